@@ -1,0 +1,100 @@
+#pragma once
+
+#include "MemoryImage.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <array>
+
+namespace tamers2 {
+
+class TEEPRWThread;
+
+// The component through which the program reaches the instrument. It holds
+// the memory image, moves address ranges between instrument and image on a
+// worker thread, and runs the three stand-alone queries (version, clock set,
+// clock read) on the caller's thread. Every public member is for the owner's
+// thread only.
+class TEEP : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(quint16 DeviceNumber READ DeviceNumber WRITE setDeviceNumber)
+    Q_PROPERTY(QString Port READ Port WRITE setPort)
+
+public:
+    explicit TEEP(QObject *owner = nullptr);
+    // Stops a running transfer and waits for its worker, serving its
+    // hand-offs meanwhile.
+    ~TEEP() override;
+
+    quint16 DeviceNumber() const;
+    void setDeviceNumber(quint16 number);
+    // "COM1" after construction. A system name (ttyUSB0, COM3) or a path (/dev/pts/5).
+    QString Port() const;
+    void setPort(const QString &name);
+    // Free for the owner; TEEP never reads it.
+    int Tag() const;
+    void setTag(int tag);
+    // True from the start of a transfer until its completion handler has returned.
+    bool Busy() const;
+    // Header of the last stand-alone query.
+    const std::array<quint8, 5> &CommandHeader() const;
+
+    // The memory image, all zero at construction.
+    MemoryImage Memory{};
+
+    // Start a background transfer of the ranges given as pairs of words
+    // (first, last; both inclusive) and return at once. A trailing odd word is
+    // ignored. Nothing happens, and no signal is emitted, while busy, with
+    // fewer than two words, or when a range leaves the image, runs backwards
+    // or the ranges add up to more than 65535 bytes.
+    void ReadMemory(const QVector<quint16> &ranges);
+    void WriteMemory(const QVector<quint16> &ranges);
+    // Asks a running transfer to stop; its end is reported by OnCompleteReadWrite.
+    void StopTransfer();
+
+    // The version code; 0 when there is none (busy, port not opened, no or
+    // wrong answer).
+    quint8 GetVersion();
+    // Sets the instrument clock to the computer's local date and time; true
+    // when the instrument confirmed.
+    bool SetDeviceTime();
+    // The instrument clock; a null QDateTime when there is none.
+    QDateTime GetDeviceTime();
+
+    // Whole-image files. A failed load leaves the image as it was; a failed
+    // save leaves an existing file whole.
+    bool LoadFromFile(const QString &fileName);
+    bool SaveToFile(const QString &fileName);
+
+    // What went wrong in the last failed operation, in the system's words
+    // (for example the reason a port could not be opened); empty after success.
+    QString LastError() const;
+
+signals:
+    void OnProgressReadWrite(tamers2::TEEP *Sender);
+    void OnCompleteReadWrite(tamers2::TEEP *Sender, bool Error);
+    void OnStartReadWrite(tamers2::TEEP *Sender, bool TheRead);
+    void OnErrorOpenPort(tamers2::TEEP *Sender);
+    void OnNoAnswerDevice(tamers2::TEEP *Sender);
+
+protected:
+    virtual void DoProgressReadWrite();
+    virtual void DoStartReadWrite(bool TheRead);
+    virtual void DoCompleteReadWrite(bool Error);
+    virtual void DoErrorOpenPort();
+    virtual void DoNoAnswerDevice();
+
+private:
+    // Implementation details belong to the link's implementer.
+};
+
+// The serial ports of the computer as one comma-separated text, sorted
+// case-insensitively (COM10 before COM2), duplicates dropped; an entry with a
+// blank, a control character, a comma or a double quote is quoted.
+QString GetComPortList();
+
+} // namespace tamers2

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "MemoryImage.h"
+#include "StringGrid.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace tamers2 {
+
+// Empties every cell outside row 0 and column 0, over the grid's current counts.
+void ClearGrid(StringGrid &grid);
+
+// Decodes the measurement archive whose descriptor begins at image address
+// `address` into the grid: titles, row numbers and one row per record in ring
+// order. Returns false, with only the data cells cleared, when there is no
+// archive (field count 0 or 255). Never reads outside the image: cells of
+// fields that would lie beyond it stay empty.
+bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address);
+
+// A measured value as the archive shows it: two decimals, at most nine
+// significant digits, rounded half away from zero on the exact decimal
+// expansion, the locale's decimal separator; scientific form beyond nine
+// integer digits.
+QString FormatMeasuredValue(double value, const QLocale &locale = QLocale());
+
+// Writes every row and column of the grid as Windows-1251 text, cells
+// separated by TAB, every line ended by CR LF. Returns false, leaving an
+// existing file whole, when the file could not be written.
+bool SaveGridToText(const StringGrid &grid, const QString &fileName, QString *error = nullptr);
+
+} // namespace tamers2

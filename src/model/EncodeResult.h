@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace tamers2 {
+
+// What an encoder reports. When it refuses, message is the operator text to
+// show in the error box, and row/column (for a grid) or row alone (the slot
+// index, for the indicator lists) say which control to move the focus to.
+struct EncodeResult
+{
+    bool ok = true;
+    QString message;
+    int row = -1;
+    int column = -1;
+
+    explicit operator bool() const { return ok; }
+};
+
+} // namespace tamers2

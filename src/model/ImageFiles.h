@@ -1,0 +1,43 @@
+#pragma once
+
+#include "MemoryImage.h"
+
+#include <QString>
+
+namespace tamers2 {
+
+// Image files are raw image bytes: byte k of the file is image byte first + k.
+// No header, no length, no checksum.
+//
+// Every load reads the file completely before touching the image: a failed
+// load leaves the image exactly as it was. Every save goes through a
+// temporary file beside the target that replaces it only when all bytes were
+// written: a failed save leaves an existing file whole and creates no empty or
+// short file. On failure, *error (when given) says what failed and where.
+
+// Loads image bytes first..first+count-1 from the first count bytes of a file.
+// Returns false, touching nothing, when first < 0, count < 0 or first + count
+// exceeds the image, when the file cannot be read, or when it holds fewer than
+// count bytes. Longer files are accepted; the rest is ignored.
+bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int count,
+                   QString *error = nullptr);
+
+// Writes image bytes first..first+count-1 as a file of count bytes. Returns
+// false without creating anything when the bounds are outside the image, and
+// false when the file could not be written completely.
+bool SaveImagePart(const MemoryImage &image, const QString &fileName, int first, int count,
+                   QString *error = nullptr);
+
+// Loads a full snapshot: at least the low bank (2048 bytes) must be in the
+// file; at most the first 34816 bytes are used, and image bytes beyond a
+// shorter file become 0xFF.
+bool LoadSnapshotFile(MemoryImage &image, const QString &fileName, QString *error = nullptr);
+
+// Saves a full snapshot of SnapshotFileLength(image) bytes from address 0.
+bool SaveSnapshotFile(const MemoryImage &image, const QString &fileName, QString *error = nullptr);
+
+// Writes bytes as the whole content of a file, with the same temporary-file
+// rule. Shared by every save of the program.
+bool SaveBytesToFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
+
+} // namespace tamers2

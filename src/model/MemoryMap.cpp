@@ -1,0 +1,41 @@
+#include "MemoryMap.h"
+
+namespace tamers2 {
+
+std::optional<AddressRange> SnapshotRange(quint8 versionCode)
+{
+    switch (versionCode) {
+    case 1:
+        return AddressRange{0, 0x7FF};
+    case 2:
+    case 3:
+        return AddressRange{0, 0x3FFF};
+    case 4:
+    case 5:
+    case 6:
+        return AddressRange{0, kImageSize - 1};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<AddressRange> ArchiveRange(quint8 versionCode)
+{
+    switch (versionCode) {
+    case 3:
+        return AddressRange{kArchiveAddress, 18394};
+    case 4:
+    case 5:
+    case 6:
+        return AddressRange{kArchiveAddress, 20800};
+    default:
+        return std::nullopt;
+    }
+}
+
+int SnapshotFileLength(const MemoryImage &image)
+{
+    return image[kFullImageMarkerAddress] == kFullImageMarker ? kImageSize : kLowBankSize;
+}
+
+} // namespace tamers2

@@ -1,0 +1,97 @@
+#include "Texts.h"
+
+#include <iterator>
+
+namespace tamers2 {
+
+namespace {
+
+// Kept in the declared order of TextId; the static_assert below checks the count.
+const char *const kTexts[] = {
+    "Тамерс2 - Конфигуратор", // WindowCaption
+    "Ошибка", // ErrorCaption
+    "Ошибка чтения файла", // FileReadError
+    "Ошибка записи файла", // FileWriteError
+    "Ошибка открытия порта", // PortOpenError
+    "Прибор не отвечает", // DeviceNoAnswer
+    "Порт", // PortLabel
+    "Прибор", // DeviceLabel
+    "Остановить", // Stop
+    "Читать из файла", // OpenFromFile
+    "Сохранить в файл", // SaveToFile
+    "Читать из прибора", // ReadFromDevice
+    "Записать в прибор", // WriteToDevice
+    "Время в приборе", // DeviceTimeLabel
+    "Сохранить полный снимок", // SaveFullSnapshot
+    "Сделать полный снимок прибора", // TakeFullSnapshot
+    "Установить время", // SetTime
+    "Действие не завершено", // ActionNotCompleted
+    "Время и дата установлены", // TimeAndDateSet
+    "Версия прибора не поддерживает это действие", // VersionNotSupported
+    " не существует в этой версии прибора", // ParamMissingTail
+    "№ ст", // RowNumberTitle
+    "  Текст", // TextColumnTitle
+    "Параметр", // Parameter
+    "файлы для печати", // PrintFilesFilter
+    "файлы внешней индикации", // IndicatorFilesFilter
+    "двоичные файлы", // BinaryFilesFilter
+    "текстовые файлы", // TextFilesFilter
+    "Версия программы", // ProgramVersionLabel
+    "копий", // CopiesLabel
+    "пустых строк в конце", // BlankLinesEndLabel
+    "пустых строк в начале", // BlankLinesStartLabel
+    "Общие", // TabMainCaption
+    "Печать", // TabPrintCaption
+    "Внеш.инд", // TabExtIndCaption
+    "Измерения", // TabLastMeasCaption
+    "Общая информация", // GeneralInfoGroup
+    "Настройка внешней индикации", // ExtIndGroup
+    "№ гр.", // GroupNumberTitle
+    "Температура", // Temperature
+    "Жир", // Fat
+    "СОМО", // Somo
+    "Плотность", // Density
+    "Белок", // Protein
+    "Доб.вода", // AddedWater
+    "Лактоза", // Lactose
+    "Соли", // Salts
+    "СМО", // Smo
+    "Т.замерзания", // FreezingPoint
+    "Ст.гомогенизации", // Homogenization
+    "Вых.сигнал", // OutputSignal
+    "Время", // TimeTitle
+    "Дата", // DateTitle
+    "<Измерение>", // PrintMeasurement
+    "<Температура>", // PrintTemperature
+    "<Жир>", // PrintFat
+    "<СОМО>", // PrintSomo
+    "<Плотность>", // PrintDensity
+    "<Белок>", // PrintProtein
+    "<Доб.вода>", // PrintAddedWater
+    "<Лактоза>", // PrintLactose
+    "<Соли>", // PrintSalts
+    "<СМО>", // PrintSmo
+    "<Т.замерзания>", // PrintFreezingPoint
+    "<Ст.гомогенизации>", // PrintHomogenization
+    "<Вых.сигнал>", // PrintOutputSignal
+    "<Конец чека>", // PrintEndMark
+    "Шаблон чека не помещается в память прибора, строка ", // TemplateDoesNotFit
+};
+static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
+              "every TextId needs exactly one text");
+
+} // namespace
+
+QString Text(TextId id)
+{
+    const auto index = static_cast<std::size_t>(id);
+    Q_ASSERT(index < std::size(kTexts));
+    return QString::fromUtf8(kTexts[index]);
+}
+
+QString ParamMissingMessage(const QString &name)
+{
+    return Text(TextId::Parameter) + QLatin1Char(' ') + name + Text(TextId::ParamMissingTail);
+}
+
+} // namespace tamers2

@@ -1,0 +1,151 @@
+#include "CodePages.h"
+#include "ParamLists.h"
+#include "Texts.h"
+
+#include <QtTest>
+
+#include <iconv.h>
+
+using namespace tamers2;
+
+namespace {
+
+// Decodes one byte with glibc's iconv; -1 when iconv rejects it.
+int iconvDecode(const char *codePage, unsigned char byte)
+{
+    iconv_t cd = iconv_open("UTF-32LE", codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        qFatal("iconv has no %s", codePage);
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char *inPtr = in;
+    char *outPtr = out;
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || outLeft != sizeof out - 4)
+        return -1;
+    return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8
+        | static_cast<unsigned char>(out[2]) << 16;
+}
+
+} // namespace
+
+class TextsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableHoldsTheOperatorTexts_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("text");
+        // A sample across the table, including texts whose spaces belong to them.
+        QTest::newRow("caption") << int(TextId::WindowCaption) << QStringLiteral("Тамерс2 - Конфигуратор");
+        QTest::newRow("error") << int(TextId::ErrorCaption) << QStringLiteral("Ошибка");
+        QTest::newRow("no answer") << int(TextId::DeviceNoAnswer) << QStringLiteral("Прибор не отвечает");
+        QTest::newRow("not completed") << int(TextId::ActionNotCompleted) << QStringLiteral("Действие не завершено");
+        QTest::newRow("gate tail") << int(TextId::ParamMissingTail) << QStringLiteral(" не существует в этой версии прибора");
+        QTest::newRow("text title") << int(TextId::TextColumnTitle) << QStringLiteral("  Текст");
+        QTest::newRow("group title") << int(TextId::GroupNumberTitle) << QStringLiteral("№ гр.");
+        QTest::newRow("end mark") << int(TextId::PrintEndMark) << QStringLiteral("<Конец чека>");
+    }
+    void tableHoldsTheOperatorTexts()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QCOMPARE(Text(static_cast<TextId>(id)), text);
+    }
+
+    void everyTextIsPresentAndHasNoStrayBlanks()
+    {
+        // Only the two texts whose blanks belong to them may start or end with one.
+        for (int i = 0; i < int(TextId::Count); ++i) {
+            const auto id = static_cast<TextId>(i);
+            const QString text = Text(id);
+            QVERIFY2(!text.isEmpty(), qPrintable(QString::number(i)));
+            if (id == TextId::ParamMissingTail || id == TextId::TextColumnTitle || id == TextId::TemplateDoesNotFit)
+                continue;
+            QCOMPARE(text.trimmed(), text);
+        }
+    }
+
+    void gateMessage()
+    {
+        QCOMPARE(ParamMissingMessage(QStringLiteral("<Лактоза>")),
+                 QStringLiteral("Параметр <Лактоза> не существует в этой версии прибора"));
+    }
+
+    void listsKeepTheirOrder()
+    {
+        QCOMPARE(IndicatorParams(),
+                 (QStringList{"Температура", "Жир", "СОМО", "Плотность", "Белок", "Доб.вода", "Лактоза",
+                              "Соли", "СМО", "Т.замерзания", "Ст.гомогенизации", "Вых.сигнал"}));
+        QCOMPARE(PrintParams(),
+                 (QStringList{"", "<Измерение>", "<Жир>", "<Белок>", "<Плотность>", "<СОМО>", "<Доб.вода>",
+                              "<Температура>", "<Лактоза>", "<Соли>", "<СМО>", "<Т.замерзания>",
+                              "<Ст.гомогенизации>", "<Вых.сигнал>", "<Конец чека>"}));
+        QCOMPARE(MeasurementColumns(),
+                 (QStringList{"Температура", "Жир", "СОМО", "Плотность", "Белок", "Доб.вода", "Вых.сигнал",
+                              "Лактоза", "Соли", "СМО", "Т.замерзания", "Ст.гомогенизации"}));
+    }
+
+    void codePagesMatchIconvForEveryByte_data()
+    {
+        QTest::addColumn<QString>("iconvName");
+        QTest::addColumn<bool>("oem");
+        QTest::newRow("ANSI 1251") << "CP1251" << false;
+        QTest::newRow("OEM 866") << "CP866" << true;
+    }
+    void codePagesMatchIconvForEveryByte()
+    {
+        QFETCH(QString, iconvName);
+        QFETCH(bool, oem);
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray byte(1, static_cast<char>(b));
+            const QString decoded = oem ? FromOem(byte) : FromAnsi(byte);
+            QCOMPARE(decoded.size(), 1);
+            const int expected = iconvDecode(qPrintable(iconvName), static_cast<unsigned char>(b));
+            const QString where = QStringLiteral("byte 0x%1").arg(b, 2, 16, QLatin1Char('0'));
+            if (expected < 0) {
+                // Undefined in the code page: shown as the replacement character.
+                QVERIFY2(decoded.at(0).unicode() == 0xFFFD, qPrintable(where));
+                continue;
+            }
+            QVERIFY2(decoded.at(0).unicode() == expected, qPrintable(where));
+            const QByteArray back = oem ? ToOem(decoded) : ToAnsi(decoded);
+            QVERIFY2(back == byte, qPrintable(where));
+        }
+    }
+
+    void unencodableCharactersBecomeQuestionMarks_data()
+    {
+        QTest::addColumn<bool>("oem");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ansi cjk") << false << QStringLiteral("a中b") << QByteArray("a?b");
+        QTest::newRow("ansi emoji is one char") << false << QStringLiteral("x\U0001F600y") << QByteArray("x?y");
+        QTest::newRow("ansi euro") << false << QStringLiteral("€") << QByteArray("\x88");
+        QTest::newRow("oem euro") << true << QStringLiteral("€1") << QByteArray("?1");
+        QTest::newRow("oem cyrillic") << true << QStringLiteral("Жир") << QByteArray("\x86\xA8\xE0");
+        QTest::newRow("oem replacement char") << true << QString(QChar(0xFFFD)) << QByteArray("?");
+    }
+    void unencodableCharactersBecomeQuestionMarks()
+    {
+        QFETCH(bool, oem);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(oem ? ToOem(text) : ToAnsi(text), bytes);
+    }
+
+    void fitsOemTellsWhatCodePage866Can()
+    {
+        QVERIFY(FitsOem(QStringLiteral("Жир 3,45% №")));
+        QVERIFY(!FitsOem(QStringLiteral("€")));
+        QVERIFY(!FitsOem(QStringLiteral("\U0001F600")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TextsTest)
+#include "tst_texts.moc"
