@@ -1,0 +1,68 @@
+#pragma once
+
+#include "MemoryImage.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace tamers2::sim {
+
+// Faults the simulated instrument can play, to test how the program copes.
+struct SimFaults
+{
+    bool mute = false;              // never answers anything
+    bool wrongEcho = false;         // query replies echo another instrument number
+    bool shortReply = false;        // every reply lacks its last byte
+    int muteAfterSteps = -1;        // stops answering after this many read/write steps (-1: never)
+    bool wrongWriteEcho = false;    // write replies differ from the data sent
+    int replyDelayMs = 0;           // extra delay before every reply
+    bool randomHighNibbles = false; // read replies carry random high nibbles
+};
+
+struct SimOptions
+{
+    quint16 deviceNumber = 0;
+    quint8 versionCode = 4;
+    QDateTime clockStart;      // the instrument clock at start; null: the computer's local time
+    int lineBaud = 0;          // 0: reply at once; otherwise wait the line time of request and reply at this rate, 11 bits a character
+    SimFaults faults;
+};
+
+// An instrument on the master side of a pseudo-terminal: the program opens
+// portName() like any serial port. Serves on a thread of its own from
+// start() until stop() or destruction; every member is thread-safe.
+class SimInstrument
+{
+public:
+    explicit SimInstrument(const SimOptions &options = {});
+    ~SimInstrument();
+    SimInstrument(const SimInstrument &) = delete;
+    SimInstrument &operator=(const SimInstrument &) = delete;
+
+    // Creates the pseudo-terminal and starts serving. False, with the reason in *error, when it cannot.
+    bool start(QString *error = nullptr);
+    void stop();
+    // The path the program opens, such as /dev/pts/5; empty before start().
+    QString portName() const;
+
+    MemoryImage memory() const;
+    void setMemory(const MemoryImage &image);
+    SimOptions options() const;
+    void setOptions(const SimOptions &options);
+    // The instrument clock as it runs now.
+    QDateTime clock() const;
+    // Read and write steps answered so far.
+    int stepCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A realistic memory image for demonstrations: version text, receipt
+// template, indicator settings and an archive of a few dozen measurements.
+MemoryImage MakeDemoImage();
+
+} // namespace tamers2::sim
