@@ -1,0 +1,85 @@
+#include "DeviceGates.h"
+
+#include <QtTest>
+
+using namespace tamers2;
+
+Q_DECLARE_METATYPE(tamers2::Page)
+Q_DECLARE_METATYPE(tamers2::GateAction)
+
+class DeviceGatesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readButton_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<GateAction>("action");
+        QTest::addColumn<bool>("clearClock");
+        QTest::addColumn<bool>("refreshClock");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        const auto N = GateAction::Nothing, V = GateAction::VersionMessage, P = GateAction::Proceed;
+        QTest::newRow("0 main") << 0 << Page::Main << N << false << false << 0 << 0 << 0;
+        QTest::newRow("1 main") << 1 << Page::Main << P << true << false << 1 << 2040 << 2044;
+        QTest::newRow("2 print") << 2 << Page::Print << V << true << false << 0 << 0 << 0;
+        QTest::newRow("2 archive") << 2 << Page::LastMeas << V << true << false << 0 << 0 << 0;
+        QTest::newRow("3 main") << 3 << Page::Main << P << false << true << 1 << 2040 << 2044;
+        QTest::newRow("3 print") << 3 << Page::Print << P << false << false << 2 << 192 << 1229;
+        QTest::newRow("3 indicators") << 3 << Page::ExtInd << P << false << false << 3 << 180 << 187;
+        QTest::newRow("3 archive") << 3 << Page::LastMeas << P << false << false << 4 << 15382 << 18394;
+        QTest::newRow("6 archive") << 6 << Page::LastMeas << P << false << false << 4 << 15382 << 20800;
+        QTest::newRow("7 main") << 7 << Page::Main << N << false << false << 0 << 0 << 0;
+        QTest::newRow("255 print") << 255 << Page::Print << N << false << false << 0 << 0 << 0;
+    }
+    void readButton()
+    {
+        QFETCH(int, version);
+        QFETCH(Page, page);
+        const ReadPlan plan = PlanRead(quint8(version), page);
+        QTEST(plan.action, "action");
+        QTEST(plan.clearClock, "clearClock");
+        QTEST(plan.refreshClock, "refreshClock");
+        if (plan.action == GateAction::Proceed) {
+            QTEST(plan.tag, "tag");
+            QTEST(int(plan.range.first), "first");
+            QTEST(int(plan.range.last), "last");
+        }
+    }
+
+    void otherButtons()
+    {
+        QCOMPARE(PlanSnapshot(0).action, GateAction::Nothing);
+        QCOMPARE(PlanSnapshot(1).range.last, quint16(0x7FF));
+        QVERIFY(!PlanSnapshot(2).refreshClock);
+        QVERIFY(PlanSnapshot(3).refreshClock);
+        QCOMPARE(PlanSnapshot(3).range.last, quint16(0x3FFF));
+        QCOMPARE(PlanSnapshot(5).range.last, quint16(0x87FF));
+        QCOMPARE(PlanSnapshot(7).action, GateAction::Nothing);
+
+        QCOMPARE(PlanWrite(0, Page::Print).action, GateAction::VersionMessage);
+        QCOMPARE(PlanWrite(2, Page::ExtInd).action, GateAction::VersionMessage);
+        QCOMPARE(PlanWrite(3, Page::Print).tag, int(TagReceiptWrite));
+        QCOMPARE(PlanWrite(255, Page::ExtInd).range, kIndicatorRange);
+        QCOMPARE(PlanWrite(4, Page::Main).action, GateAction::Nothing);
+
+        QCOMPARE(PlanSetTime(0).action, GateAction::Nothing);
+        QCOMPARE(PlanSetTime(1).action, GateAction::VersionMessage);
+        QVERIFY(PlanSetTime(2).confirmWithMessage);
+        QVERIFY(PlanSetTime(6).refreshClock && !PlanSetTime(6).confirmWithMessage);
+        QCOMPARE(PlanSetTime(7).action, GateAction::VersionMessage);
+    }
+
+    void stopRule()
+    {
+        QVERIFY(ReadButtonStops(1) && ReadButtonStops(9) && !ReadButtonStops(0) && !ReadButtonStops(12));
+        QVERIFY(WriteButtonStops(12) && WriteButtonStops(13) && !WriteButtonStops(10) && !WriteButtonStops(4));
+        QVERIFY(SnapshotButtonStops(0) && !SnapshotButtonStops(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(DeviceGatesTest)
+#include "tst_device_gates.moc"
