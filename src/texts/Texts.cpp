@@ -76,6 +76,10 @@ const char *const kTexts[] = {
     "<Вых.сигнал>", // PrintOutputSignal
     "<Конец чека>", // PrintEndMark
     "Шаблон чека не помещается в память прибора, строка ", // TemplateDoesNotFit
+    "Нет прав на порт: добавьте пользователя в группу dialout "
+    "(sudo usermod -aG dialout $USER) и войдите в систему заново", // PortPermissionHint
+    "осталось", // TimeLeft
+    "Имитатор прибора", // SimulatedInstrument
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
               "every TextId needs exactly one text");

@@ -78,6 +78,9 @@ enum class TextId {
     // Texts added to the original table, appended so that the original 67
     // keep their order.
     TemplateDoesNotFit,     // "Шаблон чека не помещается в память прибора, строка "
+    PortPermissionHint,     // "Нет прав на порт: добавьте пользователя в группу dialout ..."
+    TimeLeft,               // "осталось"
+    SimulatedInstrument,    // "Имитатор прибора"
 
     Count                   // not a text: the size of the table
 };
