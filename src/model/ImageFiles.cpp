@@ -22,6 +22,12 @@ bool inImage(int first, int count)
     return first >= 0 && count >= 0 && first <= kImageSize - count;
 }
 
+QString outsideImageText(int first, int count)
+{
+    // 64-bit sum: the bounds being reported may overflow an int.
+    return QStringLiteral("bytes %1..%2 lie outside the memory image").arg(first).arg(qint64(first) + count - 1);
+}
+
 // Reads at most maxBytes from the start of a file.
 bool readFileStart(const QString &fileName, qint64 maxBytes, QByteArray &bytes, QString *error)
 {
@@ -43,7 +49,7 @@ bool readFileStart(const QString &fileName, qint64 maxBytes, QByteArray &bytes, 
 bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int count, QString *error)
 {
     if (!inImage(first, count)) {
-        setError(error, QStringLiteral("bytes %1..%2 lie outside the memory image").arg(first).arg(first + count - 1));
+        setError(error, outsideImageText(first, count));
         return false;
     }
     QByteArray bytes;
@@ -60,7 +66,7 @@ bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int c
 bool SaveImagePart(const MemoryImage &image, const QString &fileName, int first, int count, QString *error)
 {
     if (!inImage(first, count)) {
-        setError(error, QStringLiteral("bytes %1..%2 lie outside the memory image").arg(first).arg(first + count - 1));
+        setError(error, outsideImageText(first, count));
         return false;
     }
     const QByteArray bytes(reinterpret_cast<const char *>(image.data()) + first, count);

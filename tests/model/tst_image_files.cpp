@@ -1,0 +1,262 @@
+#include "FileSizeLimit.h"
+#include "ImageFiles.h"
+#include "MemoryMap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tamers2;
+
+namespace {
+
+// Bytes that differ from their neighbours and from any fill value used here.
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(1 + i % 251);
+    return bytes;
+}
+
+std::unique_ptr<MemoryImage> filledImage(quint8 value)
+{
+    auto image = std::make_unique<MemoryImage>();
+    image->fill(value);
+    return image;
+}
+
+QByteArray imageBytes(const MemoryImage &image, int first, int count)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()) + first, count);
+}
+
+QByteArray fileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class ImageFilesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QStringList entries() const
+    {
+        return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void loadsImagePart_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("receipt, exact length") << kReceiptFirst << kReceiptLength << 1038 << true;
+        QTest::newRow("receipt, longer file") << kReceiptFirst << kReceiptLength << 2000 << true;
+        QTest::newRow("receipt, one byte short") << kReceiptFirst << kReceiptLength << 1037 << false;
+        QTest::newRow("indicators") << kIndicatorSlotsFirst << kIndicatorSlotsLength << 8 << true;
+        QTest::newRow("indicators, empty file") << kIndicatorSlotsFirst << kIndicatorSlotsLength << 0 << false;
+        QTest::newRow("up to the last address") << kImageSize - 8 << 8 << 8 << true;
+    }
+    void loadsImagePart()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(int, fileSize);
+        QFETCH(bool, loaded);
+        const QByteArray content = pattern(fileSize);
+        writeFile(path("part"), content);
+        auto image = filledImage(0xEE);
+        const MemoryImage before = *image;
+
+        QString error;
+        QCOMPARE(LoadImagePart(*image, path("part"), first, count, &error), loaded);
+        if (!loaded) {
+            QVERIFY(*image == before);
+            QVERIFY(error.contains(path("part")));
+            return;
+        }
+        QCOMPARE(imageBytes(*image, first, count), content.left(count));
+        QCOMPARE(imageBytes(*image, 0, first), imageBytes(before, 0, first));
+        QCOMPARE(imageBytes(*image, first + count, kImageSize - first - count),
+                 imageBytes(before, first + count, kImageSize - first - count));
+    }
+
+    void unreadableFileLeavesImage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing file") << QStringLiteral("missing.prn");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+    }
+    void unreadableFileLeavesImage()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+        auto image = filledImage(0xEE);
+        const MemoryImage before = *image;
+        QVERIFY(!LoadImagePart(*image, path(name), kReceiptFirst, kReceiptLength));
+        QVERIFY(!LoadSnapshotFile(*image, path(name)));
+        QVERIFY(*image == before);
+    }
+
+    void refusesRangesOutsideImage_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("ends at the image end") << kImageSize - 8 << 8 << true;
+        QTest::newRow("whole image") << 0 << kImageSize << true;
+        QTest::newRow("one byte past the end") << kImageSize - 7 << 8 << false;
+        QTest::newRow("negative first") << -1 << 8 << false;
+        QTest::newRow("negative count") << 0 << -1 << false;
+        QTest::newRow("sum beyond int") << kImageSize << 0x7FFFFFFF << false;
+    }
+    void refusesRangesOutsideImage()
+    {
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(bool, allowed);
+        auto image = filledImage(0x5A);
+
+        QCOMPARE(SaveImagePart(*image, path("range"), first, count), allowed);
+        QCOMPARE(QFile::exists(path("range")), allowed);
+
+        writeFile(path("source"), pattern(kImageSize));
+        const MemoryImage before = *image;
+        QCOMPARE(LoadImagePart(*image, path("source"), first, count), allowed);
+        if (!allowed)
+            QVERIFY(*image == before);
+    }
+
+    void savesImagePart()
+    {
+        auto image = filledImage(0);
+        const QByteArray receipt = pattern(kReceiptLength);
+        std::copy(receipt.cbegin(), receipt.cend(), image->begin() + kReceiptFirst);
+        writeFile(path("old.prn"), QByteArray(5000, 'x'));
+
+        QVERIFY(SaveImagePart(*image, path("old.prn"), kReceiptFirst, kReceiptLength));
+        QCOMPARE(fileBytes(path("old.prn")), receipt);
+    }
+
+    void snapshotSaveLengthFollowsMarker_data()
+    {
+        QTest::addColumn<int>("marker");
+        QTest::addColumn<int>("length");
+        QTest::newRow("digit 4") << 0x34 << kImageSize;
+        QTest::newRow("digit 3") << 0x33 << 2048;
+        QTest::newRow("zero") << 0x00 << 2048;
+        QTest::newRow("erased") << 0xFF << 2048;
+    }
+    void snapshotSaveLengthFollowsMarker()
+    {
+        QFETCH(int, marker);
+        QFETCH(int, length);
+        auto image = std::make_unique<MemoryImage>();
+        const QByteArray content = pattern(kImageSize);
+        std::copy(content.cbegin(), content.cend(), image->begin());
+        (*image)[kFullImageMarkerAddress] = quint8(marker);
+
+        QCOMPARE(SnapshotFileLength(*image), length);
+        QVERIFY(SaveSnapshotFile(*image, path("snapshot.bin")));
+        QCOMPARE(fileBytes(path("snapshot.bin")), imageBytes(*image, 0, length));
+    }
+
+    void loadsSnapshot_data()
+    {
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("low bank only") << 2048 << true;
+        QTest::newRow("version 2 and 3 snapshot") << 16384 << true;
+        QTest::newRow("whole image") << kImageSize << true;
+        QTest::newRow("longer than the image") << kImageSize + 1 << true;
+        QTest::newRow("one byte short of the low bank") << 2047 << false;
+        QTest::newRow("empty") << 0 << false;
+    }
+    void loadsSnapshot()
+    {
+        QFETCH(int, fileSize);
+        QFETCH(bool, loaded);
+        const QByteArray content = pattern(fileSize);
+        writeFile(path("snapshot.bin"), content);
+        auto image = filledImage(0x00);
+        const MemoryImage before = *image;
+
+        QCOMPARE(LoadSnapshotFile(*image, path("snapshot.bin")), loaded);
+        if (!loaded) {
+            QVERIFY(*image == before);
+            return;
+        }
+        const int used = qMin(fileSize, kImageSize);
+        QCOMPARE(imageBytes(*image, 0, used), content.left(used));
+        QCOMPARE(imageBytes(*image, used, kImageSize - used), QByteArray(kImageSize - used, '\xFF'));
+    }
+
+    void failedSaveCreatesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder does not exist") << QStringLiteral("no-such-folder/part.prn");
+        QTest::newRow("parent is a file") << QStringLiteral("plain-file/part.prn");
+    }
+    void failedSaveCreatesNothing()
+    {
+        QFETCH(QString, target);
+        writeFile(path("plain-file"), "x");
+        auto image = filledImage(0x11);
+        QString error;
+        QVERIFY(!SaveImagePart(*image, path(target), kReceiptFirst, kReceiptLength, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(path(target)));
+        QCOMPARE(fileBytes(path("plain-file")), QByteArray("x"));
+    }
+
+    void saveOntoFolderFails()
+    {
+        QVERIFY(QDir(m_dir->path()).mkpath("taken/inner"));
+        auto image = filledImage(0x11);
+        QVERIFY(!SaveImagePart(*image, path("taken"), kReceiptFirst, kReceiptLength));
+        QVERIFY(QFileInfo(path("taken/inner")).isDir());
+        QCOMPARE(entries(), QStringList{"taken"});
+    }
+
+    void saveFailingMidwayKeepsOldFile()
+    {
+        const QByteArray old = pattern(1000);
+        writeFile(path("snapshot.bin"), old);
+        auto image = filledImage(0x22);
+        (*image)[kFullImageMarkerAddress] = kFullImageMarker;
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            QVERIFY(!SaveSnapshotFile(*image, path("snapshot.bin")));
+        }
+        QCOMPARE(fileBytes(path("snapshot.bin")), old);
+        QCOMPARE(entries(), QStringList{"snapshot.bin"});
+    }
+};
+
+QTEST_GUILESS_MAIN(ImageFilesTest)
+#include "tst_image_files.moc"
