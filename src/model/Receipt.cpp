@@ -30,9 +30,6 @@ constexpr std::size_t kHeaderCountByte = 5;
 constexpr std::size_t kTrailerCountByte = 2;
 constexpr int kPrologueCountAddress = kReceiptPrologueFirst + int(kHeaderCountByte); // 198
 
-constexpr int kTextColumn = 1;
-constexpr int kParamColumn = 2;
-
 // Instruments below this version code lack the parameters after kLastOldParam.
 constexpr quint8 kNewParamsVersion = 4;
 constexpr int kLastOldParam = 7; // "<Температура>"

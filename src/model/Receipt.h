@@ -37,6 +37,9 @@ public:
     static constexpr quint8 kAnyVersion = 255;
     // The grid rows the template occupies.
     static constexpr int kRowCount = 49;
+    // The grid columns of a row: the line's text and its parameter.
+    static constexpr int kTextColumn = 1;
+    static constexpr int kParamColumn = 2;
 
     const PrinterBytes &printHeader() const { return m_printHeader; }
     const PrinterBytes &printTrailer() const { return m_printTrailer; }
