@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemoryImage.h"
+#include "SerialPort.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -8,6 +9,9 @@
 #include <QVector>
 
 #include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace tamers2 {
 
@@ -26,6 +30,8 @@ class TEEP : public QObject
 
 public:
     explicit TEEP(QObject *owner = nullptr);
+    // Reaches the line through ports made by the factory instead of QSerialPort.
+    explicit TEEP(SerialPortFactory portFactory, QObject *owner = nullptr);
     // Stops a running transfer and waits for its worker, serving its
     // hand-offs meanwhile.
     ~TEEP() override;
@@ -89,7 +95,37 @@ protected:
     virtual void DoNoAnswerDevice();
 
 private:
-    // Implementation details belong to the link's implementer.
+    void startTransfer(const QVector<quint16> &words, bool isRead);
+    // Runs on the owner's thread once the worker's run has ended.
+    void ThreadDone();
+    // Called on the worker's thread: runs DoProgressReadWrite on the owner's
+    // thread and waits until it has returned there.
+    void handOffProgress();
+    void serveProgress();
+    // Opens the port, sends the header (and data) and reads the reply. True
+    // when the whole reply arrived; otherwise LastError() says why and the
+    // open or no-answer event has fired where due.
+    bool exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, quint8 *reply,
+                       qint64 replyLength);
+
+    quint16 deviceNumber_ = 0;
+    QString port_;
+    int tag_ = 0;
+    bool busy_ = false;
+    // Set while OnStartReadWrite runs: a transfer started from that handler is refused.
+    bool starting_ = false;
+    const SerialPortFactory portFactory_;
+    const std::unique_ptr<SerialPort> serialPort_;
+    std::array<quint8, 5> commandHeader_{};
+    std::unique_ptr<TEEPRWThread> worker_;
+    QString lastError_;
+
+    // The progress hand-off between the worker and the owner's thread.
+    std::mutex handOffMutex_;
+    std::condition_variable handOffServed_;
+    bool progressPending_ = false;
+    // Set at destruction: the worker stops waiting for the owner.
+    bool handOffDismissed_ = false;
 };
 
 // The serial ports of the computer as one comma-separated text, sorted

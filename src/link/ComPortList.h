@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tamers2 {
+
+// Port names as one comma-separated text: sorted case-insensitively (COM10
+// before COM2), names equal but for case kept once, empty names dropped. A
+// name with a blank, a control character, a comma or a double quote is put
+// in double quotes, its inner double quotes doubled.
+QString ComPortListText(const QStringList &names);
+
+} // namespace tamers2

@@ -1,0 +1,126 @@
+#include "QtSerialPort.h"
+
+#include <QDeadlineTimer>
+
+namespace tamers2 {
+
+namespace {
+
+// Per byte and once per write, as the instrument's line needs.
+constexpr int kWriteTimeoutPerByteMs = 100;
+constexpr int kWriteTimeoutBaseMs = 1000;
+
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
+}
+
+} // namespace
+
+QtSerialPort::QtSerialPort() = default;
+
+QtSerialPort::~QtSerialPort()
+{
+    close();
+}
+
+std::unique_ptr<SerialPort> QtSerialPort::create()
+{
+    return std::make_unique<QtSerialPort>();
+}
+
+bool QtSerialPort::open(const QString &name)
+{
+    close();
+    error_.clear();
+    // Settings are given before open() so that they reach the line in the one
+    // set-up at open: a second parity change on a pseudo-terminal is refused
+    // by some kernels.
+    port_.setPortName(name);
+    port_.setBaudRate(QSerialPort::Baud9600);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::OddParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    // Exclusive: on Unix QSerialPort takes a lock file for the device and sets
+    // TIOCEXCL on it, so a second opener is refused while we hold it.
+    if (!port_.open(QIODevice::ReadWrite)) {
+        error_ = QStringLiteral("cannot open port %1: %2").arg(name, port_.errorString());
+        port_.clearError();
+        return false;
+    }
+    // A pseudo-terminal has no modem lines and refuses these (unsupported
+    // operation); that must not fail the open.
+    port_.setDataTerminalReady(false);
+    port_.setRequestToSend(false);
+    port_.clearError();
+    return true;
+}
+
+void QtSerialPort::close()
+{
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+}
+
+bool QtSerialPort::clear()
+{
+    if (!port_.clear(QSerialPort::AllDirections)) {
+        fail("clear");
+        return false;
+    }
+    return true;
+}
+
+qint64 QtSerialPort::write(const quint8 *data, qint64 count)
+{
+    if (port_.write(reinterpret_cast<const char *>(data), count) != count)
+        return fail("write to");
+    const QDeadlineTimer deadline(kWriteTimeoutBaseMs + kWriteTimeoutPerByteMs * count);
+    while (port_.bytesToWrite() > 0) {
+        if (!port_.waitForBytesWritten(remainingMs(deadline))) {
+            if (port_.error() != QSerialPort::TimeoutError)
+                return fail("write to");
+            port_.clearError();
+            break;
+        }
+    }
+    return count - port_.bytesToWrite();
+}
+
+qint64 QtSerialPort::read(quint8 *buffer, qint64 count)
+{
+    const QDeadlineTimer deadline(kReadTimeoutMs);
+    qint64 received = 0;
+    // waitForReadyRead returns after the first chunk, so keep waiting until
+    // all bytes are in or the total time is up.
+    for (;;) {
+        const qint64 got = port_.read(reinterpret_cast<char *>(buffer) + received, count - received);
+        if (got < 0)
+            return fail("read from");
+        received += got;
+        if (received == count || deadline.hasExpired())
+            return received;
+        if (!port_.waitForReadyRead(remainingMs(deadline))) {
+            if (port_.error() != QSerialPort::TimeoutError)
+                return fail("read from");
+            port_.clearError();
+        }
+    }
+}
+
+QString QtSerialPort::errorText() const
+{
+    return error_;
+}
+
+qint64 QtSerialPort::fail(const char *operation)
+{
+    error_ = QStringLiteral("cannot %1 port %2: %3")
+                 .arg(QLatin1String(operation), port_.portName(), port_.errorString());
+    port_.clearError();
+    return -1;
+}
+
+} // namespace tamers2

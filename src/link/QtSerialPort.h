@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SerialPort.h"
+
+#include <QSerialPort>
+
+namespace tamers2 {
+
+// The serial line on QSerialPort: 9600 bit/s, 8 data bits, odd parity, one
+// stop bit, no flow control, DTR and RTS off, exclusive access. Create and
+// use it on one thread: QSerialPort works only on the thread it lives on.
+class QtSerialPort final : public SerialPort
+{
+public:
+    QtSerialPort();
+    ~QtSerialPort() override;
+
+    bool open(const QString &name) override;
+    void close() override;
+    bool clear() override;
+    qint64 write(const quint8 *data, qint64 count) override;
+    qint64 read(quint8 *buffer, qint64 count) override;
+    QString errorText() const override;
+
+    static std::unique_ptr<SerialPort> create();
+
+private:
+    qint64 fail(const char *operation);
+
+    QSerialPort port_;
+    QString error_;
+};
+
+} // namespace tamers2

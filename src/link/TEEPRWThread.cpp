@@ -1,0 +1,124 @@
+#include "TEEPRWThread.h"
+
+namespace tamers2 {
+
+namespace {
+
+int totalBytes(const std::vector<TransferRange> &ranges)
+{
+    int total = 0;
+    for (const TransferRange &range : ranges)
+        total += range.last - range.first + 1;
+    return total;
+}
+
+} // namespace
+
+TEEPRWThread::TEEPRWThread(const QString &portName, quint16 deviceNumber,
+                           std::vector<TransferRange> ranges, bool isRead,
+                           SerialPortFactory portFactory)
+    : isRead_(isRead),
+      deviceNumber_(deviceNumber),
+      portName_(portName),
+      ranges_(std::move(ranges)),
+      portFactory_(std::move(portFactory)),
+      transferBuffer_(std::size_t(totalBytes(ranges_)), 0)
+{
+}
+
+TEEPRWThread::~TEEPRWThread()
+{
+    RequestStop();
+    wait();
+}
+
+void TEEPRWThread::run()
+{
+    // The port object is made here so that it lives on this thread.
+    const std::unique_ptr<SerialPort> port = portFactory_();
+    if (!port->open(portName_)) {
+        errorText_ = port->errorText();
+        return;
+    }
+    failed_ = !transfer(*port);
+    port->close();
+}
+
+bool TEEPRWThread::transfer(SerialPort &port)
+{
+    if (stopRequested_.load()) {
+        errorText_ = QStringLiteral("transfer stopped");
+        return false;
+    }
+    // At most about a hundred hand-offs to the owner per transfer.
+    const int progressStep = TotalBytes() / 100;
+    int mark = progressStep;
+    int counter = 0;
+    for (const TransferRange &range : ranges_) {
+        if (!port.clear()) {
+            errorText_ = port.errorText();
+            return false;
+        }
+        for (int address = range.first; address <= range.last; ++address) {
+            quint8 &byte = transferBuffer_[std::size_t(counter)];
+            const bool moved = isRead_ ? ReadByte(port, quint16(address), byte)
+                                       : WriteByte(port, quint16(address), byte);
+            if (!moved)
+                return false;
+            if (stopRequested_.load()) {
+                errorText_ = QStringLiteral("transfer stopped");
+                return false;
+            }
+            ++counter;
+            if (counter >= mark) {
+                if (ProgressMethod)
+                    ProgressMethod();
+                mark += progressStep;
+            }
+        }
+    }
+    return true;
+}
+
+bool TEEPRWThread::ReadByte(SerialPort &port, quint16 address, quint8 &value)
+{
+    const ReadRequest request = BuildReadRequest(deviceNumber_, address);
+    StepReply reply{};
+    if (!exchange(port, request.data(), qint64(request.size()), reply, address))
+        return false;
+    value = DecodeReadReply(reply);
+    return true;
+}
+
+bool TEEPRWThread::WriteByte(SerialPort &port, quint16 address, quint8 value)
+{
+    const WriteRequest request = BuildWriteRequest(deviceNumber_, address, value);
+    StepReply reply{};
+    if (!exchange(port, request.data(), qint64(request.size()), reply, address))
+        return false;
+    if (!WriteReplyMatches(request, reply)) {
+        errorText_ = QStringLiteral("wrong write echo from the instrument at address %1").arg(address);
+        return false;
+    }
+    return true;
+}
+
+bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply,
+                            quint16 address)
+{
+    const qint64 written = port.write(request, length);
+    if (written != length) {
+        errorText_ = written < 0 ? port.errorText()
+                                 : QStringLiteral("short write to the port at address %1").arg(address);
+        return false;
+    }
+    const qint64 received = port.read(reply.data(), qint64(reply.size()));
+    if (received != qint64(reply.size())) {
+        errorText_ = received < 0 ? port.errorText()
+                                  : QStringLiteral("no reply from the instrument at address %1").arg(address);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tamers2

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Frames.h"
+#include "SerialPort.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace tamers2 {
+
+// An address range, both ends inclusive.
+struct TransferRange
+{
+    quint16 first = 0;
+    quint16 last = 0;
+};
+
+// One transfer between the instrument and a buffer, run on a thread of its
+// own with a port object made on that thread. The owner reads the results
+// (Failed, TransferBuffer) only after the run has ended.
+class TEEPRWThread : public QThread
+{
+public:
+    TEEPRWThread(const QString &portName, quint16 deviceNumber, std::vector<TransferRange> ranges,
+                 bool isRead, SerialPortFactory portFactory);
+    ~TEEPRWThread() override;
+
+    bool IsRead() const { return isRead_; }
+    const std::vector<TransferRange> &Ranges() const { return ranges_; }
+    int TotalBytes() const { return int(transferBuffer_.size()); }
+    // The bytes of all ranges back to back, in list order.
+    std::vector<quint8> &TransferBuffer() { return transferBuffer_; }
+    // True until every byte has been moved.
+    bool Failed() const { return failed_; }
+    // Why the run failed; empty when it did not.
+    QString ErrorText() const { return errorText_; }
+
+    // Run on this thread after every 1 % of the bytes (every byte below 100
+    // bytes); returns once the owner has handled it.
+    std::function<void()> ProgressMethod;
+
+    // Safe from any thread; takes effect after the byte in progress.
+    void RequestStop() { stopRequested_.store(true); }
+
+protected:
+    void run() override;
+
+private:
+    bool transfer(SerialPort &port);
+    bool ReadByte(SerialPort &port, quint16 address, quint8 &value);
+    bool WriteByte(SerialPort &port, quint16 address, quint8 value);
+    // Writes one request and reads its two-byte reply.
+    bool exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply,
+                  quint16 address);
+
+    const bool isRead_;
+    const quint16 deviceNumber_;
+    const QString portName_;
+    const std::vector<TransferRange> ranges_;
+    const SerialPortFactory portFactory_;
+    std::vector<quint8> transferBuffer_;
+    bool failed_ = true;
+    QString errorText_;
+    std::atomic<bool> stopRequested_{false};
+};
+
+} // namespace tamers2
