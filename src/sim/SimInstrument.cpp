@@ -1,0 +1,245 @@
+#include "SimInstrument.h"
+
+#include "InstrumentState.h"
+#include "PseudoTerminal.h"
+#include "RequestParser.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tamers2::sim {
+
+namespace {
+
+// Bits a character takes on the line: start, 8 data, parity, stop.
+constexpr long long kBitsPerCharacter = 11;
+// How long a reply may wait for room in the terminal before it is dropped.
+constexpr int kWriteRoomWaitMs = 200;
+
+timespec ToTimespec(SteadyClock::duration d)
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    return timespec{time_t(ns / 1000000000), long(ns % 1000000000)};
+}
+
+} // namespace
+
+struct SimInstrument::Impl
+{
+    explicit Impl(const SimOptions &options)
+        : state(options)
+    {
+    }
+
+    void serve();
+    // False when stop() asked to end the service.
+    bool respond(const Request &request);
+    bool waitUntil(SteadyClock::time_point deadline);
+    void writeReply(const std::vector<quint8> &reply);
+
+    std::mutex lifecycle; // start() and stop()
+    mutable std::mutex mutex; // state and portName
+    InstrumentState state;
+    QString portName;
+
+    PseudoTerminal pty;
+    int wakeFd = -1;
+    std::thread thread;
+};
+
+bool SimInstrument::Impl::waitUntil(SteadyClock::time_point deadline)
+{
+    for (;;) {
+        const auto now = SteadyClock::now();
+        if (now >= deadline)
+            return true;
+        // Sleeping towards an absolute deadline keeps a late wake-up of one
+        // step from adding to the next.
+        const timespec remaining = ToTimespec(deadline - now);
+        pollfd wake{wakeFd, POLLIN, 0};
+        if (::ppoll(&wake, 1, &remaining, nullptr) > 0)
+            return false;
+    }
+}
+
+void SimInstrument::Impl::writeReply(const std::vector<quint8> &reply)
+{
+    std::size_t sent = 0;
+    while (sent < reply.size()) {
+        const ssize_t n = ::write(pty.masterFd(), reply.data() + sent, reply.size() - sent);
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return;
+        // Nobody reads the port and its queue is full: the reply is lost, as on a line.
+        pollfd room{pty.masterFd(), POLLOUT, 0};
+        if (::poll(&room, 1, kWriteRoomWaitMs) <= 0)
+            return;
+    }
+}
+
+bool SimInstrument::Impl::respond(const Request &request)
+{
+    std::optional<std::vector<quint8>> reply;
+    SimOptions options;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reply = state.answer(request);
+        options = state.options();
+    }
+    if (!reply)
+        return true;
+
+    SteadyClock::time_point deadline = request.firstByteAt;
+    if (options.lineBaud > 0) {
+        const long long characters = request.length + InstrumentState::ReplyLength(request.command);
+        deadline += std::chrono::nanoseconds(characters * kBitsPerCharacter * 1000000000LL / options.lineBaud);
+    }
+    deadline += std::chrono::milliseconds(options.faults.replyDelayMs);
+    if (!waitUntil(deadline))
+        return false;
+    writeReply(*reply);
+    return true;
+}
+
+void SimInstrument::Impl::serve()
+{
+    RequestParser parser;
+    quint8 buffer[4096];
+    for (;;) {
+        parser.dropStalled(SteadyClock::now());
+        while (const auto request = parser.next()) {
+            if (!respond(*request))
+                return;
+        }
+        int timeoutMs = -1;
+        if (const auto stallsAt = parser.dropStalled(SteadyClock::now())) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*stallsAt - SteadyClock::now());
+            timeoutMs = int(std::max<long long>(0, left.count()));
+        }
+
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {pty.masterFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready <= 0)
+            continue;
+        if (fds[0].revents)
+            return;
+        if (fds[1].revents & POLLIN) {
+            const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
+            if (n > 0)
+                parser.feed(buffer, std::size_t(n), SteadyClock::now());
+        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+            // Should not happen while our own slave descriptor is open; wait
+            // rather than spin should the terminal report a hang-up anyway.
+            pollfd wake{wakeFd, POLLIN, 0};
+            if (::poll(&wake, 1, 50) > 0)
+                return;
+        }
+    }
+}
+
+SimInstrument::SimInstrument(const SimOptions &options)
+    : d(std::make_unique<Impl>(options))
+{
+}
+
+SimInstrument::~SimInstrument()
+{
+    stop();
+}
+
+bool SimInstrument::start(QString *error)
+{
+    std::lock_guard<std::mutex> guard(d->lifecycle);
+    if (d->thread.joinable())
+        return true;
+    d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (d->wakeFd < 0) {
+        if (error)
+            *error = QStringLiteral("simulated instrument: eventfd failed: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!d->pty.open(error)) {
+        ::close(d->wakeFd);
+        d->wakeFd = -1;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->portName = d->pty.slavePath();
+    }
+    d->thread = std::thread([this] { d->serve(); });
+    return true;
+}
+
+void SimInstrument::stop()
+{
+    std::lock_guard<std::mutex> guard(d->lifecycle);
+    if (!d->thread.joinable())
+        return;
+    const quint64 one = 1;
+    while (::write(d->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    d->thread.join();
+    ::close(d->wakeFd);
+    d->wakeFd = -1;
+    d->pty.close();
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->portName.clear();
+}
+
+QString SimInstrument::portName() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->portName;
+}
+
+MemoryImage SimInstrument::memory() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->state.memory();
+}
+
+void SimInstrument::setMemory(const MemoryImage &image)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->state.setMemory(image);
+}
+
+SimOptions SimInstrument::options() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->state.options();
+}
+
+void SimInstrument::setOptions(const SimOptions &options)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->state.setOptions(options);
+}
+
+QDateTime SimInstrument::clock() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->state.clock();
+}
+
+int SimInstrument::stepCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->state.stepCount();
+}
+
+} // namespace tamers2::sim

@@ -1,0 +1,120 @@
+// tamers2-sim: a simulated instrument on a pseudo-terminal. Prints the port
+// to open on the first line of its output and serves until SIGINT or SIGTERM.
+
+#include "ImageFiles.h"
+#include "SimInstrument.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+using namespace tamers2;
+using namespace tamers2::sim;
+
+namespace {
+
+[[noreturn]] void Die(const QString &message)
+{
+    std::fprintf(stderr, "tamers2-sim: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+int WholeNumber(const QCommandLineParser &parser, const QString &option, int low, int high)
+{
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low || value > high)
+        Die(QStringLiteral("--%1 wants a whole number from %2 to %3, not \"%4\"")
+                .arg(option)
+                .arg(low)
+                .arg(high)
+                .arg(parser.value(option)));
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tamers2-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated milk-analyser instrument on a pseudo-terminal. The first line of output is "
+        "the port to open (such as /dev/pts/5); it serves until interrupted."));
+    parser.addHelpOption();
+    const QList<QCommandLineOption> options = {
+        {QStringLiteral("image"), QStringLiteral("Start the memory from a snapshot file (at least 2048 bytes; the rest of memory 0xFF)."), QStringLiteral("file")},
+        {QStringLiteral("demo"), QStringLiteral("Start the memory from the demonstration image: version text, receipt, indicators, archive.")},
+        {QStringLiteral("device"), QStringLiteral("The instrument number, 0..65535 (default 0)."), QStringLiteral("n"), QStringLiteral("0")},
+        {QStringLiteral("version-code"), QStringLiteral("The version code the instrument reports, 0..255 (default 4)."), QStringLiteral("n"), QStringLiteral("4")},
+        {QStringLiteral("clock"), QStringLiteral("The instrument clock at start (default: the computer's local time)."), QStringLiteral("yyyy-MM-dd HH:mm:ss")},
+        {QStringLiteral("line-baud"), QStringLiteral("Reply after the line time of request and reply at this bit rate, 11 bits a character (0: at once)."), QStringLiteral("n"), QStringLiteral("0")},
+        {QStringLiteral("mute"), QStringLiteral("Fault: never answer anything.")},
+        {QStringLiteral("wrong-echo"), QStringLiteral("Fault: version and clock replies echo another instrument number.")},
+        {QStringLiteral("short-reply"), QStringLiteral("Fault: every reply lacks its last byte.")},
+        {QStringLiteral("mute-after"), QStringLiteral("Fault: stop answering anything after k read or write steps."), QStringLiteral("k")},
+        {QStringLiteral("wrong-write-echo"), QStringLiteral("Fault: write replies differ from the data sent.")},
+        {QStringLiteral("delay"), QStringLiteral("Fault: wait this many extra milliseconds before every reply."), QStringLiteral("ms"), QStringLiteral("0")},
+        {QStringLiteral("random-high-nibbles"), QStringLiteral("Fault: read replies carry random high nibbles.")},
+    };
+    parser.addOptions(options);
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        Die(QStringLiteral("unexpected argument \"%1\"; see --help").arg(parser.positionalArguments().first()));
+
+    SimOptions simOptions;
+    simOptions.deviceNumber = quint16(WholeNumber(parser, QStringLiteral("device"), 0, 65535));
+    simOptions.versionCode = quint8(WholeNumber(parser, QStringLiteral("version-code"), 0, 255));
+    simOptions.lineBaud = WholeNumber(parser, QStringLiteral("line-baud"), 0, 4000000);
+    if (parser.isSet(QStringLiteral("clock"))) {
+        const QString text = parser.value(QStringLiteral("clock"));
+        simOptions.clockStart = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!simOptions.clockStart.isValid())
+            Die(QStringLiteral("--clock wants \"yyyy-MM-dd HH:mm:ss\", not \"%1\"").arg(text));
+    }
+    SimFaults &faults = simOptions.faults;
+    faults.mute = parser.isSet(QStringLiteral("mute"));
+    faults.wrongEcho = parser.isSet(QStringLiteral("wrong-echo"));
+    faults.shortReply = parser.isSet(QStringLiteral("short-reply"));
+    if (parser.isSet(QStringLiteral("mute-after")))
+        faults.muteAfterSteps = WholeNumber(parser, QStringLiteral("mute-after"), 0, 1 << 30);
+    faults.wrongWriteEcho = parser.isSet(QStringLiteral("wrong-write-echo"));
+    faults.replyDelayMs = WholeNumber(parser, QStringLiteral("delay"), 0, 3600000);
+    faults.randomHighNibbles = parser.isSet(QStringLiteral("random-high-nibbles"));
+
+    if (parser.isSet(QStringLiteral("image")) && parser.isSet(QStringLiteral("demo")))
+        Die(QStringLiteral("--image and --demo exclude each other"));
+    MemoryImage memory{};
+    if (parser.isSet(QStringLiteral("demo")))
+        memory = MakeDemoImage();
+    if (parser.isSet(QStringLiteral("image"))) {
+        QString error;
+        if (!LoadSnapshotFile(memory, parser.value(QStringLiteral("image")), &error))
+            Die(error);
+    }
+
+    // The serving thread inherits this mask, so the signals reach sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    SimInstrument instrument(simOptions);
+    instrument.setMemory(memory);
+    QString error;
+    if (!instrument.start(&error))
+        Die(error);
+    std::printf("%s\n", qPrintable(instrument.portName()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    instrument.stop();
+    return 0;
+}

@@ -1,0 +1,377 @@
+#include "SimInstrument.h"
+#include "SlavePort.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+
+using namespace tamers2;
+using namespace tamers2::sim;
+
+Q_DECLARE_METATYPE(tamers2::sim::SimFaults)
+
+namespace {
+
+QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// Frame beginnings for instrument 0 and instrument 25.
+const QByteArray kNumber0 = Hex("90 A0 A0 A0");
+const QByteArray kNumber25 = Hex("99 A1 A0 A0");
+
+// Waiting this long without a byte counts as no answer.
+constexpr int kSilenceMs = 300;
+
+} // namespace
+
+class TestSimInstrument : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimInstrument> startSim(const SimOptions &options)
+    {
+        auto sim = std::make_unique<SimInstrument>(options);
+        QString error;
+        if (!sim->start(&error))
+            qFatal("cannot start the simulated instrument: %s", qPrintable(error));
+        return sim;
+    }
+
+private slots:
+    void readsAndWritesBothBanks_data();
+    void readsAndWritesBothBanks();
+    void readReplyCarriesBothNibbles();
+    void versionReply();
+    void setThenGetTime();
+    void clockRunsAndRejectsImpossibleDates();
+    void faults_data();
+    void faults();
+    void muteAfterSteps();
+    void randomHighNibblesKeepTheData();
+    void repliesWaitForTheLineAndTheDelay();
+    void resynchronises_data();
+    void resynchronises();
+    void stalledFrameIsDropped();
+    void survivesReopenAndStopsPromptly();
+};
+
+void TestSimInstrument::readsAndWritesBothBanks_data()
+{
+    QTest::addColumn<quint8>("writeCode");
+    QTest::addColumn<quint8>("readCode");
+    QTest::addColumn<QByteArray>("addressBytes");
+    QTest::addColumn<int>("imageAddress");
+
+    QTest::newRow("low bank start") << quint8(1) << quint8(10) << Hex("80 80 80 80") << 0;
+    QTest::newRow("low bank end") << quint8(1) << quint8(10) << Hex("8F 8F 87 80") << 2047;
+    QTest::newRow("high bank start") << quint8(2) << quint8(11) << Hex("80 80 80 80") << 2048;
+    QTest::newRow("archive") << quint8(2) << quint8(11) << Hex("86 81 84 83") << 15382;
+    QTest::newRow("high bank end") << quint8(2) << quint8(11) << Hex("8F 8F 8F 87") << 34815;
+    QTest::newRow("low code reaches past 2047") << quint8(1) << quint8(10) << Hex("80 81 8A 80") << 2576;
+}
+
+void TestSimInstrument::readsAndWritesBothBanks()
+{
+    QFETCH(quint8, writeCode);
+    QFETCH(quint8, readCode);
+    QFETCH(QByteArray, addressBytes);
+    QFETCH(int, imageAddress);
+
+    SimOptions options;
+    options.deviceNumber = 25;
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+    QVERIFY(port.isOpen());
+
+    const QByteArray data = Hex("85 8A"); // 0xA5
+    const QByteArray write = kNumber25 + char(writeCode) + addressBytes + data;
+    QCOMPARE(port.exchange(write, 2), data);
+    QCOMPARE(sim->memory()[imageAddress], quint8(0xA5));
+    QCOMPARE(sim->stepCount(), 1);
+
+    // A value put there from outside comes back through a read.
+    MemoryImage image = sim->memory();
+    image[imageAddress] = 0x3C;
+    sim->setMemory(image);
+    QCOMPARE(port.exchange(kNumber25 + char(readCode) + addressBytes, 2), Hex("8C 83"));
+    QCOMPARE(sim->stepCount(), 2);
+
+    // Only the one byte changed.
+    image[imageAddress] = 0;
+    QVERIFY(std::all_of(image.begin(), image.end(), [](quint8 b) { return b == 0; }));
+}
+
+void TestSimInstrument::readReplyCarriesBothNibbles()
+{
+    SimOptions options;
+    auto sim = startSim(options);
+    MemoryImage image{};
+    for (int i = 0; i < 16; ++i)
+        image[std::size_t(i)] = quint8(i * 17 ^ 0x5A);
+    sim->setMemory(image);
+    SlavePort port(sim->portName());
+    // Requests back to back in one write: each is answered in order.
+    QByteArray requests;
+    QByteArray expected;
+    for (int i = 0; i < 16; ++i) {
+        requests += kNumber0 + char(10) + char(0x80 | i) + Hex("80 80 80");
+        expected += char(0x80 | (image[i] & 0x0F));
+        expected += char(0x80 | (image[i] >> 4));
+    }
+    port.send(requests);
+    QCOMPARE(port.receive(32), expected);
+}
+
+void TestSimInstrument::versionReply()
+{
+    SimOptions options;
+    options.versionCode = 3;
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+    QCOMPARE(port.exchange(kNumber0 + char(8), 5), Hex("03 90 A0 A0 A0"));
+
+    options.deviceNumber = 0xBEEF;
+    options.versionCode = 6;
+    sim->setOptions(options);
+    QCOMPARE(port.exchange(Hex("9F AE AE AB 08"), 5), Hex("06 9F AE AE AB"));
+    QCOMPARE(sim->stepCount(), 0);
+}
+
+void TestSimInstrument::setThenGetTime()
+{
+    SimOptions options;
+    options.deviceNumber = 25;
+    options.clockStart = QDateTime(QDate(2023, 6, 1), QTime(12, 0));
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+
+    // 1 January 2000, 00:00:00, a Saturday.
+    QCOMPARE(port.exchange(kNumber25 + char(12) + Hex("00 00 00 01 01 07 00 00"), 4), kNumber25);
+    QCOMPARE(port.exchange(kNumber25 + char(13), 20),
+             Hex("80 80 80 80 80 80 81 80 81 80 87 80 80 80 80 80") + kNumber25);
+
+    // The day of week sent is ignored; the instrument works out its own (Thursday = 5).
+    QCOMPARE(port.exchange(kNumber25 + char(12) + Hex("58 59 23 29 02 01 24 00"), 4), kNumber25);
+    const QDateTime set(QDate(2024, 2, 29), QTime(23, 59, 58));
+    QVERIFY(qAbs(sim->clock().secsTo(set)) <= 1);
+    const QByteArray reply = port.exchange(kNumber25 + char(13), 20);
+    QCOMPARE(reply.size(), 20);
+    QCOMPARE(reply.mid(2), Hex("89 85 83 82 89 82 82 80 85 80 84 82 80 80") + kNumber25);
+    QVERIFY(reply.at(0) == char(0x88) || reply.at(0) == char(0x89));
+    QCOMPARE(reply.at(1), char(0x85));
+}
+
+void TestSimInstrument::clockRunsAndRejectsImpossibleDates()
+{
+    SimOptions options;
+    options.clockStart = QDateTime(QDate(2031, 12, 31), QTime(23, 59, 59, 500));
+    auto sim = startSim(options);
+    QTRY_COMPARE_WITH_TIMEOUT(sim->clock().date(), QDate(2032, 1, 1), 2000);
+
+    SlavePort port(sim->portName());
+    // 30 February: confirmed like any request, but the clock keeps running as before.
+    QCOMPARE(port.exchange(kNumber0 + char(12) + Hex("00 00 10 30 02 02 24 00"), 4), kNumber0);
+    QCOMPARE(sim->clock().date(), QDate(2032, 1, 1));
+
+    // Without a start the instrument shows the computer's time.
+    SimInstrument fresh;
+    QVERIFY(qAbs(fresh.clock().secsTo(QDateTime::currentDateTime())) <= 1);
+}
+
+void TestSimInstrument::faults_data()
+{
+    QTest::addColumn<SimFaults>("faults");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply"); // empty: no answer at all
+
+    const QByteArray version = kNumber0 + char(8);
+    const QByteArray setTime = kNumber0 + char(12) + Hex("00 00 00 01 01 07 00 00");
+    const QByteArray read = kNumber0 + char(11) + Hex("86 81 84 83");
+    const QByteArray write = kNumber0 + char(1) + Hex("80 80 80 80 85 8A");
+    SimFaults mute;
+    mute.mute = true;
+    SimFaults wrongEcho;
+    wrongEcho.wrongEcho = true;
+    SimFaults shortReply;
+    shortReply.shortReply = true;
+    SimFaults wrongWriteEcho;
+    wrongWriteEcho.wrongWriteEcho = true;
+
+    QTest::newRow("mute version") << mute << version << QByteArray();
+    QTest::newRow("mute read") << mute << read << QByteArray();
+    QTest::newRow("wrong echo version") << wrongEcho << version << Hex("04 91 A0 A0 A0");
+    QTest::newRow("wrong echo set time") << wrongEcho << setTime << Hex("91 A0 A0 A0");
+    QTest::newRow("wrong echo leaves steps alone") << wrongEcho << write << Hex("85 8A");
+    QTest::newRow("short version") << shortReply << version << Hex("04 90 A0 A0");
+    QTest::newRow("short read") << shortReply << read << Hex("87");
+    QTest::newRow("short write") << shortReply << write << Hex("85");
+    QTest::newRow("wrong write echo") << wrongWriteEcho << write << Hex("05 0A");
+    QTest::newRow("wrong write echo leaves reads alone") << wrongWriteEcho << read << Hex("87 80");
+}
+
+void TestSimInstrument::faults()
+{
+    QFETCH(SimFaults, faults);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+
+    SimOptions options;
+    options.faults = faults;
+    auto sim = startSim(options);
+    MemoryImage image{};
+    image[15382] = 0x07;
+    sim->setMemory(image);
+    SlavePort port(sim->portName());
+
+    port.send(request);
+    // Read more than the reply so that a byte too many shows.
+    QCOMPARE(port.receive(reply.size() + 1, kSilenceMs), reply);
+}
+
+void TestSimInstrument::muteAfterSteps()
+{
+    SimOptions options;
+    options.faults.muteAfterSteps = 2;
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+    const QByteArray read = kNumber0 + char(10) + Hex("80 80 80 80");
+
+    QCOMPARE(port.exchange(kNumber0 + char(8), 5), Hex("04 90 A0 A0 A0"));
+    QCOMPARE(port.exchange(read, 2), Hex("80 80"));
+    QCOMPARE(port.exchange(read, 2), Hex("80 80"));
+    QCOMPARE(port.exchange(read, 2, kSilenceMs), QByteArray());
+    QCOMPARE(port.exchange(kNumber0 + char(8), 5, kSilenceMs), QByteArray());
+    QCOMPARE(sim->stepCount(), 2);
+
+    // Lifting the fault brings the instrument back.
+    options.faults.muteAfterSteps = -1;
+    sim->setOptions(options);
+    QCOMPARE(port.exchange(read, 2), Hex("80 80"));
+}
+
+void TestSimInstrument::randomHighNibblesKeepTheData()
+{
+    SimOptions options;
+    options.faults.randomHighNibbles = true;
+    auto sim = startSim(options);
+    MemoryImage image{};
+    image[2040] = 0xA5;
+    sim->setMemory(image);
+    SlavePort port(sim->portName());
+
+    QSet<int> highNibbles;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray reply = port.exchange(kNumber0 + char(10) + Hex("88 8F 87 80"), 2);
+        QCOMPARE(reply.size(), 2);
+        QCOMPARE(reply.at(0) & 0x0F, 0x5);
+        QCOMPARE(reply.at(1) & 0x0F, 0xA);
+        highNibbles << (reply.at(0) & 0xF0) << (reply.at(1) & 0xF0);
+    }
+    QVERIFY2(highNibbles.size() > 2, "the high nibbles do not vary");
+    // Write echoes stay exact.
+    QCOMPARE(port.exchange(kNumber0 + char(1) + Hex("80 80 80 80 85 8A"), 2), Hex("85 8A"));
+}
+
+void TestSimInstrument::repliesWaitForTheLineAndTheDelay()
+{
+    // Lower bounds only: a reply must never come before its time.
+    SimOptions options;
+    options.lineBaud = 9600;
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(port.exchange(kNumber0 + char(10) + Hex("80 80 80 80"), 2).size(), 2);
+    // 4 exchanges of 9 + 2 characters, 11 bits each, at 9600 bit/s.
+    QVERIFY2(timer.nsecsElapsed() >= 4LL * 11 * 11 * 1000000000 / 9600,
+             qPrintable(QString::number(timer.nsecsElapsed())));
+
+    options.lineBaud = 0;
+    options.faults.replyDelayMs = 150;
+    sim->setOptions(options);
+    timer.restart();
+    QCOMPARE(port.exchange(kNumber0 + char(8), 5, 1000).size(), 5);
+    QVERIFY(timer.elapsed() >= 150);
+}
+
+void TestSimInstrument::resynchronises_data()
+{
+    QTest::addColumn<QByteArray>("before");
+
+    QTest::newRow("plain garbage") << Hex("00 41 FF 7E 80 A3");
+    QTest::newRow("broken number") << Hex("99 A1 55 A0 08");
+    QTest::newRow("unknown command") << kNumber25 + Hex("33 80 80");
+    QTest::newRow("command with its high bit") << kNumber25 + Hex("88");
+    QTest::newRow("untagged address") << kNumber25 + Hex("0B 86 11 84 83");
+    QTest::newRow("untagged data") << kNumber25 + Hex("01 80 80 80 80 85 0A");
+    QTest::newRow("frame cut short") << Hex("99 A1 A0");
+    QTest::newRow("other instrument's version") << Hex("98 A1 A0 A0 08");
+    QTest::newRow("other instrument's write") << Hex("99 A2 A0 A0 01 80 80 80 80 85 8A");
+    QTest::newRow("other instrument's clock setting") << Hex("99 A1 A0 AF 0C 99 99 99 99 99 99 99 99");
+}
+
+void TestSimInstrument::resynchronises()
+{
+    QFETCH(QByteArray, before);
+
+    SimOptions options;
+    options.deviceNumber = 25;
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+
+    // Garbage and the request in one write, then again in two.
+    QCOMPARE(port.exchange(before + kNumber25 + char(8), 6, kSilenceMs), Hex("04 99 A1 A0 A0"));
+    port.send(before);
+    QCOMPARE(port.exchange(kNumber25 + char(8), 6, kSilenceMs), Hex("04 99 A1 A0 A0"));
+    QCOMPARE(sim->memory(), MemoryImage{});
+}
+
+void TestSimInstrument::stalledFrameIsDropped()
+{
+    SimOptions options;
+    auto sim = startSim(options);
+    SlavePort port(sim->portName());
+    // A clock setting cut short: its clock bytes are raw, so without the
+    // stall rule the next request would be taken for the missing clock bytes.
+    port.send(kNumber0 + char(12) + Hex("00 00"));
+    QTest::qWait(int(1.2 * 1000));
+    QCOMPARE(port.exchange(kNumber0 + char(8), 6, kSilenceMs), Hex("04 90 A0 A0 A0"));
+}
+
+void TestSimInstrument::survivesReopenAndStopsPromptly()
+{
+    SimOptions options;
+    options.faults.replyDelayMs = 60000;
+    auto sim = startSim(options);
+    const QString path = sim->portName();
+    QVERIFY(path.startsWith(QLatin1String("/dev/")));
+    {
+        SlavePort first(path);
+        QVERIFY(first.isOpen());
+    }
+    options.faults.replyDelayMs = 0;
+    sim->setOptions(options);
+    {
+        SlavePort again(path);
+        QCOMPARE(again.exchange(kNumber0 + char(8), 5), Hex("04 90 A0 A0 A0"));
+        // A reply held back for a minute does not hold up stop().
+        options.faults.replyDelayMs = 60000;
+        sim->setOptions(options);
+        again.send(kNumber0 + char(8));
+        QTest::qWait(50);
+        QElapsedTimer timer;
+        timer.start();
+        sim->stop();
+        QVERIFY(timer.elapsed() < 1000);
+    }
+    QVERIFY(sim->portName().isEmpty());
+    QVERIFY(sim->start());
+    QVERIFY(!sim->portName().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSimInstrument)
+#include "tst_sim_instrument.moc"
