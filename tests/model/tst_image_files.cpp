@@ -1,10 +1,8 @@
 #include "FileSizeLimit.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
+#include "ScratchFolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -34,19 +32,6 @@ QByteArray imageBytes(const MemoryImage &image, int first, int count)
     return QByteArray(reinterpret_cast<const char *>(image.data()) + first, count);
 }
 
-QByteArray fileBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 } // namespace
 
 class ImageFilesTest : public QObject
@@ -54,18 +39,14 @@ class ImageFilesTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString path(const QString &name) const { return m_dir->filePath(name); }
-    QStringList entries() const
-    {
-        return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    }
+    std::unique_ptr<ScratchFolder> m_folder;
+    QString path(const QString &name) const { return m_folder->path(name); }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
+        m_folder = std::make_unique<ScratchFolder>();
+        QVERIFY(m_folder->isValid());
     }
 
     void loadsImagePart_data()
@@ -114,7 +95,7 @@ private slots:
     void unreadableFileLeavesImage()
     {
         QFETCH(QString, name);
-        QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+        QVERIFY(m_folder->makeFolder("folder"));
         auto image = filledImage(0xEE);
         const MemoryImage before = *image;
         QVERIFY(!LoadImagePart(*image, path(name), kReceiptFirst, kReceiptLength));
@@ -235,11 +216,11 @@ private slots:
 
     void saveOntoFolderFails()
     {
-        QVERIFY(QDir(m_dir->path()).mkpath("taken/inner"));
+        QVERIFY(m_folder->makeFolder("taken/inner"));
         auto image = filledImage(0x11);
         QVERIFY(!SaveImagePart(*image, path("taken"), kReceiptFirst, kReceiptLength));
         QVERIFY(QFileInfo(path("taken/inner")).isDir());
-        QCOMPARE(entries(), QStringList{"taken"});
+        QCOMPARE(m_folder->entries(), QStringList{"taken"});
     }
 
     void saveFailingMidwayKeepsOldFile()
@@ -254,7 +235,7 @@ private slots:
             QVERIFY(!SaveSnapshotFile(*image, path("snapshot.bin")));
         }
         QCOMPARE(fileBytes(path("snapshot.bin")), old);
-        QCOMPARE(entries(), QStringList{"snapshot.bin"});
+        QCOMPARE(m_folder->entries(), QStringList{"snapshot.bin"});
     }
 };
 

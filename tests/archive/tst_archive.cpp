@@ -1,0 +1,416 @@
+#include "Archive.h"
+#include "FileSizeLimit.h"
+#include "MemoryMap.h"
+#include "ParamLists.h"
+#include "ScratchFolder.h"
+#include "Texts.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace tamers2;
+
+namespace {
+
+// An all-zero image holding one archive: field count, codes, record count,
+// last index, then the record bytes.
+std::unique_ptr<MemoryImage> archiveImage(const QByteArray &codes, int recordCount, int lastIndex,
+                                          const QByteArray &records, int address = kArchiveAddress)
+{
+    auto image = std::make_unique<MemoryImage>();
+    const QByteArray descriptor = char(codes.size()) + codes + char(recordCount) + char(lastIndex) + records;
+    std::copy(descriptor.cbegin(), descriptor.cend(), image->begin() + address);
+    return image;
+}
+
+QStringList rowCells(const StringGrid &grid, int row)
+{
+    QStringList cells;
+    for (int col = 1; col < grid.colCount(); ++col)
+        cells << grid.cell(col, row);
+    return cells;
+}
+
+QStringList titles(const StringGrid &grid, int from, int to)
+{
+    QStringList cells;
+    for (int col = from; col <= to; ++col)
+        cells << grid.cell(col, 0);
+    return cells;
+}
+
+const QString kPriorTitle = QStringLiteral("prior");
+
+} // namespace
+
+class ArchiveTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchFolder> m_folder;
+    QString path(const QString &name) const { return m_folder->path(name); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void init()
+    {
+        m_folder = std::make_unique<ScratchFolder>();
+        QVERIFY(m_folder->isValid());
+    }
+
+    void formatsMeasuredValues_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rounds up") << 3.44999980926513671875 << "3,45";
+        QTest::newRow("erased memory") << -0.99999988079071044921875 << "-1,00";
+        QTest::newRow("exact tie goes away from zero") << 0.125 << "0,13";
+        QTest::newRow("negative exact tie") << -0.375 << "-0,38";
+        QTest::newRow("just below a tie") << 2.675 << "2,67";
+        QTest::newRow("negative rounding to zero has no minus") << -0.0009765625 << "0,00";
+        QTest::newRow("zero") << 0.0 << "0,00";
+        QTest::newRow("smallest instrument real") << std::ldexp(1.0, -128) << "0,00";
+        QTest::newRow("nine digits incl. decimals") << 1234567.125 << "1234567,13";
+        QTest::newRow("ninth digit is the first decimal") << 12345678.375 << "12345678,40";
+        QTest::newRow("nine integer digits") << 123456789.5 << "123456790,00";
+        QTest::newRow("carry to ten integer digits") << 999999999.5 << "1E09";
+        QTest::newRow("2^30") << std::ldexp(1.0, 30) << "1,07374182E09";
+        QTest::newRow("-2^30") << -std::ldexp(1.0, 30) << "-1,07374182E09";
+        QTest::newRow("ten digits, one significant") << 1e10 << "1E10";
+        QTest::newRow("trailing zeros dropped") << std::ldexp(1.0, 100) << "1,2676506E30";
+        QTest::newRow("largest instrument real")
+            << (2.0 - std::ldexp(1.0, -22)) * std::ldexp(1.0, 126) << "1,70141163E38";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "?";
+    }
+    void formatsMeasuredValues()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatMeasuredValue(value), text);
+    }
+
+    void separatorComesFromLocale()
+    {
+        QCOMPARE(FormatMeasuredValue(3.44999980926513671875, QLocale::c()), QStringLiteral("3.45"));
+        QCOMPARE(FormatMeasuredValue(std::ldexp(1.0, 30), QLocale::c()), QStringLiteral("1.07374182E09"));
+    }
+
+    void decodesFields_data()
+    {
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("B D T F F")
+            << QByteArray("BDTFF")
+            << QByteArray("\x07" "\x05\x03\x24" "\x07\x09" "\x66\x66\x6E\x01" "\xFF\xFF\xFF\xFF", 15)
+            << QStringList{"7", "05/03/24", "09:07", "3,45", "-1,00"};
+        QTest::newRow("byte and word") << QByteArray("BW") << QByteArray("\xFF\x34\x12", 3)
+                                       << QStringList{"255", "4660"};
+        QTest::newRow("nibbles above 9") << QByteArray("D") << QByteArray("\x1A\x12\xF0", 3)
+                                         << QStringList{"110/12/150"};
+        QTest::newRow("latest time") << QByteArray("T") << QByteArray("\x59\x23", 2) << QStringList{"23:59"};
+        QTest::newRow("midnight") << QByteArray("T") << QByteArray("\x00\x00", 2) << QStringList{"00:00"};
+        // Dates and times that fail still take their bytes.
+        QTest::newRow("erased date") << QByteArray("DB") << QByteArray("\xFF\xFF\xFF\x09", 4)
+                                     << QStringList{"", "9"};
+        QTest::newRow("month 13") << QByteArray("DB") << QByteArray("\x01\x13\x24\x09", 4) << QStringList{"", "9"};
+        QTest::newRow("month 0") << QByteArray("DB") << QByteArray("\x01\x00\x24\x09", 4) << QStringList{"", "9"};
+        QTest::newRow("month 0x0A") << QByteArray("DB") << QByteArray("\x01\x0A\x24\x09", 4) << QStringList{"", "9"};
+        QTest::newRow("hour 24") << QByteArray("TB") << QByteArray("\x00\x24\x09", 3) << QStringList{"", "9"};
+        QTest::newRow("erased time") << QByteArray("TB") << QByteArray("\xFF\xFF\x09", 3) << QStringList{"", "9"};
+        // Unrecognised codes take no bytes: the next field reads the same byte.
+        QTest::newRow("unknown code in column 2") << QByteArray("BxB") << QByteArray("\x01\x02", 2)
+                                                  << QStringList{"1", "", "2"};
+        QTest::newRow("lower-case code") << QByteArray("fB") << QByteArray("\x05", 1) << QStringList{"", "5"};
+        QTest::newRow("malformed real") << QByteArray("FB") << QByteArray("\x00\x00\x00\x05\x09", 5)
+                                        << QStringList{"?", "9"};
+        QTest::newRow("reals")
+            << QByteArray("FFF") << QByteArray("\x00\x00\x40\xFD" "\x00\x00\xC0\xF6" "\x00\x00\x40\x1E", 12)
+            << QStringList{"0,13", "0,00", "1,07374182E09"};
+    }
+    void decodesFields()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(QByteArray, record);
+        QFETCH(QStringList, cells);
+        auto image = archiveImage(codes, 1, 0, record);
+        TableGrid grid;
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(grid.colCount(), codes.size() + 1);
+        QCOMPARE(grid.rowCount(), 2);
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(rowCells(grid, 1), cells);
+    }
+
+    void writesTitles_data()
+    {
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("B D T F F") << QByteArray("BDTFF")
+                                   << QStringList{Text(TextId::GroupNumberTitle), Text(TextId::DateTitle),
+                                                  Text(TextId::TimeTitle), Text(TextId::Somo),
+                                                  Text(TextId::Density)};
+        QTest::newRow("B in column 3") << QByteArray("FFB")
+                                       << QStringList{kPriorTitle, Text(TextId::Temperature), Text(TextId::Fat)};
+        QTest::newRow("unknown code in column 2")
+            << QByteArray("FxF") << QStringList{kPriorTitle, Text(TextId::Temperature), Text(TextId::Fat)};
+        QTest::newRow("time over a default title")
+            << QByteArray("TD") << QStringList{Text(TextId::TimeTitle), Text(TextId::DateTitle)};
+        QTest::newRow("columns beyond the default titles")
+            << QByteArray("FFFFFFFFFFFFFFD")
+            << (QStringList{kPriorTitle} + MeasurementColumns()
+                + QStringList{kPriorTitle, Text(TextId::DateTitle)});
+    }
+    void writesTitles()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(QStringList, expected);
+        TableGrid grid;
+        grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+        for (int col = 1; col <= 15; ++col)
+            grid.setCell(col, 0, kPriorTitle);
+        auto image = archiveImage(codes, 0, 0, {});
+
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(titles(grid, 1, codes.size()), expected);
+        QCOMPARE(grid.cell(0, 0), Text(TextId::RowNumberTitle));
+        // Default titles beyond the last column are written all the same.
+        QCOMPARE(grid.cell(13, 0), Text(TextId::Homogenization));
+    }
+
+    void followsRingOrder_data()
+    {
+        QTest::addColumn<int>("recordCount");
+        QTest::addColumn<int>("lastIndex");
+        QTest::addColumn<QList<int>>("shownSlots");
+        QTest::newRow("L 0") << 5 << 0 << QList<int>{1, 2, 3, 4, 0};
+        QTest::newRow("L 2") << 5 << 2 << QList<int>{3, 4, 0, 1, 2};
+        QTest::newRow("L 4") << 5 << 4 << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("L 5") << 5 << 5 << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("L 255") << 5 << 255 << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("one record") << 1 << 0 << QList<int>{0};
+        QTest::newRow("no records") << 0 << 0 << QList<int>{};
+    }
+    void followsRingOrder()
+    {
+        QFETCH(int, recordCount);
+        QFETCH(int, lastIndex);
+        QFETCH(QList<int>, shownSlots);
+        QByteArray records;
+        for (int slot = 0; slot < recordCount; ++slot)
+            records += char(10 + slot);
+        auto image = archiveImage("B", recordCount, lastIndex, records);
+        TableGrid grid(3, 9);
+
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(grid.rowCount(), recordCount + 1);
+        for (int row = 1; row <= shownSlots.size(); ++row) {
+            QCOMPARE(grid.cell(0, row), QString::number(row));
+            QCOMPARE(grid.cell(1, row), QString::number(10 + shownSlots.at(row - 1)));
+        }
+    }
+
+    void resizesColumns_data()
+    {
+        QTest::addColumn<int>("clientWidth");
+        QTest::addColumn<int>("fieldCount");
+        QTest::addColumn<int>("width");
+        QTest::newRow("even") << 320 << 3 << 79;
+        QTest::newRow("integer division") << 100 << 2 << 32;
+    }
+    void resizesColumns()
+    {
+        QFETCH(int, clientWidth);
+        QFETCH(int, fieldCount);
+        QFETCH(int, width);
+        TableGrid grid(5, 5, 64, clientWidth);
+        auto image = archiveImage(QByteArray(fieldCount, 'B'), 1, 0, QByteArray(fieldCount, '\x01'));
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(grid.defaultColWidth(), width);
+    }
+
+    void wholeNumberTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("real");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("A, 2.5 to even") << "pAH" << QByteArray("\x00\x00\x50\x01", 4) << "2";
+        QTest::newRow("C, 3.5 to even") << "xCx" << QByteArray("\x00\x00\x70\x01", 4) << "4";
+        QTest::newRow("N, -2.5 to even") << "xNx" << QByteArray("\x00\x00\xD0\x01", 4) << "-2";
+        QTest::newRow("T, 1.5 to even") << "xTx" << QByteArray("\x00\x00\x60\x00", 4) << "2";
+        QTest::newRow("small negative shows 0") << "xAx" << QByteArray("\x00\x00\xE0\xFE", 4) << "0";
+        QTest::newRow("beyond 64 bits") << "xAx" << QByteArray("\x00\x00\x40\x7E", 4) << "?";
+        QTest::newRow("malformed") << "xAx" << QByteArray("\x00\x00\x00\x05", 4) << "?";
+        QTest::newRow("two characters") << "xA" << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
+        QTest::newRow("Cyrillic look-alike") << QString::fromUtf8("xАx") << QByteArray("\x00\x00\x50\x01", 4)
+                                             << "2,50";
+        QTest::newRow("lower-case letter") << "xax" << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
+        QTest::newRow("first character") << "Axx" << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
+    }
+    void wholeNumberTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QByteArray, real);
+        QFETCH(QString, text);
+        TableGrid grid;
+        grid.setCell(1, 0, title);
+        auto image = archiveImage("F", 1, 0, real);
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(grid.cell(1, 1), text);
+    }
+
+    void noArchiveKeepsGrid_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("fieldCount");
+        QTest::newRow("field count 0") << kArchiveAddress << 0;
+        QTest::newRow("erased memory") << kArchiveAddress << 255;
+        QTest::newRow("codes past the image end") << kImageSize - 3 << 5;
+        QTest::newRow("last index past the image end") << kImageSize - 3 << 1;
+        QTest::newRow("address past the image") << kImageSize << -1;
+        QTest::newRow("negative address") << -1 << -1;
+    }
+    void noArchiveKeepsGrid()
+    {
+        QFETCH(int, address);
+        QFETCH(int, fieldCount);
+        auto image = std::make_unique<MemoryImage>();
+        image->fill('B');
+        if (fieldCount >= 0)
+            (*image)[address] = quint8(fieldCount);
+        TableGrid grid(4, 3, 50, 320);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 3; ++row)
+                grid.setCell(col, row, QStringLiteral("x"));
+
+        QVERIFY(!ShowMeasurements(grid, *image, address));
+        QCOMPARE(grid.colCount(), 4);
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(grid.defaultColWidth(), 50);
+        QCOMPARE(titles(grid, 0, 3), QStringList(4, "x"));
+        QCOMPARE(grid.cell(0, 1), QStringLiteral("x"));
+        QCOMPARE(rowCells(grid, 1) + rowCells(grid, 2), QStringList(6, QString()));
+    }
+
+    void fieldsPastImageStayEmpty()
+    {
+        // Slot 0 ends at the last image byte; slots 1 and 2 lie beyond it.
+        const int address = kImageSize - 10;
+        auto image = archiveImage("FB", 3, 255, QByteArray("\x00\x00\x40\x00\x07", 5), address);
+        TableGrid grid;
+        QVERIFY(ShowMeasurements(grid, *image, address));
+        QCOMPARE(grid.rowCount(), 4);
+        QCOMPARE(rowCells(grid, 1), (QStringList{"1,00", "7"}));
+        QCOMPARE(rowCells(grid, 2), (QStringList{"", ""}));
+        QCOMPARE(rowCells(grid, 3), (QStringList{"", ""}));
+
+        // A field that begins inside the image but ends beyond it.
+        auto straddling = archiveImage("BF", 1, 0, QByteArray("\x09\x00\x00", 3), kImageSize - 8);
+        QVERIFY(ShowMeasurements(grid, *straddling, kImageSize - 8));
+        QCOMPARE(rowCells(grid, 1), (QStringList{"9", ""}));
+    }
+
+    void largestDescriptorStaysInsideImage()
+    {
+        // 254 date fields of 3 bytes: S = 762 mod 256 = 250, and 255 slots
+        // reach far past the image.
+        auto image = archiveImage(QByteArray(254, 'D'), 255, 254, {});
+        std::fill(image->begin() + kArchiveAddress + 257, image->end(), quint8(0x01));
+        TableGrid grid;
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(grid.colCount(), 255);
+        QCOMPARE(grid.rowCount(), 256);
+        QCOMPARE(grid.cell(1, 1), QStringLiteral("01/01/01"));
+        QCOMPARE(grid.cell(254, 1), QStringLiteral("01/01/01"));
+        QCOMPARE(grid.cell(1, 255), QString());
+    }
+
+    void clearsOnlyDataCells()
+    {
+        TableGrid grid(3, 3);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row)
+                grid.setCell(col, row, QStringLiteral("x"));
+        ClearGrid(grid);
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row) {
+                const bool data = col >= 1 && col <= 2 && row >= 1 && row <= 2;
+                QCOMPARE(grid.cell(col, row), data ? QString() : QStringLiteral("x"));
+            }
+        }
+    }
+
+    void exportsEveryRowAndColumn()
+    {
+        auto image = archiveImage("BxF", 2, 1,
+                                  QByteArray("\x07\x66\x66\x6E\x01" "\x08\xFF\xFF\xFF\xFF", 10));
+        TableGrid grid;
+        grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        writeFile(path("table.txt"), QByteArray(500, 'z'));
+
+        QVERIFY(SaveGridToText(grid, path("table.txt")));
+        QCOMPARE(fileBytes(path("table.txt")),
+                 QByteArray("\xB9 \xF1\xF2\t\xB9 \xE3\xF0.\t"
+                            "\xD2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xE0\t\xC6\xE8\xF0\r\n"
+                            "1\t7\t\t3,45\r\n"
+                            "2\t8\t\t-1,00\r\n"));
+    }
+
+    void exportsTitleRowOfEmptyArchive()
+    {
+        auto image = archiveImage("BDTFF", 0, 0, {});
+        TableGrid grid;
+        grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(grid.rowCount(), 1);
+
+        QVERIFY(SaveGridToText(grid, path("empty.txt")));
+        QCOMPARE(fileBytes(path("empty.txt")),
+                 QByteArray("\xB9 \xF1\xF2\t\xB9 \xE3\xF0.\t\xC4\xE0\xF2\xE0\t\xC2\xF0\xE5\xEC\xFF\t"
+                            "\xD1\xCE\xCC\xCE\t\xCF\xEB\xEE\xF2\xED\xEE\xF1\xF2\xFC\r\n"));
+    }
+
+    void failedExportLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder does not exist") << QStringLiteral("no-such-folder/table.txt");
+        QTest::newRow("target is a folder") << QStringLiteral("folder");
+    }
+    void failedExportLeavesNoFile()
+    {
+        QFETCH(QString, target);
+        QVERIFY(m_folder->makeFolder("folder"));
+        TableGrid grid(2, 2);
+        grid.setCell(1, 1, QStringLiteral("1"));
+        QString error;
+        QVERIFY(!SaveGridToText(grid, path(target), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(m_folder->entries(), QStringList{"folder"});
+        QVERIFY(QFileInfo(path("folder")).isDir());
+    }
+
+    void exportFailingMidwayKeepsOldFile()
+    {
+        const QByteArray old("an earlier export\r\n");
+        writeFile(path("table.txt"), old);
+        TableGrid grid(10, 3000);
+        for (int row = 0; row < 3000; ++row)
+            for (int col = 0; col < 10; ++col)
+                grid.setCell(col, row, QStringLiteral("1234567,89"));
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            QVERIFY(!SaveGridToText(grid, path("table.txt")));
+        }
+        QCOMPARE(fileBytes(path("table.txt")), old);
+        QCOMPARE(m_folder->entries(), QStringList{"table.txt"});
+    }
+};
+
+QTEST_GUILESS_MAIN(ArchiveTest)
+#include "tst_archive.moc"
