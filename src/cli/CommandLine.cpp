@@ -1,0 +1,212 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+
+#include <limits>
+#include <optional>
+
+namespace tamers2::cli {
+
+namespace {
+
+struct CommandSpec
+{
+    const char *name;
+    Command command;
+    int fileCount; // file arguments after the command (and after the page for read/write)
+};
+
+const CommandSpec kCommands[] = {
+    {"ports", Command::Ports, 0},
+    {"info", Command::Info, 0},
+    {"clock", Command::Clock, 0},
+    {"snapshot", Command::Snapshot, 1},
+    {"read", Command::Read, 1},
+    {"write", Command::Write, 1},
+    {"decode", Command::Decode, 1},
+    {"export-archive", Command::ExportArchive, 2},
+    {"encode-receipt", Command::EncodeReceipt, 2},
+};
+
+// Reads a whole-number option into `value` when it is set; false, with the
+// message in *error, when its text is no number from 0 to maximum.
+template <typename Number>
+bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption &option, Number &value,
+                      QString *error)
+{
+    if (!parser.isSet(option))
+        return true;
+    const unsigned maximum = std::numeric_limits<Number>::max();
+    bool ok = false;
+    const uint number = parser.value(option).toUInt(&ok, 10);
+    if (!ok || number > maximum) {
+        *error = QStringLiteral("--%1 must be a whole number from 0 to %2, not \"%3\"")
+                     .arg(option.names().constFirst()).arg(maximum).arg(parser.value(option));
+        return false;
+    }
+    value = Number(number);
+    return true;
+}
+
+ParsedCommandLine usageError(const QString &message)
+{
+    ParsedCommandLine result;
+    result.status = ParsedCommandLine::UsageError;
+    result.error = message;
+    return result;
+}
+
+std::optional<PageKind> pageOf(const QString &word, bool forWrite)
+{
+    if (word == QLatin1String("receipt"))
+        return PageKind::Receipt;
+    if (word == QLatin1String("indicators"))
+        return PageKind::Indicators;
+    if (word == QLatin1String("archive") && !forWrite)
+        return PageKind::Archive;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool NeedsInstrument(Command command)
+{
+    switch (command) {
+    case Command::Info:
+    case Command::Clock:
+    case Command::Snapshot:
+    case Command::Read:
+    case Command::Write:
+        return true;
+    case Command::Ports:
+    case Command::Decode:
+    case Command::ExportArchive:
+    case Command::EncodeReceipt:
+        return false;
+    }
+    return false;
+}
+
+ParsedCommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("N"));
+    const QCommandLineOption sim(QStringLiteral("sim"));
+    const QCommandLineOption simImage(QStringLiteral("sim-image"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption simVersion(QStringLiteral("sim-version-code"), QString(), QStringLiteral("N"));
+    const QCommandLineOption set(QStringLiteral("set"));
+    const QCommandLineOption versionCode(QStringLiteral("version-code"), QString(), QStringLiteral("V"));
+    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode});
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+
+    ParsedCommandLine result;
+    if (parser.isSet(help)) {
+        result.status = ParsedCommandLine::ShowHelp;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.status = ParsedCommandLine::ShowVersion;
+        return result;
+    }
+
+    Invocation &call = result.invocation;
+    LineOptions &line = call.line;
+    line.port = parser.value(port);
+    line.sim = parser.isSet(sim);
+    line.simImage = parser.value(simImage);
+    if (parser.isSet(port) && line.port.isEmpty())
+        return usageError(QStringLiteral("--port needs a port name"));
+    QString numberError;
+    if (!readNumberOption(parser, device, line.device, &numberError)
+        || !readNumberOption(parser, simVersion, line.simVersionCode, &numberError))
+        return usageError(numberError);
+    if (line.sim && parser.isSet(port))
+        return usageError(QStringLiteral("--sim and --port exclude each other"));
+    if (!line.sim && (parser.isSet(simImage) || parser.isSet(simVersion)))
+        return usageError(QStringLiteral("--sim-image and --sim-version-code need --sim"));
+
+    QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    const QString name = words.takeFirst();
+    const CommandSpec *spec = nullptr;
+    for (const CommandSpec &candidate : kCommands) {
+        if (name == QLatin1String(candidate.name))
+            spec = &candidate;
+    }
+    if (!spec)
+        return usageError(QStringLiteral("unknown command \"%1\"").arg(name));
+    call.command = spec->command;
+
+    if (call.command == Command::Read || call.command == Command::Write) {
+        const bool forWrite = call.command == Command::Write;
+        const auto page = words.isEmpty() ? std::nullopt : pageOf(words.takeFirst(), forWrite);
+        if (!page)
+            return usageError(forWrite ? QStringLiteral("write needs receipt or indicators")
+                                       : QStringLiteral("read needs receipt, indicators or archive"));
+        call.page = *page;
+    }
+    if (words.size() != spec->fileCount)
+        return usageError(QStringLiteral("%1 takes %2 file argument(s), %3 given")
+                              .arg(name).arg(spec->fileCount).arg(words.size()));
+    call.files = words;
+
+    call.setClock = parser.isSet(set);
+    if (call.setClock && call.command != Command::Clock)
+        return usageError(QStringLiteral("--set belongs to the clock command"));
+    if (parser.isSet(versionCode) && call.command != Command::EncodeReceipt)
+        return usageError(QStringLiteral("--version-code belongs to the encode-receipt command"));
+    if (!readNumberOption(parser, versionCode, call.versionCode, &numberError))
+        return usageError(numberError);
+    if (NeedsInstrument(call.command) && !line.sim && line.port.isEmpty())
+        return usageError(QStringLiteral("%1 talks to an instrument: give --port NAME or --sim").arg(name));
+
+    result.status = ParsedCommandLine::Run;
+    return result;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: tamers2ctl [options] COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Service tool for the milk analyser: the configurator's device and file jobs\n"
+        "without the window.\n"
+        "\n"
+        "Options:\n"
+        "  --port NAME             serial port (system name such as ttyUSB0, or a path)\n"
+        "  --device N              instrument number 0..65535 (default 0)\n"
+        "  --sim                   use a built-in simulated instrument\n"
+        "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
+        "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
+        "  -h, --help              show this text\n"
+        "  --version               show the tool's version\n"
+        "\n"
+        "Commands:\n"
+        "  ports                           list the serial ports\n"
+        "  info                            version code, version text and clock\n"
+        "  clock [--set]                   show the instrument clock, or set it from\n"
+        "                                  the computer's clock\n"
+        "  snapshot FILE.bin               save a full snapshot of the instrument memory\n"
+        "  read receipt FILE.prn           save the instrument's receipt template\n"
+        "  read indicators FILE.ind        save the external indicator settings\n"
+        "  read archive FILE.txt           export the measurement archive (tab-separated)\n"
+        "  write receipt FILE.prn          write a receipt template file to the instrument\n"
+        "  write indicators FILE.ind       write an indicator file to the instrument\n"
+        "  decode IMAGE.bin                print a snapshot file's contents as JSON\n"
+        "  export-archive IMAGE.bin FILE.txt\n"
+        "                                  export the measurement table of a snapshot file\n"
+        "  encode-receipt TEMPLATE.json FILE.prn [--version-code V]\n"
+        "                                  build a receipt template file from JSON\n"
+        "                                  (V defaults to 255, which refuses nothing)\n"
+        "\n"
+        "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n");
+}
+
+} // namespace tamers2::cli

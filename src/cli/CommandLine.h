@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tamers2::cli {
+
+// Where the instrument is: a port, or a simulated instrument started by the tool.
+struct LineOptions
+{
+    QString port;              // --port: system name or path
+    quint16 device = 0;        // --device: the instrument number sent in every frame
+    bool sim = false;          // --sim
+    QString simImage;          // --sim-image: snapshot file the simulated memory starts from
+    quint8 simVersionCode = 4; // --sim-version-code
+};
+
+enum class Command {
+    Ports,
+    Info,
+    Clock,
+    Snapshot,
+    Read,
+    Write,
+    Decode,
+    ExportArchive,
+    EncodeReceipt,
+};
+
+// What `read` and `write` work on.
+enum class PageKind { Receipt, Indicators, Archive };
+
+struct Invocation
+{
+    LineOptions line;
+    Command command = Command::Ports;
+    PageKind page = PageKind::Receipt; // read and write
+    QStringList files;                 // the command's file arguments, in order
+    bool setClock = false;             // clock --set
+    quint8 versionCode = 255;          // encode-receipt --version-code
+};
+
+struct ParsedCommandLine
+{
+    enum Status { Run, ShowHelp, ShowVersion, UsageError };
+    Status status = UsageError;
+    Invocation invocation;
+    QString error; // for UsageError
+};
+
+// Parses the arguments (the program name first, as QCoreApplication gives them).
+ParsedCommandLine ParseCommandLine(const QStringList &arguments);
+
+// The text --help prints.
+QString UsageText();
+
+// Commands that talk to an instrument, and so need --port or --sim.
+bool NeedsInstrument(Command command);
+
+} // namespace tamers2::cli

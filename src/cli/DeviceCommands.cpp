@@ -1,0 +1,215 @@
+#include "DeviceCommands.h"
+
+#include "Console.h"
+#include "DeviceSession.h"
+#include "WindowPages.h"
+
+#include "Archive.h"
+#include "DeviceGates.h"
+#include "ImageFiles.h"
+#include "MemoryMap.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tamers2::cli {
+
+namespace {
+
+QString clockText(const QDateTime &clock)
+{
+    return clock.isNull() ? QStringLiteral("unknown") : clock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+Page pageOf(PageKind kind)
+{
+    switch (kind) {
+    case PageKind::Receipt:
+        return Page::Print;
+    case PageKind::Indicators:
+        return Page::ExtInd;
+    case PageKind::Archive:
+        return Page::LastMeas;
+    }
+    return Page::Main;
+}
+
+// The version code, or the outcome that ends the command when there is none.
+Outcome queryVersion(DeviceSession &session, quint8 &versionCode)
+{
+    versionCode = session.queryVersion();
+    return versionCode == 0 ? Outcome::failed(session.failure()) : Outcome::success();
+}
+
+// Both refusals of a gate end a command of the tool with the version message:
+// unlike the window, a script must learn that nothing happened.
+Outcome readGate(const ReadPlan &plan, quint8 versionCode)
+{
+    return plan.action == GateAction::Proceed ? Outcome::success() : VersionRefused(versionCode);
+}
+
+struct PageFile
+{
+    int first;
+    int length;
+    const char *extension;
+};
+
+PageFile pageFile(PageKind kind)
+{
+    if (kind == PageKind::Indicators)
+        return {kIndicatorSlotsFirst, kIndicatorSlotsLength, "ind"};
+    return {kReceiptFirst, kReceiptLength, "prn"};
+}
+
+Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
+{
+    QString error;
+    bool saved = false;
+    switch (page) {
+    case PageKind::Receipt:
+    case PageKind::Indicators: {
+        // The window shows what it read and stores it back with the code
+        // that refuses nothing before it saves; the results are not used.
+        if (page == PageKind::Receipt)
+            ReencodeReceipt(image, ReceiptCodec::kAnyVersion);
+        else
+            ReencodeIndicators(image, ReceiptCodec::kAnyVersion);
+        const PageFile layout = pageFile(page);
+        saved = SaveImagePart(image, file, layout.first, layout.length, &error);
+        break;
+    }
+    case PageKind::Archive: {
+        TableGrid grid = NewArchiveGrid();
+        if (!ShowMeasurements(grid, image, kArchiveAddress))
+            return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
+        saved = SaveGridToText(grid, file, &error);
+        break;
+    }
+    }
+    return saved ? Outcome::success() : Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+}
+
+} // namespace
+
+Outcome ShowInfo(DeviceSession &session)
+{
+    quint8 code = 0;
+    if (Outcome version = queryVersion(session, code); !version.ok())
+        return version;
+    PrintLine(QStringLiteral("version code: %1").arg(code));
+
+    const ReadPlan plan = PlanRead(code, Page::Main);
+    if (Outcome gate = readGate(plan, code); !gate.ok())
+        return gate;
+    // As on the general page: the clock first, and the version text is read
+    // whatever the clock query gave.
+    QDateTime clock;
+    if (plan.refreshClock)
+        clock = session.queryClock();
+    if (!session.read(plan.range))
+        return Outcome::failed(session.failure());
+    PrintLine(QStringLiteral("version text: %1").arg(VersionText(session.memory())));
+    PrintLine(QStringLiteral("clock: %1").arg(clockText(clock)));
+    return Outcome::success();
+}
+
+Outcome ShowClock(DeviceSession &session)
+{
+    quint8 code = 0;
+    if (Outcome version = queryVersion(session, code); !version.ok())
+        return version;
+    // The clock is read only where the general page reads it.
+    if (!PlanRead(code, Page::Main).refreshClock)
+        return VersionRefused(code);
+    const QDateTime clock = session.queryClock();
+    if (clock.isNull())
+        return Outcome::failed(session.failure());
+    PrintLine(clockText(clock));
+    return Outcome::success();
+}
+
+Outcome SetClock(DeviceSession &session)
+{
+    quint8 code = 0;
+    if (Outcome version = queryVersion(session, code); !version.ok())
+        return version;
+    const SetTimePlan plan = PlanSetTime(code);
+    if (plan.action != GateAction::Proceed)
+        return VersionRefused(code);
+    if (!session.setClock())
+        return Outcome::failed(session.failure());
+    PrintLine(Text(TextId::TimeAndDateSet));
+    if (plan.refreshClock) {
+        const QDateTime clock = session.queryClock();
+        if (clock.isNull())
+            PrintErrorLine(QStringLiteral("warning: %1").arg(session.failure()));
+        else
+            PrintLine(clockText(clock));
+    }
+    return Outcome::success();
+}
+
+Outcome TakeSnapshot(DeviceSession &session, const QString &binFile)
+{
+    quint8 code = 0;
+    if (Outcome version = queryVersion(session, code); !version.ok())
+        return version;
+    const ReadPlan plan = PlanSnapshot(code);
+    if (Outcome gate = readGate(plan, code); !gate.ok())
+        return gate;
+    if (!session.read(plan.range))
+        return Outcome::failed(session.failure());
+    QString error;
+    if (!SaveSnapshotFile(session.memory(), binFile, &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    return Outcome::success();
+}
+
+Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
+{
+    quint8 code = 0;
+    if (Outcome version = queryVersion(session, code); !version.ok())
+        return version;
+    const ReadPlan plan = PlanRead(code, pageOf(page));
+    if (Outcome gate = readGate(plan, code); !gate.ok())
+        return gate;
+    if (!session.read(plan.range))
+        return Outcome::failed(session.failure());
+    return saveReadPage(session.memory(), page, file);
+}
+
+Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
+{
+    // The file first: a file that cannot be opened costs no line time.
+    const PageFile layout = pageFile(page);
+    if (QFileInfo(file).suffix().compare(QLatin1String(layout.extension), Qt::CaseInsensitive) != 0)
+        return Outcome::failed(WithOperatorText(
+            QStringLiteral("%1: a .%2 file is needed").arg(file, QLatin1String(layout.extension)),
+            TextId::FileReadError));
+    QString error;
+    if (!LoadImagePart(session.memory(), file, layout.first, layout.length, &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+
+    quint8 code = 0;
+    if (Outcome version = queryVersion(session, code); !version.ok())
+        return version;
+    const WritePlan plan = PlanWrite(code, pageOf(page));
+    if (plan.action != GateAction::Proceed)
+        return VersionRefused(code);
+    if (page == PageKind::Receipt) {
+        const EncodeResult encoded = ReencodeReceipt(session.memory(), code);
+        if (!encoded)
+            return EncoderRefused(encoded, QStringLiteral("receipt row %1").arg(encoded.row), code);
+    } else {
+        const EncodeResult encoded = ReencodeIndicators(session.memory(), code);
+        if (!encoded)
+            return EncoderRefused(encoded, QStringLiteral("indicator %1").arg(encoded.row + 1), code);
+    }
+    if (!session.write(plan.range))
+        return Outcome::failed(session.failure());
+    return Outcome::success();
+}
+
+} // namespace tamers2::cli

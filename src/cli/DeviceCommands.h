@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "Outcome.h"
+
+#include <QString>
+
+namespace tamers2::cli {
+
+class DeviceSession;
+
+// The commands that talk to an instrument. Each asks for the version code
+// first and acts by the same gates as the window's buttons.
+
+// Version code, program version text and clock, one "name: value" line each.
+Outcome ShowInfo(DeviceSession &session);
+
+// Prints the instrument clock, or sets it from the computer's clock.
+Outcome ShowClock(DeviceSession &session);
+Outcome SetClock(DeviceSession &session);
+
+// Reads the full snapshot range for the version code and saves it as a snapshot file.
+Outcome TakeSnapshot(DeviceSession &session, const QString &binFile);
+
+// Reads a page's range and saves it as the window's save command would.
+Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file);
+
+// Loads a page file as the window's open command would, encodes it for the
+// instrument's version code and writes the page's range.
+Outcome WritePage(DeviceSession &session, PageKind page, const QString &file);
+
+} // namespace tamers2::cli

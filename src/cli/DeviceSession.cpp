@@ -1,0 +1,150 @@
+#include "DeviceSession.h"
+
+#include "Console.h"
+#include "InterruptWatcher.h"
+#include "Outcome.h"
+#include "TransferProgress.h"
+
+#include "Texts.h"
+
+#include <QEventLoop>
+
+namespace tamers2::cli {
+
+namespace {
+
+QString interruptedMessage()
+{
+    return WithOperatorText(QStringLiteral("stopped by the user"), TextId::ActionNotCompleted);
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts)
+    : m_interrupts(interrupts)
+{
+    m_eep.setPort(port);
+    m_eep.setDeviceNumber(device);
+    connect(&m_eep, &TEEP::OnErrorOpenPort, this, [this] {
+        m_portFailed = true;
+        m_linkReport = Text(TextId::PortOpenError);
+    });
+    connect(&m_eep, &TEEP::OnNoAnswerDevice, this, [this] { m_linkReport = Text(TextId::DeviceNoAnswer); });
+}
+
+void DeviceSession::beginQuery()
+{
+    m_failure.clear();
+    m_linkReport.clear();
+    m_portFailed = false;
+}
+
+void DeviceSession::failQuery(const QString &what)
+{
+    const QString port = m_eep.Port();
+    const QString reason = m_eep.LastError();
+    if (m_portFailed) {
+        m_failure = WithOperatorText(QStringLiteral("cannot open port %1%2")
+                                         .arg(port, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
+                                     m_linkReport);
+    } else if (!m_linkReport.isEmpty()) {
+        m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3)")
+                                         .arg(m_eep.DeviceNumber()).arg(port, what),
+                                     m_linkReport);
+    } else {
+        m_failure = QStringLiteral("%1 failed: no valid answer from instrument %2 on port %3%4")
+                        .arg(what).arg(m_eep.DeviceNumber()).arg(port,
+                             reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    }
+    if (InterruptWatcher::interrupted())
+        m_failure = interruptedMessage();
+}
+
+quint8 DeviceSession::queryVersion()
+{
+    beginQuery();
+    const quint8 code = m_eep.GetVersion();
+    if (code == 0)
+        failQuery(QStringLiteral("version query"));
+    return code;
+}
+
+QDateTime DeviceSession::queryClock()
+{
+    beginQuery();
+    const QDateTime clock = m_eep.GetDeviceTime();
+    if (clock.isNull())
+        failQuery(QStringLiteral("clock query"));
+    return clock;
+}
+
+bool DeviceSession::setClock()
+{
+    beginQuery();
+    const bool confirmed = m_eep.SetDeviceTime();
+    if (!confirmed)
+        failQuery(QStringLiteral("clock setting"));
+    return confirmed;
+}
+
+bool DeviceSession::read(const AddressRange &range)
+{
+    return transfer(range, true);
+}
+
+bool DeviceSession::write(const AddressRange &range)
+{
+    return transfer(range, false);
+}
+
+bool DeviceSession::transfer(const AddressRange &range, bool isRead)
+{
+    m_failure.clear();
+    if (InterruptWatcher::interrupted()) {
+        m_failure = interruptedMessage();
+        return false;
+    }
+    TransferProgress progress(range.length(), ErrorIsTerminal());
+    QEventLoop loop;
+    bool started = false;
+    bool completed = false;
+    bool failed = false;
+    QObject context; // every connection below ends with this transfer
+    connect(&m_eep, &TEEP::OnStartReadWrite, &context, [&] { started = true; });
+    connect(&m_eep, &TEEP::OnProgressReadWrite, &context, [&] { progress.step(); });
+    connect(&m_eep, &TEEP::OnCompleteReadWrite, &context, [&](TEEP *, bool error) {
+        completed = true;
+        failed = error;
+        loop.quit();
+    });
+    connect(m_interrupts, &InterruptWatcher::interruptRequested, &context, [this] { m_eep.StopTransfer(); });
+
+    const QVector<quint16> words{range.first, range.last};
+    if (isRead)
+        m_eep.ReadMemory(words);
+    else
+        m_eep.WriteMemory(words);
+    if (!started) {
+        m_failure = QStringLiteral("the transfer of bytes %1..%2 could not start").arg(range.first).arg(range.last);
+        return false;
+    }
+    if (!completed)
+        loop.exec();
+    progress.finish();
+    if (!failed)
+        return true;
+
+    const QString reason = m_eep.LastError();
+    if (InterruptWatcher::interrupted())
+        m_failure = interruptedMessage();
+    else
+        m_failure = WithOperatorText(QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
+                                         .arg(isRead ? QStringLiteral("reading") : QStringLiteral("writing"))
+                                         .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
+                                         .arg(m_eep.Port(),
+                                              reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
+                                     TextId::ActionNotCompleted);
+    return false;
+}
+
+} // namespace tamers2::cli

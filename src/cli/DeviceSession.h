@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TEEP.h"
+
+#include "MemoryMap.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+namespace tamers2::cli {
+
+class InterruptWatcher;
+
+// One instrument on one port, reached through TEEP the way the window reaches
+// it. Every operation returns its failure value as TEEP does and then leaves
+// in failure() one English line naming what failed, with the operator text
+// of the window where there is one.
+class DeviceSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Ctrl-C reported by `interrupts` stops a running transfer.
+    DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts);
+
+    // The memory image: read ranges land here, writes send from here.
+    MemoryImage &memory() { return m_eep.Memory; }
+
+    // The version code, 0 when there is none.
+    quint8 queryVersion();
+    // The instrument clock; null when it could not be read.
+    QDateTime queryClock();
+    // Sets the instrument clock from the computer's clock.
+    bool setClock();
+    // Runs one range transfer to its end, with the progress line. Ctrl-C
+    // stops it; a failed or stopped read leaves memory() unchanged.
+    bool read(const AddressRange &range);
+    bool write(const AddressRange &range);
+
+    QString failure() const { return m_failure; }
+
+private:
+    bool transfer(const AddressRange &range, bool isRead);
+    // Before every query: forget the last failure and the link's report.
+    void beginQuery();
+    // After a failed query: the link's report, or what the query was.
+    void failQuery(const QString &what);
+
+    TEEP m_eep;
+    InterruptWatcher *m_interrupts;
+    QString m_failure;
+    // Operator text of the link's own report of the last query.
+    QString m_linkReport;
+    bool m_portFailed = false;
+};
+
+} // namespace tamers2::cli

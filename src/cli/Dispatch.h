@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "Outcome.h"
+
+namespace tamers2::cli {
+
+// Runs one parsed command: starts the simulated instrument when asked,
+// reaches the instrument for the device commands, and returns how it ended.
+Outcome RunInvocation(const Invocation &invocation);
+
+} // namespace tamers2::cli

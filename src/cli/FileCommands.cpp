@@ -1,0 +1,95 @@
+#include "FileCommands.h"
+
+#include "Console.h"
+#include "ImageJson.h"
+#include "ReceiptTemplateJson.h"
+#include "WindowPages.h"
+
+#include "Archive.h"
+#include "ImageFiles.h"
+#include "MemoryMap.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace tamers2::cli {
+
+namespace {
+
+Outcome loadSnapshot(const QString &imageFile, MemoryImage &image)
+{
+    QString error;
+    if (!LoadSnapshotFile(image, imageFile, &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+    return Outcome::success();
+}
+
+Outcome loadJson(const QString &fileName, QJsonObject &json)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::failed(WithOperatorText(
+            QStringLiteral("cannot open %1: %2").arg(fileName, file.errorString()), TextId::FileReadError));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (file.error() != QFileDevice::NoError)
+        return Outcome::failed(WithOperatorText(
+            QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()), TextId::FileReadError));
+    if (parseError.error != QJsonParseError::NoError)
+        return Outcome::failed(QStringLiteral("%1 is no valid JSON: %2 at byte %3")
+                                   .arg(fileName, parseError.errorString()).arg(parseError.offset));
+    if (!document.isObject())
+        return Outcome::failed(QStringLiteral("%1 must hold a JSON object").arg(fileName));
+    json = document.object();
+    return Outcome::success();
+}
+
+} // namespace
+
+Outcome DecodeSnapshot(const QString &imageFile)
+{
+    MemoryImage image{};
+    const Outcome loaded = loadSnapshot(imageFile, image);
+    if (!loaded.ok())
+        return loaded;
+    PrintLine(QString::fromUtf8(QJsonDocument(ImageToJson(image)).toJson(QJsonDocument::Indented)).trimmed());
+    return Outcome::success();
+}
+
+Outcome ExportArchive(const QString &imageFile, const QString &textFile)
+{
+    MemoryImage image{};
+    const Outcome loaded = loadSnapshot(imageFile, image);
+    if (!loaded.ok())
+        return loaded;
+    TableGrid grid = NewArchiveGrid();
+    if (!ShowMeasurements(grid, image, kArchiveAddress))
+        return Outcome::failed(QStringLiteral("%1 holds no measurement archive").arg(imageFile));
+    QString error;
+    if (!SaveGridToText(grid, textFile, &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    return Outcome::success();
+}
+
+Outcome EncodeReceipt(const QString &templateFile, const QString &prnFile, quint8 versionCode)
+{
+    QJsonObject json;
+    const Outcome loaded = loadJson(templateFile, json);
+    if (!loaded.ok())
+        return loaded;
+    ReceiptPage page;
+    QString error;
+    if (!ReceiptFromJson(json, page, &error))
+        return Outcome::failed(QStringLiteral("%1: %2").arg(templateFile, error));
+
+    MemoryImage image{};
+    const EncodeResult encoded = page.codec.StorePrintTemplate(image, page.grid, page.counts, versionCode);
+    if (!encoded)
+        return EncoderRefused(encoded, QStringLiteral("receipt row %1").arg(encoded.row), versionCode);
+    if (!SaveImagePart(image, prnFile, kReceiptFirst, kReceiptLength, &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    return Outcome::success();
+}
+
+} // namespace tamers2::cli

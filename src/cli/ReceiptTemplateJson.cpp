@@ -1,0 +1,120 @@
+#include "ReceiptTemplateJson.h"
+
+#include "CodePages.h"
+#include "ParamLists.h"
+
+#include <QJsonArray>
+
+namespace tamers2::cli {
+
+namespace {
+
+// The spin edits' range.
+constexpr int kCountMin = 1;
+constexpr int kCountMax = 15;
+
+bool readCount(const QJsonObject &json, const char *key, int &count, QString *error)
+{
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (value.isUndefined())
+        return true;
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || number != int(number) || number < kCountMin || number > kCountMax) {
+        *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3")
+                     .arg(QLatin1String(key)).arg(kCountMin).arg(kCountMax);
+        return false;
+    }
+    count = int(number);
+    return true;
+}
+
+bool readText(const QJsonObject &row, const char *key, int rowNumber, QString &text, QString *error)
+{
+    const QJsonValue value = row.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString()) {
+        *error = QStringLiteral("row %1: \"%2\" must be a string").arg(rowNumber).arg(QLatin1String(key));
+        return false;
+    }
+    text = value.toString();
+    return true;
+}
+
+bool isPrintParam(const QString &name)
+{
+    // The encoder compares without regard to letter case; so does this check.
+    for (const QString &entry : PrintParams()) {
+        if (QString::compare(name, entry, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A line's text goes into the instrument byte for byte in code page 866, where
+// control bytes end lines or the template: refuse them rather than garble it.
+bool checkLineText(const QString &text, int rowNumber, QString *error)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            *error = QStringLiteral("row %1: the text holds a control character").arg(rowNumber);
+            return false;
+        }
+    }
+    if (!FitsOem(text)) {
+        *error = QStringLiteral("row %1: the text holds characters the instrument's printer cannot print")
+                     .arg(rowNumber);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReceiptFromJson(const QJsonObject &json, ReceiptPage &page, QString *error)
+{
+    const QJsonObject receipt = json.value(QLatin1String("receipt")).isObject()
+        ? json.value(QLatin1String("receipt")).toObject()
+        : json;
+    if (!readCount(receipt, "blank_start", page.counts.blankLinesStart, error)
+        || !readCount(receipt, "blank_end", page.counts.blankLinesEnd, error)
+        || !readCount(receipt, "copies", page.counts.copies, error))
+        return false;
+
+    const QJsonValue rowsValue = receipt.value(QLatin1String("rows"));
+    if (rowsValue.isUndefined())
+        return true;
+    if (!rowsValue.isArray()) {
+        *error = QStringLiteral("\"rows\" must be an array");
+        return false;
+    }
+    const QJsonArray rows = rowsValue.toArray();
+    if (rows.size() > ReceiptCodec::kRowCount) {
+        *error = QStringLiteral("%1 rows given, at most %2 fit the receipt grid")
+                     .arg(rows.size()).arg(ReceiptCodec::kRowCount);
+        return false;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const int rowNumber = i + 1;
+        if (!rows.at(i).isObject()) {
+            *error = QStringLiteral("row %1 must be an object with \"text\" and \"param\"").arg(rowNumber);
+            return false;
+        }
+        const QJsonObject row = rows.at(i).toObject();
+        QString text;
+        QString param;
+        if (!readText(row, "text", rowNumber, text, error) || !readText(row, "param", rowNumber, param, error))
+            return false;
+        if (!checkLineText(text, rowNumber, error))
+            return false;
+        if (!isPrintParam(param)) {
+            *error = QStringLiteral("row %1: \"%2\" is not a receipt parameter").arg(rowNumber).arg(param);
+            return false;
+        }
+        page.grid.setCell(ReceiptCodec::kTextColumn, rowNumber, text);
+        page.grid.setCell(ReceiptCodec::kParamColumn, rowNumber, param);
+    }
+    return true;
+}
+
+} // namespace tamers2::cli

@@ -1,0 +1,80 @@
+#include "WindowPages.h"
+
+#include "Indicators.h"
+
+#include "MemoryMap.h"
+
+#include "CodePages.h"
+#include "Texts.h"
+
+#include <algorithm>
+
+namespace tamers2::cli {
+
+namespace {
+
+constexpr int kReceiptGridColumns = 3;
+constexpr int kReceiptGridRows = ReceiptCodec::kRowCount + 1;
+constexpr int kArchiveGridColumns = 6;
+constexpr int kArchiveGridRows = 5;
+
+} // namespace
+
+ReceiptPage::ReceiptPage()
+    : grid(kReceiptGridColumns, kReceiptGridRows)
+{
+    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+    grid.setCell(ReceiptCodec::kTextColumn, 0, Text(TextId::TextColumnTitle));
+    grid.setCell(ReceiptCodec::kParamColumn, 0, Text(TextId::Parameter));
+    for (int row = 1; row < kReceiptGridRows; ++row)
+        grid.setCell(0, row, QString::number(row));
+}
+
+IndicatorLists NewIndicatorLists()
+{
+    IndicatorLists lists;
+    for (PlainChoiceList &list : lists)
+        FillIndicatorList(list);
+    return lists;
+}
+
+TableGrid NewArchiveGrid()
+{
+    TableGrid grid(kArchiveGridColumns, kArchiveGridRows);
+    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+    return grid;
+}
+
+QString VersionText(const MemoryImage &image)
+{
+    const auto first = image.begin() + kVersionTextFirst;
+    const auto end = std::find(first, first + kVersionTextLength, quint8(0));
+    return FromAnsi(QByteArray(reinterpret_cast<const char *>(&*first), int(end - first)));
+}
+
+void ShowReceipt(const MemoryImage &image, ReceiptPage &page)
+{
+    page.codec.ShowPrintTemplate(image, page.grid, page.counts);
+}
+
+void ShowIndicators(const MemoryImage &image, IndicatorLists &lists)
+{
+    for (int slot = 0; slot < int(lists.size()); ++slot)
+        ShowIndicatorSlot(image, slot, lists[std::size_t(slot)]);
+}
+
+EncodeResult ReencodeReceipt(MemoryImage &image, quint8 versionCode)
+{
+    ReceiptPage page;
+    ShowReceipt(image, page);
+    return page.codec.StorePrintTemplate(image, page.grid, page.counts, versionCode);
+}
+
+EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode)
+{
+    IndicatorLists lists = NewIndicatorLists();
+    ShowIndicators(image, lists);
+    return StoreIndicatorSlots(image, {&lists[0], &lists[1], &lists[2], &lists[3]}, versionCode);
+}
+
+} // namespace tamers2::cli
