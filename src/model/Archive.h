@@ -14,8 +14,10 @@ void ClearGrid(StringGrid &grid);
 // Decodes the measurement archive whose descriptor begins at image address
 // `address` into the grid: titles, row numbers and one row per record in ring
 // order. Returns false, with only the data cells cleared, when there is no
-// archive (field count 0 or 255). Never reads outside the image: cells of
-// fields that would lie beyond it stay empty.
+// archive (field count 0 or 255) or when the descriptor itself runs past the
+// image. Never reads outside the image: cells of fields that would lie beyond
+// it stay empty, as do dates without a month 01..12 and times without an hour
+// 00..23 in packed BCD (erased records).
 bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address);
 
 // A measured value as the archive shows it: two decimals, at most nine
