@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ChoiceList.h"
+
+class QComboBox;
+
+namespace tamers2 {
+
+// A choice list over a drop-down combo box.
+class ComboChoiceList : public ChoiceList
+{
+public:
+    explicit ComboChoiceList(QComboBox *combo) : m_combo(combo) {}
+
+    void clear() override;
+    void addItem(const QString &text) override;
+    int count() const override;
+    QString itemText(int index) const override;
+    int currentIndex() const override;
+    void setCurrentIndex(int index) override;
+    void setDropDownCount(int count) override;
+
+    QComboBox *combo() const { return m_combo; }
+
+private:
+    QComboBox *m_combo;
+};
+
+} // namespace tamers2

@@ -1,0 +1,93 @@
+// The program's entry: the configurator window, optionally on a built-in
+// simulated instrument.
+
+#include "ScreenshotRun.h"
+#include "SimInstrument.h"
+#include "TForm1.h"
+#include "Texts.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace tamers2;
+
+namespace {
+
+bool AskedForScreenshots(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--screenshot", 12) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The demonstration instrument: version code 4, the demo memory image, and
+// the real line's pace unless pictures are being taken.
+std::unique_ptr<sim::SimInstrument> StartSimulator(bool realPace)
+{
+    sim::SimOptions options;
+    options.versionCode = 4;
+    options.lineBaud = realPace ? 9600 : 0;
+    auto instrument = std::make_unique<sim::SimInstrument>(options);
+    instrument->setMemory(sim::MakeDemoImage());
+    QString error;
+    if (!instrument->start(&error)) {
+        std::fprintf(stderr, "tamers2: the simulated instrument cannot start: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return instrument;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool screenshots = AskedForScreenshots(argc, argv);
+    // Pictures are taken without a display.
+    if (screenshots && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tamers2"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Text(TextId::WindowCaption));
+    parser.addHelpOption();
+    const QCommandLineOption simOption(QStringLiteral("sim"),
+                                       QStringLiteral("Work with a built-in simulated instrument, its port selected."));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Add a serial port to the list and select it (a name or a path such as /dev/pts/5)."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Fill every page from a simulated instrument, save a picture of each page into the folder, and exit."),
+                                              QStringLiteral("folder"));
+    parser.addOptions({simOption, portOption, screenshotOption});
+    parser.process(app);
+
+    std::unique_ptr<sim::SimInstrument> simulator;
+    if (parser.isSet(simOption) || screenshots) {
+        simulator = StartSimulator(!screenshots);
+        if (!simulator)
+            return 1;
+    }
+
+    TForm1 form;
+    for (const QString &port : parser.values(portOption))
+        form.AddPort(port);
+    if (simulator)
+        form.AddPort(simulator->portName(), Text(TextId::SimulatedInstrument));
+
+    // Room for every control at its preferred size, a long port path included.
+    form.resize(form.size().expandedTo(form.sizeHint()));
+
+    if (screenshots)
+        return ScreenshotRun(form, parser.value(screenshotOption)).exec();
+
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,87 @@
+#include "NumberEdit.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace tamers2 {
+
+namespace {
+
+// Digits only, and never a number above the maximum.
+class WholeNumberValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : input) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        }
+        if (input.isEmpty())
+            return Intermediate;
+        return ValueOf(input) <= NumberEdit::kMaximum ? Acceptable : Invalid;
+    }
+
+    static qint64 ValueOf(const QString &input)
+    {
+        qint64 value = 0;
+        for (const QChar c : input) {
+            value = value * 10 + (c.unicode() - '0');
+            if (value > NumberEdit::kMaximum)
+                return value;
+        }
+        return value;
+    }
+};
+
+} // namespace
+
+NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new WholeNumberValidator(this));
+    setText(QStringLiteral("0"));
+}
+
+int NumberEdit::value() const
+{
+    int value = 0;
+    for (const QChar c : text()) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            value = qMin(value * 10 + (c.unicode() - '0'), kMaximum);
+    }
+    return value;
+}
+
+void NumberEdit::setValue(int value)
+{
+    setText(QString::number(qBound(0, value, kMaximum)));
+}
+
+void NumberEdit::reformat() { setText(QString::number(value())); }
+
+void NumberEdit::focusInEvent(QFocusEvent *event)
+{
+    m_valueOnFocus = value();
+    QLineEdit::focusInEvent(event);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent *event)
+{
+    reformat();
+    QLineEdit::focusOutEvent(event);
+}
+
+void NumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        setValue(m_valueOnFocus);
+        selectAll();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace tamers2

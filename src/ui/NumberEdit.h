@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace tamers2 {
+
+// A whole-number field for 0..65535: only digits can be typed, and no digit
+// that would take the number past 65535. Escape restores the value the field
+// had when it got the focus; on leaving, the text is shown again as a plain
+// number (an empty text gives 0).
+class NumberEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaximum = 65535;
+
+    explicit NumberEdit(QWidget *parent = nullptr);
+
+    int value() const;
+    void setValue(int value);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void reformat();
+
+    int m_valueOnFocus = 0;
+};
+
+} // namespace tamers2

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+
+namespace tamers2 {
+
+// The port selector. Its list is read again from the system each time it
+// drops down, since USB adapters come and go; the chosen port stays chosen
+// while it still exists. Ports added by hand (a path, the simulated
+// instrument) stay in the list. Each entry shows the port's description as
+// its tooltip where the system gives one.
+class PortComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    // The system's ports as comma text (GetComPortList by default).
+    using PortSource = std::function<QString()>;
+
+    explicit PortComboBox(QWidget *parent = nullptr);
+
+    void setPortSource(PortSource source);
+    // Keeps a port in the list whatever the system says, and selects it.
+    void addExtraPort(const QString &name, const QString &description = {});
+    // Reads the list again, keeping the chosen port when it still exists and
+    // choosing the first entry otherwise.
+    void refill();
+
+    void showPopup() override;
+
+private:
+    PortSource m_source;
+    QList<QPair<QString, QString>> m_extraPorts; // name, description
+};
+
+} // namespace tamers2

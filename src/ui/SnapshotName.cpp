@@ -1,0 +1,18 @@
+#include "SnapshotName.h"
+
+namespace tamers2 {
+
+QString ProposedSnapshotName(int deviceNumber, const QDateTime &now)
+{
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return QStringLiteral("%1_%2-%3-%4_%5-%6")
+        .arg(deviceNumber)
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(time.hour())
+        .arg(time.minute());
+}
+
+} // namespace tamers2

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace tamers2 {
+
+// The file name proposed for a full snapshot: instrument number, "_", year,
+// "-", month, "-", day, "_", hour, "-", minute, all without leading zeros
+// (instrument 7 at 9:04 on 5 March 2024 gives 7_2024-3-5_9-4).
+QString ProposedSnapshotName(int deviceNumber, const QDateTime &now);
+
+} // namespace tamers2

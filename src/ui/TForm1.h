@@ -1,0 +1,115 @@
+#pragma once
+
+#include "ComboChoiceList.h"
+#include "DeviceGates.h"
+#include "OperatorDialogs.h"
+#include "Receipt.h"
+#include "TEEP.h"
+#include "TableStringGrid.h"
+#include "Texts.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class QComboBox;
+
+namespace tamers2 {
+
+// The configurator's one window: port and instrument number, the four
+// page-dependent commands, the four pages, the transfer gauge, and the TEEP
+// component that holds the memory image and talks to the instrument.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window answers its boxes and file dialogs through `dialogs`; null
+    // means the platform's own.
+    explicit TForm1(OperatorDialogs *dialogs = nullptr, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Lists a port that the system does not report (a path, the simulated
+    // instrument) and selects it.
+    void AddPort(const QString &name, const QString &description = {});
+
+    TEEP EEP1;
+    // The last clock reading of the instrument, advanced every second by
+    // Timer1; null while no time is known.
+    QDateTime DeviceTime;
+
+public slots:
+    void FormCreate();
+    void FormResize();
+    void PageControl1Change();
+    void ApplyTexts();
+    void ShowError(const QString &text);
+
+    void EEP1StartReadWrite(tamers2::TEEP *Sender, bool TheRead);
+    void EEP1ProgressReadWrite(tamers2::TEEP *Sender);
+    void EEP1CompleteReadWrite(tamers2::TEEP *Sender, bool Error);
+    void EEP1ErrorOpenPort(tamers2::TEEP *Sender);
+    void EEP1NoAnswerDevice(tamers2::TEEP *Sender);
+
+    void btnReadClick();
+    void btnWriteClick();
+    void btnOpenClick();
+    void btnSaveClick();
+    void btnReadFullClick();
+    void btnSaveFullClick();
+    void btnSetTimeClick();
+
+    void Timer1Timer();
+    void RefreshDeviceTime();
+    void ShowDeviceTime(const QDateTime &T);
+
+    // col and row are grid coordinates: row 0 holds the titles.
+    void GridPrintSelectCell(int col, int row);
+    void cmbPrintChange();
+
+    void ShowPrintTemplate();
+    bool StorePrintTemplate(quint8 versionCode);
+    void ShowIndicatorSlots();
+    bool StoreIndicatorSlots(quint8 versionCode);
+    void ShowVersionText();
+    void ShowMeasurementTable();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Page CurrentPage() const;
+    void HandOver();
+    // GetVersion, and "Прибор не отвечает" when it failed without the link
+    // having said why (a reply from another instrument number).
+    quint8 QueryVersion();
+    void StartTransfer(bool read, int tag, const AddressRange &range);
+    void RestoreCaptions();
+    void ShowFileError(TextId id, const QString &reason);
+    void MoveToGridCell(int col, int row);
+    bool PickerWheel(QEvent *event);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<OperatorDialogs> m_ownDialogs;
+    OperatorDialogs *m_dialogs;
+    std::unique_ptr<TableStringGrid> m_printGrid;
+    std::unique_ptr<TableStringGrid> m_measGrid;
+    std::array<std::unique_ptr<ComboChoiceList>, 4> m_indicatorLists;
+    ReceiptCodec m_receiptCodec;
+    QTimer Timer1;
+    QElapsedTimer m_transferClock;
+    int m_linkReports = 0;          // OnErrorOpenPort and OnNoAnswerDevice seen so far
+    int m_pickerRow = -1;           // grid row the picker stands on
+    bool m_committing = false;
+};
+
+} // namespace tamers2

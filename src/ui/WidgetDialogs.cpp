@@ -1,0 +1,58 @@
+#include "WidgetDialogs.h"
+
+#include "Texts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tamers2 {
+
+namespace {
+
+QString QtFilter(const FileFilter &filter)
+{
+    return filter.description + QStringLiteral(" (") + filter.mask + QLatin1Char(')');
+}
+
+// Runs a file dialog; empty text when cancelled.
+QString RunFileDialog(QFileDialog &dialog, const FileFilter &filter)
+{
+    dialog.setNameFilter(QtFilter(filter));
+    dialog.setDefaultSuffix(filter.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void WidgetDialogs::showError(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, Text(TextId::ErrorCaption), text, QMessageBox::Ok);
+}
+
+void WidgetDialogs::showInformation(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+}
+
+QString WidgetDialogs::openFileName(QWidget *parent, const FileFilter &filter)
+{
+    // The file need not exist: a missing file is reported as a read error.
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return RunFileDialog(dialog, filter);
+}
+
+QString WidgetDialogs::saveFileName(QWidget *parent, const FileFilter &filter, const QString &proposedName)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    return RunFileDialog(dialog, filter);
+}
+
+} // namespace tamers2
