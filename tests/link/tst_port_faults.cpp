@@ -1,0 +1,127 @@
+#include "EventLog.h"
+#include "SerialPort.h"
+#include "TEEP.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace tamers2;
+
+namespace {
+
+// Where a port fails once it is open.
+enum class FailAt { Nothing, Clear, Write, Read, ShortWrite };
+
+struct Script
+{
+    FailAt failAt = FailAt::Nothing;
+    // Read calls answered before the failure takes effect.
+    int goodReads = 0;
+    int opens = 0;
+    int closes = 0;
+};
+
+// A port that opens and then fails as the script says; reads of a working
+// port return read-reply bytes (data 0x00).
+class ScriptedPort final : public SerialPort
+{
+public:
+    explicit ScriptedPort(std::shared_ptr<Script> script)
+        : m_script(std::move(script))
+    {
+    }
+
+    bool open(const QString &) override
+    {
+        ++m_script->opens;
+        return true;
+    }
+    void close() override { ++m_script->closes; }
+    bool clear() override { return m_script->failAt != FailAt::Clear; }
+    qint64 write(const quint8 *, qint64 count) override
+    {
+        if (m_script->failAt == FailAt::Write)
+            return -1;
+        return m_script->failAt == FailAt::ShortWrite ? count - 1 : count;
+    }
+    qint64 read(quint8 *buffer, qint64 count) override
+    {
+        if (m_script->failAt == FailAt::Read && m_reads++ >= m_script->goodReads)
+            return -1;
+        std::fill(buffer, buffer + count, quint8(0x80));
+        return count;
+    }
+    QString errorText() const override { return QStringLiteral("cannot read from port ttyUSB7: device unplugged"); }
+
+private:
+    std::shared_ptr<Script> m_script;
+    int m_reads = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FailAt)
+
+class PortFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queryReturnsFailureOnPortError_data()
+    {
+        QTest::addColumn<FailAt>("failAt");
+        QTest::newRow("clear") << FailAt::Clear;
+        QTest::newRow("write") << FailAt::Write;
+        QTest::newRow("read") << FailAt::Read;
+    }
+    void queryReturnsFailureOnPortError()
+    {
+        QFETCH(FailAt, failAt);
+        auto script = std::make_shared<Script>();
+        script->failAt = failAt;
+        TEEP teep([script] { return std::make_unique<ScriptedPort>(script); });
+        EventLog log(teep);
+
+        QCOMPARE(teep.GetVersion(), quint8(0));
+        QVERIFY(!teep.SetDeviceTime());
+        QCOMPARE(teep.GetDeviceTime(), QDateTime());
+        // Neither event: the port opened, and the instrument was never heard.
+        QCOMPARE(log.events, QStringList{});
+        QVERIFY(teep.LastError().contains("unplugged"));
+        QCOMPARE(script->closes, script->opens);
+    }
+
+    void transferEndsOnceOnPortError_data()
+    {
+        QTest::addColumn<FailAt>("failAt");
+        QTest::addColumn<int>("goodReads");
+        QTest::addColumn<int>("progress");
+        QTest::newRow("clear") << FailAt::Clear << 0 << 0;
+        QTest::newRow("write") << FailAt::Write << 0 << 0;
+        QTest::newRow("read after 4 bytes") << FailAt::Read << 4 << 4;
+        QTest::newRow("short write") << FailAt::ShortWrite << 0 << 0;
+    }
+    void transferEndsOnceOnPortError()
+    {
+        QFETCH(FailAt, failAt);
+        QFETCH(int, goodReads);
+        auto script = std::make_shared<Script>();
+        script->failAt = failAt;
+        script->goodReads = goodReads;
+        TEEP teep([script] { return std::make_unique<ScriptedPort>(script); });
+        EventLog log(teep);
+        teep.Memory.fill(0x33);
+
+        teep.ReadMemory({0, 9});
+        QVERIFY(log.waitForCompletion());
+        QCOMPARE(log.events, QStringList({"start read", "complete error"}));
+        QTEST(log.progressCount, "progress");
+        QVERIFY(!teep.LastError().isEmpty());
+        QVERIFY(std::all_of(teep.Memory.cbegin(), teep.Memory.cend(), [](quint8 b) { return b == 0x33; }));
+        QCOMPARE(script->closes, script->opens);
+    }
+};
+
+QTEST_GUILESS_MAIN(PortFaultsTest)
+#include "tst_port_faults.moc"

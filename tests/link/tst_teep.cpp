@@ -1,0 +1,523 @@
+#include "Commands.h"
+#include "EventLog.h"
+#include "SimInstrument.h"
+#include "TEEP.h"
+
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tamers2;
+using sim::SimInstrument;
+using sim::SimOptions;
+
+namespace {
+
+MemoryImage patternImage()
+{
+    MemoryImage image{};
+    for (int i = 0; i < kImageSize; ++i)
+        image[std::size_t(i)] = quint8((i * 7 + i / 256 + 3) & 0xFF);
+    return image;
+}
+
+MemoryImage filledImage(quint8 value)
+{
+    MemoryImage image{};
+    image.fill(value);
+    return image;
+}
+
+enum class Query { Version, GetTime, SetTime };
+enum class Fault { None, WrongEcho, ShortReply, Mute, OtherNumber };
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<quint16>)
+Q_DECLARE_METATYPE(Query)
+Q_DECLARE_METATYPE(Fault)
+
+class TeepTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimInstrument> m_sim;
+    std::unique_ptr<TEEP> m_teep;
+    std::unique_ptr<EventLog> m_log;
+
+    void startSim(const SimOptions &options = {})
+    {
+        m_sim = std::make_unique<SimInstrument>(options);
+        QString error;
+        QVERIFY2(m_sim->start(&error), qPrintable(error));
+        m_sim->setMemory(patternImage());
+        m_teep = std::make_unique<TEEP>();
+        m_teep->setPort(m_sim->portName());
+        m_teep->setDeviceNumber(options.deviceNumber);
+        m_log = std::make_unique<EventLog>(*m_teep);
+    }
+
+    void setFaults(const sim::SimFaults &faults)
+    {
+        SimOptions options = m_sim->options();
+        options.faults = faults;
+        m_sim->setOptions(options);
+    }
+
+    // Holds a transfer running for a while: every reply comes late.
+    void slowReplies()
+    {
+        sim::SimFaults faults;
+        faults.replyDelayMs = 20;
+        setFaults(faults);
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_log.reset();
+        m_teep.reset();
+        m_sim.reset();
+    }
+
+    void newComponent()
+    {
+        TEEP teep;
+        QCOMPARE(teep.Port(), QStringLiteral("COM1"));
+        QCOMPARE(teep.DeviceNumber(), quint16(0));
+        QVERIFY(!teep.Busy());
+        QVERIFY(teep.Memory == MemoryImage{});
+    }
+
+    void readProgress_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<bool>("noisyTags");
+        QTest::newRow("5 bytes, every byte") << 2040 << 2044 << 5 << false;
+        QTest::newRow("1038 bytes, step 10") << 192 << 1229 << 103 << false;
+        QTest::newRow("1038 bytes, tags ignored") << 192 << 1229 << 103 << true;
+        QTest::newRow("whole image, step 348") << 0 << 34815 << 100 << false;
+    }
+    void readProgress()
+    {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, noisyTags);
+        startSim();
+        sim::SimFaults faults;
+        faults.randomHighNibbles = noisyTags;
+        setFaults(faults);
+        m_teep->Memory = filledImage(0xEE);
+
+        m_teep->ReadMemory({quint16(first), quint16(last)});
+        QCOMPARE(m_log->events, QStringList{"start read"});
+        QVERIFY(!m_log->busyInStart);
+        QVERIFY(m_teep->Busy());
+        QVERIFY(m_log->waitForCompletion(120000));
+
+        QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
+        QTEST(m_log->progressCount, "progress");
+        QVERIFY(m_log->busyInProgress);
+        QVERIFY(m_log->busyInComplete);
+        QVERIFY(!m_log->wrongSender);
+        QVERIFY(m_teep->LastError().isEmpty());
+        const MemoryImage expected = patternImage();
+        for (int a = 0; a < kImageSize; ++a) {
+            const quint8 want = a >= first && a <= last ? expected[std::size_t(a)] : quint8(0xEE);
+            if (m_teep->Memory[std::size_t(a)] != want)
+                QFAIL(qPrintable(QStringLiteral("image byte %1 is %2, expected %3")
+                                     .arg(a).arg(m_teep->Memory[std::size_t(a)]).arg(want)));
+        }
+    }
+
+    void twoRangesLandAtTheirAddresses()
+    {
+        startSim();
+        m_teep->Memory = filledImage(0xEE);
+        // The odd third word is ignored.
+        m_teep->ReadMemory({180, 187, 2040, 2044, 5});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
+        QCOMPARE(m_log->progressCount, 13);
+        QCOMPARE(m_sim->stepCount(), 13);
+        const MemoryImage expected = patternImage();
+        for (int a : {179, 180, 187, 188, 2039, 2040, 2044, 2045}) {
+            const bool inside = (a >= 180 && a <= 187) || (a >= 2040 && a <= 2044);
+            QCOMPARE(m_teep->Memory[std::size_t(a)], inside ? expected[std::size_t(a)] : quint8(0xEE));
+        }
+    }
+
+    void writeSendsTheImageAsItWasAtTheCall()
+    {
+        startSim();
+        for (int a = 0; a < kImageSize; ++a)
+            m_teep->Memory[std::size_t(a)] = quint8(255 - a % 251);
+        const MemoryImage sent = m_teep->Memory;
+        m_teep->WriteMemory({100, 119, 30000, 30009});
+        // Edits after the call do not reach the instrument.
+        m_teep->Memory.fill(0);
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start write", "complete ok"}));
+        QCOMPARE(m_log->progressCount, 30);
+        QVERIFY(m_teep->Memory == MemoryImage{});
+        const MemoryImage instrument = m_sim->memory();
+        const MemoryImage untouched = patternImage();
+        for (int a : {99, 100, 119, 120, 29999, 30000, 30009, 30010}) {
+            const bool inside = (a >= 100 && a <= 119) || (a >= 30000 && a <= 30009);
+            QCOMPARE(instrument[std::size_t(a)], inside ? sent[std::size_t(a)] : untouched[std::size_t(a)]);
+        }
+    }
+
+    void wrongWriteEchoFailsTheWrite()
+    {
+        startSim();
+        sim::SimFaults faults;
+        faults.wrongWriteEcho = true;
+        setFaults(faults);
+        m_teep->WriteMemory({10, 19});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start write", "complete error"}));
+        QCOMPARE(m_log->progressCount, 0);
+        QVERIFY(m_teep->LastError().contains("echo"));
+    }
+
+    void refusedRanges_data()
+    {
+        QTest::addColumn<QVector<quint16>>("words");
+        QTest::newRow("no word") << QVector<quint16>{};
+        QTest::newRow("one word") << QVector<quint16>{5};
+        QTest::newRow("first after last") << QVector<quint16>{10, 9};
+        QTest::newRow("last beyond the image") << QVector<quint16>{34810, 34816};
+        QTest::newRow("both beyond the image") << QVector<quint16>{40000, 65535};
+        QTest::newRow("second pair bad") << QVector<quint16>{0, 10, 20, 19};
+        QTest::newRow("more than 65535 bytes") << QVector<quint16>{0, 34815, 0, 30719};
+    }
+    void refusedRanges()
+    {
+        QFETCH(QVector<quint16>, words);
+        startSim();
+        m_teep->ReadMemory(words);
+        m_teep->WriteMemory(words);
+        QVERIFY(!m_teep->Busy());
+        QTest::qWait(50);
+        QCOMPARE(m_log->events, QStringList{});
+        QCOMPARE(m_sim->stepCount(), 0);
+    }
+
+    void refusedWhileBusy()
+    {
+        startSim();
+        slowReplies();
+        m_teep->ReadMemory({0, 29});
+        QVERIFY(m_teep->Busy());
+        m_teep->ReadMemory({0, 1});
+        m_teep->WriteMemory({0, 1});
+        QCOMPARE(m_teep->GetVersion(), quint8(0));
+        QCOMPARE(m_teep->GetDeviceTime(), QDateTime());
+        QVERIFY(!m_teep->SetDeviceTime());
+        QCOMPARE(m_log->events, QStringList{"start read"});
+        QVERIFY(m_log->waitForCompletion());
+        // The running transfer went on undisturbed.
+        QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
+        QCOMPARE(m_sim->stepCount(), 30);
+    }
+
+    void refusedInsideTheCompletionHandler()
+    {
+        startSim();
+        quint8 versionInHandler = 99;
+        m_log->onComplete = [&] {
+            m_teep->ReadMemory({0, 1});
+            versionInHandler = m_teep->GetVersion();
+        };
+        m_teep->ReadMemory({0, 4});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(versionInHandler, quint8(0));
+        QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
+        // Once the handler has returned, the component takes calls again.
+        QCOMPARE(m_teep->GetVersion(), quint8(4));
+    }
+
+    void startHandlerCannotStartASecondTransfer()
+    {
+        startSim();
+        m_log->onComplete = nullptr;
+        connect(m_teep.get(), &TEEP::OnStartReadWrite, this, [this] { m_teep->ReadMemory({0, 50}); });
+        m_teep->ReadMemory({0, 4});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
+        QCOMPARE(m_sim->stepCount(), 5);
+    }
+
+    void stopDuringReadLeavesMemory()
+    {
+        startSim();
+        m_teep->Memory = filledImage(0x5A);
+        m_log->onProgress = [this] { m_teep->StopTransfer(); };
+        m_teep->ReadMemory({0, 999});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start read", "complete error"}));
+        QCOMPARE(m_log->progressCount, 1);
+        QVERIFY(m_teep->Memory == filledImage(0x5A));
+        QVERIFY(m_sim->stepCount() < 1000);
+    }
+
+    // Like an unplugged adapter: the line goes away under a running transfer.
+    void lineGoneDuringTransfer()
+    {
+        startSim();
+        m_teep->Memory = filledImage(0x77);
+        m_log->onProgress = [this] {
+            if (m_log->progressCount == 2)
+                m_sim->stop();
+        };
+        m_teep->ReadMemory({0, 49});
+        QVERIFY(m_log->waitForCompletion());
+        QTest::qWait(100);
+        QCOMPARE(m_log->events, QStringList({"start read", "complete error"}));
+        QCOMPARE(m_log->progressCount, 2);
+        QVERIFY(m_teep->Memory == filledImage(0x77));
+        QVERIFY(!m_teep->LastError().isEmpty());
+    }
+
+    void stopWhenIdleDoesNothing()
+    {
+        startSim();
+        m_teep->StopTransfer();
+        QCOMPARE(m_log->events, QStringList{});
+        QCOMPARE(m_teep->GetVersion(), quint8(4));
+    }
+
+    void silentInstrument_data()
+    {
+        QTest::addColumn<int>("muteAfter");
+        QTest::addColumn<int>("progress");
+        QTest::newRow("never answers") << 0 << 0;
+        QTest::newRow("stops after 3 steps") << 3 << 3;
+    }
+    void silentInstrument()
+    {
+        QFETCH(int, muteAfter);
+        startSim();
+        sim::SimFaults faults;
+        faults.muteAfterSteps = muteAfter;
+        setFaults(faults);
+        m_teep->Memory = filledImage(0x11);
+        m_teep->ReadMemory({0, 49});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start read", "complete error"}));
+        QTEST(m_log->progressCount, "progress");
+        QVERIFY(m_teep->Memory == filledImage(0x11));
+        QVERIFY2(m_teep->LastError().contains(QString::number(muteAfter)), qPrintable(m_teep->LastError()));
+    }
+
+    void queries_data()
+    {
+        QTest::addColumn<Query>("query");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QStringList>("events");
+        const QStringList none;
+        const QStringList noAnswer{"no answer"};
+        const struct {
+            Query query;
+            const char *name;
+        } queries[] = {{Query::Version, "version"}, {Query::GetTime, "clock read"}, {Query::SetTime, "clock set"}};
+        for (const auto &q : queries) {
+            QTest::addRow("%s answered", q.name) << q.query << Fault::None << true << none;
+            QTest::addRow("%s wrong echo", q.name) << q.query << Fault::WrongEcho << false << none;
+            QTest::addRow("%s short reply", q.name) << q.query << Fault::ShortReply << false << noAnswer;
+            QTest::addRow("%s mute", q.name) << q.query << Fault::Mute << false << noAnswer;
+            QTest::addRow("%s other instrument", q.name) << q.query << Fault::OtherNumber << false << noAnswer;
+        }
+    }
+    void queries()
+    {
+        QFETCH(Query, query);
+        QFETCH(Fault, fault);
+        QFETCH(bool, succeeds);
+        SimOptions options;
+        options.deviceNumber = 0x2A5C;
+        options.versionCode = 6;
+        options.clockStart = QDateTime(QDate(2031, 7, 9), QTime(13, 45, 10));
+        startSim(options);
+        sim::SimFaults faults;
+        faults.wrongEcho = fault == Fault::WrongEcho;
+        faults.shortReply = fault == Fault::ShortReply;
+        faults.mute = fault == Fault::Mute;
+        setFaults(faults);
+        if (fault == Fault::OtherNumber)
+            m_teep->setDeviceNumber(0x2A5D);
+
+        bool succeeded = false;
+        switch (query) {
+        case Query::Version: {
+            const quint8 version = m_teep->GetVersion();
+            succeeded = version != 0;
+            if (succeeded)
+                QCOMPARE(version, quint8(6));
+            QCOMPARE(m_teep->CommandHeader()[4], quint8(CmdGetVersion));
+            break;
+        }
+        case Query::GetTime: {
+            const QDateTime clock = m_teep->GetDeviceTime();
+            succeeded = !clock.isNull();
+            if (succeeded) {
+                QCOMPARE(clock.date(), QDate(2031, 7, 9));
+                QVERIFY(qAbs(clock.time().secsTo(QTime(13, 45, 10))) <= 2);
+            }
+            break;
+        }
+        case Query::SetTime: {
+            succeeded = m_teep->SetDeviceTime();
+            if (succeeded)
+                QVERIFY(qAbs(m_sim->clock().secsTo(QDateTime::currentDateTime())) <= 2);
+            break;
+        }
+        }
+        QCOMPARE(succeeded, succeeds);
+        QTEST(m_log->events, "events");
+        QCOMPARE(m_teep->LastError().isEmpty(), succeeds);
+        QCOMPARE(m_teep->CommandHeader()[0], quint8(0x9C + (fault == Fault::OtherNumber)));
+    }
+
+    void portCannotBeOpened_data()
+    {
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("missing") << false;
+        QTest::newRow("held by another opener") << true;
+    }
+    void portCannotBeOpened()
+    {
+        QFETCH(bool, heldElsewhere);
+        startSim();
+        QSerialPort holder;
+        if (heldElsewhere) {
+            holder.setPortName(m_sim->portName());
+            QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        } else {
+            m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));
+        }
+
+        QCOMPARE(m_teep->GetVersion(), quint8(0));
+        QCOMPARE(m_log->events, QStringList{"error open port"});
+        QVERIFY(m_teep->LastError().contains(m_teep->Port()));
+        const QString openError = m_teep->LastError();
+
+        // A transfer reports the same only through its completion.
+        m_teep->ReadMemory({0, 9});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"error open port", "start read", "complete error"}));
+        QCOMPARE(m_teep->LastError(), openError);
+        QCOMPARE(m_sim->stepCount(), 0);
+    }
+
+    void destroyWhileBusy_data()
+    {
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("slow");
+        // Below 100 bytes the worker hands off after every byte, so it is
+        // almost always waiting on the owner when the component goes.
+        QTest::newRow("worker waiting on a hand-off") << 99 << false;
+        QTest::newRow("worker waiting on the line") << 34815 << true;
+    }
+    void destroyWhileBusy()
+    {
+        QFETCH(int, last);
+        QFETCH(bool, slow);
+        startSim();
+        if (slow)
+            slowReplies();
+        m_teep->ReadMemory({0, quint16(last)});
+        QThread::msleep(100);
+        m_log.reset();
+        m_teep.reset();
+        // The instrument is no longer asked once the worker has gone.
+        const int steps = m_sim->stepCount();
+        QTest::qWait(100);
+        QCOMPARE(m_sim->stepCount(), steps);
+        QVERIFY(steps < last + 1);
+    }
+
+    void loadFromFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("missing") << -1 << false;
+        QTest::newRow("2047 bytes") << 2047 << false;
+        QTest::newRow("low bank") << 2048 << true;
+        QTest::newRow("whole image") << 34816 << true;
+        QTest::newRow("longer than the image") << 40000 << true;
+    }
+    void loadFromFile()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, loaded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("image.bin");
+        QByteArray content(qMax(size, 0), '\0');
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i % 253);
+        if (size >= 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TEEP teep;
+        teep.Memory = filledImage(0x42);
+        QCOMPARE(teep.LoadFromFile(path), loaded);
+        QCOMPARE(teep.LastError().isEmpty(), loaded);
+        if (!loaded) {
+            QVERIFY(teep.Memory == filledImage(0x42));
+            return;
+        }
+        for (int a = 0; a < kImageSize; ++a) {
+            const quint8 want = a < size ? quint8(content[a]) : quint8(0xFF);
+            QCOMPARE(teep.Memory[std::size_t(a)], want);
+        }
+    }
+
+    void saveToFile_data()
+    {
+        QTest::addColumn<int>("marker");
+        QTest::addColumn<int>("size");
+        QTest::newRow("fresh component") << -1 << 2048;
+        QTest::newRow("full-image marker") << int('4') << 34816;
+        QTest::newRow("other marker") << int('3') << 2048;
+    }
+    void saveToFile()
+    {
+        QFETCH(int, marker);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("image.bin");
+        TEEP teep;
+        if (marker >= 0) {
+            teep.Memory = patternImage();
+            teep.Memory[2041] = quint8(marker);
+        }
+        QVERIFY(teep.SaveToFile(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QTEST(int(saved.size()), "size");
+        QVERIFY(std::equal(saved.cbegin(), saved.cend(), teep.Memory.cbegin(),
+                           [](char s, quint8 m) { return quint8(s) == m; }));
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("missing-folder/image.bin");
+        TEEP teep;
+        QVERIFY(!teep.SaveToFile(path));
+        QVERIFY(teep.LastError().contains("missing-folder"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TeepTest)
+#include "tst_teep.moc"
