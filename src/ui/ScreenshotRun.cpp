@@ -17,6 +17,8 @@ namespace tamers2 {
 namespace {
 
 constexpr int kSnapshotTimeoutMs = 120000;
+// Wide enough for the measurement table's dates and values to read in full.
+constexpr QSize kPictureSize(1000, 560);
 
 void Complain(const QString &text) { std::fprintf(stderr, "tamers2: %s\n", qPrintable(text)); }
 
@@ -28,6 +30,7 @@ int ScreenshotRun::exec()
         Complain(QStringLiteral("cannot create the folder %1").arg(m_directory));
         return 1;
     }
+    m_form.resize(m_form.size().expandedTo(kPictureSize));
     m_form.show();
     QApplication::processEvents();
     if (!takeSnapshot())
