@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -50,6 +51,8 @@ struct SimInstrument::Impl
     PseudoTerminal pty;
     int wakeFd = -1;
     std::thread thread;
+    // Under line timing: when the last reply's final character left the line.
+    SteadyClock::time_point lineFreeAt;
 };
 
 bool SimInstrument::Impl::waitUntil(SteadyClock::time_point deadline)
@@ -101,10 +104,20 @@ bool SimInstrument::Impl::respond(const Request &request)
 
     SteadyClock::time_point deadline = request.firstByteAt;
     if (options.lineBaud > 0) {
-        const long long characters = request.length + InstrumentState::ReplyLength(request.command);
-        deadline += std::chrono::nanoseconds(characters * kBitsPerCharacter * 1000000000LL / options.lineBaud);
+        const auto characterTime =
+            std::chrono::nanoseconds(kBitsPerCharacter * 1000000000LL / options.lineBaud);
+        // The line carries one character at a time: a request sent while the
+        // last reply is still on it starts after that reply. One that follows
+        // within a character time is taken to follow it directly, since the
+        // line's time is simulated, not the wake-ups of two processes: the
+        // replies of a long transfer keep to the line's schedule and do not drift.
+        if (lineFreeAt > deadline - characterTime)
+            deadline = lineFreeAt;
+        const int characters = request.length + InstrumentState::ReplyLength(request.command);
+        deadline += characters * characterTime;
     }
     deadline += std::chrono::milliseconds(options.faults.replyDelayMs);
+    lineFreeAt = deadline;
     if (!waitUntil(deadline))
         return false;
     writeReply(*reply);
@@ -113,6 +126,8 @@ bool SimInstrument::Impl::respond(const Request &request)
 
 void SimInstrument::Impl::serve()
 {
+    // The default 50 us of timer slack would add to every reply under line timing.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     RequestParser parser;
     quint8 buffer[4096];
     for (;;) {

@@ -15,8 +15,8 @@ struct SimFaults
     bool mute = false;              // never answers anything
     bool wrongEcho = false;         // query replies echo another instrument number
     bool shortReply = false;        // every reply lacks its last byte
-    int muteAfterSteps = -1;        // stops answering after this many read/write steps (-1: never)
-    bool wrongWriteEcho = false;    // write replies differ from the data sent
+    int muteAfterSteps = -1;        // answers nothing at all once this many read/write steps are done (-1: never)
+    bool wrongWriteEcho = false;    // write replies differ from the data sent (the byte is stored all the same)
     int replyDelayMs = 0;           // extra delay before every reply
     bool randomHighNibbles = false; // read replies carry random high nibbles
 };
@@ -50,6 +50,7 @@ public:
     MemoryImage memory() const;
     void setMemory(const MemoryImage &image);
     SimOptions options() const;
+    // Takes effect from the next request; a changed clockStart sets the clock anew.
     void setOptions(const SimOptions &options);
     // The instrument clock as it runs now.
     QDateTime clock() const;

@@ -287,8 +287,18 @@ void TestSimInstrument::repliesWaitForTheLineAndTheDelay()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(port.exchange(kNumber0 + char(10) + Hex("80 80 80 80"), 2).size(), 2);
     // 4 exchanges of 9 + 2 characters, 11 bits each, at 9600 bit/s.
-    QVERIFY2(timer.nsecsElapsed() >= 4LL * 11 * 11 * 1000000000 / 9600,
-             qPrintable(QString::number(timer.nsecsElapsed())));
+    const qint64 readStepNs = 11LL * 11 * 1000000000 / 9600;
+    QVERIFY2(timer.nsecsElapsed() >= 4 * readStepNs, qPrintable(QString::number(timer.nsecsElapsed())));
+
+    // Requests sent at once still share one line: their replies come one line
+    // time apart. (The pause lets the line fall idle, so the first request
+    // is not taken to follow the last reply directly.)
+    QTest::qWait(10);
+    timer.restart();
+    const QByteArray read = kNumber0 + char(10) + Hex("80 80 80 80");
+    port.send(read + read + read);
+    QCOMPARE(port.receive(6).size(), 6);
+    QVERIFY2(timer.nsecsElapsed() >= 3 * readStepNs, qPrintable(QString::number(timer.nsecsElapsed())));
 
     options.lineBaud = 0;
     options.faults.replyDelayMs = 150;
@@ -323,10 +333,14 @@ void TestSimInstrument::resynchronises()
     auto sim = startSim(options);
     SlavePort port(sim->portName());
 
-    // Garbage and the request in one write, then again in two.
-    QCOMPARE(port.exchange(before + kNumber25 + char(8), 6, kSilenceMs), Hex("04 99 A1 A0 A0"));
+    // Garbage and the request in one write, then in two writes. Requests are
+    // answered in order, so a reply to anything else would shift what follows.
+    const QByteArray version = kNumber25 + char(8);
+    const QByteArray reply = Hex("04 99 A1 A0 A0");
+    QCOMPARE(port.exchange(before + version, 5), reply);
     port.send(before);
-    QCOMPARE(port.exchange(kNumber25 + char(8), 6, kSilenceMs), Hex("04 99 A1 A0 A0"));
+    QCOMPARE(port.exchange(version, 5), reply);
+    QCOMPARE(port.exchange(version, 5), reply);
     QCOMPARE(sim->memory(), MemoryImage{});
 }
 
