@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Texts.h"
+
 #include <QCommandLineParser>
 
 #include <limits>
@@ -204,9 +206,13 @@ QString UsageText()
         "                                  export the measurement table of a snapshot file\n"
         "  encode-receipt TEMPLATE.json FILE.prn [--version-code V]\n"
         "                                  build a receipt template file from JSON\n"
-        "                                  (V defaults to 255, which refuses nothing)\n"
+        "                                  (V defaults to 255, which refuses nothing);\n"
+        "                                  the template is the \"receipt\" object that\n"
+        "                                  decode prints: rows not given become empty\n"
+        "                                  lines up to a row whose param is %1\n"
         "\n"
-        "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n");
+        "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
+        .arg(Text(TextId::PrintEndMark));
 }
 
 } // namespace tamers2::cli

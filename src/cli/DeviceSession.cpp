@@ -44,8 +44,8 @@ void DeviceSession::failQuery(const QString &what)
     const QString port = m_eep.Port();
     const QString reason = m_eep.LastError();
     if (m_portFailed) {
-        m_failure = WithOperatorText(QStringLiteral("cannot open port %1%2")
-                                         .arg(port, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
+        // The link's reason already names the port.
+        m_failure = WithOperatorText(reason.isEmpty() ? QStringLiteral("cannot open port %1").arg(port) : reason,
                                      m_linkReport);
     } else if (!m_linkReport.isEmpty()) {
         m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3)")

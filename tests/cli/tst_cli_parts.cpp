@@ -1,0 +1,73 @@
+#include "PortList.h"
+#include "TransferProgress.h"
+
+#include <QtTest>
+
+using namespace tamers2::cli;
+
+// The pieces of the tool that hold logic of their own rather than the model's.
+class CliPartsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitCommaText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("none") << QString() << QStringList();
+        QTest::newRow("one") << "ttyS0" << QStringList{"ttyS0"};
+        QTest::newRow("sorted list") << "COM1,COM10,COM2" << QStringList{"COM1", "COM10", "COM2"};
+        QTest::newRow("quoted blank and comma") << "\"my port\",\"a,b\",ttyUSB0"
+                                                << QStringList{"my port", "a,b", "ttyUSB0"};
+        QTest::newRow("doubled inner quote") << "\"say \"\"hi\"\"\",x" << QStringList{"say \"hi\"", "x"};
+    }
+    void splitCommaText()
+    {
+        QFETCH(QString, text);
+        QTEST(SplitCommaText(text), "names");
+    }
+
+    void progressBytes_data()
+    {
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("small: one event a byte") << 3 << 5 << 3;
+        QTest::newRow("receipt: ten bytes an event") << 50 << 1038 << 500;
+        QTest::newRow("receipt: extra events stop at the total") << 103 << 1038 << 1030;
+        QTest::newRow("never past the total") << 199 << 199 << 199;
+        QTest::newRow("snapshot end") << 100 << 34816 << 34800;
+    }
+    void progressBytes()
+    {
+        QFETCH(int, events);
+        QFETCH(int, total);
+        QTEST(TransferProgress::BytesAfterEvents(events, total), "bytes");
+    }
+
+    void progressLine_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("start: time left unknown") << 0 << 1038 << qint64(0)
+                                                  << "  0%  0/1038 bytes  0:00 elapsed  -:-- left";
+        QTest::newRow("half way") << 519 << 1038 << qint64(6500)
+                                  << " 50%  519/1038 bytes  0:06 elapsed  0:06 left";
+        QTest::newRow("over an hour left") << 348 << 34816 << qint64(60000)
+                                           << "  0%  348/34816 bytes  1:00 elapsed  1:39:02 left";
+        QTest::newRow("done") << 5 << 5 << qint64(70000) << "100%  5/5 bytes  1:10 elapsed  0:00 left";
+    }
+    void progressLine()
+    {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(qint64, elapsedMs);
+        QTEST(TransferProgress::Line(done, total, elapsedMs), "line");
+    }
+};
+
+QTEST_GUILESS_MAIN(CliPartsTest)
+#include "tst_cli_parts.moc"
