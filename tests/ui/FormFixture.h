@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "TForm1.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+// A shown, active window answering its dialogs from a script, with its
+// controls found by their form names.
+struct FormFixture
+{
+    ScriptedDialogs dialogs;
+    std::unique_ptr<tamers2::TForm1> form;
+
+    FormFixture() : form(std::make_unique<tamers2::TForm1>(&dialogs))
+    {
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the window did not become active: focus changes will not be seen");
+    }
+
+    template <typename T = QWidget>
+    T *control(const char *name) const
+    {
+        T *found = form->findChild<T *>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    }
+
+    QPushButton *button(const char *name) const { return control<QPushButton>(name); }
+    QTableWidget *gridPrint() const { return control<QTableWidget>("GridPrint"); }
+    QTableWidget *gridLastMeas() const { return control<QTableWidget>("GridLastMeas"); }
+    QComboBox *picker() const { return control<QComboBox>("cmbPrint"); }
+    QComboBox *indicator(int i) const
+    {
+        return control<QComboBox>(qPrintable(QStringLiteral("cmbExtInd%1").arg(i)));
+    }
+
+    void showPage(const char *name) const
+    {
+        control<QTabWidget>("PageControl1")->setCurrentWidget(control(name));
+        QCoreApplication::processEvents();
+    }
+
+    // Grid coordinates: row 0 is the title row.
+    QString printCell(int col, int row) const
+    {
+        const QTableWidgetItem *item = gridPrint()->item(row - 1, col);
+        return item ? item->text() : QString();
+    }
+    void setPrintCell(int col, int row, const QString &text) const
+    {
+        gridPrint()->setItem(row - 1, col, new QTableWidgetItem(text));
+    }
+    void clickPrintCell(int col, int row) const
+    {
+        QTableWidget *grid = gridPrint();
+        const QModelIndex index = grid->model()->index(row - 1, col);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    }
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "OperatorDialogs.h"
+
+#include <QStringList>
+
+// Answers the window's boxes and file dialogs from a script and records what
+// the window asked, so no test waits on a modal box.
+class ScriptedDialogs : public tamers2::OperatorDialogs
+{
+public:
+    QStringList errors;
+    QStringList informations;
+    QStringList fileAnswers;      // taken one per file dialog; empty text: cancelled
+    QList<tamers2::FileFilter> filtersAsked;
+    QStringList proposedNames;
+
+    void showError(QWidget *, const QString &text) override { errors << text; }
+    void showInformation(QWidget *, const QString &, const QString &text) override { informations << text; }
+    QString openFileName(QWidget *, const tamers2::FileFilter &filter) override { return answer(filter); }
+    QString saveFileName(QWidget *, const tamers2::FileFilter &filter, const QString &proposedName) override
+    {
+        proposedNames << proposedName;
+        return answer(filter);
+    }
+
+private:
+    QString answer(const tamers2::FileFilter &filter)
+    {
+        filtersAsked << filter;
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+};

@@ -1,0 +1,462 @@
+// The window on its own: texts, the enabling rule, file commands, the clock
+// display and the receipt editor's picker.
+
+#include "FormFixture.h"
+
+#include "ImageFiles.h"
+#include "MemoryMap.h"
+#include "ParamLists.h"
+#include "SnapshotName.h"
+#include "Texts.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+using namespace tamers2;
+
+class TstForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray Bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void Write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void captions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("text");
+        const auto row = [](const char *name, TextId id) { QTest::newRow(name) << QString::fromLatin1(name) << int(id); };
+        row("btnOpen", TextId::OpenFromFile);
+        row("btnSave", TextId::SaveToFile);
+        row("btnRead", TextId::ReadFromDevice);
+        row("btnWrite", TextId::WriteToDevice);
+        row("btnSetTime", TextId::SetTime);
+        row("btnReadFull", TextId::TakeFullSnapshot);
+        row("btnSaveFull", TextId::SaveFullSnapshot);
+        row("Label1", TextId::BlankLinesStartLabel);
+        row("Label2", TextId::BlankLinesEndLabel);
+        row("Label3", TextId::CopiesLabel);
+        row("Label4", TextId::PortLabel);
+        row("Label5", TextId::DeviceLabel);
+        row("Label6", TextId::ProgramVersionLabel);
+        row("Label7", TextId::DeviceTimeLabel);
+        row("GroupBox1", TextId::ExtIndGroup);
+        row("GroupBox2", TextId::GeneralInfoGroup);
+    }
+    void captions()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, text);
+        FormFixture f;
+        const QWidget *widget = f.control(qPrintable(name));
+        QString shown;
+        if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+            shown = button->text();
+        else if (auto *label = qobject_cast<const QLabel *>(widget))
+            shown = label->text();
+        else if (auto *box = qobject_cast<const QGroupBox *>(widget))
+            shown = box->title();
+        QCOMPARE(shown, Text(TextId(text)));
+    }
+
+    void startState()
+    {
+        FormFixture f;
+        QCOMPARE(f.form->windowTitle(), Text(TextId::WindowCaption));
+        auto *pages = f.control<QTabWidget>("PageControl1");
+        QCOMPARE(pages->currentWidget(), f.control("TabMain"));
+        const QStringList tabs{pages->tabText(0), pages->tabText(1), pages->tabText(2), pages->tabText(3)};
+        QCOMPARE(tabs, (QStringList{Text(TextId::TabMainCaption), Text(TextId::TabPrintCaption),
+                                    Text(TextId::TabExtIndCaption), Text(TextId::TabLastMeasCaption)}));
+
+        QTableWidget *grid = f.gridPrint();
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(grid->rowCount(), 49);
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), Text(TextId::RowNumberTitle));
+        QCOMPARE(grid->horizontalHeaderItem(1)->text(), Text(TextId::TextColumnTitle));
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), Text(TextId::Parameter));
+        QCOMPARE(f.printCell(0, 1), QStringLiteral("1"));
+        QCOMPARE(f.printCell(0, 49), QStringLiteral("49"));
+        QCOMPARE(f.gridLastMeas()->horizontalHeaderItem(0)->text(), Text(TextId::RowNumberTitle));
+        QCOMPARE(grid->columnWidth(2), 112);
+        QCOMPARE(grid->rowHeight(0), f.picker()->sizeHint().height());
+
+        QVERIFY(f.picker()->isHidden());
+        QCOMPARE(f.picker()->count(), PrintParams().size());
+        QCOMPARE(f.picker()->currentIndex(), 0);
+        for (int i = 1; i <= 4; ++i) {
+            QCOMPARE(f.indicator(i)->count(), IndicatorParams().size());
+            QCOMPARE(f.indicator(i)->currentIndex(), 0);
+        }
+        for (const char *spin : {"SpinEdit1", "SpinEdit2", "SpinEdit3"}) {
+            QCOMPARE(f.control<QSpinBox>(spin)->minimum(), 1);
+            QCOMPARE(f.control<QSpinBox>(spin)->maximum(), 15);
+            QCOMPARE(f.control<QSpinBox>(spin)->value(), 1);
+        }
+        QVERIFY(f.control<QLineEdit>("versProg")->text().isEmpty());
+        QVERIFY(f.control<QLineEdit>("IndTime")->text().isEmpty());
+        QVERIFY(f.control<QLineEdit>("versProg")->isReadOnly());
+        QVERIFY(f.control<QProgressBar>("Gauge1")->isHidden());
+        QVERIFY(!f.button("btnSaveFull")->isEnabled());
+        QCOMPARE(f.control<QLineEdit>("NumberEdit1")->text(), QStringLiteral("0"));
+    }
+
+    void enablingRulePerPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("general") << "TabMain" << false << false << false;
+        QTest::newRow("receipt") << "TabPrint" << true << true << true;
+        QTest::newRow("indicators") << "TabExtInd" << true << true << true;
+        QTest::newRow("measurements") << "TabLastMeas" << false << true << false;
+    }
+    void enablingRulePerPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, open);
+        QFETCH(bool, save);
+        QFETCH(bool, write);
+        FormFixture f;
+        // Arrive from a page with the opposite state, so every button changes.
+        f.showPage(page == QLatin1String("TabPrint") ? "TabMain" : "TabPrint");
+        f.showPage(qPrintable(page));
+        QCOMPARE(f.button("btnOpen")->isEnabled(), open);
+        QCOMPARE(f.button("btnSave")->isEnabled(), save);
+        QCOMPARE(f.button("btnWrite")->isEnabled(), write);
+        QVERIFY(f.button("btnRead")->isEnabled());
+        QVERIFY(f.button("btnReadFull")->isEnabled());
+        QVERIFY(f.button("btnSetTime")->isEnabled());
+        QVERIFY(!f.button("btnSaveFull")->isEnabled());
+    }
+
+    void receiptFileRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("receipt.prn"));
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(1, 1, QStringLiteral("Проба"));
+        f.setPrintCell(2, 1, QStringLiteral("<Измерение>"));
+        f.setPrintCell(1, 2, QStringLiteral("Жир"));
+        f.setPrintCell(2, 2, QStringLiteral("<лактоза>")); // other case, and a code-4 parameter: saving refuses nothing
+        f.setPrintCell(2, 3, QStringLiteral("<Конец чека>"));
+        f.control<QSpinBox>("SpinEdit3")->setValue(2);
+        f.dialogs.fileAnswers << path;
+        f.button("btnSave")->click();
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.prn"));
+        QCOMPARE(f.dialogs.filtersAsked.last().description, Text(TextId::PrintFilesFilter));
+        QCOMPARE(f.dialogs.filtersAsked.last().defaultSuffix, QStringLiteral("prn"));
+        QCOMPARE(Bytes(path).size(), kReceiptLength);
+        QCOMPARE(quint8(Bytes(path).at(0)), quint8(2));
+
+        FormFixture g;
+        g.showPage("TabPrint");
+        g.dialogs.fileAnswers << path;
+        g.button("btnOpen")->click();
+        QVERIFY(g.dialogs.errors.isEmpty());
+        QCOMPARE(g.printCell(1, 1), QStringLiteral("Проба"));
+        QCOMPARE(g.printCell(2, 1), QStringLiteral("<Измерение>"));
+        QCOMPARE(g.printCell(2, 2), QStringLiteral("<Лактоза>"));
+        QCOMPARE(g.printCell(2, 3), QStringLiteral("<Конец чека>"));
+        QCOMPARE(g.control<QSpinBox>("SpinEdit3")->value(), 2);
+    }
+
+    void failedReceiptOpenEmptiesTheGrid_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("size");
+        QTest::newRow("wrong extension") << "receipt.txt" << kReceiptLength;
+        QTest::newRow("no extension") << "receipt" << kReceiptLength;
+        QTest::newRow("short file") << "receipt.prn" << kReceiptLength - 1;
+        QTest::newRow("missing file") << "absent.prn" << -1;
+    }
+    void failedReceiptOpenEmptiesTheGrid()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        if (size >= 0)
+            Write(path, QByteArray(size, '\x01'));
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(1, 4, QStringLiteral("Текст"));
+        f.setPrintCell(2, 4, QStringLiteral("<Жир>"));
+        const MemoryImage before = f.form->EEP1.Memory;
+        f.dialogs.fileAnswers << path;
+        f.button("btnOpen")->click();
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QCOMPARE(f.dialogs.errors.first().section(QLatin1Char('\n'), 0, 0), Text(TextId::FileReadError));
+        QVERIFY(f.printCell(1, 4).isEmpty());
+        QVERIFY(f.printCell(2, 4).isEmpty());
+        QCOMPARE(f.printCell(0, 4), QStringLiteral("4"));
+        QVERIFY(f.form->EEP1.Memory == before);
+    }
+
+    void cancelledDialogsDoNothing()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(1, 1, QStringLiteral("Текст"));
+        f.button("btnOpen")->click();
+        f.button("btnSave")->click();
+        f.form->btnSaveFullClick();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.dialogs.filtersAsked.size(), 3);
+        QCOMPARE(f.printCell(1, 1), QStringLiteral("Текст"));
+    }
+
+    void indicatorFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("slots.ind"));
+        FormFixture f;
+        f.showPage("TabExtInd");
+        f.indicator(1)->setCurrentIndex(6); // Лактоза: refused by code 3, never by a file
+        f.indicator(4)->setCurrentIndex(11);
+        f.dialogs.fileAnswers << path;
+        f.button("btnSave")->click();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.ind"));
+        QCOMPARE(Bytes(path), QByteArray::fromHex("6800500050007c00"));
+
+        FormFixture g;
+        g.showPage("TabExtInd");
+        g.dialogs.fileAnswers << path << dir.filePath(QStringLiteral("slots.prn"));
+        g.button("btnOpen")->click();
+        QCOMPARE(g.indicator(1)->currentIndex(), 6);
+        QCOMPARE(g.indicator(4)->currentIndex(), 11);
+        g.button("btnOpen")->click(); // wrong extension: the lists stay
+        QCOMPARE(g.dialogs.errors.size(), 1);
+        QVERIFY(g.dialogs.errors.first().startsWith(Text(TextId::FileReadError)));
+        QCOMPARE(g.indicator(1)->currentIndex(), 6);
+    }
+
+    void measurementTableExport()
+    {
+        QTemporaryDir dir;
+        FormFixture f;
+        f.showPage("TabLastMeas");
+        const QString good = dir.filePath(QStringLiteral("table.txt"));
+        const QString bad = dir.filePath(QStringLiteral("no/such/folder/table.txt"));
+        f.dialogs.fileAnswers << good << bad;
+        f.button("btnSave")->click();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.txt"));
+        QVERIFY(Bytes(good).endsWith("\r\n"));
+        f.button("btnSave")->click();
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
+        QVERIFY(!QFile::exists(bad));
+    }
+
+    void snapshotSaveProposesTheName()
+    {
+        QTemporaryDir dir;
+        FormFixture f;
+        f.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("7"));
+        const QDateTime before = QDateTime::currentDateTime();
+        f.form->btnSaveFullClick(); // cancelled: nothing written
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(f.dialogs.proposedNames.size(), 1);
+        const QString proposed = f.dialogs.proposedNames.first();
+        QVERIFY2(proposed == ProposedSnapshotName(7, before) || proposed == ProposedSnapshotName(7, after), qPrintable(proposed));
+        QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.bin"));
+        QCOMPARE(f.dialogs.filtersAsked.last().defaultSuffix, QStringLiteral("bin"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        const QString path = dir.filePath(QStringLiteral("snap.bin"));
+        f.dialogs.fileAnswers << path << dir.filePath(QStringLiteral("missing/snap.bin"));
+        f.form->btnSaveFullClick();
+        QCOMPARE(Bytes(path).size(), kLowBankSize);
+        f.form->btnSaveFullClick();
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
+    }
+
+    void clockDisplayAndTimer_data()
+    {
+        QTest::addColumn<QDateTime>("reading");
+        QTest::addColumn<QString>("afterTick");
+        QTest::newRow("day rolls over") << QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)) << "06.03.2024  00:00";
+        QTest::newRow("year rolls over") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << "01.01.2024  00:00";
+        QTest::newRow("within the minute") << QDateTime(QDate(2024, 3, 5), QTime(9, 4, 10)) << "05.03.2024  09:04";
+        QTest::newRow("no time") << QDateTime() << QString();
+    }
+    void clockDisplayAndTimer()
+    {
+        QFETCH(QDateTime, reading);
+        QFETCH(QString, afterTick);
+        FormFixture f;
+        f.form->DeviceTime = reading;
+        f.form->Timer1Timer();
+        QCOMPARE(f.control<QLineEdit>("IndTime")->text(), afterTick);
+        if (reading.isValid())
+            QCOMPARE(f.form->DeviceTime, reading.addSecs(1));
+        else
+            QVERIFY(!f.form->DeviceTime.isValid());
+    }
+
+    // ---- the parameter picker --------------------------------------------------
+
+    void pickerOpensOverParameterCells_data()
+    {
+        QTest::addColumn<QString>("cellText");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("entry") << "<Жир>" << 2;
+        QTest::newRow("other letter case") << "<жИр>" << 2;
+        QTest::newRow("empty cell") << "" << 0;
+        QTest::newRow("no entry") << "Жир" << -1;
+    }
+    void pickerOpensOverParameterCells()
+    {
+        QFETCH(QString, cellText);
+        QFETCH(int, entry);
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 5, cellText);
+        f.clickPrintCell(2, 5);
+        QComboBox *picker = f.picker();
+        QVERIFY(picker->isVisible());
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(picker->currentIndex(), entry);
+        QTableWidget *grid = f.gridPrint();
+        const QRect cell = grid->visualRect(grid->model()->index(4, 2));
+        QCOMPARE(picker->geometry().topLeft(), grid->viewport()->mapTo(f.control("TabPrint"), cell.topLeft()));
+        QCOMPARE(picker->width(), cell.width());
+        QCOMPARE(f.printCell(2, 5), cellText); // opening commits nothing
+    }
+
+    void textCellsNeverShowThePicker()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.clickPrintCell(1, 3);
+        f.clickPrintCell(0, 4);
+        QVERIFY(f.picker()->isHidden());
+    }
+
+    void choosingAnEntryWritesItAndCloses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("empty entry clears") << int(Qt::Key_Home) << QString();
+        QTest::newRow("end mark") << int(Qt::Key_End) << Text(TextId::PrintEndMark);
+        QTest::newRow("next entry") << int(Qt::Key_Down) << Text(TextId::PrintSomo);
+    }
+    void choosingAnEntryWritesItAndCloses()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, written);
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 2, Text(TextId::PrintDensity)); // entry 4; the next is СОМО
+        f.clickPrintCell(2, 2);
+        QTest::keyClick(f.picker(), Qt::Key(key));
+        QCOMPARE(f.printCell(2, 2), written);
+        QVERIFY(f.picker()->isHidden());
+        QVERIFY(f.gridPrint()->hasFocus());
+    }
+
+    void movingToAnotherRowCommitsTheFirst()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 3, QStringLiteral("<белок>"));
+        f.setPrintCell(2, 7, Text(TextId::PrintSalts));
+        f.clickPrintCell(2, 3);
+        f.clickPrintCell(2, 7);
+        QCOMPARE(f.printCell(2, 3), Text(TextId::PrintProtein)); // the shown entry, in its own spelling
+        QVERIFY(f.picker()->isVisible());
+        QCOMPARE(f.picker()->currentText(), Text(TextId::PrintSalts));
+        QCOMPARE(f.gridPrint()->currentRow(), 6);
+    }
+
+    void leavingWithoutEntryEmptiesTheCell()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 6, QStringLiteral("typed by hand"));
+        f.clickPrintCell(2, 6);
+        QCOMPARE(f.picker()->currentIndex(), -1);
+        f.clickPrintCell(1, 6);
+        QVERIFY(f.printCell(2, 6).isEmpty());
+        QVERIFY(f.picker()->isHidden());
+    }
+
+    void wheelOverThePickerGoesToTheGrid()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 2, Text(TextId::PrintFat));
+        f.clickPrintCell(2, 2);
+        QComboBox *picker = f.picker();
+        const int entry = picker->currentIndex();
+        QScrollBar *scroll = f.gridPrint()->verticalScrollBar();
+        QCOMPARE(scroll->value(), 0);
+        const QPoint at = picker->rect().center();
+        QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(picker, &wheel);
+        QCOMPARE(picker->currentIndex(), entry);
+        QVERIFY(picker->isHidden());
+        QCOMPARE(f.printCell(2, 2), Text(TextId::PrintFat));
+        QVERIFY(scroll->value() > 0);
+    }
+
+    void gateRefusalOpensThePickerOnTheRow()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 2, Text(TextId::PrintFat));
+        f.setPrintCell(2, 5, Text(TextId::PrintLactose));
+        f.gridPrint()->setCurrentCell(0, 1);
+        QVERIFY(!f.form->StorePrintTemplate(3));
+        QCOMPARE(f.dialogs.errors, QStringList{ParamMissingMessage(Text(TextId::PrintLactose))});
+        QCOMPARE(f.gridPrint()->currentRow(), 4);
+        QCOMPARE(f.gridPrint()->currentColumn(), 2);
+        QVERIFY(f.picker()->isVisible());
+        QCOMPARE(f.picker()->currentText(), Text(TextId::PrintLactose));
+    }
+
+    void receiptTextRefusesUnprintableCharacters()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        QTableWidget *grid = f.gridPrint();
+        f.setPrintCell(1, 1, QString());
+        grid->setCurrentCell(0, 1);
+        grid->editItem(grid->item(0, 1));
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        for (const QChar c : QStringLiteral("Жир€ ok")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(editor, &key);
+        }
+        QCOMPARE(editor->text(), QStringLiteral("Жир ok"));
+    }
+};
+
+QTEST_MAIN(TstForm)
+#include "tst_form.moc"
