@@ -210,6 +210,11 @@ void TestSimInstrument::faults_data()
     QTest::newRow("short write") << shortReply << write << Hex("85");
     QTest::newRow("wrong write echo") << wrongWriteEcho << write << Hex("05 0A");
     QTest::newRow("wrong write echo leaves reads alone") << wrongWriteEcho << read << Hex("87 80");
+    // Without a fault, addresses beyond the memory go unanswered.
+    QTest::newRow("no fault, read beyond the memory") << SimFaults() << kNumber0 + char(11) + Hex("80 80 80 88")
+                                                      << QByteArray();
+    QTest::newRow("no fault, write beyond the memory")
+        << SimFaults() << kNumber0 + char(1) + Hex("80 80 88 88 85 8A") << QByteArray();
 }
 
 void TestSimInstrument::faults()
@@ -229,6 +234,7 @@ void TestSimInstrument::faults()
     port.send(request);
     // Read more than the reply so that a byte too many shows.
     QCOMPARE(port.receive(reply.size() + 1, kSilenceMs), reply);
+    QCOMPARE(sim->memory()[0] == 0xA5, request.at(4) == 1 && !reply.isEmpty());
 }
 
 void TestSimInstrument::muteAfterSteps()
