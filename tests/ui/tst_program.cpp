@@ -1,0 +1,55 @@
+// The program as a user starts it: pictures of every page filled from the
+// built-in simulated instrument, and its options listed in the help.
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstProgram : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QProcess *Run(QObject *parent, const QStringList &arguments)
+    {
+        auto *process = new QProcess(parent);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(TAMERS2_PROGRAM), arguments);
+        return process;
+    }
+
+private slots:
+    void screenshotsOfEveryPage()
+    {
+        QTemporaryDir dir;
+        QProcess *program = Run(this, {QStringLiteral("--screenshot"), dir.path()});
+        QVERIFY(program->waitForFinished(240000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+        for (const char *page : {"main", "print", "extind", "lastmeas"}) {
+            const QImage picture(dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(page))));
+            QVERIFY2(!picture.isNull(), page);
+            QVERIFY(picture.width() >= 685);
+        }
+    }
+
+    void helpNamesTheOptions()
+    {
+        QProcess *program = Run(this, {QStringLiteral("--help")});
+        QVERIFY(program->waitForFinished(60000));
+        const QString help = QString::fromUtf8(program->readAllStandardOutput());
+        for (const char *option : {"--sim", "--port", "--screenshot"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
+
+    void unreadableFolderFailsClearly()
+    {
+        QProcess *program = Run(this, {QStringLiteral("--screenshot"), QStringLiteral("/proc/no-such-folder")});
+        QVERIFY(program->waitForFinished(60000));
+        QCOMPARE(program->exitCode(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProgram)
+#include "tst_program.moc"
