@@ -470,6 +470,20 @@ private slots:
         QVERIFY(std::all_of(f.form->EEP1.Memory.begin(), f.form->EEP1.Memory.end(), [](quint8 b) { return b == 0; }));
     }
 
+    void closingDuringATransferWaitsForIt()
+    {
+        sim::SimFaults slow;
+        slow.replyDelayMs = 5;
+        DeviceFixture f(4, slow);
+        QVERIFY(f.started);
+        f.showPage("TabPrint");
+        f.button("btnRead")->click();
+        QVERIFY(f.form->EEP1.Busy());
+        QTest::qWait(100);
+        f.form.reset(); // the transfer stops; its end reaches no control that is gone
+        QVERIFY(f.dialogs.errors.isEmpty());
+    }
+
     // ---- the link's failures --------------------------------------------------------
 
     void lostInstrumentEndsTheTransferAsFailed()
