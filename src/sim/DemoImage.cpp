@@ -95,16 +95,20 @@ void WriteReceipt(MemoryImage &image)
 void WriteArchive(MemoryImage &image)
 {
     constexpr int kSlots = 50;
-    constexpr int kRecords = 40;
-    ImageWriter archive(image, kArchiveAddress);
+    // More measurements than slots: the ring has wrapped, as on an instrument
+    // in daily use, so the newest record sits in the middle of the slots.
+    constexpr int kMeasurements = 64;
     // Group number, date, time, then six measured values: under the default
     // column titles they read solids-not-fat, density, protein, added water,
     // output signal and lactose.
     const QByteArray fields = "BDTFFFFFF";
-    archive.byte(fields.size());
-    archive.text(fields);
-    archive.byte(kSlots);
-    archive.byte(kRecords - 1); // last index: the newest record
+    constexpr int kRecordSize = 1 + 3 + 2 + 6 * 4;
+    ImageWriter descriptor(image, kArchiveAddress);
+    descriptor.byte(fields.size());
+    descriptor.text(fields);
+    descriptor.byte(kSlots);
+    descriptor.byte((kMeasurements - 1) % kSlots); // last index: the newest record
+    const int firstRecord = descriptor.at();
 
     std::minstd_rand random(7);
     auto around = [&random](double low, double high) {
@@ -112,22 +116,21 @@ void WriteArchive(MemoryImage &image)
         return std::round(value * 100) / 100;
     };
     QDateTime when(QDate(2024, 3, 5), QTime(7, 10));
-    for (int record = 0; record < kRecords; ++record) {
-        archive.byte(record % 5 + 1);
+    for (int measurement = 0; measurement < kMeasurements; ++measurement) {
+        ImageWriter archive(image, firstRecord + (measurement % kSlots) * kRecordSize);
+        archive.byte(measurement % 5 + 1);
         archive.bytes({Bcd(when.date().day()), Bcd(when.date().month()), Bcd(when.date().year() % 100)});
         archive.bytes({Bcd(when.time().minute()), Bcd(when.time().hour())});
         archive.real(around(8.1, 9.2));      // solids-not-fat, %
         archive.real(around(1027.0, 1032.0)); // density, kg/m3
         archive.real(around(2.9, 3.6));      // protein, %
-        archive.real(record % 9 == 4 ? around(2.0, 6.0) : 0.0); // added water, %
+        archive.real(measurement % 9 == 4 ? around(2.0, 6.0) : 0.0); // added water, %
         archive.real(around(12.0, 16.0));    // output signal, mA
         archive.real(around(4.4, 4.9));      // lactose, %
         when = when.addSecs(37 * 60);
         if (when.time().hour() >= 18)
-            when = QDateTime(when.date().addDays(1), QTime(7, 5 + record % 20));
+            when = QDateTime(when.date().addDays(1), QTime(7, 5 + measurement % 20));
     }
-    // The slots after the newest record are still blank, as on an instrument
-    // that has not yet filled its ring.
 }
 
 void WriteVersionText(MemoryImage &image)

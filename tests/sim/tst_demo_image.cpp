@@ -121,12 +121,15 @@ void TestDemoImage::holdsAPlausibleArchive()
     constexpr int kRecordSize = 1 + 3 + 2 + 6 * 4;
     QVERIFY(at + slotCount * kRecordSize <= ArchiveRange(4)->last + 1);
 
-    // Newest record last; every one before it is a dated measurement, in time order.
+    // The ring is full and has wrapped: read from the slot after the newest,
+    // every slot is a dated measurement, in time order.
     const auto bcd = [](quint8 b) { return (b >> 4) * 10 + (b & 0x0F); };
     QDateTime previous;
     const double low[6] = {8.0, 1026.0, 2.8, 0.0, 4.0, 4.0};
     const double high[6] = {9.5, 1033.0, 3.8, 10.0, 20.0, 5.2};
-    for (int slot = 0; slot <= last; ++slot) {
+    QVERIFY(last != slotCount - 1);
+    for (int i = 1; i <= slotCount; ++i) {
+        const int slot = (last + i) % slotCount;
         const quint8 *record = &image[std::size_t(at + slot * kRecordSize)];
         QVERIFY(record[0] >= 1);
         const QDateTime when(QDate(2000 + bcd(record[3]), bcd(record[2]), bcd(record[1])),
