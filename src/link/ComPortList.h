@@ -11,4 +11,10 @@ namespace tamers2 {
 // in double quotes, its inner double quotes doubled.
 QString ComPortListText(const QStringList &names);
 
+// The names back from such a text: entries separated by commas, an entry in
+// double quotes may hold commas and blanks, and a doubled double quote inside
+// it stands for one. Blanks around unquoted entries and empty entries are
+// dropped.
+QStringList SplitComPortList(const QString &text);
+
 } // namespace tamers2

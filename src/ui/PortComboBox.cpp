@@ -1,6 +1,6 @@
 #include "PortComboBox.h"
 
-#include "CommaText.h"
+#include "ComPortList.h"
 #include "TEEP.h"
 
 #include <QSerialPortInfo>
@@ -57,7 +57,7 @@ void PortComboBox::refill()
     const QString chosen = currentText();
     const QHash<QString, QString> descriptions = SystemDescriptions();
 
-    QStringList names = SplitCommaText(m_source ? m_source() : QString());
+    QStringList names = SplitComPortList(m_source ? m_source() : QString());
     QHash<QString, QString> extraDescriptions;
     for (const auto &[name, description] : m_extraPorts) {
         if (!names.contains(name))

@@ -1,4 +1,3 @@
-#include "PortList.h"
 #include "TransferProgress.h"
 
 #include <QtTest>
@@ -11,23 +10,6 @@ class CliPartsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void splitCommaText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("none") << QString() << QStringList();
-        QTest::newRow("one") << "ttyS0" << QStringList{"ttyS0"};
-        QTest::newRow("sorted list") << "COM1,COM10,COM2" << QStringList{"COM1", "COM10", "COM2"};
-        QTest::newRow("quoted blank and comma") << "\"my port\",\"a,b\",ttyUSB0"
-                                                << QStringList{"my port", "a,b", "ttyUSB0"};
-        QTest::newRow("doubled inner quote") << "\"say \"\"hi\"\"\",x" << QStringList{"say \"hi\"", "x"};
-    }
-    void splitCommaText()
-    {
-        QFETCH(QString, text);
-        QTEST(SplitCommaText(text), "names");
-    }
-
     void progressBytes_data()
     {
         QTest::addColumn<int>("events");

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace tamers2;
 
 class PortListTest : public QObject
@@ -29,6 +31,46 @@ private slots:
     {
         QFETCH(QStringList, names);
         QTEST(ComPortListText(names), "text");
+    }
+
+    void splitsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("none") << QString() << QStringList();
+        QTest::newRow("one") << "ttyS0" << QStringList{"ttyS0"};
+        QTest::newRow("sorted list") << "COM1,COM10,COM2" << QStringList{"COM1", "COM10", "COM2"};
+        QTest::newRow("quoted blank and comma") << "\"my port\",\"a,b\",ttyUSB0"
+                                                << QStringList{"my port", "a,b", "ttyUSB0"};
+        QTest::newRow("doubled inner quote") << "\"say \"\"hi\"\"\",x" << QStringList{"say \"hi\"", "x"};
+        QTest::newRow("blanks around unquoted") << " COM1 , COM2" << QStringList{"COM1", "COM2"};
+        QTest::newRow("empty entries dropped") << ",COM1,,\"\"," << QStringList{"COM1"};
+        QTest::newRow("unclosed quote ends the text") << "COM1,\"a,b" << QStringList{"COM1", "a,b"};
+    }
+    void splitsText()
+    {
+        QFETCH(QString, text);
+        QTEST(SplitComPortList(text), "names");
+    }
+
+    // Splitting the text gives the names back, sorted, whatever they hold.
+    void textSplitsBack_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << QStringList{"COM1", "COM10", "COM2"};
+        QTest::newRow("path") << QStringList{"/dev/pts/5", "ttyUSB0"};
+        QTest::newRow("blank, comma, quote") << QStringList{"my port", "a,b", "say \"hi\""};
+        QTest::newRow("quotes only") << QStringList{"\"", "\"\","};
+        QTest::newRow("control character") << QStringList{"p\tq"};
+        QTest::newRow("none") << QStringList{};
+    }
+    void textSplitsBack()
+    {
+        QFETCH(QStringList, names);
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        QCOMPARE(SplitComPortList(ComPortListText(names)), sorted);
     }
 };
 

@@ -1,8 +1,6 @@
-// The window's small parts: port list text, number field, snapshot name,
+// The window's small parts: number field, snapshot name,
 // receipt text check, gauge text, grid adapter, port selector, port error.
 
-#include "ComPortList.h"
-#include "CommaText.h"
 #include "GaugeText.h"
 #include "NumberEdit.h"
 #include "OemTextValidator.h"
@@ -23,23 +21,6 @@ class TstUiParts : public QObject
     Q_OBJECT
 
 private slots:
-    void portListTextSplitsBack_data()
-    {
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("plain") << QStringList{"COM1", "COM10", "COM2"};
-        QTest::newRow("path") << QStringList{"/dev/pts/5", "ttyUSB0"};
-        QTest::newRow("blank, comma, quote") << QStringList{"my port", "a,b", "say \"hi\""};
-        QTest::newRow("none") << QStringList{};
-    }
-    void portListTextSplitsBack()
-    {
-        QFETCH(QStringList, names);
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        QCOMPARE(SplitCommaText(ComPortListText(names)), sorted);
-    }
-
     void numberFieldTakesDigitsUpTo65535()
     {
         NumberEdit edit;
