@@ -5,6 +5,7 @@
 #include "Outcome.h"
 #include "TransferProgress.h"
 
+#include "PortAccess.h"
 #include "Texts.h"
 
 #include <QEventLoop>
@@ -18,6 +19,12 @@ QString interruptedMessage()
     return WithOperatorText(QStringLiteral("stopped by the user"), TextId::ActionNotCompleted);
 }
 
+// What a user refused the port's device file can do about it.
+QString permissionHint()
+{
+    return QStringLiteral("add the user to the dialout group (sudo usermod -aG dialout $USER) and log in again");
+}
+
 } // namespace
 
 DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts)
@@ -27,6 +34,7 @@ DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatch
     m_eep.setDeviceNumber(device);
     connect(&m_eep, &TEEP::OnErrorOpenPort, this, [this] {
         m_portFailed = true;
+        m_portAccessDenied = PortAccessDenied(m_eep.Port());
         m_linkReport = Text(TextId::PortOpenError);
     });
     connect(&m_eep, &TEEP::OnNoAnswerDevice, this, [this] { m_linkReport = Text(TextId::DeviceNoAnswer); });
@@ -37,6 +45,7 @@ void DeviceSession::beginQuery()
     m_failure.clear();
     m_linkReport.clear();
     m_portFailed = false;
+    m_portAccessDenied = false;
 }
 
 void DeviceSession::failQuery(const QString &what)
@@ -45,8 +54,10 @@ void DeviceSession::failQuery(const QString &what)
     const QString reason = m_eep.LastError();
     if (m_portFailed) {
         // The link's reason already names the port.
-        m_failure = WithOperatorText(reason.isEmpty() ? QStringLiteral("cannot open port %1").arg(port) : reason,
-                                     m_linkReport);
+        QString english = reason.isEmpty() ? QStringLiteral("cannot open port %1").arg(port) : reason;
+        if (m_portAccessDenied)
+            english += QStringLiteral("; ") + permissionHint();
+        m_failure = WithOperatorText(english, m_linkReport);
     } else if (!m_linkReport.isEmpty()) {
         m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3)")
                                          .arg(m_eep.DeviceNumber()).arg(port, what),

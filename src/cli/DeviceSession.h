@@ -53,6 +53,8 @@ private:
     // Operator text of the link's own report of the last query.
     QString m_linkReport;
     bool m_portFailed = false;
+    // The port failed because this user may not use its device file.
+    bool m_portAccessDenied = false;
 };
 
 } // namespace tamers2::cli

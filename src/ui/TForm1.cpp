@@ -8,6 +8,7 @@
 #include "Indicators.h"
 #include "MemoryMap.h"
 #include "ParamLists.h"
+#include "PortAccess.h"
 #include "PortOpenError.h"
 #include "ReceiptTextDelegate.h"
 #include "SnapshotName.h"

@@ -483,6 +483,35 @@ private slots:
         QCOMPARE(readAll(path("output")), QByteArray("old content"));
     }
 
+    // One line naming the port, with the group hint only when this user is
+    // refused the port's device file.
+    void portCannotOpen_data()
+    {
+        QTest::addColumn<QString>("port"); // "@x": x in the test folder, made without permissions
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("missing") << "/dev/tamers2-no-such-port" << false;
+        QTest::newRow("refused") << "@refused-port" << true;
+    }
+    void portCannotOpen()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, hint);
+        if (port.startsWith(QLatin1Char('@'))) {
+            port = path(port.mid(1));
+            writeAll(port, QByteArray());
+            QFile file(port);
+            QVERIFY(file.setPermissions({}));
+            if (file.open(QIODevice::ReadWrite))
+                QSKIP("this user passes every permission check");
+        }
+        const ToolRun run = runTool({"--port", port, "info"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(Text(TextId::PortOpenError)), run.err.constData());
+        QVERIFY2(run.errText().contains(port), run.err.constData());
+        QCOMPARE(run.errText().contains(QStringLiteral("dialout")), hint);
+    }
+
     // The instrument stops answering in the middle of a read: nothing is saved.
     void transferFailsMidway()
     {

@@ -1,7 +1,9 @@
 #include "EventLog.h"
+#include "PortAccess.h"
 #include "SerialPort.h"
 #include "TEEP.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -120,6 +122,39 @@ private slots:
         QVERIFY(!teep.LastError().isEmpty());
         QVERIFY(std::all_of(teep.Memory.cbegin(), teep.Memory.cend(), [](quint8 b) { return b == 0x33; }));
         QCOMPARE(script->closes, script->opens);
+    }
+
+    // Only a device file that exists but may not be read and written calls
+    // for the group hint; a missing port is another fault.
+    void accessDenied_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("permissions"); // -1: the name is not made in the scratch folder
+        QTest::addColumn<bool>("denied");
+        QTest::newRow("no name") << QString() << -1 << false;
+        QTest::newRow("missing path") << "/dev/no-such-port-here" << -1 << false;
+        QTest::newRow("missing name looked for in /dev") << "tamers2-no-such-port" << -1 << false;
+        QTest::newRow("read and write") << "port" << int(QFile::ReadOwner | QFile::WriteOwner) << false;
+        QTest::newRow("read only") << "port" << int(QFile::ReadOwner) << true;
+        QTest::newRow("neither") << "port" << 0 << true;
+    }
+    void accessDenied()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, permissions);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (permissions >= 0) {
+            name = dir.filePath(name);
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(file.setPermissions(QFile::Permissions::fromInt(permissions)));
+            const bool limited = !(permissions & QFile::WriteOwner);
+            if (limited && file.open(QIODevice::ReadWrite))
+                QSKIP("this user passes every permission check");
+        }
+        QTEST(PortAccessDenied(name), "denied");
     }
 };
 

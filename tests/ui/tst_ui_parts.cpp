@@ -198,12 +198,6 @@ private slots:
         QCOMPARE(PortOpenErrorText(reason, denied).split(QLatin1Char('\n')), lines);
         QVERIFY(Text(TextId::PortPermissionHint).contains(QStringLiteral("dialout")));
     }
-
-    void missingPortIsNoPermissionProblem()
-    {
-        QVERIFY(!PortAccessDenied(QStringLiteral("/dev/no-such-port-here")));
-        QVERIFY(!PortAccessDenied(QString()));
-    }
 };
 
 QTEST_MAIN(TstUiParts)
