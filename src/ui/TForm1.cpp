@@ -29,9 +29,7 @@ namespace tamers2 {
 
 namespace {
 
-constexpr int kTextColumn = 1;
-constexpr int kParamColumn = 2;
-constexpr int kPrintGridRows = 50;
+constexpr int kPrintGridRows = ReceiptCodec::kRowCount + 1; // with the title row
 constexpr int kPrintGridDefaultColWidth = 32;
 constexpr int kGaugeMaximum = 100;
 
@@ -70,7 +68,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
         m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
 
-    ui->GridPrint->setItemDelegateForColumn(kTextColumn, new ReceiptTextDelegate(ui->GridPrint));
+    ui->GridPrint->setItemDelegateForColumn(ReceiptCodec::kTextColumn, new ReceiptTextDelegate(ui->GridPrint));
     for (QTableWidget *grid : {ui->GridPrint, ui->GridLastMeas}) {
         grid->verticalHeader()->hide();
         grid->horizontalHeader()->setHighlightSections(false);
@@ -151,8 +149,8 @@ void TForm1::ApplyTexts()
 {
     setWindowTitle(Text(TextId::WindowCaption));
     m_printGrid->setCell(0, 0, Text(TextId::RowNumberTitle));
-    m_printGrid->setCell(kTextColumn, 0, Text(TextId::TextColumnTitle));
-    m_printGrid->setCell(kParamColumn, 0, Text(TextId::Parameter));
+    m_printGrid->setCell(ReceiptCodec::kTextColumn, 0, Text(TextId::TextColumnTitle));
+    m_printGrid->setCell(ReceiptCodec::kParamColumn, 0, Text(TextId::Parameter));
     ui->cmbPrint->clear();
     ui->cmbPrint->addItems(PrintParams());
     ui->cmbPrint->setMaxVisibleItems(ui->cmbPrint->count());
@@ -186,8 +184,8 @@ void TForm1::FormResize()
 {
     QTableWidget *print = ui->GridPrint;
     const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
-    print->setColumnWidth(kParamColumn, paramWidth);
-    print->setColumnWidth(kTextColumn,
+    print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
+    print->setColumnWidth(ReceiptCodec::kTextColumn,
                           qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
     m_measGrid->setDefaultColWidth(m_measGrid->clientWidth() / qMax(1, m_measGrid->colCount()) - 1);
 }
@@ -614,7 +612,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::GridPrintSelectCell(int col, int row)
 {
-    if (col != kParamColumn || row < 1)
+    if (col != ReceiptCodec::kParamColumn || row < 1)
         return;
     QTableWidget *grid = ui->GridPrint;
     const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
@@ -634,7 +632,7 @@ void TForm1::cmbPrintChange()
     if (m_committing || m_pickerRow < 1)
         return;
     QComboBox *picker = ui->cmbPrint;
-    m_printGrid->setCell(kParamColumn, m_pickerRow,
+    m_printGrid->setCell(ReceiptCodec::kParamColumn, m_pickerRow,
                          picker->currentIndex() >= 0 ? picker->currentText() : QString());
     m_committing = true;
     picker->hide();
