@@ -403,6 +403,15 @@ quint8 TForm1::QueryVersion()
     return versionCode;
 }
 
+bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
+{
+    if (!EEP1.Busy())
+        return false;
+    if (buttonStops(EEP1.Tag()))
+        EEP1.StopTransfer();
+    return true;
+}
+
 void TForm1::StartTransfer(bool read, int tag, const AddressRange &range)
 {
     EEP1.setTag(tag);
@@ -415,11 +424,8 @@ void TForm1::StartTransfer(bool read, int tag, const AddressRange &range)
 
 void TForm1::btnReadClick()
 {
-    if (EEP1.Busy()) {
-        if (ReadButtonStops(EEP1.Tag()))
-            EEP1.StopTransfer();
+    if (StopIfBusy(ReadButtonStops))
         return;
-    }
     HandOver();
     const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage());
     if (plan.clearClock) {
@@ -437,11 +443,8 @@ void TForm1::btnReadClick()
 
 void TForm1::btnWriteClick()
 {
-    if (EEP1.Busy()) {
-        if (WriteButtonStops(EEP1.Tag()))
-            EEP1.StopTransfer();
+    if (StopIfBusy(WriteButtonStops))
         return;
-    }
     HandOver();
     const quint8 versionCode = QueryVersion();
     const Page page = CurrentPage();
@@ -457,11 +460,8 @@ void TForm1::btnWriteClick()
 
 void TForm1::btnReadFullClick()
 {
-    if (EEP1.Busy()) {
-        if (SnapshotButtonStops(EEP1.Tag()))
-            EEP1.StopTransfer();
+    if (StopIfBusy(SnapshotButtonStops))
         return;
-    }
     HandOver();
     EEP1.setTag(TagFullSnapshot);
     const ReadPlan plan = PlanSnapshot(QueryVersion());

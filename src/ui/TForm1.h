@@ -92,6 +92,9 @@ private:
     // GetVersion, and "Прибор не отвечает" when it failed without the link
     // having said why (a reply from another instrument number).
     quint8 QueryVersion();
+    // While a transfer runs, a device button only stops it, and only when the
+    // button started it. True when a transfer was running.
+    bool StopIfBusy(bool (*buttonStops)(int tag));
     void StartTransfer(bool read, int tag, const AddressRange &range);
     void RestoreCaptions();
     void ShowFileError(TextId id, const QString &reason);
