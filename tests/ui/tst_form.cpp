@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "MemoryMap.h"
 #include "ParamLists.h"
+#include "ScratchFolder.h"
 #include "SnapshotName.h"
 #include "Texts.h"
 
@@ -22,19 +23,6 @@ using namespace tamers2;
 class TstForm : public QObject
 {
     Q_OBJECT
-
-private:
-    static QByteArray Bytes(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void Write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
@@ -167,8 +155,8 @@ private slots:
         QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.prn"));
         QCOMPARE(f.dialogs.filtersAsked.last().description, Text(TextId::PrintFilesFilter));
         QCOMPARE(f.dialogs.filtersAsked.last().defaultSuffix, QStringLiteral("prn"));
-        QCOMPARE(Bytes(path).size(), kReceiptLength);
-        QCOMPARE(quint8(Bytes(path).at(0)), quint8(2));
+        QCOMPARE(fileBytes(path).size(), kReceiptLength);
+        QCOMPARE(quint8(fileBytes(path).at(0)), quint8(2));
 
         FormFixture g;
         g.showPage("TabPrint");
@@ -198,7 +186,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(fileName);
         if (size >= 0)
-            Write(path, QByteArray(size, '\x01'));
+            writeFile(path, QByteArray(size, '\x01'));
         FormFixture f;
         f.showPage("TabPrint");
         f.setPrintCell(1, 4, QStringLiteral("Текст"));
@@ -239,7 +227,7 @@ private slots:
         f.button("btnSave")->click();
         QVERIFY(f.dialogs.errors.isEmpty());
         QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.ind"));
-        QCOMPARE(Bytes(path), QByteArray::fromHex("6800500050007c00"));
+        QCOMPARE(fileBytes(path), QByteArray::fromHex("6800500050007c00"));
 
         FormFixture g;
         g.showPage("TabExtInd");
@@ -264,7 +252,7 @@ private slots:
         f.button("btnSave")->click();
         QVERIFY(f.dialogs.errors.isEmpty());
         QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.txt"));
-        QVERIFY(Bytes(good).endsWith("\r\n"));
+        QVERIFY(fileBytes(good).endsWith("\r\n"));
         f.button("btnSave")->click();
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
@@ -289,7 +277,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("snap.bin"));
         f.dialogs.fileAnswers << path << dir.filePath(QStringLiteral("missing/snap.bin"));
         f.form->btnSaveFullClick();
-        QCOMPARE(Bytes(path).size(), kLowBankSize);
+        QCOMPARE(fileBytes(path).size(), kLowBankSize);
         f.form->btnSaveFullClick();
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));

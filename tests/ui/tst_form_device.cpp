@@ -57,7 +57,23 @@ struct DeviceFixture : FormFixture
     }
 
     QString caption(const char *name) const { return button(name)->text(); }
+
+    // Shows a page and clicks a device button; true when a transfer is then running.
+    bool startTransfer(const char *page, const char *name) const
+    {
+        showPage(page);
+        button(name)->click();
+        return form->EEP1.Busy();
+    }
 };
+
+// Replies late enough that a transfer is still running when the test acts on it.
+sim::SimFaults SlowReplies()
+{
+    sim::SimFaults faults;
+    faults.replyDelayMs = 5;
+    return faults;
+}
 
 Page PageOf(const QString &tab)
 {
@@ -403,14 +419,10 @@ private slots:
 
     void onlyTheStartingButtonStopsAWrite()
     {
-        sim::SimFaults slow;
-        slow.replyDelayMs = 5;
-        DeviceFixture f(4, slow);
+        DeviceFixture f(4, SlowReplies());
         QVERIFY(f.started);
-        f.showPage("TabPrint");
+        QVERIFY(f.startTransfer("TabPrint", "btnWrite"));
         auto *gauge = f.control<QProgressBar>("Gauge1");
-        f.button("btnWrite")->click();
-        QVERIFY(f.form->EEP1.Busy());
         QCOMPARE(gauge->palette().color(QPalette::Highlight), QColor(Qt::red));
         for (const char *other : {"btnRead", "btnReadFull", "btnSetTime"}) {
             f.button(other)->click();
@@ -442,13 +454,9 @@ private slots:
 
     void snapshotButtonStopsOnlyASnapshot()
     {
-        sim::SimFaults slow;
-        slow.replyDelayMs = 5;
-        DeviceFixture f(4, slow);
+        DeviceFixture f(4, SlowReplies());
         QVERIFY(f.started);
-        f.showPage("TabPrint");
-        f.button("btnRead")->click();
-        QVERIFY(f.form->EEP1.Busy());
+        QVERIFY(f.startTransfer("TabPrint", "btnRead"));
         f.button("btnReadFull")->click(); // a page read goes on
         QVERIFY(f.form->EEP1.Busy());
         f.button("btnRead")->click();
@@ -472,13 +480,9 @@ private slots:
 
     void closingDuringATransferWaitsForIt()
     {
-        sim::SimFaults slow;
-        slow.replyDelayMs = 5;
-        DeviceFixture f(4, slow);
+        DeviceFixture f(4, SlowReplies());
         QVERIFY(f.started);
-        f.showPage("TabPrint");
-        f.button("btnRead")->click();
-        QVERIFY(f.form->EEP1.Busy());
+        QVERIFY(f.startTransfer("TabPrint", "btnRead"));
         QTest::qWait(100);
         f.form.reset(); // the transfer stops; its end reaches no control that is gone
         QVERIFY(f.dialogs.errors.isEmpty());
