@@ -71,11 +71,19 @@ Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
     case PageKind::Receipt:
     case PageKind::Indicators: {
         // The window shows what it read and stores it back with the code
-        // that refuses nothing before it saves; the results are not used.
-        if (page == PageKind::Receipt)
-            ReencodeReceipt(image, ReceiptCodec::kAnyVersion);
-        else
+        // that refuses nothing before it saves. Only a receipt can still be
+        // refused: its lines may no longer fit once every line gets its CR,
+        // and a cut template must not be saved as if it were whole.
+        if (page == PageKind::Receipt) {
+            const EncodeResult encoded = ReencodeReceipt(image, ReceiptCodec::kAnyVersion);
+            if (!encoded)
+                return Outcome::failed(WithOperatorText(
+                    QStringLiteral("the receipt template read from the instrument does not fit its area "
+                                   "once stored again (row %1); nothing saved").arg(encoded.row),
+                    encoded.message));
+        } else {
             ReencodeIndicators(image, ReceiptCodec::kAnyVersion);
+        }
         const PageFile layout = pageFile(page);
         saved = SaveImagePart(image, file, layout.first, layout.length, &error);
         break;

@@ -526,6 +526,24 @@ private slots:
         QCOMPARE(readAll(path("output")), QByteArray("old content"));
     }
 
+    // Lines the instrument ended with LF alone take one byte more each once
+    // stored again: a template that then no longer fits is refused, not cut.
+    void readReceiptThatNoLongerFits()
+    {
+        MemoryImage image = sim::MakeDemoImage();
+        QByteArray lines = QByteArray(20, 'x').append('\n').repeated(48);
+        lines += QByteArray::fromHex("1b64031d56010000");
+        std::copy(lines.cbegin(), lines.cend(), image.begin() + 201);
+        auto instrument = startSim(sim::SimOptions(), image);
+        writeAll(path("output"), "old content");
+
+        const ToolRun run = runTool({"--port", instrument->portName(), "read", "receipt", path("output")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(Text(TextId::TemplateDoesNotFit) + "47"), run.err.constData());
+        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+    }
+
     void clockSetFromComputer()
     {
         sim::SimOptions options;
