@@ -38,7 +38,7 @@ Outcome loadJson(const QString &fileName, QJsonObject &json)
             QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()), TextId::FileReadError));
     if (parseError.error != QJsonParseError::NoError)
         return Outcome::failed(QStringLiteral("%1 is no valid JSON: %2 at byte %3")
-                                   .arg(fileName, parseError.errorString()).arg(parseError.offset));
+                                   .arg(fileName, parseError.errorString(), QString::number(parseError.offset)));
     if (!document.isObject())
         return Outcome::failed(QStringLiteral("%1 must hold a JSON object").arg(fileName));
     json = document.object();

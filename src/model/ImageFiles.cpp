@@ -56,7 +56,8 @@ bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int c
     if (!readFileStart(fileName, count, bytes, error))
         return false;
     if (bytes.size() != count) {
-        setError(error, QStringLiteral("%1 holds %2 bytes, %3 needed").arg(fileName).arg(bytes.size()).arg(count));
+        setError(error, QStringLiteral("%1 holds %2 bytes, %3 needed")
+                            .arg(fileName, QString::number(bytes.size()), QString::number(count)));
         return false;
     }
     std::copy(bytes.cbegin(), bytes.cend(), image.begin() + first);
@@ -79,7 +80,8 @@ bool LoadSnapshotFile(MemoryImage &image, const QString &fileName, QString *erro
     if (!readFileStart(fileName, kImageSize, bytes, error))
         return false;
     if (bytes.size() < kSnapshotMinLength) {
-        setError(error, QStringLiteral("%1 holds %2 bytes, at least %3 needed").arg(fileName).arg(bytes.size()).arg(kSnapshotMinLength));
+        setError(error, QStringLiteral("%1 holds %2 bytes, at least %3 needed")
+                            .arg(fileName, QString::number(bytes.size()), QString::number(kSnapshotMinLength)));
         return false;
     }
     image.fill(0xFF);

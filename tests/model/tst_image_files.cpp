@@ -86,6 +86,25 @@ private slots:
                  imageBytes(before, first + count, kImageSize - first - count));
     }
 
+    // File names are the operator's: a '%' in them must come out as typed.
+    void shortFileErrorNamesTheFile_data()
+    {
+        QTest::addColumn<bool>("snapshot");
+        QTest::newRow("image part") << false;
+        QTest::newRow("snapshot") << true;
+    }
+    void shortFileErrorNamesTheFile()
+    {
+        QFETCH(bool, snapshot);
+        const QString name = path(QStringLiteral("100%2 %1.bin"));
+        writeFile(name, pattern(10));
+        auto image = filledImage(0);
+        QString error;
+        QVERIFY(snapshot ? !LoadSnapshotFile(*image, name, &error)
+                         : !LoadImagePart(*image, name, kReceiptFirst, kReceiptLength, &error));
+        QVERIFY2(error.startsWith(name + QStringLiteral(" holds 10 bytes")), qPrintable(error));
+    }
+
     void unreadableFileLeavesImage_data()
     {
         QTest::addColumn<QString>("name");
