@@ -19,7 +19,8 @@ bool readCount(const QJsonObject &json, const char *key, int &count, QString *er
     if (value.isUndefined())
         return true;
     const double number = value.toDouble(-1);
-    if (!value.isDouble() || number != int(number) || number < kCountMin || number > kCountMax) {
+    // The range first: converting a double beyond int to int is undefined.
+    if (!value.isDouble() || number < kCountMin || number > kCountMax || number != int(number)) {
         *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3")
                      .arg(QLatin1String(key)).arg(kCountMin).arg(kCountMax);
         return false;
