@@ -263,6 +263,23 @@ private slots:
         QCOMPARE(readAll(path("fixture.prn")), slice(decodeFixture(), kReceiptFirst, kReceiptLength));
     }
 
+    // Printer control bytes that do not shape the template (SO for wide print,
+    // TAB, FF, DEL) are text like any other: what decode shows encodes back.
+    void decodedControlBytesEncodeBack()
+    {
+        MemoryImage image = decodeFixture();
+        put(image, 201, {0x0E, 'W', 0x0F, 0x09, 'T', 0x0C, 0x7F, 0x01, 0x0D, 0x0A,
+                         0x1B, 0x64, 5, 0x1D, 0x56, 1, 0, 0});
+        writeAll(path("control.bin"), wholeImage(image));
+        const ToolRun decoded = runTool({"decode", path("control.bin")});
+        QCOMPARE(decoded.exitCode, 0);
+        writeAll(path("control.json"), decoded.out);
+
+        const ToolRun run = runTool({"encode-receipt", path("control.json"), path("control.prn")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(readAll(path("control.prn")), slice(image, kReceiptFirst, kReceiptLength));
+    }
+
     void exportArchive()
     {
         const ToolRun run = runTool({"export-archive", path("fixture.bin"), path("fixture.txt")});
