@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     if (simulator)
         form.AddPort(simulator->portName(), Text(TextId::SimulatedInstrument));
 
-    // Room for every control at its preferred size, a long port path included.
+    // Room for every control at its preferred size.
     form.resize(form.size().expandedTo(form.sizeHint()));
 
     if (screenshots)

@@ -60,6 +60,14 @@ void NumberEdit::setValue(int value)
     setText(QString::number(qBound(0, value, kMaximum)));
 }
 
+QSize NumberEdit::sizeHint() const
+{
+    // Room for the largest number, not a line edit's general width of text.
+    QSize hint = QLineEdit::sizeHint();
+    hint.setWidth(minimumSizeHint().width() + fontMetrics().horizontalAdvance(QString::number(kMaximum)));
+    return hint;
+}
+
 void NumberEdit::reformat() { setText(QString::number(value())); }
 
 void NumberEdit::focusInEvent(QFocusEvent *event)

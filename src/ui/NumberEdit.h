@@ -20,6 +20,8 @@ public:
     int value() const;
     void setValue(int value);
 
+    QSize sizeHint() const override;
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -89,6 +89,12 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(ui->GridPrint, &QTableWidget::currentCellChanged, this,
             [this](int row, int col) { GridPrintSelectCell(col, row + 1); });
+    // A click selects a cell even when it already is the current one, so the
+    // picker opens again over the parameter it has just written.
+    connect(ui->GridPrint, &QTableWidget::cellPressed, this, [this](int row, int col) {
+        if (ui->cmbPrint->isHidden())
+            GridPrintSelectCell(col, row + 1);
+    });
     connect(ui->cmbPrint, &QComboBox::activated, this, &TForm1::cmbPrintChange);
 
     connect(&EEP1, &TEEP::OnStartReadWrite, this, &TForm1::EEP1StartReadWrite);

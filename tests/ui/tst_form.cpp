@@ -107,6 +107,40 @@ private slots:
         QCOMPARE(f.control<QLineEdit>("NumberEdit1")->text(), QStringLiteral("0"));
     }
 
+    void rightPanelKeepsItsDesignedArrangement()
+    {
+        FormFixture f;
+        f.form->resize(685, 481);
+        QCoreApplication::processEvents();
+        QWidget *panel = f.control("Panel1");
+        const int panelWidth = panel->width();
+        const auto checkArrangement = [&] {
+            // Labels and buttons share one left edge, fields and buttons one right edge.
+            for (const char *field : {"ComboBox1", "NumberEdit1"})
+                QCOMPARE(f.control(field)->geometry().right(), f.button("btnOpen")->geometry().right());
+            for (const char *label : {"Label4", "Label5"})
+                QCOMPARE(f.control(label)->x(), f.button("btnOpen")->x());
+            QVERIFY(f.button("btnOpen")->geometry().right() < panel->contentsRect().right());
+        };
+        checkArrangement();
+        if (QTest::currentTestFailed())
+            return;
+        // As narrow as designed, or as the widest caption needs beside the margins.
+        int widestButton = 0;
+        for (const char *button : {"btnOpen", "btnSave", "btnRead", "btnWrite"})
+            widestButton = qMax(widestButton, f.button(button)->sizeHint().width());
+        QVERIFY(panelWidth <= qMax(185, widestButton + 2 * f.button("btnOpen")->x()));
+
+        // A long device path neither widens the panel nor pushes the window wider.
+        const QString longPort = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        f.form->AddPort(longPort);
+        f.form->resize(f.form->size().expandedTo(f.form->sizeHint()));
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->width(), panelWidth);
+        checkArrangement();
+        QCOMPARE(f.control<QComboBox>("ComboBox1")->currentText(), longPort);
+    }
+
     void enablingRulePerPage_data()
     {
         QTest::addColumn<QString>("page");
@@ -334,6 +368,21 @@ private slots:
         QCOMPARE(picker->geometry().topLeft(), grid->viewport()->mapTo(f.control("TabPrint"), cell.topLeft()));
         QCOMPARE(picker->width(), cell.width());
         QCOMPARE(f.printCell(2, 5), cellText); // opening commits nothing
+    }
+
+    void clickingTheCurrentParameterCellReopensThePicker()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 4, Text(TextId::PrintFat));
+        f.clickPrintCell(2, 4);
+        QTest::keyClick(f.picker(), Qt::Key_Down); // a choice closes the picker; the cell stays current
+        QVERIFY(f.picker()->isHidden());
+        const QString chosen = f.printCell(2, 4);
+        f.clickPrintCell(2, 4);
+        QVERIFY(f.picker()->isVisible());
+        QVERIFY(f.picker()->hasFocus());
+        QCOMPARE(f.picker()->currentText(), chosen);
     }
 
     void textCellsNeverShowThePicker()
