@@ -340,6 +340,7 @@ void TForm1::ShowVersionText()
 
 void TForm1::ShowPrintTemplate()
 {
+    DropPicker();
     ReceiptCounts counts;
     m_receiptCodec.ShowPrintTemplate(EEP1.Memory, *m_printGrid, counts);
     ui->SpinEdit1->setValue(counts.blankLinesStart);
@@ -646,6 +647,14 @@ void TForm1::cmbPrintChange()
     m_committing = false;
 }
 
+void TForm1::DropPicker()
+{
+    if (ui->cmbPrint->isHidden())
+        return;
+    m_pickerRow = -1; // so that losing the focus writes nothing
+    ui->cmbPrint->hide();
+}
+
 bool TForm1::PickerWheel(QEvent *event)
 {
     auto *wheel = static_cast<QWheelEvent *>(event);
@@ -668,9 +677,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->cmbPrint) {
         if (event->type() == QEvent::Wheel)
             return PickerWheel(event);
-        if (event->type() == QEvent::FocusOut && ui->cmbPrint->isVisible()
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            cmbPrintChange();
+        // Its own drop-down and another window taking the focus are no
+        // leaving of the picker: it is still open when the operator returns.
+        if (event->type() == QEvent::FocusOut && ui->cmbPrint->isVisible()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                cmbPrintChange();
+        }
     } else if (event->type() == QEvent::Resize
                && (watched == ui->GridPrint->viewport() || watched == ui->GridLastMeas->viewport())) {
         FormResize();

@@ -99,6 +99,9 @@ private:
     void RestoreCaptions();
     void ShowFileError(TextId id, const QString &reason);
     void MoveToGridCell(int col, int row);
+    // Hides the picker without writing its entry: the grid under it is being
+    // replaced, and the entry it shows belongs to the old content.
+    void DropPicker();
     bool PickerWheel(QEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui;

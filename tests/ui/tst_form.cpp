@@ -442,6 +442,37 @@ private slots:
         QVERIFY(f.picker()->isHidden());
     }
 
+    void readTemplateIsNotOverwrittenByAnOpenPicker()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 5, Text(TextId::PrintFat));
+        f.clickPrintCell(2, 5);
+        QVERIFY(f.picker()->isVisible());
+        // A receipt read completes while the picker stands open over row 5.
+        f.form->EEP1.setTag(TagReceiptRead);
+        f.form->EEP1CompleteReadWrite(&f.form->EEP1, false);
+        const QString decoded = f.printCell(2, 5);
+        QVERIFY(decoded != Text(TextId::PrintFat));
+        f.clickPrintCell(1, 2);
+        QCOMPARE(f.printCell(2, 5), decoded);
+        QVERIFY(f.picker()->isHidden());
+    }
+
+    void switchingToAnotherWindowLeavesThePickerOpen()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 6, QStringLiteral("typed by hand"));
+        f.clickPrintCell(2, 6);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(f.printCell(2, 6), QStringLiteral("typed by hand"));
+        QVERIFY(f.picker()->isVisible());
+    }
+
     void wheelOverThePickerGoesToTheGrid()
     {
         FormFixture f;
