@@ -188,17 +188,24 @@ Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
     return saveReadPage(session.memory(), page, file);
 }
 
-Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
+Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file)
 {
-    // The file first: a file that cannot be opened costs no line time.
     const PageFile layout = pageFile(page);
     if (QFileInfo(file).suffix().compare(QLatin1String(layout.extension), Qt::CaseInsensitive) != 0)
         return Outcome::failed(WithOperatorText(
             QStringLiteral("%1: a .%2 file is needed").arg(file, QLatin1String(layout.extension)),
             TextId::FileReadError));
     QString error;
-    if (!LoadImagePart(session.memory(), file, layout.first, layout.length, &error))
+    if (!LoadImagePart(image, file, layout.first, layout.length, &error))
         return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+    return Outcome::success();
+}
+
+Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
+{
+    // The file first: a file that cannot be opened costs no line time.
+    if (Outcome loaded = LoadPageFile(session.memory(), page, file); !loaded.ok())
+        return loaded;
 
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())

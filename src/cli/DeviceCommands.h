@@ -3,6 +3,8 @@
 #include "CommandLine.h"
 #include "Outcome.h"
 
+#include "MemoryImage.h"
+
 #include <QString>
 
 namespace tamers2::cli {
@@ -24,6 +26,11 @@ Outcome TakeSnapshot(DeviceSession &session, const QString &binFile);
 
 // Reads a page's range and saves it as the window's save command would.
 Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file);
+
+// Loads a receipt (.prn) or indicator (.ind) file into the page's bytes of
+// the image as the window's open command does; a file of another suffix or
+// one that cannot be read fails with the image untouched.
+Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file);
 
 // Loads a page file as the window's open command would, encodes it for the
 // instrument's version code and writes the page's range.
