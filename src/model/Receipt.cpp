@@ -2,6 +2,7 @@
 
 #include "Archive.h"
 #include "MemoryMap.h"
+#include "ReceiptBytes.h"
 
 #include "CodePages.h"
 #include "ParamLists.h"
@@ -15,14 +16,7 @@ namespace tamers2 {
 
 namespace {
 
-constexpr quint8 kCR = 0x0D;
-constexpr quint8 kLF = 0x0A;
-constexpr quint8 kESC = 0x1B;
-constexpr quint8 kGS = 0x1D;
-constexpr quint8 kMarkerLead = 0x00;
-
-// A parameter marker's code is the parameter's position in PrintParams plus this.
-constexpr int kMarkerCodeOffset = 5;
+using namespace receipt_bytes;
 
 // Where the count byte sits in the prologue (ESC d n at bytes 3..5) and in
 // the epilogue (ESC d n at bytes 0..2).
