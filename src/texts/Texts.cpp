@@ -80,6 +80,7 @@ const char *const kTexts[] = {
     "(sudo usermod -aG dialout $USER) и войдите в систему заново", // PortPermissionHint
     "осталось", // TimeLeft
     "Имитатор прибора", // SimulatedInstrument
+    "пример", // ExampleValuesLabel
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
               "every TextId needs exactly one text");
@@ -96,6 +97,11 @@ QString Text(TextId id)
 QString ParamMissingMessage(const QString &name)
 {
     return Text(TextId::Parameter) + QLatin1Char(' ') + name + Text(TextId::ParamMissingTail);
+}
+
+QString CopiesLine(int copies)
+{
+    return QStringLiteral("× %1 ").arg(copies) + Text(TextId::CopiesLabel);
 }
 
 } // namespace tamers2

@@ -81,6 +81,7 @@ enum class TextId {
     PortPermissionHint,     // "Нет прав на порт: добавьте пользователя в группу dialout ..."
     TimeLeft,               // "осталось"
     SimulatedInstrument,    // "Имитатор прибора"
+    ExampleValuesLabel,     // "пример"
 
     Count                   // not a text: the size of the table
 };
@@ -91,5 +92,9 @@ QString Text(TextId id);
 // The parameter-gate message: "Параметр", a space, the name, and the tail
 // " не существует в этой версии прибора".
 QString ParamMissingMessage(const QString &name);
+
+// The copies count beside a receipt preview: "× ", the number, a space and
+// "копий", the label of the copies box.
+QString CopiesLine(int copies);
 
 } // namespace tamers2
