@@ -1,0 +1,45 @@
+#pragma once
+
+#include "StringGrid.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVector>
+
+namespace tamers2 {
+
+// The measurement table as chart data: one column's values against each
+// record's date and time. Works on the decoded table, so a chart shows the
+// numbers the table shows.
+
+// A column of the measurement table that holds measured values.
+struct ChartColumn
+{
+    int column = 0; // grid column, 1..colCount-1
+    QString title;  // its title; empty where the table shows none
+};
+
+struct ChartPoint
+{
+    QDateTime time;
+    double value = 0;
+    friend bool operator==(const ChartPoint &a, const ChartPoint &b)
+    {
+        return a.time == b.time && a.value == b.value;
+    }
+};
+
+// The columns worth a chart: every column except the date, the time and the
+// group number whose cells hold at least one number.
+QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &locale = QLocale());
+
+// The points of one column, oldest first (records of the same moment keep
+// the table's order). A record is left out when its cell holds no number
+// (empty, "?") or when it has no valid date, or a time column without a
+// valid time; without a time column a record counts from midnight. The
+// two-digit year is taken as 20yy. Empty when the table has no date column
+// or the column does not exist. Reads the grid only.
+QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLocale &locale = QLocale());
+
+} // namespace tamers2

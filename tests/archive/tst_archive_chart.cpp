@@ -1,0 +1,113 @@
+#include "Archive.h"
+#include "ArchiveChart.h"
+#include "MemoryMap.h"
+#include "ParamLists.h"
+#include "Texts.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace tamers2;
+
+namespace {
+
+// Fields B D T F F x (x: a code the table does not know, an empty "Белок"
+// column), four slots, last index 1: the rows show slots 2, 3, 0, 1.
+//   slot 0: 05/03/24 09:30   3,45    2,50
+//   slot 1: 05/03/24 08:15  -1,00    ?        (the clock went back)
+//   slot 2: erased: no date, no time
+//   slot 3: 04/03/24 23:00   0,13    1,07374182E09
+std::unique_ptr<MemoryImage> fixtureImage()
+{
+    const QByteArray records = QByteArray::fromHex("01" "050324" "3009" "66666e01" "00005001"
+                                                   "02" "050324" "1508" "ffffffff" "00000005"
+                                                   "ffffffffffffffffffffffffffff"
+                                                   "04" "040324" "0023" "000040fd" "0000401e");
+    const QByteArray descriptor = QByteArray("\x06" "BDTFFx" "\x04\x01", 9) + records;
+    auto image = std::make_unique<MemoryImage>();
+    std::copy(descriptor.cbegin(), descriptor.cend(), image->begin() + kArchiveAddress);
+    return image;
+}
+
+QDateTime at(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
+}
+
+} // namespace
+
+class ArchiveChartTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TableGrid m_archive{6, 5};
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY(ShowMeasurements(m_archive, *fixtureImage(), kArchiveAddress));
+    }
+
+    void measuredColumnsOnly()
+    {
+        const QVector<ChartColumn> columns = ChartableColumns(m_archive);
+        QCOMPARE(columns.size(), 2);
+        QCOMPARE(columns.at(0).column, 4);
+        QCOMPARE(columns.at(0).title, Text(TextId::Somo));
+        QCOMPARE(columns.at(1).column, 5);
+        QCOMPARE(columns.at(1).title, Text(TextId::Density));
+    }
+
+    void series_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVector<ChartPoint>>("points");
+        QTest::newRow("by time, the record without a date left out")
+            << 4 << QVector<ChartPoint>{{at(4, 23, 0), 0.13}, {at(5, 8, 15), -1.0}, {at(5, 9, 30), 3.45}};
+        QTest::newRow("a ? cell left out, scientific form read")
+            << 5 << QVector<ChartPoint>{{at(4, 23, 0), 1073741820.0}, {at(5, 9, 30), 2.5}};
+        QTest::newRow("a column without values") << 6 << QVector<ChartPoint>{};
+        QTest::newRow("no such column") << 9 << QVector<ChartPoint>{};
+    }
+    void series()
+    {
+        QFETCH(int, column);
+        QFETCH(QVector<ChartPoint>, points);
+        QCOMPARE(ChartSeries(m_archive, column), points);
+    }
+
+    // Without a date column nothing can be placed in time; without a time
+    // column a record stands at midnight; a date whose day is no BCD is none.
+    void dateAndTimeColumns()
+    {
+        TableGrid grid(3, 3);
+        grid.setCell(1, 0, Text(TextId::Fat));
+        grid.setCell(2, 0, Text(TextId::DateTitle));
+        grid.setCell(1, 1, QStringLiteral("3,45"));
+        grid.setCell(2, 1, QStringLiteral("05/03/24"));
+        grid.setCell(1, 2, QStringLiteral("3,50"));
+        grid.setCell(2, 2, QStringLiteral("110/03/24"));
+        QCOMPARE(ChartSeries(grid, 1), (QVector<ChartPoint>{{at(5, 0, 0), 3.45}}));
+        grid.setCell(2, 0, QString());
+        QVERIFY(ChartSeries(grid, 1).isEmpty());
+    }
+
+    // A column of numbers is offered whatever its title; the dates are not.
+    void untitledColumnOfNumbers()
+    {
+        TableGrid grid(3, 2);
+        grid.setCell(2, 0, Text(TextId::DateTitle));
+        grid.setCell(1, 1, QStringLiteral("12"));
+        grid.setCell(2, 1, QStringLiteral("05/03/24"));
+        const QVector<ChartColumn> columns = ChartableColumns(grid);
+        QCOMPARE(columns.size(), 1);
+        QCOMPARE(columns.at(0).column, 1);
+        QVERIFY(columns.at(0).title.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(ArchiveChartTest)
+#include "tst_archive_chart.moc"
