@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -28,6 +29,7 @@ const CommandSpec kCommands[] = {
     {"decode", Command::Decode, 1},
     {"export-archive", Command::ExportArchive, 2},
     {"encode-receipt", Command::EncodeReceipt, 2},
+    {"preview", Command::Preview, 1},
 };
 
 // Reads a whole-number option into `value` when it is set; false, with the
@@ -84,6 +86,7 @@ bool NeedsInstrument(Command command)
     case Command::Decode:
     case Command::ExportArchive:
     case Command::EncodeReceipt:
+    case Command::Preview:
         return false;
     }
     return false;
@@ -102,7 +105,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption simVersion(QStringLiteral("sim-version-code"), QString(), QStringLiteral("N"));
     const QCommandLineOption set(QStringLiteral("set"));
     const QCommandLineOption versionCode(QStringLiteral("version-code"), QString(), QStringLiteral("V"));
-    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode});
+    const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("N"));
+    const QCommandLineOption values(QStringLiteral("values"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values});
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -166,6 +171,18 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         return usageError(QStringLiteral("--version-code belongs to the encode-receipt command"));
     if (!readNumberOption(parser, versionCode, call.versionCode, &numberError))
         return usageError(numberError);
+    if ((parser.isSet(width) || parser.isSet(values)) && call.command != Command::Preview)
+        return usageError(QStringLiteral("--width and --values belong to the preview command"));
+    if (parser.isSet(width)) {
+        const QString text = parser.value(width);
+        call.paperWidth = text.toInt();
+        if (std::find(kPaperWidths.begin(), kPaperWidths.end(), call.paperWidth) == kPaperWidths.end()
+            || text != QString::number(call.paperWidth))
+            return usageError(QStringLiteral("--width must be 32, 42 or 48 characters, not \"%1\"").arg(text));
+    }
+    call.valuesFile = parser.value(values);
+    if (parser.isSet(values) && call.valuesFile.isEmpty())
+        return usageError(QStringLiteral("--values needs a snapshot file"));
     if (NeedsInstrument(call.command) && !line.sim && line.port.isEmpty())
         return usageError(QStringLiteral("%1 talks to an instrument: give --port NAME or --sim").arg(name));
 
@@ -210,6 +227,12 @@ QString UsageText()
         "                                  the template is the \"receipt\" object that\n"
         "                                  decode prints: rows not given become empty\n"
         "                                  lines up to a row whose param is %1\n"
+        "  preview FILE.prn [--width N] [--values IMAGE.bin]\n"
+        "                                  print the receipt a template file prints,\n"
+        "                                  N characters a line (32, default, for 58 mm\n"
+        "                                  paper; 42 or 48 for 80 mm); values from the\n"
+        "                                  newest measurement in the snapshot file, or\n"
+        "                                  example values without --values\n"
         "\n"
         "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
         .arg(Text(TextId::PrintEndMark));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReceiptPreview.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ enum class Command {
     Decode,
     ExportArchive,
     EncodeReceipt,
+    Preview,
 };
 
 // What `read` and `write` work on.
@@ -38,6 +41,8 @@ struct Invocation
     QStringList files;                 // the command's file arguments, in order
     bool setClock = false;             // clock --set
     quint8 versionCode = 255;          // encode-receipt --version-code
+    int paperWidth = kPaperWidths.front(); // preview --width
+    QString valuesFile;                // preview --values: snapshot whose newest record gives the values
 };
 
 struct ParsedCommandLine

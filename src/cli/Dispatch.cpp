@@ -30,6 +30,7 @@ Outcome runDeviceCommand(const Invocation &call, DeviceSession &session)
     case Command::Decode:
     case Command::ExportArchive:
     case Command::EncodeReceipt:
+    case Command::Preview:
         break;
     }
     return Outcome::usage(QStringLiteral("this command needs no instrument"));
@@ -48,6 +49,8 @@ Outcome RunInvocation(const Invocation &call)
         return ExportArchive(call.files.at(0), call.files.at(1));
     case Command::EncodeReceipt:
         return EncodeReceipt(call.files.at(0), call.files.at(1), call.versionCode);
+    case Command::Preview:
+        return PreviewReceipt(call.files.at(0), call.paperWidth, call.valuesFile);
     case Command::Info:
     case Command::Clock:
     case Command::Snapshot:

@@ -1,6 +1,7 @@
 #include "FileCommands.h"
 
 #include "Console.h"
+#include "DeviceCommands.h"
 #include "ImageJson.h"
 #include "ReceiptTemplateJson.h"
 #include "WindowPages.h"
@@ -8,6 +9,7 @@
 #include "Archive.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
+#include "ReceiptPreview.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -89,6 +91,38 @@ Outcome EncodeReceipt(const QString &templateFile, const QString &prnFile, quint
         return EncoderRefused(encoded, QStringLiteral("receipt row %1").arg(encoded.row), versionCode);
     if (!SaveImagePart(image, prnFile, kReceiptFirst, kReceiptLength, &error))
         return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    return Outcome::success();
+}
+
+Outcome PreviewReceipt(const QString &prnFile, int paperWidth, const QString &valuesFile)
+{
+    MemoryImage image{};
+    if (Outcome loaded = LoadPageFile(image, PageKind::Receipt, prnFile); !loaded.ok())
+        return loaded;
+    ReceiptPage page;
+    ShowReceipt(image, page);
+
+    ReceiptValues values = ExampleReceiptValues();
+    if (!valuesFile.isEmpty()) {
+        if (Outcome loaded = loadSnapshot(valuesFile, image); !loaded.ok())
+            return loaded;
+        TableGrid archive = NewArchiveGrid();
+        if (!ShowMeasurements(archive, image, kArchiveAddress) || archive.rowCount() < 2)
+            return Outcome::failed(QStringLiteral("%1 holds no measurement").arg(valuesFile));
+        values = ReceiptValuesFromArchive(archive);
+    }
+
+    const ReceiptPreview preview = BuildReceiptPreview(ReceiptRowsFromGrid(page.grid), page.counts, values, paperWidth);
+    // A file whose lines no longer fit once stored again is one the tool
+    // would refuse to write: its receipt is not what the preview could show.
+    if (preview.firstRowNotFitting != 0)
+        return Outcome::failed(WithOperatorText(
+            QStringLiteral("%1: receipt row %2 no longer fits the template area once stored again")
+                .arg(prnFile).arg(preview.firstRowNotFitting),
+            Text(TextId::TemplateDoesNotFit) + QString::number(preview.firstRowNotFitting)));
+    for (const QString &line : preview.lines)
+        PrintLine(line);
+    PrintLine(preview.copiesLine);
     return Outcome::success();
 }
 

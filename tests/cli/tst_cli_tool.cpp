@@ -1,3 +1,4 @@
+#include "CodePages.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
 #include "ParamLists.h"
@@ -89,6 +90,19 @@ MemoryImage decodeFixture()
     return image;
 }
 
+// A receipt template file: two copies, one blank line at the start, two at
+// the end; "Т=" with the temperature, "P=" with the protein and 40 x's.
+QByteArray previewPrn()
+{
+    MemoryImage image{};
+    put(image, 192, {2, 0x1B, 0x74, 0x11, 0x1B, 0x64, 1, 0, 1});
+    const QByteArray lines = ToOem(QStringLiteral("Т=")) + QByteArray::fromHex("000c0d0a") + "P="
+                             + QByteArray::fromHex("00080d0a") + QByteArray(40, 'x') + "\r\n"
+                             + QByteArray::fromHex("1b64021d56010000");
+    std::copy(lines.begin(), lines.end(), image.begin() + kReceiptLinesFirst);
+    return slice(image, kReceiptFirst, kReceiptLength);
+}
+
 QJsonArray receiptRows(const QList<QPair<QString, QString>> &given)
 {
     QJsonArray rows;
@@ -159,6 +173,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         writeAll(path("fixture.bin"), wholeImage(decodeFixture()));
         writeAll(path("demo.bin"), wholeImage(sim::MakeDemoImage()));
+        writeAll(path("receipt.prn"), previewPrn());
     }
 
     void usageErrors_data()
@@ -179,6 +194,9 @@ private slots:
         QTest::newRow("version code outside encode") << QStringList{"decode", "a.bin", "--version-code", "3"};
         QTest::newRow("version code too big") << QStringList{"encode-receipt", "t.json", "a.prn", "--version-code", "256"};
         QTest::newRow("device command without port") << QStringList{"info"};
+        QTest::newRow("paper width no printer has") << QStringList{"preview", "a.prn", "--width", "40"};
+        QTest::newRow("paper width not a number") << QStringList{"preview", "a.prn", "--width", "32mm"};
+        QTest::newRow("values outside preview") << QStringList{"decode", "a.bin", "--values", "b.bin"};
     }
     void usageErrors()
     {
@@ -194,6 +212,7 @@ private slots:
         const ToolRun help = runTool({"--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains("encode-receipt"));
+        QVERIFY(help.out.contains("preview FILE.prn [--width N] [--values IMAGE.bin]"));
         const ToolRun version = runTool({"--version"});
         QCOMPARE(version.exitCode, 0);
         QVERIFY(version.out.startsWith("tamers2ctl "));
@@ -319,6 +338,14 @@ private slots:
         QTest::newRow("encode: more rows than the grid")
             << QStringList{"encode-receipt", "@input", "@output"}
             << QJsonDocument(QJsonObject{{"rows", fiftyRows}}).toJson() << "at most 49";
+        QTest::newRow("preview: missing file") << QStringList{"preview", "@missing.prn"} << QByteArray() << readError;
+        QTest::newRow("preview: not a receipt file")
+            << QStringList{"preview", "@input"} << QByteArray(kReceiptLength, '\0') << ".prn file is needed";
+        QTest::newRow("preview: values from a snapshot without archive")
+            << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(2048, '\0')
+            << "no measurement";
+        QTest::newRow("preview: values from a file too short for a snapshot")
+            << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(10, '\0') << readError;
         QTest::newRow("encode: parameter unknown to version 3")
             << QStringList{"encode-receipt", "@input", "@output", "--version-code", "3"} << templateJson(param(8))
             << ParamMissingMessage(param(8));
@@ -336,6 +363,31 @@ private slots:
         QVERIFY2(run.errText().contains(message), run.err.constData());
         QVERIFY(run.out.isEmpty());
         QCOMPARE(readAll(path("output")), QByteArray("old content"));
+    }
+
+    // The paper lines as UTF-8, then the copies line; the fixture's newest
+    // record (slot 0, 3.45 under the title "Температура") gives the
+    // temperature, the protein has no column and keeps its example value.
+    void preview_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("lines");
+        const QString x40(40, 'x');
+        QTest::newRow("example values, 32 a line")
+            << QStringList{} << QStringList{"", "Т=18.50", "P=3.12", x40.left(32), x40.mid(32), "", ""};
+        QTest::newRow("48 a line") << QStringList{"--width", "48"}
+                                   << QStringList{"", "Т=18.50", "P=3.12", x40, "", ""};
+        QTest::newRow("values from a snapshot") << QStringList{"--values", "@fixture.bin", "--width", "42"}
+                                                << QStringList{"", "Т=3.45", "P=3.12", x40, "", ""};
+    }
+    void preview()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, lines);
+        const ToolRun run = runTool(withPaths(QStringList{"preview", "@receipt.prn"} + options));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.err.isEmpty());
+        QCOMPARE(QString::fromUtf8(run.out), (lines + QStringList{"× 2 копий", ""}).join('\n'));
     }
 
     // Each read command against the built-in instrument saves what the window would.
