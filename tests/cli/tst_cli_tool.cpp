@@ -174,6 +174,11 @@ private slots:
         writeAll(path("fixture.bin"), wholeImage(decodeFixture()));
         writeAll(path("demo.bin"), wholeImage(sim::MakeDemoImage()));
         writeAll(path("receipt.prn"), previewPrn());
+        // 48 lines ended by LF alone fit the area; with the CR each gets when
+        // stored again, row 47 no longer does.
+        QByteArray crowded = QByteArray(1, 1) + QByteArray::fromHex("1b74111b64010001")
+                             + QByteArray(20, 'x').append('\n').repeated(48) + QByteArray::fromHex("1b64031d56010000");
+        writeAll(path("crowded.prn"), crowded.leftJustified(kReceiptLength, '\0'));
     }
 
     void usageErrors_data()
@@ -341,6 +346,8 @@ private slots:
         QTest::newRow("preview: missing file") << QStringList{"preview", "@missing.prn"} << QByteArray() << readError;
         QTest::newRow("preview: not a receipt file")
             << QStringList{"preview", "@input"} << QByteArray(kReceiptLength, '\0') << ".prn file is needed";
+        QTest::newRow("preview: lines that no longer fit")
+            << QStringList{"preview", "@crowded.prn"} << QByteArray() << Text(TextId::TemplateDoesNotFit) + "47";
         QTest::newRow("preview: values from a snapshot without archive")
             << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(2048, '\0')
             << "no measurement";
