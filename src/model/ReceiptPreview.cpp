@@ -35,18 +35,18 @@ constexpr char16_t kDeletePicture = 0x2421;
 struct ExampleValue
 {
     TextId param;
+    bool count; // a whole number, not a measured value
     double value;
-    bool whole;
 };
 
 const ExampleValue kExamples[] = {
-    {TextId::PrintMeasurement, 1, true},       {TextId::PrintFat, 3.45, false},
-    {TextId::PrintProtein, 3.12, false},       {TextId::PrintDensity, 1028.5, false},
-    {TextId::PrintSomo, 8.45, false},          {TextId::PrintAddedWater, 0, false},
-    {TextId::PrintTemperature, 18.5, false},   {TextId::PrintLactose, 4.7, false},
-    {TextId::PrintSalts, 0.7, false},          {TextId::PrintSmo, 11.9, false},
-    {TextId::PrintFreezingPoint, -0.52, false}, {TextId::PrintHomogenization, 85, false},
-    {TextId::PrintOutputSignal, 2.5, false},
+    {TextId::PrintMeasurement, true, 1},      {TextId::PrintFat, false, 3.45},
+    {TextId::PrintProtein, false, 3.12},      {TextId::PrintDensity, false, 1028.5},
+    {TextId::PrintSomo, false, 8.45},         {TextId::PrintAddedWater, false, 0},
+    {TextId::PrintTemperature, false, 18.5},  {TextId::PrintLactose, false, 4.7},
+    {TextId::PrintSalts, false, 0.7},         {TextId::PrintSmo, false, 11.9},
+    {TextId::PrintFreezingPoint, false, -0.52}, {TextId::PrintHomogenization, false, 85},
+    {TextId::PrintOutputSignal, false, 2.5},
 };
 
 // "<Жир>" -> "Жир": the measurement table's title for a receipt parameter.
@@ -164,7 +164,7 @@ ReceiptValues ExampleReceiptValues(const QLocale &locale)
     values.example = QVector<bool>(params.size(), false);
     for (const ExampleValue &example : kExamples) {
         const int index = int(params.indexOf(Text(example.param)));
-        values.texts[index] = example.whole ? locale.toString(qint64(example.value))
+        values.texts[index] = example.count ? locale.toString(qint64(example.value))
                                             : FormatMeasuredValue(example.value, locale);
         values.example[index] = true;
     }
