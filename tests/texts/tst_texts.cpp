@@ -4,12 +4,17 @@
 
 #include <QtTest>
 
+// The code pages are checked against glibc's iconv where there is one (not on Windows).
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#define TAMERS2_HAVE_ICONV 1
+#endif
 
 using namespace tamers2;
 
 namespace {
 
+#ifdef TAMERS2_HAVE_ICONV
 // Decodes one byte with glibc's iconv; -1 when iconv rejects it.
 int iconvDecode(const char *codePage, unsigned char byte)
 {
@@ -29,6 +34,7 @@ int iconvDecode(const char *codePage, unsigned char byte)
     return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8
         | static_cast<unsigned char>(out[2]) << 16;
 }
+#endif
 
 } // namespace
 
@@ -100,6 +106,9 @@ private slots:
     }
     void codePagesMatchIconvForEveryByte()
     {
+#ifndef TAMERS2_HAVE_ICONV
+        QSKIP("no iconv on this platform to compare with");
+#else
         QFETCH(QString, iconvName);
         QFETCH(bool, oem);
         for (int b = 0; b < 256; ++b) {
@@ -117,6 +126,7 @@ private slots:
             const QByteArray back = oem ? ToOem(decoded) : ToAnsi(decoded);
             QVERIFY2(back == byte, qPrintable(where));
         }
+#endif
     }
 
     void unencodableCharactersBecomeQuestionMarks_data()
