@@ -51,6 +51,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // Also where QSettings would keep anything: ~/.config/tamers2/, or the registry's Software\tamers2.
+    QApplication::setOrganizationName(QStringLiteral("tamers2"));
     QApplication::setApplicationName(QStringLiteral("tamers2"));
 
     QCommandLineParser parser;
