@@ -33,7 +33,9 @@ enum class Line { PseudoTerminal, InProcess };
 // A started instrument: its state through ->, its line through open().
 struct Sim
 {
+#ifdef TAMERS2_HAVE_PTY
     std::unique_ptr<SimInstrument> pty;
+#endif
     std::shared_ptr<SimDevice> device;
 
     SimDevice *operator->() const { return device.get(); }
@@ -220,7 +222,7 @@ void TestSimInstrument::clockRunsAndRejectsImpossibleDates()
     QCOMPARE(sim->clock().date(), QDate(2032, 1, 1));
 
     // Without a start the instrument shows the computer's time.
-    SimInstrument fresh;
+    SimDevice fresh;
     QVERIFY(qAbs(fresh.clock().secsTo(QDateTime::currentDateTime())) <= 1);
 }
 
