@@ -199,7 +199,7 @@ QString UsageText()
         "without the window.\n"
         "\n"
         "Options:\n"
-        "  --port NAME             serial port (system name such as ttyUSB0, or a path)\n"
+        "  --port NAME             serial port (a name such as ttyUSB0 or COM3, or a path)\n"
         "  --device N              instrument number 0..65535 (default 0)\n"
         "  --sim                   use a built-in simulated instrument\n"
         "  --sim-image FILE        the simulated memory starts from this snapshot file\n"

@@ -27,8 +27,10 @@ QString permissionHint()
 
 } // namespace
 
-DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts)
-    : m_interrupts(interrupts)
+DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts,
+                             SerialPortFactory ports)
+    : m_eep(std::move(ports)),
+      m_interrupts(interrupts)
 {
     m_eep.setPort(port);
     m_eep.setDeviceNumber(device);

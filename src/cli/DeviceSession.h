@@ -21,8 +21,9 @@ class DeviceSession : public QObject
     Q_OBJECT
 
 public:
-    // Ctrl-C reported by `interrupts` stops a running transfer.
-    DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts);
+    // Ctrl-C reported by `interrupts` stops a running transfer. The port is
+    // opened through ports made by `ports`.
+    DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts, SerialPortFactory ports);
 
     // The memory image: read ranges land here, writes send from here.
     MemoryImage &memory() { return m_eep.Memory; }

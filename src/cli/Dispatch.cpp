@@ -5,6 +5,8 @@
 #include "FileCommands.h"
 #include "InterruptWatcher.h"
 #include "PortList.h"
+#include "QtSerialPort.h"
+#include "SimSerialPort.h"
 #include "SimulatedInstrument.h"
 
 #include <memory>
@@ -59,17 +61,18 @@ Outcome RunInvocation(const Invocation &call)
         break;
     }
 
-    // Declared first, destroyed last: the instrument outlives the session's port.
-    std::unique_ptr<sim::SimInstrument> simulated;
     QString port = call.line.port;
+    SerialPortFactory ports = &QtSerialPort::create;
     if (call.line.sim) {
+        std::shared_ptr<sim::SimDevice> simulated;
         const Outcome started = StartSimulatedInstrument(call.line, simulated);
         if (!started.ok())
             return started;
-        port = simulated->portName();
+        port = sim::kSimPortName;
+        ports = sim::SimSerialPort::Factory(simulated);
     }
     InterruptWatcher interrupts;
-    DeviceSession session(port, call.line.device, &interrupts);
+    DeviceSession session(port, call.line.device, &interrupts, ports);
     return runDeviceCommand(call, session);
 }
 

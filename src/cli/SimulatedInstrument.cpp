@@ -4,7 +4,7 @@
 
 namespace tamers2::cli {
 
-Outcome StartSimulatedInstrument(const LineOptions &options, std::unique_ptr<sim::SimInstrument> &instrument)
+Outcome StartSimulatedInstrument(const LineOptions &options, std::shared_ptr<sim::SimDevice> &instrument)
 {
     MemoryImage image = sim::MakeDemoImage();
     QString error;
@@ -14,11 +14,8 @@ Outcome StartSimulatedInstrument(const LineOptions &options, std::unique_ptr<sim
     sim::SimOptions simOptions;
     simOptions.deviceNumber = options.device;
     simOptions.versionCode = options.simVersionCode;
-    auto started = std::make_unique<sim::SimInstrument>(simOptions);
-    started->setMemory(image);
-    if (!started->start(&error))
-        return Outcome::failed(QStringLiteral("cannot start the simulated instrument: %1").arg(error));
-    instrument = std::move(started);
+    instrument = std::make_shared<sim::SimDevice>(simOptions);
+    instrument->setMemory(image);
     return Outcome::success();
 }
 

@@ -1,24 +1,18 @@
 #include "PortAccess.h"
 
-#include <QFile>
-
-#include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include <QFileInfo>
 
 namespace tamers2 {
 
 bool PortAccessDenied(const QString &portName)
 {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
     if (portName.isEmpty())
         return false;
-    const QString path = portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
-    const QByteArray encoded = QFile::encodeName(path);
-    return ::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+    const QFileInfo device(portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName);
+    return device.exists() && !(device.isReadable() && device.isWritable());
 #else
+    // Elsewhere a port is refused to a user for no reason a group would mend.
     Q_UNUSED(portName);
     return false;
 #endif

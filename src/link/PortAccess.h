@@ -4,9 +4,10 @@
 
 namespace tamers2 {
 
-// True when the port's device file exists but this user may not read and
-// write it: on Linux, a user outside the dialout group. A port name without
-// a folder is looked for in /dev.
+// True on Linux when the port's device file exists but this user may not
+// read and write it, as for a user outside the dialout group. A port name
+// without a folder is looked for in /dev. Always false elsewhere: COM3 or
+// \\.\COM12 has no device file to ask.
 bool PortAccessDenied(const QString &portName);
 
 } // namespace tamers2

@@ -101,6 +101,14 @@ bool TEEP::Busy() const
     return busy_;
 }
 
+void TEEP::setPortFactory(SerialPortFactory portFactory)
+{
+    if (busy_)
+        return;
+    portFactory_ = std::move(portFactory);
+    serialPort_ = portFactory_();
+}
+
 const std::array<quint8, 5> &TEEP::CommandHeader() const
 {
     return commandHeader_;

@@ -46,6 +46,10 @@ public:
     void setTag(int tag);
     // True from the start of a transfer until its completion handler has returned.
     bool Busy() const;
+    // Where ports come from from now on: the stand-alone queries' port at
+    // once, each later transfer's at its start. Ignored while busy; the
+    // transfer running keeps its port.
+    void setPortFactory(SerialPortFactory portFactory);
     // Header of the last stand-alone query.
     const std::array<quint8, 5> &CommandHeader() const;
 
@@ -114,8 +118,8 @@ private:
     bool busy_ = false;
     // Set while OnStartReadWrite runs: a transfer started from that handler is refused.
     bool starting_ = false;
-    const SerialPortFactory portFactory_;
-    const std::unique_ptr<SerialPort> serialPort_;
+    SerialPortFactory portFactory_;
+    std::unique_ptr<SerialPort> serialPort_;
     std::array<quint8, 5> commandHeader_{};
     std::unique_ptr<TEEPRWThread> worker_;
     QString lastError_;

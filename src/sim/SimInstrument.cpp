@@ -1,8 +1,8 @@
 #include "SimInstrument.h"
 
-#include "InstrumentState.h"
 #include "PseudoTerminal.h"
 #include "RequestParser.h"
+#include "SimDevice.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,8 +17,6 @@ namespace tamers2::sim {
 
 namespace {
 
-// Bits a character takes on the line: start, 8 data, parity, stop.
-constexpr long long kBitsPerCharacter = 11;
 // How long a reply may wait for room in the terminal before it is dropped.
 constexpr int kWriteRoomWaitMs = 200;
 
@@ -33,7 +31,7 @@ timespec ToTimespec(SteadyClock::duration d)
 struct SimInstrument::Impl
 {
     explicit Impl(const SimOptions &options)
-        : state(options)
+        : device(std::make_shared<SimDevice>(options))
     {
     }
 
@@ -44,15 +42,13 @@ struct SimInstrument::Impl
     void writeReply(const std::vector<quint8> &reply);
 
     std::mutex lifecycle; // start() and stop()
-    mutable std::mutex mutex; // state and portName
-    InstrumentState state;
+    const std::shared_ptr<SimDevice> device;
+    mutable std::mutex mutex; // portName
     QString portName;
 
     PseudoTerminal pty;
     int wakeFd = -1;
     std::thread thread;
-    // Under line timing: when the last reply's final character left the line.
-    SteadyClock::time_point lineFreeAt;
 };
 
 bool SimInstrument::Impl::waitUntil(SteadyClock::time_point deadline)
@@ -92,35 +88,12 @@ void SimInstrument::Impl::writeReply(const std::vector<quint8> &reply)
 
 bool SimInstrument::Impl::respond(const Request &request)
 {
-    std::optional<std::vector<quint8>> reply;
-    SimOptions options;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        reply = state.answer(request);
-        options = state.options();
-    }
+    const std::optional<SimDevice::Reply> reply = device->answer(request);
     if (!reply)
         return true;
-
-    SteadyClock::time_point deadline = request.firstByteAt;
-    if (options.lineBaud > 0) {
-        const auto characterTime =
-            std::chrono::nanoseconds(kBitsPerCharacter * 1000000000LL / options.lineBaud);
-        // The line carries one character at a time: a request sent while the
-        // last reply is still on it starts after that reply. One that follows
-        // within a character time is taken to follow it directly, since the
-        // line's time is simulated, not the wake-ups of two processes: the
-        // replies of a long transfer keep to the line's schedule and do not drift.
-        if (lineFreeAt > deadline - characterTime)
-            deadline = lineFreeAt;
-        const int characters = request.length + InstrumentState::ReplyLength(request.command);
-        deadline += characters * characterTime;
-    }
-    deadline += std::chrono::milliseconds(options.faults.replyDelayMs);
-    lineFreeAt = deadline;
-    if (!waitUntil(deadline))
+    if (!waitUntil(reply->due))
         return false;
-    writeReply(*reply);
+    writeReply(reply->bytes);
     return true;
 }
 
@@ -221,40 +194,39 @@ QString SimInstrument::portName() const
     return d->portName;
 }
 
+std::shared_ptr<SimDevice> SimInstrument::device() const
+{
+    return d->device;
+}
+
 MemoryImage SimInstrument::memory() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->state.memory();
+    return d->device->memory();
 }
 
 void SimInstrument::setMemory(const MemoryImage &image)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->state.setMemory(image);
+    d->device->setMemory(image);
 }
 
 SimOptions SimInstrument::options() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->state.options();
+    return d->device->options();
 }
 
 void SimInstrument::setOptions(const SimOptions &options)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->state.setOptions(options);
+    d->device->setOptions(options);
 }
 
 QDateTime SimInstrument::clock() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->state.clock();
+    return d->device->clock();
 }
 
 int SimInstrument::stepCount() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->state.stepCount();
+    return d->device->stepCount();
 }
 
 } // namespace tamers2::sim

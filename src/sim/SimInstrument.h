@@ -9,6 +9,8 @@
 
 namespace tamers2::sim {
 
+class SimDevice;
+
 // Faults the simulated instrument can play, to test how the program copes.
 struct SimFaults
 {
@@ -46,6 +48,10 @@ public:
     void stop();
     // The path the program opens, such as /dev/pts/5; empty before start().
     QString portName() const;
+
+    // The instrument behind the pseudo-terminal; SimSerialPort reaches the
+    // same instrument without it.
+    std::shared_ptr<SimDevice> device() const;
 
     MemoryImage memory() const;
     void setMemory(const MemoryImage &image);

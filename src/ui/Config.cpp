@@ -1,8 +1,11 @@
 // The program's entry: the configurator window, optionally on a built-in
 // simulated instrument.
 
+#include "PortRoute.h"
+#include "QtSerialPort.h"
 #include "ScreenshotRun.h"
-#include "SimInstrument.h"
+#include "SimDevice.h"
+#include "SimSerialPort.h"
 #include "TForm1.h"
 #include "Texts.h"
 
@@ -26,20 +29,15 @@ bool AskedForScreenshots(int argc, char **argv)
     return false;
 }
 
-// The demonstration instrument: version code 4, the demo memory image, and
-// the real line's pace unless pictures are being taken.
-std::unique_ptr<sim::SimInstrument> StartSimulator(bool realPace)
+// The demonstration instrument inside the program: version code 4, the demo
+// memory image, and the real line's pace unless pictures are being taken.
+std::shared_ptr<sim::SimDevice> MakeSimulator(bool realPace)
 {
     sim::SimOptions options;
     options.versionCode = 4;
     options.lineBaud = realPace ? 9600 : 0;
-    auto instrument = std::make_unique<sim::SimInstrument>(options);
+    auto instrument = std::make_shared<sim::SimDevice>(options);
     instrument->setMemory(sim::MakeDemoImage());
-    QString error;
-    if (!instrument->start(&error)) {
-        std::fprintf(stderr, "tamers2: the simulated instrument cannot start: %s\n", qPrintable(error));
-        return nullptr;
-    }
     return instrument;
 }
 
@@ -53,6 +51,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // Also where QSettings would keep anything: ~/.config/tamers2/, or the registry's Software\tamers2.
+    QApplication::setOrganizationName(QStringLiteral("tamers2"));
     QApplication::setApplicationName(QStringLiteral("tamers2"));
 
     QCommandLineParser parser;
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     const QCommandLineOption simOption(QStringLiteral("sim"),
                                        QStringLiteral("Work with a built-in simulated instrument, its port selected."));
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Add a serial port to the list and select it (a name or a path such as /dev/pts/5)."),
+                                        QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or COM3, or a path such as /dev/pts/5)."),
                                         QStringLiteral("name"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Fill every page from a simulated instrument, save a picture of each page into the folder, and exit."),
@@ -69,18 +69,16 @@ int main(int argc, char **argv)
     parser.addOptions({simOption, portOption, screenshotOption});
     parser.process(app);
 
-    std::unique_ptr<sim::SimInstrument> simulator;
-    if (parser.isSet(simOption) || screenshots) {
-        simulator = StartSimulator(!screenshots);
-        if (!simulator)
-            return 1;
-    }
-
     TForm1 form;
     for (const QString &port : parser.values(portOption))
         form.AddPort(port);
-    if (simulator)
-        form.AddPort(simulator->portName(), Text(TextId::SimulatedInstrument));
+    if (parser.isSet(simOption) || screenshots) {
+        // Its own port name reaches the simulator; every other one the computer's ports.
+        form.EEP1.setPortFactory(RoutePortName(sim::kSimPortName,
+                                               sim::SimSerialPort::Factory(MakeSimulator(!screenshots)),
+                                               &QtSerialPort::create));
+        form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
+    }
 
     // Room for every control at its preferred size.
     form.resize(form.size().expandedTo(form.sizeHint()));

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "TransferProgress.h"
 
 #include <QtTest>
@@ -48,6 +49,23 @@ private slots:
         QFETCH(int, total);
         QFETCH(qint64, elapsedMs);
         QTEST(TransferProgress::Line(done, total, elapsedMs), "line");
+    }
+
+    // Port names reach the port as typed, as QSerialPort takes them on each system.
+    void portNamesPassUnchanged_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("COM name") << QStringLiteral("COM3");
+        QTest::newRow("COM path") << QStringLiteral("\\\\.\\COM12");
+        QTest::newRow("system name") << QStringLiteral("ttyUSB0");
+        QTest::newRow("path") << QStringLiteral("/dev/pts/5");
+    }
+    void portNamesPassUnchanged()
+    {
+        QFETCH(QString, port);
+        const ParsedCommandLine parsed = ParseCommandLine({"tamers2ctl", "--port", port, "info"});
+        QCOMPARE(parsed.status, ParsedCommandLine::Run);
+        QCOMPARE(parsed.invocation.line.port, port);
     }
 };
 

@@ -567,6 +567,9 @@ private slots:
         QTest::addColumn<bool>("hint");
         QTest::newRow("missing") << "/dev/tamers2-no-such-port" << false;
         QTest::newRow("refused") << "@refused-port" << true;
+        // Windows names go to the port as given; no group would help.
+        QTest::newRow("COM name") << "COM3" << false;
+        QTest::newRow("COM path") << "\\\\.\\COM12" << false;
     }
     void portCannotOpen()
     {

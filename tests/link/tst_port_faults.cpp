@@ -135,8 +135,16 @@ private slots:
         QTest::newRow("missing path") << "/dev/no-such-port-here" << -1 << false;
         QTest::newRow("missing name looked for in /dev") << "tamers2-no-such-port" << -1 << false;
         QTest::newRow("read and write") << "port" << int(QFile::ReadOwner | QFile::WriteOwner) << false;
-        QTest::newRow("read only") << "port" << int(QFile::ReadOwner) << true;
-        QTest::newRow("neither") << "port" << 0 << true;
+        // Windows names have no device file; a group would not help there.
+        QTest::newRow("COM name") << "COM3" << -1 << false;
+        QTest::newRow("COM path") << "\\\\.\\COM12" << -1 << false;
+#ifdef Q_OS_LINUX
+        const bool groupDecides = true;
+#else
+        const bool groupDecides = false;
+#endif
+        QTest::newRow("read only") << "port" << int(QFile::ReadOwner) << groupDecides;
+        QTest::newRow("neither") << "port" << 0 << groupDecides;
     }
     void accessDenied()
     {

@@ -1,6 +1,10 @@
 #include "Commands.h"
 #include "EventLog.h"
+#include "PortRoute.h"
+#include "QtSerialPort.h"
+#include "SimDevice.h"
 #include "SimInstrument.h"
+#include "SimSerialPort.h"
 #include "TEEP.h"
 
 #include <QSerialPort>
@@ -30,6 +34,9 @@ MemoryImage filledImage(quint8 value)
     return image;
 }
 
+// The two lines to the simulated instrument: a pseudo-terminal opened through
+// QSerialPort, and the port inside the program.
+enum class Line { PseudoTerminal, InProcess };
 enum class Query { Version, GetTime, SetTime };
 enum class Fault { None, WrongEcho, ShortReply, Mute, OtherNumber };
 
@@ -43,19 +50,38 @@ class TeepTest : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TeepTest(Line line)
+        : m_line(line)
+    {
+    }
+
 private:
-    std::unique_ptr<SimInstrument> m_sim;
+    const Line m_line;
+#ifdef TAMERS2_HAVE_PTY
+    std::unique_ptr<SimInstrument> m_pty;
+#endif
+    std::shared_ptr<sim::SimDevice> m_sim;
     std::unique_ptr<TEEP> m_teep;
     std::unique_ptr<EventLog> m_log;
 
     void startSim(const SimOptions &options = {})
     {
-        m_sim = std::make_unique<SimInstrument>(options);
-        QString error;
-        QVERIFY2(m_sim->start(&error), qPrintable(error));
-        m_sim->setMemory(patternImage());
         m_teep = std::make_unique<TEEP>();
-        m_teep->setPort(m_sim->portName());
+        if (m_line == Line::InProcess) {
+            m_sim = std::make_shared<sim::SimDevice>(options);
+            m_teep->setPortFactory(sim::SimSerialPort::Factory(m_sim));
+            m_teep->setPort(sim::kSimPortName);
+        } else {
+#ifdef TAMERS2_HAVE_PTY
+            m_pty = std::make_unique<SimInstrument>(options);
+            QString error;
+            QVERIFY2(m_pty->start(&error), qPrintable(error));
+            m_sim = m_pty->device();
+            m_teep->setPort(m_pty->portName());
+#endif
+        }
+        m_sim->setMemory(patternImage());
         m_teep->setDeviceNumber(options.deviceNumber);
         m_log = std::make_unique<EventLog>(*m_teep);
     }
@@ -76,11 +102,19 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        qInfo("line: %s", m_line == Line::PseudoTerminal ? "pseudo-terminal" : "in-process port");
+    }
+
     void cleanup()
     {
         m_log.reset();
         m_teep.reset();
         m_sim.reset();
+#ifdef TAMERS2_HAVE_PTY
+        m_pty.reset();
+#endif
     }
 
     void newComponent()
@@ -270,11 +304,14 @@ private slots:
     // Like an unplugged adapter: the line goes away under a running transfer.
     void lineGoneDuringTransfer()
     {
+        if (m_line != Line::PseudoTerminal)
+            QSKIP("about the pseudo-terminal");
+#ifdef TAMERS2_HAVE_PTY
         startSim();
         m_teep->Memory = filledImage(0x77);
         m_log->onProgress = [this] {
             if (m_log->progressCount == 2)
-                m_sim->stop();
+                m_pty->stop();
         };
         m_teep->ReadMemory({0, 49});
         QVERIFY(m_log->waitForCompletion());
@@ -283,6 +320,7 @@ private slots:
         QCOMPARE(m_log->progressCount, 2);
         QVERIFY(m_teep->Memory == filledImage(0x77));
         QVERIFY(!m_teep->LastError().isEmpty());
+#endif
     }
 
     void stopWhenIdleDoesNothing()
@@ -398,7 +436,9 @@ private slots:
         startSim();
         QSerialPort holder;
         if (heldElsewhere) {
-            holder.setPortName(m_sim->portName());
+            if (m_line != Line::PseudoTerminal)
+                QSKIP("about the pseudo-terminal");
+            holder.setPortName(m_teep->Port());
             QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
         } else {
             m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));
@@ -442,6 +482,53 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(m_sim->stepCount(), steps);
         QVERIFY(steps < last + 1);
+    }
+
+    void portFactoryChangesOnlyWhenIdle()
+    {
+        startSim();
+        SimOptions otherOptions;
+        otherOptions.versionCode = 9;
+        const auto other = std::make_shared<sim::SimDevice>(otherOptions);
+        const QString port = m_teep->Port();
+        const auto toOther = RoutePortName(port, sim::SimSerialPort::Factory(other, port), &QtSerialPort::create);
+
+        slowReplies();
+        m_teep->ReadMemory({0, 9});
+        m_teep->setPortFactory(toOther);
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
+        QCOMPARE(m_teep->GetVersion(), quint8(4));
+        QCOMPARE(other->stepCount(), 0);
+
+        m_teep->setPortFactory(toOther);
+        QCOMPARE(m_teep->GetVersion(), quint8(9));
+        m_teep->ReadMemory({0, 9});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(other->stepCount(), 10);
+    }
+
+    // The window's simulator sits among the computer's ports under its own name.
+    void routedPortsReachTheirOwnLine()
+    {
+        if (m_line != Line::PseudoTerminal)
+            QSKIP("needs a port outside the program");
+        startSim();
+        SimOptions options;
+        options.versionCode = 9;
+        const auto inside = std::make_shared<sim::SimDevice>(options);
+        m_teep->setPortFactory(
+            RoutePortName(sim::kSimPortName, sim::SimSerialPort::Factory(inside), &QtSerialPort::create));
+        const QString outside = m_teep->Port();
+        for (int round = 0; round < 2; ++round) {
+            m_teep->setPort(sim::kSimPortName);
+            QCOMPARE(m_teep->GetVersion(), quint8(9));
+            m_teep->setPort(outside);
+            QCOMPARE(m_teep->GetVersion(), quint8(4));
+        }
+        m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));
+        QCOMPARE(m_teep->GetVersion(), quint8(0));
+        QVERIFY(m_teep->LastError().contains(QStringLiteral("/dev/tamers2-no-such-port")));
     }
 
     void loadFromFile_data()
@@ -519,5 +606,16 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TeepTest)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+#ifdef TAMERS2_HAVE_PTY
+    TeepTest onPseudoTerminal(Line::PseudoTerminal);
+    failed += QTest::qExec(&onPseudoTerminal, argc, argv);
+#endif
+    TeepTest inProcess(Line::InProcess);
+    failed += QTest::qExec(&inProcess, argc, argv);
+    return failed;
+}
 #include "tst_teep.moc"

@@ -56,8 +56,3 @@ QByteArray SlavePort::receive(int count, int timeoutMs)
     return bytes;
 }
 
-QByteArray SlavePort::exchange(const QByteArray &request, int replyLength, int timeoutMs)
-{
-    send(request);
-    return receive(replyLength, timeoutMs);
-}

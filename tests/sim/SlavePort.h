@@ -1,24 +1,23 @@
 #pragma once
 
+#include "LineEnd.h"
+
 #include <QByteArray>
 #include <QString>
 
 // The program's end of the simulated instrument's line, on plain termios:
 // the tests reach the instrument without any of the program's link code.
-class SlavePort
+class SlavePort final : public LineEnd
 {
 public:
     explicit SlavePort(const QString &path);
-    ~SlavePort();
+    ~SlavePort() override;
     SlavePort(const SlavePort &) = delete;
     SlavePort &operator=(const SlavePort &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
-    void send(const QByteArray &bytes);
-    // Waits until count bytes have arrived or timeoutMs has passed; returns what arrived.
-    QByteArray receive(int count, int timeoutMs = 500);
-    // Sends a request and returns the reply of replyLength bytes (or what came of it).
-    QByteArray exchange(const QByteArray &request, int replyLength, int timeoutMs = 500);
+    bool isOpen() const override { return m_fd >= 0; }
+    void send(const QByteArray &bytes) override;
+    QByteArray receive(int count, int timeoutMs = 500) override;
 
 private:
     int m_fd = -1;

@@ -1,5 +1,9 @@
+#include "InProcessEnd.h"
+#include "SimDevice.h"
 #include "SimInstrument.h"
+#ifdef TAMERS2_HAVE_PTY
 #include "SlavePort.h"
+#endif
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -24,23 +28,64 @@ const QByteArray kNumber25 = Hex("99 A1 A0 A0");
 // Waiting this long without a byte counts as no answer.
 constexpr int kSilenceMs = 300;
 
+enum class Line { PseudoTerminal, InProcess };
+
+// A started instrument: its state through ->, its line through open().
+struct Sim
+{
+#ifdef TAMERS2_HAVE_PTY
+    std::unique_ptr<SimInstrument> pty;
+#endif
+    std::shared_ptr<SimDevice> device;
+
+    SimDevice *operator->() const { return device.get(); }
+    std::unique_ptr<LineEnd> open() const
+    {
+#ifdef TAMERS2_HAVE_PTY
+        if (pty)
+            return std::make_unique<SlavePort>(pty->portName());
+#endif
+        return std::make_unique<InProcessEnd>(device);
+    }
+};
+
 } // namespace
 
 class TestSimInstrument : public QObject
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<SimInstrument> startSim(const SimOptions &options)
+public:
+    explicit TestSimInstrument(Line line)
+        : m_line(line)
     {
-        auto sim = std::make_unique<SimInstrument>(options);
+    }
+
+private:
+    const Line m_line;
+
+    Sim startSim(const SimOptions &options)
+    {
+        Sim sim;
+        if (m_line == Line::InProcess) {
+            sim.device = std::make_shared<SimDevice>(options);
+            return sim;
+        }
+#ifdef TAMERS2_HAVE_PTY
+        sim.pty = std::make_unique<SimInstrument>(options);
         QString error;
-        if (!sim->start(&error))
+        if (!sim.pty->start(&error))
             qFatal("cannot start the simulated instrument: %s", qPrintable(error));
+        sim.device = sim.pty->device();
+#endif
         return sim;
     }
 
 private slots:
+    void initTestCase()
+    {
+        qInfo("line: %s", m_line == Line::PseudoTerminal ? "pseudo-terminal" : "in-process port");
+    }
     void readsAndWritesBothBanks_data();
     void readsAndWritesBothBanks();
     void readReplyCarriesBothNibbles();
@@ -83,12 +128,12 @@ void TestSimInstrument::readsAndWritesBothBanks()
     SimOptions options;
     options.deviceNumber = 25;
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
-    QVERIFY(port.isOpen());
+    const auto port = sim.open();
+    QVERIFY(port->isOpen());
 
     const QByteArray data = Hex("85 8A"); // 0xA5
     const QByteArray write = kNumber25 + char(writeCode) + addressBytes + data;
-    QCOMPARE(port.exchange(write, 2), data);
+    QCOMPARE(port->exchange(write, 2), data);
     QCOMPARE(sim->memory()[imageAddress], quint8(0xA5));
     QCOMPARE(sim->stepCount(), 1);
 
@@ -96,7 +141,7 @@ void TestSimInstrument::readsAndWritesBothBanks()
     MemoryImage image = sim->memory();
     image[imageAddress] = 0x3C;
     sim->setMemory(image);
-    QCOMPARE(port.exchange(kNumber25 + char(readCode) + addressBytes, 2), Hex("8C 83"));
+    QCOMPARE(port->exchange(kNumber25 + char(readCode) + addressBytes, 2), Hex("8C 83"));
     QCOMPARE(sim->stepCount(), 2);
 
     // Only the one byte changed.
@@ -112,7 +157,7 @@ void TestSimInstrument::readReplyCarriesBothNibbles()
     for (int i = 0; i < 16; ++i)
         image[std::size_t(i)] = quint8(i * 17 ^ 0x5A);
     sim->setMemory(image);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
     // Requests back to back in one write: each is answered in order.
     QByteArray requests;
     QByteArray expected;
@@ -121,8 +166,8 @@ void TestSimInstrument::readReplyCarriesBothNibbles()
         expected += char(0x80 | (image[i] & 0x0F));
         expected += char(0x80 | (image[i] >> 4));
     }
-    port.send(requests);
-    QCOMPARE(port.receive(32), expected);
+    port->send(requests);
+    QCOMPARE(port->receive(32), expected);
 }
 
 void TestSimInstrument::versionReply()
@@ -130,13 +175,13 @@ void TestSimInstrument::versionReply()
     SimOptions options;
     options.versionCode = 3;
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
-    QCOMPARE(port.exchange(kNumber0 + char(8), 5), Hex("03 90 A0 A0 A0"));
+    const auto port = sim.open();
+    QCOMPARE(port->exchange(kNumber0 + char(8), 5), Hex("03 90 A0 A0 A0"));
 
     options.deviceNumber = 0xBEEF;
     options.versionCode = 6;
     sim->setOptions(options);
-    QCOMPARE(port.exchange(Hex("9F AE AE AB 08"), 5), Hex("06 9F AE AE AB"));
+    QCOMPARE(port->exchange(Hex("9F AE AE AB 08"), 5), Hex("06 9F AE AE AB"));
     QCOMPARE(sim->stepCount(), 0);
 }
 
@@ -146,18 +191,18 @@ void TestSimInstrument::setThenGetTime()
     options.deviceNumber = 25;
     options.clockStart = QDateTime(QDate(2023, 6, 1), QTime(12, 0));
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
 
     // 1 January 2000, 00:00:00, a Saturday.
-    QCOMPARE(port.exchange(kNumber25 + char(12) + Hex("00 00 00 01 01 07 00 00"), 4), kNumber25);
-    QCOMPARE(port.exchange(kNumber25 + char(13), 20),
+    QCOMPARE(port->exchange(kNumber25 + char(12) + Hex("00 00 00 01 01 07 00 00"), 4), kNumber25);
+    QCOMPARE(port->exchange(kNumber25 + char(13), 20),
              Hex("80 80 80 80 80 80 81 80 81 80 87 80 80 80 80 80") + kNumber25);
 
     // The day of week sent is ignored; the instrument works out its own (Thursday = 5).
-    QCOMPARE(port.exchange(kNumber25 + char(12) + Hex("58 59 23 29 02 01 24 00"), 4), kNumber25);
+    QCOMPARE(port->exchange(kNumber25 + char(12) + Hex("58 59 23 29 02 01 24 00"), 4), kNumber25);
     const QDateTime set(QDate(2024, 2, 29), QTime(23, 59, 58));
     QVERIFY(qAbs(sim->clock().secsTo(set)) <= 1);
-    const QByteArray reply = port.exchange(kNumber25 + char(13), 20);
+    const QByteArray reply = port->exchange(kNumber25 + char(13), 20);
     QCOMPARE(reply.size(), 20);
     QCOMPARE(reply.mid(2), Hex("89 85 83 82 89 82 82 80 85 80 84 82 80 80") + kNumber25);
     QVERIFY(reply.at(0) == char(0x88) || reply.at(0) == char(0x89));
@@ -171,13 +216,13 @@ void TestSimInstrument::clockRunsAndRejectsImpossibleDates()
     auto sim = startSim(options);
     QTRY_COMPARE_WITH_TIMEOUT(sim->clock().date(), QDate(2032, 1, 1), 2000);
 
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
     // 30 February: confirmed like any request, but the clock keeps running as before.
-    QCOMPARE(port.exchange(kNumber0 + char(12) + Hex("00 00 10 30 02 02 24 00"), 4), kNumber0);
+    QCOMPARE(port->exchange(kNumber0 + char(12) + Hex("00 00 10 30 02 02 24 00"), 4), kNumber0);
     QCOMPARE(sim->clock().date(), QDate(2032, 1, 1));
 
     // Without a start the instrument shows the computer's time.
-    SimInstrument fresh;
+    SimDevice fresh;
     QVERIFY(qAbs(fresh.clock().secsTo(QDateTime::currentDateTime())) <= 1);
 }
 
@@ -229,11 +274,11 @@ void TestSimInstrument::faults()
     MemoryImage image{};
     image[15382] = 0x07;
     sim->setMemory(image);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
 
-    port.send(request);
+    port->send(request);
     // Read more than the reply so that a byte too many shows.
-    QCOMPARE(port.receive(reply.size() + 1, kSilenceMs), reply);
+    QCOMPARE(port->receive(reply.size() + 1, kSilenceMs), reply);
     QCOMPARE(sim->memory()[0] == 0xA5, request.at(4) == 1 && !reply.isEmpty());
 }
 
@@ -242,20 +287,20 @@ void TestSimInstrument::muteAfterSteps()
     SimOptions options;
     options.faults.muteAfterSteps = 2;
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
     const QByteArray read = kNumber0 + char(10) + Hex("80 80 80 80");
 
-    QCOMPARE(port.exchange(kNumber0 + char(8), 5), Hex("04 90 A0 A0 A0"));
-    QCOMPARE(port.exchange(read, 2), Hex("80 80"));
-    QCOMPARE(port.exchange(read, 2), Hex("80 80"));
-    QCOMPARE(port.exchange(read, 2, kSilenceMs), QByteArray());
-    QCOMPARE(port.exchange(kNumber0 + char(8), 5, kSilenceMs), QByteArray());
+    QCOMPARE(port->exchange(kNumber0 + char(8), 5), Hex("04 90 A0 A0 A0"));
+    QCOMPARE(port->exchange(read, 2), Hex("80 80"));
+    QCOMPARE(port->exchange(read, 2), Hex("80 80"));
+    QCOMPARE(port->exchange(read, 2, kSilenceMs), QByteArray());
+    QCOMPARE(port->exchange(kNumber0 + char(8), 5, kSilenceMs), QByteArray());
     QCOMPARE(sim->stepCount(), 2);
 
     // Lifting the fault brings the instrument back.
     options.faults.muteAfterSteps = -1;
     sim->setOptions(options);
-    QCOMPARE(port.exchange(read, 2), Hex("80 80"));
+    QCOMPARE(port->exchange(read, 2), Hex("80 80"));
 }
 
 void TestSimInstrument::randomHighNibblesKeepTheData()
@@ -266,11 +311,11 @@ void TestSimInstrument::randomHighNibblesKeepTheData()
     MemoryImage image{};
     image[2040] = 0xA5;
     sim->setMemory(image);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
 
     QSet<int> highNibbles;
     for (int i = 0; i < 20; ++i) {
-        const QByteArray reply = port.exchange(kNumber0 + char(10) + Hex("88 8F 87 80"), 2);
+        const QByteArray reply = port->exchange(kNumber0 + char(10) + Hex("88 8F 87 80"), 2);
         QCOMPARE(reply.size(), 2);
         QCOMPARE(reply.at(0) & 0x0F, 0x5);
         QCOMPARE(reply.at(1) & 0x0F, 0xA);
@@ -278,7 +323,7 @@ void TestSimInstrument::randomHighNibblesKeepTheData()
     }
     QVERIFY2(highNibbles.size() > 2, "the high nibbles do not vary");
     // Write echoes stay exact.
-    QCOMPARE(port.exchange(kNumber0 + char(1) + Hex("80 80 80 80 85 8A"), 2), Hex("85 8A"));
+    QCOMPARE(port->exchange(kNumber0 + char(1) + Hex("80 80 80 80 85 8A"), 2), Hex("85 8A"));
 }
 
 void TestSimInstrument::repliesWaitForTheLineAndTheDelay()
@@ -287,11 +332,11 @@ void TestSimInstrument::repliesWaitForTheLineAndTheDelay()
     SimOptions options;
     options.lineBaud = 9600;
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(port.exchange(kNumber0 + char(10) + Hex("80 80 80 80"), 2).size(), 2);
+        QCOMPARE(port->exchange(kNumber0 + char(10) + Hex("80 80 80 80"), 2).size(), 2);
     // 4 exchanges of 9 + 2 characters, 11 bits each, at 9600 bit/s.
     const qint64 readStepNs = 11LL * 11 * 1000000000 / 9600;
     QVERIFY2(timer.nsecsElapsed() >= 4 * readStepNs, qPrintable(QString::number(timer.nsecsElapsed())));
@@ -302,15 +347,15 @@ void TestSimInstrument::repliesWaitForTheLineAndTheDelay()
     QTest::qWait(10);
     timer.restart();
     const QByteArray read = kNumber0 + char(10) + Hex("80 80 80 80");
-    port.send(read + read + read);
-    QCOMPARE(port.receive(6).size(), 6);
+    port->send(read + read + read);
+    QCOMPARE(port->receive(6).size(), 6);
     QVERIFY2(timer.nsecsElapsed() >= 3 * readStepNs, qPrintable(QString::number(timer.nsecsElapsed())));
 
     options.lineBaud = 0;
     options.faults.replyDelayMs = 150;
     sim->setOptions(options);
     timer.restart();
-    QCOMPARE(port.exchange(kNumber0 + char(8), 5, 1000).size(), 5);
+    QCOMPARE(port->exchange(kNumber0 + char(8), 5, 1000).size(), 5);
     QVERIFY(timer.elapsed() >= 150);
 }
 
@@ -337,16 +382,16 @@ void TestSimInstrument::resynchronises()
     SimOptions options;
     options.deviceNumber = 25;
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
 
     // Garbage and the request in one write, then in two writes. Requests are
     // answered in order, so a reply to anything else would shift what follows.
     const QByteArray version = kNumber25 + char(8);
     const QByteArray reply = Hex("04 99 A1 A0 A0");
-    QCOMPARE(port.exchange(before + version, 5), reply);
-    port.send(before);
-    QCOMPARE(port.exchange(version, 5), reply);
-    QCOMPARE(port.exchange(version, 5), reply);
+    QCOMPARE(port->exchange(before + version, 5), reply);
+    port->send(before);
+    QCOMPARE(port->exchange(version, 5), reply);
+    QCOMPARE(port->exchange(version, 5), reply);
     QCOMPARE(sim->memory(), MemoryImage{});
 }
 
@@ -354,20 +399,23 @@ void TestSimInstrument::stalledFrameIsDropped()
 {
     SimOptions options;
     auto sim = startSim(options);
-    SlavePort port(sim->portName());
+    const auto port = sim.open();
     // A clock setting cut short: its clock bytes are raw, so without the
     // stall rule the next request would be taken for the missing clock bytes.
-    port.send(kNumber0 + char(12) + Hex("00 00"));
+    port->send(kNumber0 + char(12) + Hex("00 00"));
     QTest::qWait(int(1.2 * 1000));
-    QCOMPARE(port.exchange(kNumber0 + char(8), 6, kSilenceMs), Hex("04 90 A0 A0 A0"));
+    QCOMPARE(port->exchange(kNumber0 + char(8), 6, kSilenceMs), Hex("04 90 A0 A0 A0"));
 }
 
 void TestSimInstrument::survivesReopenAndStopsPromptly()
 {
+    if (m_line != Line::PseudoTerminal)
+        QSKIP("about the pseudo-terminal");
+#ifdef TAMERS2_HAVE_PTY
     SimOptions options;
     options.faults.replyDelayMs = 60000;
     auto sim = startSim(options);
-    const QString path = sim->portName();
+    const QString path = sim.pty->portName();
     QVERIFY(path.startsWith(QLatin1String("/dev/")));
     {
         SlavePort first(path);
@@ -385,13 +433,25 @@ void TestSimInstrument::survivesReopenAndStopsPromptly()
         QTest::qWait(50);
         QElapsedTimer timer;
         timer.start();
-        sim->stop();
+        sim.pty->stop();
         QVERIFY(timer.elapsed() < 1000);
     }
-    QVERIFY(sim->portName().isEmpty());
-    QVERIFY(sim->start());
-    QVERIFY(!sim->portName().isEmpty());
+    QVERIFY(sim.pty->portName().isEmpty());
+    QVERIFY(sim.pty->start());
+    QVERIFY(!sim.pty->portName().isEmpty());
+#endif
 }
 
-QTEST_GUILESS_MAIN(TestSimInstrument)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failed = 0;
+#ifdef TAMERS2_HAVE_PTY
+    TestSimInstrument onPseudoTerminal(Line::PseudoTerminal);
+    failed += QTest::qExec(&onPseudoTerminal, argc, argv);
+#endif
+    TestSimInstrument inProcess(Line::InProcess);
+    failed += QTest::qExec(&inProcess, argc, argv);
+    return failed;
+}
 #include "tst_sim_instrument.moc"
