@@ -3,11 +3,11 @@
 #include "Console.h"
 #include "ImageJson.h"
 #include "ReceiptTemplateJson.h"
-#include "WindowPages.h"
 
 #include "Archive.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
+#include "Pages.h"
 
 #include <QFile>
 #include <QJsonDocument>
