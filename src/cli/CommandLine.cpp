@@ -102,7 +102,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption simVersion(QStringLiteral("sim-version-code"), QString(), QStringLiteral("N"));
     const QCommandLineOption set(QStringLiteral("set"));
     const QCommandLineOption versionCode(QStringLiteral("version-code"), QString(), QStringLiteral("V"));
-    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode});
+    const QCommandLineOption trace(QStringLiteral("trace"));
+    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, trace});
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -122,6 +123,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     line.port = parser.value(port);
     line.sim = parser.isSet(sim);
     line.simImage = parser.value(simImage);
+    line.trace = parser.isSet(trace);
     if (parser.isSet(port) && line.port.isEmpty())
         return usageError(QStringLiteral("--port needs a port name"));
     QString numberError;
@@ -187,6 +189,8 @@ QString UsageText()
         "  --sim                   use a built-in simulated instrument\n"
         "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
         "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
+        "  --trace                 trace the line to standard error: port open and\n"
+        "                          close, every frame in hex, the kind of a failure\n"
         "  -h, --help              show this text\n"
         "  --version               show the tool's version\n"
         "\n"

@@ -7,6 +7,8 @@
 #include "PortList.h"
 #include "SimulatedInstrument.h"
 
+#include <QLoggingCategory>
+
 #include <memory>
 
 namespace tamers2::cli {
@@ -56,6 +58,8 @@ Outcome RunInvocation(const Invocation &call)
         break;
     }
 
+    if (call.line.trace)
+        QLoggingCategory::setFilterRules(QStringLiteral("tamers2.link.debug=true"));
     // Declared first, destroyed last: the instrument outlives the session's port.
     std::unique_ptr<sim::SimInstrument> simulated;
     QString port = call.line.port;
