@@ -24,7 +24,7 @@ public:
         const bool opened = port_->open(name);
         if (opened) {
             name_ = name;
-            qCDebug(lcLink).noquote() << "open" << name << '(' << kLineSettings << ')';
+            qCDebug(lcLink).noquote() << QStringLiteral("open %1 (%2)").arg(name, QLatin1String(kLineSettings));
         } else {
             qCDebug(lcLink).noquote() << "open" << name << "failed:" << port_->errorText();
         }

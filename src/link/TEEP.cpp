@@ -50,7 +50,7 @@ TEEP::TEEP(SerialPortFactory portFactory, QObject *owner)
     : QObject(owner),
       port_(QStringLiteral("COM1")),
       portFactory_([make = std::move(portFactory)] { return TracedPort(make()); }),
-      serialPort_(TracedPort(portFactory_()))
+      serialPort_(portFactory_())
 {
 }
 
@@ -129,7 +129,8 @@ void TEEP::fail(LinkFailure failure, const QString &text)
 {
     lastFailure_ = failure;
     lastError_ = text;
-    qCDebug(lcLink).noquote() << "failure:" << LinkFailureName(failure) << '-' << text;
+    if (failure != LinkFailure::None)
+        qCDebug(lcLink).noquote() << "failure:" << LinkFailureName(failure) << '-' << text;
 }
 
 void TEEP::failReply(const quint8 *echo, const QString &text)

@@ -106,7 +106,7 @@ protected:
 
 private:
     void startTransfer(std::vector<AddressRange> ranges, bool isRead);
-    // Sets LastError() and LastFailure() and traces the failure.
+    // Sets LastError() and LastFailure(), and traces a failure.
     void fail(LinkFailure failure, const QString &text);
     // A reply of the right length that the query refused: another
     // instrument's echo, or no valid value of this one.

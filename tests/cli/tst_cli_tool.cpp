@@ -550,7 +550,7 @@ private slots:
         const QString trace = run.errText();
         QVERIFY2(trace.contains(QStringLiteral("tamers2.link: open ")), qPrintable(trace));
         // The version query of instrument 0 and the reply of a version 4 instrument.
-        QVERIFY2(trace.contains(QStringLiteral("sent 90 a0 a0 a0 08")), qPrintable(trace));
+        QVERIFY2(trace.count(QStringLiteral("sent 90 a0 a0 a0 08")) == 1, qPrintable(trace));
         QVERIFY2(trace.contains(QStringLiteral("received 5 of 5 04 90 a0 a0 a0")), qPrintable(trace));
         QVERIFY2(trace.contains(QStringLiteral("sent 90 a0 a0 a0 0d")), qPrintable(trace));
         QVERIFY2(trace.contains(QStringLiteral("close ")), qPrintable(trace));
