@@ -3,6 +3,7 @@
 // reply delay; then one transfer against 9600 bit/s line timing.
 
 #include "Frames.h"
+#include "LinkTrace.h"
 #include "SimInstrument.h"
 #include "TEEP.h"
 
@@ -109,6 +110,18 @@ double rawReadUs(const QString &port, quint16 first, quint16 last)
     return us;
 }
 
+// Nanoseconds one trace statement of the link costs while its category is
+// off, as it is unless the operator asks for a trace.
+double disabledTraceNs()
+{
+    constexpr int kStatements = 20000000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kStatements; ++i)
+        qCDebug(lcLink) << "sent" << i;
+    return double(timer.nsecsElapsed()) / kStatements;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,6 +148,13 @@ int main(int argc, char **argv)
     std::printf("  direct on termios: %8.2f us per exchange\n", rawUs);
     std::printf("  ratio %.2f; TEEP adds %.2f us = %.3f %% of the %.0f us line time of a read step\n",
                 ratio, overheadUs, lineSharePct, kReadStepLineUs);
+
+    // Every exchange passes two traced port calls (the request and its reply).
+    if (lcLink().isDebugEnabled())
+        die(QStringLiteral("the tamers2.link category is enabled; run without QT_LOGGING_RULES"));
+    const double traceNs = disabledTraceNs();
+    std::printf("trace off: %.2f ns per traced call, %.4f %% of an exchange through TEEP\n", traceNs,
+                100.0 * 2 * traceNs / 1000.0 / exchangeUs);
 
     const auto paced = startSim(int(kLineBaud));
     constexpr quint16 kPacedFirst = 192;

@@ -107,7 +107,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption versionCode(QStringLiteral("version-code"), QString(), QStringLiteral("V"));
     const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("N"));
     const QCommandLineOption values(QStringLiteral("values"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values});
+    const QCommandLineOption trace(QStringLiteral("trace"));
+    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace});
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -127,6 +128,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     line.port = parser.value(port);
     line.sim = parser.isSet(sim);
     line.simImage = parser.value(simImage);
+    line.trace = parser.isSet(trace);
     if (parser.isSet(port) && line.port.isEmpty())
         return usageError(QStringLiteral("--port needs a port name"));
     QString numberError;
@@ -204,6 +206,8 @@ QString UsageText()
         "  --sim                   use a built-in simulated instrument\n"
         "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
         "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
+        "  --trace                 trace the line to standard error: port open and\n"
+        "                          close, every frame in hex, the kind of a failure\n"
         "  -h, --help              show this text\n"
         "  --version               show the tool's version\n"
         "\n"

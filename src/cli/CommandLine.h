@@ -15,6 +15,7 @@ struct LineOptions
     bool sim = false;          // --sim
     QString simImage;          // --sim-image: snapshot file the simulated memory starts from
     quint8 simVersionCode = 4; // --sim-version-code
+    bool trace = false;        // --trace: the line's frames to standard error
 };
 
 enum class Command {

@@ -2,12 +2,12 @@
 
 #include "Console.h"
 #include "DeviceSession.h"
-#include "WindowPages.h"
 
 #include "Archive.h"
 #include "DeviceGates.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
+#include "Pages.h"
 
 #include <QFileInfo>
 
@@ -49,20 +49,6 @@ Outcome readGate(const ReadPlan &plan, quint8 versionCode)
     return plan.action == GateAction::Proceed ? Outcome::success() : VersionRefused(versionCode);
 }
 
-struct PageFile
-{
-    int first;
-    int length;
-    const char *extension;
-};
-
-PageFile pageFile(PageKind kind)
-{
-    if (kind == PageKind::Indicators)
-        return {kIndicatorSlotsFirst, kIndicatorSlotsLength, "ind"};
-    return {kReceiptFirst, kReceiptLength, "prn"};
-}
-
 Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
 {
     QString error;
@@ -75,17 +61,17 @@ Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
         // refused: its lines may no longer fit once every line gets its CR,
         // and a cut template must not be saved as if it were whole.
         if (page == PageKind::Receipt) {
-            const EncodeResult encoded = ReencodeReceipt(image, ReceiptCodec::kAnyVersion);
+            const EncodeResult encoded = ReencodeReceipt(image, kVersionRefusingNothing);
             if (!encoded)
                 return Outcome::failed(WithOperatorText(
                     QStringLiteral("the receipt template read from the instrument does not fit its area "
                                    "once stored again (row %1); nothing saved").arg(encoded.row),
                     encoded.message));
         } else {
-            ReencodeIndicators(image, ReceiptCodec::kAnyVersion);
+            ReencodeIndicators(image, kVersionRefusingNothing);
         }
-        const PageFile layout = pageFile(page);
-        saved = SaveImagePart(image, file, layout.first, layout.length, &error);
+        const AddressRange range = PageFileOf(pageOf(page))->range;
+        saved = SaveImagePart(image, file, range.first, range.length(), &error);
         break;
     }
     case PageKind::Archive: {
@@ -190,13 +176,13 @@ Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
 
 Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file)
 {
-    const PageFile layout = pageFile(page);
-    if (QFileInfo(file).suffix().compare(QLatin1String(layout.extension), Qt::CaseInsensitive) != 0)
+    const PageFile &layout = *PageFileOf(pageOf(page));
+    if (QFileInfo(file).suffix().compare(QLatin1String(layout.suffix), Qt::CaseInsensitive) != 0)
         return Outcome::failed(WithOperatorText(
-            QStringLiteral("%1: a .%2 file is needed").arg(file, QLatin1String(layout.extension)),
+            QStringLiteral("%1: a .%2 file is needed").arg(file, QLatin1String(layout.suffix)),
             TextId::FileReadError));
     QString error;
-    if (!LoadImagePart(image, file, layout.first, layout.length, &error))
+    if (!LoadImagePart(image, file, layout.range.first, layout.range.length(), &error))
         return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
     return Outcome::success();
 }

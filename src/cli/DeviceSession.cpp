@@ -5,7 +5,6 @@
 #include "Outcome.h"
 #include "TransferProgress.h"
 
-#include "PortAccess.h"
 #include "Texts.h"
 
 #include <QEventLoop>
@@ -34,36 +33,23 @@ DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatch
 {
     m_eep.setPort(port);
     m_eep.setDeviceNumber(device);
-    connect(&m_eep, &TEEP::OnErrorOpenPort, this, [this] {
-        m_portFailed = true;
-        m_portAccessDenied = PortAccessDenied(m_eep.Port());
-        m_linkReport = Text(TextId::PortOpenError);
-    });
-    connect(&m_eep, &TEEP::OnNoAnswerDevice, this, [this] { m_linkReport = Text(TextId::DeviceNoAnswer); });
-}
-
-void DeviceSession::beginQuery()
-{
-    m_failure.clear();
-    m_linkReport.clear();
-    m_portFailed = false;
-    m_portAccessDenied = false;
 }
 
 void DeviceSession::failQuery(const QString &what)
 {
     const QString port = m_eep.Port();
     const QString reason = m_eep.LastError();
-    if (m_portFailed) {
+    const LinkFailure failure = m_eep.LastFailure();
+    if (IsPortOpenFailure(failure)) {
         // The link's reason already names the port.
         QString english = reason.isEmpty() ? QStringLiteral("cannot open port %1").arg(port) : reason;
-        if (m_portAccessDenied)
+        if (failure == LinkFailure::PortDenied)
             english += QStringLiteral("; ") + permissionHint();
-        m_failure = WithOperatorText(english, m_linkReport);
-    } else if (!m_linkReport.isEmpty()) {
+        m_failure = WithOperatorText(english, TextId::PortOpenError);
+    } else if (failure == LinkFailure::NoAnswer) {
         m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3)")
                                          .arg(m_eep.DeviceNumber()).arg(port, what),
-                                     m_linkReport);
+                                     TextId::DeviceNoAnswer);
     } else {
         m_failure = QStringLiteral("%1 failed: no valid answer from instrument %2 on port %3%4")
                         .arg(what).arg(m_eep.DeviceNumber()).arg(port,
@@ -75,7 +61,7 @@ void DeviceSession::failQuery(const QString &what)
 
 quint8 DeviceSession::queryVersion()
 {
-    beginQuery();
+    m_failure.clear();
     const quint8 code = m_eep.GetVersion();
     if (code == 0)
         failQuery(QStringLiteral("version query"));
@@ -84,7 +70,7 @@ quint8 DeviceSession::queryVersion()
 
 QDateTime DeviceSession::queryClock()
 {
-    beginQuery();
+    m_failure.clear();
     const QDateTime clock = m_eep.GetDeviceTime();
     if (clock.isNull())
         failQuery(QStringLiteral("clock query"));
@@ -93,7 +79,7 @@ QDateTime DeviceSession::queryClock()
 
 bool DeviceSession::setClock()
 {
-    beginQuery();
+    m_failure.clear();
     const bool confirmed = m_eep.SetDeviceTime();
     if (!confirmed)
         failQuery(QStringLiteral("clock setting"));
@@ -102,15 +88,15 @@ bool DeviceSession::setClock()
 
 bool DeviceSession::read(const AddressRange &range)
 {
-    return transfer(range, true);
+    return transfer(TransferDirection::Read, range);
 }
 
 bool DeviceSession::write(const AddressRange &range)
 {
-    return transfer(range, false);
+    return transfer(TransferDirection::Write, range);
 }
 
-bool DeviceSession::transfer(const AddressRange &range, bool isRead)
+bool DeviceSession::transfer(TransferDirection direction, const AddressRange &range)
 {
     m_failure.clear();
     if (InterruptWatcher::interrupted()) {
@@ -132,11 +118,7 @@ bool DeviceSession::transfer(const AddressRange &range, bool isRead)
     });
     connect(m_interrupts, &InterruptWatcher::interruptRequested, &context, [this] { m_eep.StopTransfer(); });
 
-    const QVector<quint16> words{range.first, range.last};
-    if (isRead)
-        m_eep.ReadMemory(words);
-    else
-        m_eep.WriteMemory(words);
+    m_eep.Transfer(direction, {range});
     if (!started) {
         m_failure = QStringLiteral("the transfer of bytes %1..%2 could not start").arg(range.first).arg(range.last);
         return false;
@@ -152,7 +134,8 @@ bool DeviceSession::transfer(const AddressRange &range, bool isRead)
         m_failure = interruptedMessage();
     else
         m_failure = WithOperatorText(QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
-                                         .arg(isRead ? QStringLiteral("reading") : QStringLiteral("writing"))
+                                         .arg(direction == TransferDirection::Read ? QStringLiteral("reading")
+                                                                                   : QStringLiteral("writing"))
                                          .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
                                          .arg(m_eep.Port(),
                                               reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),

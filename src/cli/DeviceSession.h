@@ -42,20 +42,13 @@ public:
     QString failure() const { return m_failure; }
 
 private:
-    bool transfer(const AddressRange &range, bool isRead);
-    // Before every query: forget the last failure and the link's report.
-    void beginQuery();
-    // After a failed query: the link's report, or what the query was.
+    bool transfer(TransferDirection direction, const AddressRange &range);
+    // After a failed query: the link's failure, or what the query was.
     void failQuery(const QString &what);
 
     TEEP m_eep;
     InterruptWatcher *m_interrupts;
     QString m_failure;
-    // Operator text of the link's own report of the last query.
-    QString m_linkReport;
-    bool m_portFailed = false;
-    // The port failed because this user may not use its device file.
-    bool m_portAccessDenied = false;
 };
 
 } // namespace tamers2::cli

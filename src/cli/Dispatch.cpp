@@ -9,6 +9,8 @@
 #include "SimSerialPort.h"
 #include "SimulatedInstrument.h"
 
+#include <QLoggingCategory>
+
 #include <memory>
 
 namespace tamers2::cli {
@@ -61,6 +63,8 @@ Outcome RunInvocation(const Invocation &call)
         break;
     }
 
+    if (call.line.trace)
+        QLoggingCategory::setFilterRules(QStringLiteral("tamers2.link.debug=true"));
     QString port = call.line.port;
     SerialPortFactory ports = &QtSerialPort::create;
     if (call.line.sim) {

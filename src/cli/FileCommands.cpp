@@ -4,11 +4,11 @@
 #include "DeviceCommands.h"
 #include "ImageJson.h"
 #include "ReceiptTemplateJson.h"
-#include "WindowPages.h"
 
 #include "Archive.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
+#include "Pages.h"
 #include "ReceiptPreview.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ImageJson.h"
 
-#include "WindowPages.h"
+#include "Pages.h"
 
 #include "Archive.h"
 #include "MemoryMap.h"

@@ -3,7 +3,7 @@
 #include "Console.h"
 
 #include "ComPortList.h"
-#include "TEEP.h"
+#include "SystemPorts.h"
 
 #include <QSerialPortInfo>
 

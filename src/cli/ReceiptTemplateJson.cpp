@@ -9,10 +9,6 @@ namespace tamers2::cli {
 
 namespace {
 
-// The spin edits' range.
-constexpr int kCountMin = 1;
-constexpr int kCountMax = 15;
-
 bool readCount(const QJsonObject &json, const char *key, int &count, QString *error)
 {
     const QJsonValue value = json.value(QLatin1String(key));
@@ -20,9 +16,9 @@ bool readCount(const QJsonObject &json, const char *key, int &count, QString *er
         return true;
     const double number = value.toDouble(-1);
     // The range first: converting a double beyond int to int is undefined.
-    if (!value.isDouble() || number < kCountMin || number > kCountMax || number != int(number)) {
+    if (!value.isDouble() || number < kReceiptCountMin || number > kReceiptCountMax || number != int(number)) {
         *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3")
-                     .arg(QLatin1String(key)).arg(kCountMin).arg(kCountMax);
+                     .arg(QLatin1String(key)).arg(kReceiptCountMin).arg(kReceiptCountMax);
         return false;
     }
     count = int(number);
@@ -40,16 +36,6 @@ bool readText(const QJsonObject &row, const char *key, int rowNumber, QString &t
     }
     text = value.toString();
     return true;
-}
-
-bool isPrintParam(const QString &name)
-{
-    // The encoder compares without regard to letter case; so does this check.
-    for (const QString &entry : PrintParams()) {
-        if (QString::compare(name, entry, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 // A line's text goes into the instrument byte for byte in code page 866, where
@@ -125,7 +111,7 @@ bool ReceiptFromJson(const QJsonObject &json, ReceiptPage &page, QString *error)
             return false;
         if (!checkLineText(text, rowNumber, error))
             return false;
-        if (!isPrintParam(param)) {
+        if (PrintParamIndex(param) < 0) {
             *error = QStringLiteral("row %1: \"%2\" is not a receipt parameter").arg(rowNumber).arg(param);
             return false;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowPages.h"
+#include "Pages.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ComPortList.h"
 
-#include "TEEP.h"
+#include "SystemPorts.h"
 
 #include <QSerialPortInfo>
 

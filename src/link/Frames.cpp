@@ -127,6 +127,14 @@ QDateTime ClockFromReply(const FrameHeader &header, const GetTimeReply &reply)
     return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds));
 }
 
+quint16 EchoedNumber(const quint8 *numberBytes)
+{
+    unsigned number = 0;
+    for (int i = 3; i >= 0; --i)
+        number = number * 16 + (numberBytes[i] & 0x0F);
+    return quint16(number);
+}
+
 ClockBytes BuildClockBytes(const QDateTime &now)
 {
     const QDate date = now.date();

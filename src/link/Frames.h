@@ -45,6 +45,10 @@ bool SetTimeConfirmed(const FrameHeader &header, const SetTimeReply &reply);
 // and time of day.
 QDateTime ClockFromReply(const FrameHeader &header, const GetTimeReply &reply);
 
+// The instrument number carried by four number bytes of a reply (low
+// nibbles, least significant first; tags ignored).
+quint16 EchoedNumber(const quint8 *numberBytes);
+
 // The clock data sent after the set-time header. Date and time come from the
 // one value given, so a reading taken at midnight cannot mix two days.
 ClockBytes BuildClockBytes(const QDateTime &now);

@@ -1,5 +1,7 @@
 #include "QtSerialPort.h"
 
+#include "PortAccess.h"
+
 #include <QDeadlineTimer>
 
 namespace tamers2 {
@@ -33,6 +35,7 @@ bool QtSerialPort::open(const QString &name)
 {
     close();
     error_.clear();
+    openFault_ = PortOpenFault::Other;
     // Settings are given before open() so that they reach the line in the one
     // set-up at open: a second parity change on a pseudo-terminal is refused
     // by some kernels.
@@ -45,7 +48,25 @@ bool QtSerialPort::open(const QString &name)
     // Exclusive: on Unix QSerialPort takes a lock file for the device and sets
     // TIOCEXCL on it, so a second opener is refused while we hold it.
     if (!port_.open(QIODevice::ReadWrite)) {
-        error_ = QStringLiteral("cannot open port %1: %2").arg(name, port_.errorString());
+        QString reason = port_.errorString();
+        switch (port_.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            openFault_ = PortOpenFault::Missing;
+            break;
+        case QSerialPort::PermissionError:
+            // QSerialPort reports a lock or TIOCEXCL held by another opener
+            // as a permission error too; only the device file's mode tells.
+            if (PortAccessDenied(name)) {
+                openFault_ = PortOpenFault::Denied;
+            } else {
+                openFault_ = PortOpenFault::Busy;
+                reason = QStringLiteral("the port is in use by another program");
+            }
+            break;
+        default:
+            break;
+        }
+        error_ = QStringLiteral("cannot open port %1: %2").arg(name, reason);
         port_.clearError();
         return false;
     }
@@ -113,6 +134,11 @@ qint64 QtSerialPort::read(quint8 *buffer, qint64 count)
 QString QtSerialPort::errorText() const
 {
     return error_;
+}
+
+PortOpenFault QtSerialPort::openFault() const
+{
+    return openFault_;
 }
 
 qint64 QtSerialPort::fail(const char *operation)

@@ -21,6 +21,7 @@ public:
     qint64 write(const quint8 *data, qint64 count) override;
     qint64 read(quint8 *buffer, qint64 count) override;
     QString errorText() const override;
+    PortOpenFault openFault() const override;
 
     static std::unique_ptr<SerialPort> create();
 
@@ -29,6 +30,7 @@ private:
 
     QSerialPort port_;
     QString error_;
+    PortOpenFault openFault_ = PortOpenFault::Other;
 };
 
 } // namespace tamers2

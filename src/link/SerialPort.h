@@ -8,8 +8,19 @@
 
 namespace tamers2 {
 
+// The line settings every port applies at open, as the instrument needs them.
+constexpr const char *kLineSettings = "9600 bit/s, 8 data bits, odd parity, 1 stop bit, no flow control";
+
 // Every read waits at most this long in total, however many bytes it asks for.
 constexpr int kReadTimeoutMs = 200;
+
+// Why a port could not be opened.
+enum class PortOpenFault {
+    Other,   // any reason not below
+    Missing, // no such port
+    Busy,    // another opener holds it
+    Denied,  // this user may not use its device file
+};
 
 // The serial line as the link uses it: the instrument's line settings are
 // applied at open, and the three exchange operations. One object is used on
@@ -34,6 +45,8 @@ public:
     virtual qint64 read(quint8 *buffer, qint64 count) = 0;
     // What the last failure was, naming the port.
     virtual QString errorText() const = 0;
+    // Why the last failed open failed; Other for a port that cannot tell.
+    virtual PortOpenFault openFault() const { return PortOpenFault::Other; }
 };
 
 // Makes a closed port object on the calling thread.

@@ -2,11 +2,11 @@
 
 #include "Frames.h"
 #include "ImageFiles.h"
+#include "LinkTrace.h"
 #include "QtSerialPort.h"
 #include "TEEPRWThread.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace tamers2 {
 
@@ -15,24 +15,34 @@ namespace {
 // A transfer's bytes are counted in 16 bits.
 constexpr int kMaxTransferBytes = 65535;
 
-// The pairs of words as ranges; none when there is no pair or when a range
-// leaves the image, runs backwards or the whole exceeds a transfer.
-std::optional<std::vector<TransferRange>> rangesFromWords(const QVector<quint16> &words)
+// Every port the component makes shows on the line trace, whoever made it.
+SerialPortFactory Traced(SerialPortFactory make)
 {
-    std::vector<TransferRange> ranges;
-    int total = 0;
-    for (int i = 0; i + 1 < words.size(); i += 2) {
-        const TransferRange range{words[i], words[i + 1]};
-        if (range.first > range.last || range.last >= kImageSize)
-            return std::nullopt;
-        total += range.last - range.first + 1;
-        if (total > kMaxTransferBytes)
-            return std::nullopt;
-        ranges.push_back(range);
-    }
-    if (ranges.empty())
-        return std::nullopt;
+    return [make = std::move(make)] { return TracedPort(make()); };
+}
+
+// The pairs of words as ranges; a trailing odd word is ignored.
+std::vector<AddressRange> rangesFromWords(const QVector<quint16> &words)
+{
+    std::vector<AddressRange> ranges;
+    for (int i = 0; i + 1 < words.size(); i += 2)
+        ranges.push_back({words[i], words[i + 1]});
     return ranges;
+}
+
+// True when there is a range, none leaves the image or runs backwards, and
+// the whole fits a transfer.
+bool transferable(const std::vector<AddressRange> &ranges)
+{
+    int total = 0;
+    for (const AddressRange &range : ranges) {
+        if (range.first > range.last || range.last >= kImageSize)
+            return false;
+        total += range.length();
+        if (total > kMaxTransferBytes)
+            return false;
+    }
+    return !ranges.empty();
 }
 
 } // namespace
@@ -45,7 +55,7 @@ TEEP::TEEP(QObject *owner)
 TEEP::TEEP(SerialPortFactory portFactory, QObject *owner)
     : QObject(owner),
       port_(QStringLiteral("COM1")),
-      portFactory_(std::move(portFactory)),
+      portFactory_(Traced(std::move(portFactory))),
       serialPort_(portFactory_())
 {
 }
@@ -105,7 +115,7 @@ void TEEP::setPortFactory(SerialPortFactory portFactory)
 {
     if (busy_)
         return;
-    portFactory_ = std::move(portFactory);
+    portFactory_ = Traced(std::move(portFactory));
     serialPort_ = portFactory_();
 }
 
@@ -119,34 +129,61 @@ QString TEEP::LastError() const
     return lastError_;
 }
 
+LinkFailure TEEP::LastFailure() const
+{
+    return lastFailure_;
+}
+
+quint16 TEEP::EchoedDeviceNumber() const
+{
+    return echoedDeviceNumber_;
+}
+
+void TEEP::fail(LinkFailure failure, const QString &text)
+{
+    lastFailure_ = failure;
+    lastError_ = text;
+    if (failure != LinkFailure::None)
+        qCDebug(lcLink).noquote() << "failure:" << LinkFailureName(failure) << '-' << text;
+}
+
+void TEEP::failReply(const quint8 *echo, const QString &text)
+{
+    const quint16 echoed = EchoedNumber(echo);
+    echoedDeviceNumber_ = echoed;
+    fail(echoed != deviceNumber_ ? LinkFailure::WrongDevice : LinkFailure::BadReply, text);
+}
+
 void TEEP::ReadMemory(const QVector<quint16> &ranges)
 {
-    startTransfer(ranges, true);
+    startTransfer(rangesFromWords(ranges), true);
 }
 
 void TEEP::WriteMemory(const QVector<quint16> &ranges)
 {
-    startTransfer(ranges, false);
+    startTransfer(rangesFromWords(ranges), false);
 }
 
-void TEEP::startTransfer(const QVector<quint16> &words, bool isRead)
+void TEEP::Transfer(TransferDirection direction, const std::vector<AddressRange> &ranges)
 {
-    if (busy_ || starting_)
-        return;
-    std::optional<std::vector<TransferRange>> ranges = rangesFromWords(words);
-    if (!ranges)
+    startTransfer(ranges, direction == TransferDirection::Read);
+}
+
+void TEEP::startTransfer(std::vector<AddressRange> ranges, bool isRead)
+{
+    if (busy_ || starting_ || !transferable(ranges))
         return;
     starting_ = true;
     DoStartReadWrite(isRead);
     starting_ = false;
     busy_ = true;
-    worker_ = std::make_unique<TEEPRWThread>(port_, deviceNumber_, std::move(*ranges), isRead, portFactory_);
+    worker_ = std::make_unique<TEEPRWThread>(port_, deviceNumber_, std::move(ranges), isRead, portFactory_);
     worker_->ProgressMethod = [this] { handOffProgress(); };
     connect(worker_.get(), &QThread::finished, this, &TEEP::ThreadDone, Qt::QueuedConnection);
     if (!isRead) {
         // The instrument gets the image as it is now; later edits do not reach it.
         auto out = worker_->TransferBuffer().begin();
-        for (const TransferRange &range : worker_->Ranges())
+        for (const AddressRange &range : worker_->Ranges())
             out = std::copy(Memory.cbegin() + range.first, Memory.cbegin() + range.last + 1, out);
     }
     worker_->start();
@@ -164,13 +201,16 @@ void TEEP::ThreadDone()
     const bool failed = worker_->Failed();
     if (worker_->IsRead() && !failed) {
         auto in = worker_->TransferBuffer().cbegin();
-        for (const TransferRange &range : worker_->Ranges()) {
-            const int length = range.last - range.first + 1;
+        for (const AddressRange &range : worker_->Ranges()) {
+            const int length = range.length();
             std::copy(in, in + length, Memory.begin() + range.first);
             in += length;
         }
     }
-    lastError_ = worker_->ErrorText();
+    if (failed)
+        fail(worker_->Failure(), worker_->ErrorText());
+    else
+        fail(LinkFailure::None, QString());
     DoCompleteReadWrite(failed);
     busy_ = false;
     worker_.reset();
@@ -200,12 +240,12 @@ bool TEEP::exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, 
                          qint64 replyLength)
 {
     if (busy_) {
-        lastError_ = QStringLiteral("a transfer is running");
+        fail(LinkFailure::TransferRunning, QStringLiteral("a transfer is running"));
         return false;
     }
     commandHeader_ = BuildHeader(deviceNumber_, command);
     if (!serialPort_->open(port_)) {
-        lastError_ = serialPort_->errorText();
+        fail(OpenFailure(serialPort_->openFault()), serialPort_->errorText());
         DoErrorOpenPort();
         return false;
     }
@@ -216,19 +256,19 @@ bool TEEP::exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, 
                             && (dataLength == 0 || serialPort_->write(data, dataLength) >= 0)
                             && (received = serialPort_->read(reply, replyLength)) >= 0;
     if (!portWorked)
-        lastError_ = serialPort_->errorText();
+        fail(LinkFailure::LineBroken, serialPort_->errorText());
     serialPort_->close();
     if (!portWorked)
         return false;
     if (received < replyLength) {
-        lastError_ = QStringLiteral("no answer from the instrument on port %1 (%2 of %3 bytes)")
-                         .arg(port_)
-                         .arg(received)
-                         .arg(replyLength);
+        fail(LinkFailure::NoAnswer, QStringLiteral("no answer from the instrument on port %1 (%2 of %3 bytes)")
+                                        .arg(port_)
+                                        .arg(received)
+                                        .arg(replyLength));
         DoNoAnswerDevice();
         return false;
     }
-    lastError_.clear();
+    fail(LinkFailure::None, QString());
     return true;
 }
 
@@ -239,7 +279,8 @@ quint8 TEEP::GetVersion()
         return 0;
     const quint8 version = VersionFromReply(commandHeader_, reply);
     if (version == 0)
-        lastError_ = QStringLiteral("the version reply came from another instrument number or holds no version");
+        failReply(reply.data() + 1,
+                  QStringLiteral("the version reply came from another instrument number or holds no version"));
     return version;
 }
 
@@ -250,7 +291,7 @@ bool TEEP::SetDeviceTime()
     if (!exchangeQuery(CmdSetTime, clock.data(), qint64(clock.size()), reply.data(), qint64(reply.size())))
         return false;
     if (!SetTimeConfirmed(commandHeader_, reply)) {
-        lastError_ = QStringLiteral("the clock was confirmed by another instrument number");
+        failReply(reply.data(), QStringLiteral("the clock was confirmed by another instrument number"));
         return false;
     }
     return true;
@@ -263,7 +304,7 @@ QDateTime TEEP::GetDeviceTime()
         return {};
     const QDateTime clock = ClockFromReply(commandHeader_, reply);
     if (clock.isNull())
-        lastError_ = QStringLiteral("the clock reply holds no valid date and time of this instrument");
+        failReply(reply.data() + 16, QStringLiteral("the clock reply holds no valid date and time of this instrument"));
     return clock;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "MemoryImage.h"
+#include "LinkFailure.h"
+#include "MemoryMap.h"
 #include "SerialPort.h"
 
 #include <QDateTime>
@@ -16,6 +17,8 @@
 namespace tamers2 {
 
 class TEEPRWThread;
+
+enum class TransferDirection { Read, Write };
 
 // The component through which the program reaches the instrument. It holds
 // the memory image, moves address ranges between instrument and image on a
@@ -63,6 +66,8 @@ public:
     // or the ranges add up to more than 65535 bytes.
     void ReadMemory(const QVector<quint16> &ranges);
     void WriteMemory(const QVector<quint16> &ranges);
+    // The same for ranges given as such, in either direction.
+    void Transfer(TransferDirection direction, const std::vector<AddressRange> &ranges);
     // Asks a running transfer to stop; its end is reported by OnCompleteReadWrite.
     void StopTransfer();
 
@@ -83,6 +88,11 @@ public:
     // What went wrong in the last failed operation, in the system's words
     // (for example the reason a port could not be opened); empty after success.
     QString LastError() const;
+    // What kind of failure the last failed query or transfer had; None after
+    // a success. Set together with LastError(); file operations leave it alone.
+    LinkFailure LastFailure() const;
+    // The instrument number the last refused reply echoed (WrongDevice, BadReply).
+    quint16 EchoedDeviceNumber() const;
 
 signals:
     void OnProgressReadWrite(tamers2::TEEP *Sender);
@@ -99,7 +109,12 @@ protected:
     virtual void DoNoAnswerDevice();
 
 private:
-    void startTransfer(const QVector<quint16> &words, bool isRead);
+    void startTransfer(std::vector<AddressRange> ranges, bool isRead);
+    // Sets LastError() and LastFailure(), and traces a failure.
+    void fail(LinkFailure failure, const QString &text);
+    // A reply of the right length that the query refused: another
+    // instrument's echo, or no valid value of this one.
+    void failReply(const quint8 *echo, const QString &text);
     // Runs on the owner's thread once the worker's run has ended.
     void ThreadDone();
     // Called on the worker's thread: runs DoProgressReadWrite on the owner's
@@ -123,6 +138,8 @@ private:
     std::array<quint8, 5> commandHeader_{};
     std::unique_ptr<TEEPRWThread> worker_;
     QString lastError_;
+    LinkFailure lastFailure_ = LinkFailure::None;
+    quint16 echoedDeviceNumber_ = 0;
 
     // The progress hand-off between the worker and the owner's thread.
     std::mutex handOffMutex_;
@@ -131,10 +148,5 @@ private:
     // Set at destruction: the worker stops waiting for the owner.
     bool handOffDismissed_ = false;
 };
-
-// The serial ports of the computer as one comma-separated text, sorted
-// case-insensitively (COM10 before COM2), duplicates dropped; an entry with a
-// blank, a control character, a comma or a double quote is quoted.
-QString GetComPortList();
 
 } // namespace tamers2

@@ -4,18 +4,18 @@ namespace tamers2 {
 
 namespace {
 
-int totalBytes(const std::vector<TransferRange> &ranges)
+int totalBytes(const std::vector<AddressRange> &ranges)
 {
     int total = 0;
-    for (const TransferRange &range : ranges)
-        total += range.last - range.first + 1;
+    for (const AddressRange &range : ranges)
+        total += range.length();
     return total;
 }
 
 } // namespace
 
 TEEPRWThread::TEEPRWThread(const QString &portName, quint16 deviceNumber,
-                           std::vector<TransferRange> ranges, bool isRead,
+                           std::vector<AddressRange> ranges, bool isRead,
                            SerialPortFactory portFactory)
     : isRead_(isRead),
       deviceNumber_(deviceNumber),
@@ -38,6 +38,7 @@ void TEEPRWThread::run()
     const std::unique_ptr<SerialPort> port = portFactory_();
     if (!port->open(portName_)) {
         errorText_ = port->errorText();
+        failure_ = OpenFailure(port->openFault());
         return;
     }
     failed_ = !transfer(*port);
@@ -48,13 +49,14 @@ bool TEEPRWThread::transfer(SerialPort &port)
 {
     if (stopRequested_.load()) {
         errorText_ = QStringLiteral("transfer stopped");
+        failure_ = LinkFailure::Stopped;
         return false;
     }
     // At most about a hundred hand-offs to the owner per transfer.
     const int progressStep = TotalBytes() / 100;
     int mark = progressStep;
     int counter = 0;
-    for (const TransferRange &range : ranges_) {
+    for (const AddressRange &range : ranges_) {
         if (!port.clear()) {
             errorText_ = port.errorText();
             return false;
@@ -67,6 +69,7 @@ bool TEEPRWThread::transfer(SerialPort &port)
                 return false;
             if (stopRequested_.load()) {
                 errorText_ = QStringLiteral("transfer stopped");
+                failure_ = LinkFailure::Stopped;
                 return false;
             }
             ++counter;
@@ -98,6 +101,7 @@ bool TEEPRWThread::WriteByte(SerialPort &port, quint16 address, quint8 value)
         return false;
     if (!WriteReplyMatches(request, reply)) {
         errorText_ = QStringLiteral("wrong write echo from the instrument at address %1").arg(address);
+        failure_ = LinkFailure::WrongWriteEcho;
         return false;
     }
     return true;
@@ -116,6 +120,7 @@ bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 leng
     if (received != qint64(reply.size())) {
         errorText_ = received < 0 ? port.errorText()
                                   : QStringLiteral("no reply from the instrument at address %1").arg(address);
+        failure_ = received < 0 ? LinkFailure::LineBroken : LinkFailure::NoAnswer;
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Frames.h"
+#include "LinkFailure.h"
+#include "MemoryMap.h"
 #include "SerialPort.h"
 
 #include <QString>
@@ -12,25 +14,18 @@
 
 namespace tamers2 {
 
-// An address range, both ends inclusive.
-struct TransferRange
-{
-    quint16 first = 0;
-    quint16 last = 0;
-};
-
 // One transfer between the instrument and a buffer, run on a thread of its
 // own with a port object made on that thread. The owner reads the results
 // (Failed, TransferBuffer) only after the run has ended.
 class TEEPRWThread : public QThread
 {
 public:
-    TEEPRWThread(const QString &portName, quint16 deviceNumber, std::vector<TransferRange> ranges,
+    TEEPRWThread(const QString &portName, quint16 deviceNumber, std::vector<AddressRange> ranges,
                  bool isRead, SerialPortFactory portFactory);
     ~TEEPRWThread() override;
 
     bool IsRead() const { return isRead_; }
-    const std::vector<TransferRange> &Ranges() const { return ranges_; }
+    const std::vector<AddressRange> &Ranges() const { return ranges_; }
     int TotalBytes() const { return int(transferBuffer_.size()); }
     // The bytes of all ranges back to back, in list order.
     std::vector<quint8> &TransferBuffer() { return transferBuffer_; }
@@ -38,6 +33,8 @@ public:
     bool Failed() const { return failed_; }
     // Why the run failed; empty when it did not.
     QString ErrorText() const { return errorText_; }
+    // What kind of failure it was; None when it did not fail.
+    LinkFailure Failure() const { return failed_ ? failure_ : LinkFailure::None; }
 
     // Run on this thread after every 1 % of the bytes (every byte below 100
     // bytes); returns once the owner has handled it.
@@ -60,11 +57,12 @@ private:
     const bool isRead_;
     const quint16 deviceNumber_;
     const QString portName_;
-    const std::vector<TransferRange> ranges_;
+    const std::vector<AddressRange> ranges_;
     const SerialPortFactory portFactory_;
     std::vector<quint8> transferBuffer_;
     bool failed_ = true;
     QString errorText_;
+    LinkFailure failure_ = LinkFailure::LineBroken;
     std::atomic<bool> stopRequested_{false};
 };
 

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "MeasuredValue.h"
 #include "MemoryImage.h"
 #include "StringGrid.h"
 
-#include <QLocale>
 #include <QString>
 
 namespace tamers2 {
-
-// Empties every cell outside row 0 and column 0, over the grid's current counts.
-void ClearGrid(StringGrid &grid);
 
 // Decodes the measurement archive whose descriptor begins at image address
 // `address` into the grid: titles, row numbers and one row per record in ring
@@ -19,12 +16,6 @@ void ClearGrid(StringGrid &grid);
 // it stay empty, as do dates without a month 01..12 and times without an hour
 // 00..23 in packed BCD (erased records).
 bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address);
-
-// A measured value as the archive shows it: two decimals, at most nine
-// significant digits, rounded half away from zero on the exact decimal
-// expansion, the locale's decimal separator; scientific form beyond nine
-// integer digits.
-QString FormatMeasuredValue(double value, const QLocale &locale = QLocale());
 
 // Writes every row and column of the grid as Windows-1251 text, cells
 // separated by TAB, every line ended by CR LF. Returns false, leaving an

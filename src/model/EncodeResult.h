@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace tamers2 {
+
+// The version code that refuses nothing: what the page encoders are given
+// when a page is saved to a file rather than written to an instrument.
+constexpr quint8 kVersionRefusingNothing = 255;
 
 // What an encoder reports. When it refuses, message is the operator text to
 // show in the error box, and row/column (for a grid) or row alone (the slot

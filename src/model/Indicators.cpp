@@ -34,15 +34,15 @@ void FillIndicatorList(ChoiceList &list)
 
 void ShowIndicatorSlot(const MemoryImage &image, int slot, ChoiceList &list)
 {
-    const std::size_t s = std::size_t(slotAddress(slot));
-    const int w = image.at(s) + 256 * image.at(s + 1);
-    const int i = (w - kSlotBase) / kSlotStep; // truncates toward zero: 77..83 give 0
-    list.setCurrentIndex(i >= 0 && i < IndicatorParams().size() ? i : -1);
+    const std::size_t address = std::size_t(slotAddress(slot));
+    const int word = image.at(address) + 256 * image.at(address + 1);
+    const int entry = (word - kSlotBase) / kSlotStep; // truncates toward zero: 77..83 give 0
+    list.setCurrentIndex(entry >= 0 && entry < IndicatorParams().size() ? entry : -1);
 }
 
 EncodeResult StoreIndicatorSlot(MemoryImage &image, int slot, const ChoiceList &list, quint8 versionCode)
 {
-    const std::size_t s = std::size_t(slotAddress(slot));
+    const std::size_t address = std::size_t(slotAddress(slot));
     const int selected = list.currentIndex();
     EncodeResult result;
     if (versionCode < kNewParamsVersion && selected > kLastOldEntry) {
@@ -52,9 +52,9 @@ EncodeResult StoreIndicatorSlot(MemoryImage &image, int slot, const ChoiceList &
         return result;
     }
     // No selection counts as -1 and so stores 76, which reads back as none.
-    const quint16 w = quint16(kSlotBase + kSlotStep * selected);
-    image.at(s) = quint8(w & 0xFF);
-    image.at(s + 1) = quint8(w >> 8);
+    const quint16 word = quint16(kSlotBase + kSlotStep * selected);
+    image.at(address) = quint8(word & 0xFF);
+    image.at(address + 1) = quint8(word >> 8);
     return result;
 }
 

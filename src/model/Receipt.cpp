@@ -28,27 +28,22 @@ constexpr int kPrologueCountAddress = kReceiptPrologueFirst + int(kHeaderCountBy
 constexpr quint8 kNewParamsVersion = 4;
 constexpr int kLastOldParam = 7; // "<Температура>"
 
-// The spin edits hold 1..15.
-constexpr int kCountMin = 1;
-constexpr int kCountMax = 15;
 
 int endMarkIndex() { return int(PrintParams().size()) - 1; }
 
-// Position of a parameter cell's text in PrintParams, whole text compared
-// without regard to letter case; an empty cell is entry 0; -1 for no entry.
-int paramIndex(const QString &cellText)
+int shownCount(quint8 value) { return std::clamp(int(value), kReceiptCountMin, kReceiptCountMax); }
+
+} // namespace
+
+int PrintParamIndex(const QString &name)
 {
     const QStringList &params = PrintParams();
     for (int i = 0; i < params.size(); ++i) {
-        if (QString::compare(cellText, params.at(i), Qt::CaseInsensitive) == 0)
+        if (QString::compare(name, params.at(i), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
-
-int shownCount(quint8 value) { return std::clamp(int(value), kCountMin, kCountMax); }
-
-} // namespace
 
 void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid, ReceiptCounts &counts)
 {
@@ -57,42 +52,42 @@ void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid,
 
     const QStringList &params = PrintParams();
     QByteArray line;
-    int p = kReceiptLinesFirst;
+    int address = kReceiptLinesFirst;
     int row = 1;
     // False when the scan reached the end of the template area before any of
     // its own ends: then no epilogue count can be read inside the area.
     bool stoppedInside = true;
     while (row < kRowCount) {
-        if (p > kReceiptLast) {
+        if (address > kReceiptLast) {
             stoppedInside = false;
             break;
         }
-        const quint8 b = image[p];
-        if (b == kCR) {
-            ++p;
-        } else if (b == kESC || b == kGS) {
+        const quint8 byte = image[address];
+        if (byte == kCR) {
+            ++address;
+        } else if (byte == kESC || byte == kGS) {
             break;
-        } else if (b == kMarkerLead) {
-            ++p;
-            if (p > kReceiptLast) {
+        } else if (byte == kMarkerLead) {
+            ++address;
+            if (address > kReceiptLast) {
                 stoppedInside = false;
                 break;
             }
-            const int code = image[p];
+            const int code = image[address];
             if (code == 0)
                 break;
             const int index = code - kMarkerCodeOffset;
             if (index > 0 && index < params.size())
                 grid.setCell(kParamColumn, row, params.at(index));
-            ++p;
-        } else if (b == kLF) {
+            ++address;
+        } else if (byte == kLF) {
             grid.setCell(kTextColumn, row, FromOem(line));
             line.clear();
             ++row;
-            ++p;
+            ++address;
         } else {
-            line.append(char(b));
-            ++p;
+            line.append(char(byte));
+            ++address;
         }
     }
     grid.setCell(kParamColumn, row, params.at(endMarkIndex()));
@@ -100,7 +95,7 @@ void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid,
     // The epilogue's count follows the stop by two bytes. When that byte lies
     // outside the template area it was never read from or written to the
     // instrument, so the count the codec already had is kept instead.
-    const int trailerCountAddress = p + int(kTrailerCountByte);
+    const int trailerCountAddress = address + int(kTrailerCountByte);
     if (stoppedInside && trailerCountAddress <= kReceiptLast)
         m_printTrailer[kTrailerCountByte] = image[trailerCountAddress];
 
@@ -120,18 +115,18 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
 
     const int trailerSize = int(m_printTrailer.size());
     EncodeResult result;
-    int p = kReceiptLinesFirst;
+    int address = kReceiptLinesFirst;
     for (int row = 1; row <= kRowCount; ++row) {
         const QString paramText = grid.cell(kParamColumn, row);
-        const int k = paramIndex(paramText);
-        if (k == endMarkIndex())
+        const int paramIndex = PrintParamIndex(paramText);
+        if (paramIndex == endMarkIndex())
             break;
 
         const QByteArray text = ToOem(grid.cell(kTextColumn, row));
-        const int lineSize = int(text.size()) + (k > 0 ? 2 : 0) + 2;
+        const int lineSize = int(text.size()) + (paramIndex > 0 ? 2 : 0) + 2;
         // A row that would push the epilogue past the area is refused rather
         // than dropped, so no typed line vanishes without a word.
-        if (p + lineSize + trailerSize - 1 > kReceiptLast) {
+        if (address + lineSize + trailerSize - 1 > kReceiptLast) {
             result.ok = false;
             result.message = Text(TextId::TemplateDoesNotFit) + QString::number(row);
             result.row = row;
@@ -139,17 +134,18 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
             break;
         }
 
-        std::copy(text.begin(), text.end(), image.begin() + p);
-        p += int(text.size());
-        if (k > 0) {
-            image[p + 1] = quint8(k + kMarkerCodeOffset); // byte p keeps the cleared zero
-            p += 2;
+        std::copy(text.begin(), text.end(), image.begin() + address);
+        address += int(text.size());
+        if (paramIndex > 0) {
+            // The byte at address keeps the cleared zero that leads the marker.
+            image[address + 1] = quint8(paramIndex + kMarkerCodeOffset);
+            address += 2;
         }
-        image[p] = kCR;
-        image[p + 1] = kLF;
-        p += 2;
+        image[address] = kCR;
+        image[address + 1] = kLF;
+        address += 2;
 
-        if (versionCode < kNewParamsVersion && k > kLastOldParam) {
+        if (versionCode < kNewParamsVersion && paramIndex > kLastOldParam) {
             result.ok = false;
             result.message = ParamMissingMessage(paramText);
             result.row = row;
@@ -157,7 +153,7 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
             break;
         }
     }
-    std::copy(m_printTrailer.begin(), m_printTrailer.end(), image.begin() + p);
+    std::copy(m_printTrailer.begin(), m_printTrailer.end(), image.begin() + address);
     return result;
 }
 

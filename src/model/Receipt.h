@@ -10,7 +10,15 @@
 
 namespace tamers2 {
 
-// The receipt page's three whole numbers, each 1..15 as the spin edits hold them.
+// The range of each of the receipt page's three counts.
+constexpr int kReceiptCountMin = 1;
+constexpr int kReceiptCountMax = 15;
+
+// Position of a parameter name in PrintParams, compared without regard to
+// letter case as the encoder compares; an empty name is entry 0; -1 for none.
+int PrintParamIndex(const QString &name);
+
+// The receipt page's three whole numbers, each kReceiptCountMin..kReceiptCountMax as the spin edits hold them.
 struct ReceiptCounts
 {
     int blankLinesStart = 1; // SpinEdit1: n of the prologue's ESC d n
@@ -33,8 +41,6 @@ class ReceiptCodec
 public:
     using PrinterBytes = std::array<quint8, 8>;
 
-    // The version code that refuses nothing; used when saving to a file.
-    static constexpr quint8 kAnyVersion = 255;
     // The grid rows the template occupies.
     static constexpr int kRowCount = 49;
     // The grid columns of a row: the line's text and its parameter.

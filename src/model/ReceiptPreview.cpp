@@ -209,7 +209,7 @@ ReceiptPreview BuildReceiptPreview(const QVector<ReceiptRow> &rows, const Receip
     ReceiptCodec codec;
     auto image = std::make_unique<MemoryImage>();
     image->fill(0);
-    const EncodeResult encoded = codec.StorePrintTemplate(*image, grid, counts, ReceiptCodec::kAnyVersion);
+    const EncodeResult encoded = codec.StorePrintTemplate(*image, grid, counts, kVersionRefusingNothing);
 
     ReceiptPreview preview;
     preview.printedLengths = QVector<int>(rows.size(), -1);

@@ -1,7 +1,7 @@
 #include "PortComboBox.h"
 
 #include "ComPortList.h"
-#include "TEEP.h"
+#include "SystemPorts.h"
 
 #include <QSerialPortInfo>
 

@@ -3,13 +3,12 @@
 #include "ui_TForm1.h"
 
 #include "Archive.h"
-#include "CodePages.h"
 #include "ImageFiles.h"
 #include "Indicators.h"
 #include "MemoryMap.h"
-#include "ParamLists.h"
-#include "PortAccess.h"
+#include "Pages.h"
 #include "PortOpenError.h"
+#include "ReceiptParamPicker.h"
 #include "ReceiptTextDelegate.h"
 #include "SnapshotName.h"
 #include "Texts.h"
@@ -21,7 +20,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -29,7 +27,6 @@ namespace tamers2 {
 
 namespace {
 
-constexpr int kPrintGridRows = ReceiptCodec::kRowCount + 1; // with the title row
 constexpr int kPrintGridDefaultColWidth = 32;
 constexpr int kGaugeMaximum = 100;
 
@@ -42,10 +39,28 @@ QString ShortTimeWithoutSeconds(const QLocale &locale)
     return format.trimmed();
 }
 
-FileFilter PrintFiles() { return {Text(TextId::PrintFilesFilter), QStringLiteral("*.prn"), QStringLiteral("prn")}; }
-FileFilter IndicatorFiles() { return {Text(TextId::IndicatorFilesFilter), QStringLiteral("*.ind"), QStringLiteral("ind")}; }
-FileFilter TextFiles() { return {Text(TextId::TextFilesFilter), QStringLiteral("*.txt"), QStringLiteral("txt")}; }
-FileFilter BinaryFiles() { return {Text(TextId::BinaryFilesFilter), QStringLiteral("*.bin"), QStringLiteral("bin")}; }
+FileFilter Filter(TextId description, const char *suffix)
+{
+    const QString extension = QLatin1String(suffix);
+    return {Text(description), QStringLiteral("*.") + extension, extension};
+}
+
+FileFilter BinaryFiles() { return Filter(TextId::BinaryFilesFilter, "bin"); }
+
+// The file dialog's filter for a page's files.
+FileFilter PageFilter(Page page, const PageFile &file)
+{
+    switch (page) {
+    case Page::Print:
+        return Filter(TextId::PrintFilesFilter, file.suffix);
+    case Page::ExtInd:
+        return Filter(TextId::IndicatorFilesFilter, file.suffix);
+    case Page::LastMeas:
+    case Page::Main:
+        break;
+    }
+    return Filter(TextId::TextFilesFilter, file.suffix);
+}
 
 bool HasSuffix(const QString &fileName, const FileFilter &filter)
 {
@@ -64,6 +79,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     ui->setupUi(this);
     m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
     m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
+    m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
     const std::array<QComboBox *, 4> indicatorCombos{ui->cmbExtInd1, ui->cmbExtInd2, ui->cmbExtInd3, ui->cmbExtInd4};
     for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
         m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
@@ -77,7 +93,6 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     QFont courier(QStringLiteral("Courier"));
     courier.setStyleHint(QFont::Monospace);
     ui->GridPrint->setFont(courier);
-    ui->cmbPrint->installEventFilter(this);
 
     connect(ui->btnRead, &QPushButton::clicked, this, &TForm1::btnReadClick);
     connect(ui->btnWrite, &QPushButton::clicked, this, &TForm1::btnWriteClick);
@@ -131,11 +146,9 @@ void TForm1::FormCreate()
     ui->versProg->clear();
     ui->IndTime->clear();
 
-    ui->GridPrint->setColumnCount(3);
-    ui->GridPrint->setRowCount(kPrintGridRows - 1);
+    ui->GridPrint->setColumnCount(kReceiptGridColumns);
+    ui->GridPrint->setRowCount(kReceiptGridRows - 1);
     m_printGrid->setDefaultColWidth(kPrintGridDefaultColWidth);
-    for (int row = 1; row < kPrintGridRows; ++row)
-        m_printGrid->setCell(0, row, QString::number(row));
 
     ui->ComboBox1->refill();
 
@@ -154,14 +167,9 @@ void TForm1::FormCreate()
 void TForm1::ApplyTexts()
 {
     setWindowTitle(Text(TextId::WindowCaption));
-    m_printGrid->setCell(0, 0, Text(TextId::RowNumberTitle));
-    m_printGrid->setCell(ReceiptCodec::kTextColumn, 0, Text(TextId::TextColumnTitle));
-    m_printGrid->setCell(ReceiptCodec::kParamColumn, 0, Text(TextId::Parameter));
-    ui->cmbPrint->clear();
-    ui->cmbPrint->addItems(PrintParams());
-    ui->cmbPrint->setMaxVisibleItems(ui->cmbPrint->count());
-    ui->cmbPrint->setCurrentIndex(0);
-    m_measGrid->setCell(0, 0, Text(TextId::RowNumberTitle));
+    SetReceiptGridTitles(*m_printGrid);
+    m_picker->fill();
+    SetArchiveGridTitle(*m_measGrid);
     ui->btnOpen->setText(Text(TextId::OpenFromFile));
     ui->btnSave->setText(Text(TextId::SaveToFile));
     ui->btnRead->setText(Text(TextId::ReadFromDevice));
@@ -193,7 +201,7 @@ void TForm1::FormResize()
     print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
     print->setColumnWidth(ReceiptCodec::kTextColumn,
                           qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
-    m_measGrid->setDefaultColWidth(m_measGrid->clientWidth() / qMax(1, m_measGrid->colCount()) - 1);
+    SpreadColumns(*m_measGrid);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -313,34 +321,18 @@ void TForm1::RestoreCaptions()
 
 void TForm1::EEP1ErrorOpenPort(TEEP *)
 {
-    ++m_linkReports;
-    ShowError(PortOpenErrorText(EEP1.LastError(), PortAccessDenied(EEP1.Port())));
+    ShowError(PortOpenErrorText(EEP1.LastError(), EEP1.LastFailure() == LinkFailure::PortDenied));
 }
 
-void TForm1::EEP1NoAnswerDevice(TEEP *)
-{
-    ++m_linkReports;
-    ShowError(Text(TextId::DeviceNoAnswer));
-}
+void TForm1::EEP1NoAnswerDevice(TEEP *) { ShowError(Text(TextId::DeviceNoAnswer)); }
 
 // ---- what the image holds, shown and stored -----------------------------------
 
-void TForm1::ShowVersionText()
-{
-    // One character per byte; like the edit control it mimics, the text ends at a zero byte.
-    QByteArray bytes;
-    for (int i = 0; i < kVersionTextLength; ++i) {
-        const char byte = char(EEP1.Memory[std::size_t(kVersionTextFirst + i)]);
-        if (byte == 0)
-            break;
-        bytes.append(byte);
-    }
-    ui->versProg->setText(FromAnsi(bytes));
-}
+void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
 
 void TForm1::ShowPrintTemplate()
 {
-    DropPicker();
+    m_picker->drop();
     ReceiptCounts counts;
     m_receiptCodec.ShowPrintTemplate(EEP1.Memory, *m_printGrid, counts);
     ui->SpinEdit1->setValue(counts.blankLinesStart);
@@ -403,9 +395,8 @@ void TForm1::HandOver()
 
 quint8 TForm1::QueryVersion()
 {
-    const int reportsBefore = m_linkReports;
     const quint8 versionCode = EEP1.GetVersion();
-    if (versionCode == 0 && m_linkReports == reportsBefore)
+    if (versionCode == 0 && !QueryFailureAnnounced(EEP1.LastFailure()))
         ShowError(Text(TextId::DeviceNoAnswer));
     return versionCode;
 }
@@ -419,14 +410,10 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
     return true;
 }
 
-void TForm1::StartTransfer(bool read, int tag, const AddressRange &range)
+void TForm1::StartTransfer(TransferDirection direction, int tag, const AddressRange &range)
 {
     EEP1.setTag(tag);
-    const QVector<quint16> words{range.first, range.last};
-    if (read)
-        EEP1.ReadMemory(words);
-    else
-        EEP1.WriteMemory(words);
+    EEP1.Transfer(direction, {range});
 }
 
 void TForm1::btnReadClick()
@@ -445,7 +432,7 @@ void TForm1::btnReadClick()
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
-    StartTransfer(true, plan.tag, plan.range);
+    StartTransfer(TransferDirection::Read, plan.tag, plan.range);
 }
 
 void TForm1::btnWriteClick()
@@ -460,9 +447,8 @@ void TForm1::btnWriteClick()
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
-    const bool stored = page == Page::Print ? StorePrintTemplate(versionCode) : StoreIndicatorSlots(versionCode);
-    if (stored)
-        StartTransfer(false, plan.tag, plan.range);
+    if (StorePage(page, versionCode))
+        StartTransfer(TransferDirection::Write, plan.tag, plan.range);
 }
 
 void TForm1::btnReadFullClick()
@@ -476,7 +462,7 @@ void TForm1::btnReadFullClick()
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
-    StartTransfer(true, plan.tag, plan.range);
+    StartTransfer(TransferDirection::Read, plan.tag, plan.range);
 }
 
 void TForm1::btnSetTimeClick()
@@ -489,9 +475,8 @@ void TForm1::btnSetTimeClick()
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
-    const int reportsBefore = m_linkReports;
     if (!EEP1.SetDeviceTime()) {
-        if (m_linkReports == reportsBefore)
+        if (!QueryFailureAnnounced(EEP1.LastFailure()))
             ShowError(Text(TextId::DeviceNoAnswer));
         return;
     }
@@ -503,78 +488,74 @@ void TForm1::btnSetTimeClick()
 
 // ---- file commands --------------------------------------------------------------
 
+void TForm1::ShowPage(Page page)
+{
+    switch (page) {
+    case Page::Print:
+        ShowPrintTemplate();
+        break;
+    case Page::ExtInd:
+        ShowIndicatorSlots();
+        break;
+    case Page::LastMeas:
+        ShowMeasurementTable();
+        break;
+    case Page::Main:
+        ShowVersionText();
+        break;
+    }
+}
+
+bool TForm1::StorePage(Page page, quint8 versionCode)
+{
+    if (page == Page::Print)
+        return StorePrintTemplate(versionCode);
+    return page == Page::ExtInd && StoreIndicatorSlots(versionCode);
+}
+
 void TForm1::btnOpenClick()
 {
-    switch (CurrentPage()) {
-    case Page::Print: {
-        const QString name = m_dialogs->openFileName(this, PrintFiles());
-        if (name.isEmpty())
-            return;
-        QString reason;
-        if (!HasSuffix(name, PrintFiles())
-            || !LoadImagePart(EEP1.Memory, name, kReceiptFirst, kReceiptLength, &reason)) {
-            ClearGrid(*m_printGrid);
-            ShowFileError(TextId::FileReadError, reason);
-            return;
-        }
-        ShowPrintTemplate();
-        return;
-    }
-    case Page::ExtInd: {
-        const QString name = m_dialogs->openFileName(this, IndicatorFiles());
-        if (name.isEmpty())
-            return;
-        QString reason;
-        if (!HasSuffix(name, IndicatorFiles())
-            || !LoadImagePart(EEP1.Memory, name, kIndicatorSlotsFirst, kIndicatorSlotsLength, &reason)) {
-            ShowFileError(TextId::FileReadError, reason);
-            return;
-        }
-        ShowIndicatorSlots();
-        return;
-    }
-    case Page::Main:
-    case Page::LastMeas:
+    const Page page = CurrentPage();
+    const PageFile *file = PageFileOf(page);
+    if (!file || !file->imageSlice)
         return; // the button is disabled there
+    const FileFilter filter = PageFilter(page, *file);
+    const QString name = m_dialogs->openFileName(this, filter);
+    if (name.isEmpty())
+        return;
+    QString reason;
+    if (!HasSuffix(name, filter)
+        || !LoadImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &reason)) {
+        if (page == Page::Print)
+            ClearGrid(*m_printGrid);
+        ShowFileError(TextId::FileReadError, reason);
+        return;
     }
+    ShowPage(page);
 }
 
 void TForm1::btnSaveClick()
 {
+    const Page page = CurrentPage();
+    const PageFile *file = PageFileOf(page);
+    if (!file)
+        return; // the button is disabled there
+    const QString name = m_dialogs->saveFileName(this, PageFilter(page, *file), {});
+    if (name.isEmpty())
+        return;
     QString reason;
-    switch (CurrentPage()) {
-    case Page::Print: {
-        const QString name = m_dialogs->saveFileName(this, PrintFiles(), {});
-        if (name.isEmpty())
-            return;
+    bool saved = false;
+    if (file->imageSlice) {
         // Saving refuses no parameter; a template too long for the
         // instrument is refused, so no file holds a silently cut template.
-        if (!StorePrintTemplate(ReceiptCodec::kAnyVersion))
+        if (!StorePage(page, kVersionRefusingNothing))
             return;
-        if (!SaveImagePart(EEP1.Memory, name, kReceiptFirst, kReceiptLength, &reason))
-            ShowFileError(TextId::FileWriteError, reason);
-        return;
+        saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &reason);
+    } else {
+        saved = SaveGridToText(*m_measGrid, name, &reason);
     }
-    case Page::ExtInd: {
-        const QString name = m_dialogs->saveFileName(this, IndicatorFiles(), {});
-        if (name.isEmpty())
-            return;
-        StoreIndicatorSlots(ReceiptCodec::kAnyVersion);
-        if (!SaveImagePart(EEP1.Memory, name, kIndicatorSlotsFirst, kIndicatorSlotsLength, &reason))
-            ShowFileError(TextId::FileWriteError, reason);
-        return;
-    }
-    case Page::LastMeas: {
-        const QString name = m_dialogs->saveFileName(this, TextFiles(), {});
-        if (name.isEmpty())
-            return;
-        if (!SaveGridToText(*m_measGrid, name, &reason))
-            ShowFileError(TextId::FileWriteError, reason);
-        return;
-    }
-    case Page::Main:
-        return; // the button is disabled there
-    }
+    if (!saved)
+        ShowFileError(TextId::FileWriteError, reason);
 }
 
 void TForm1::btnSaveFullClick()
@@ -617,74 +598,13 @@ void TForm1::Timer1Timer()
 
 // ---- receipt editor ------------------------------------------------------------------
 
-void TForm1::GridPrintSelectCell(int col, int row)
-{
-    if (col != ReceiptCodec::kParamColumn || row < 1)
-        return;
-    QTableWidget *grid = ui->GridPrint;
-    const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
-    const QPoint topLeft = grid->viewport()->mapTo(ui->TabPrint, cell.topLeft());
-    QComboBox *picker = ui->cmbPrint;
-    picker->setGeometry(QRect(topLeft, cell.size()));
-    m_pickerRow = row;
-    // Selecting the shown entry is no choice of the operator: it commits nothing.
-    picker->setCurrentIndex(picker->findText(m_printGrid->cell(col, row), Qt::MatchFixedString));
-    picker->show();
-    picker->raise();
-    picker->setFocus();
-}
+void TForm1::GridPrintSelectCell(int col, int row) { m_picker->open(col, row); }
 
-void TForm1::cmbPrintChange()
-{
-    if (m_committing || m_pickerRow < 1)
-        return;
-    QComboBox *picker = ui->cmbPrint;
-    m_printGrid->setCell(ReceiptCodec::kParamColumn, m_pickerRow,
-                         picker->currentIndex() >= 0 ? picker->currentText() : QString());
-    m_committing = true;
-    picker->hide();
-    ui->GridPrint->setFocus();
-    m_committing = false;
-}
-
-void TForm1::DropPicker()
-{
-    if (ui->cmbPrint->isHidden())
-        return;
-    m_pickerRow = -1; // so that losing the focus writes nothing
-    ui->cmbPrint->hide();
-}
-
-bool TForm1::PickerWheel(QEvent *event)
-{
-    auto *wheel = static_cast<QWheelEvent *>(event);
-    // The grid takes the focus, which commits and hides the picker; then it
-    // takes the wheel as its own.
-    ui->GridPrint->setFocus();
-    if (ui->cmbPrint->isVisible())
-        cmbPrintChange();
-    QWidget *target = ui->GridPrint->viewport();
-    const QPointF position = target->mapFromGlobal(wheel->globalPosition());
-    QWheelEvent forwarded(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                          wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                          wheel->source());
-    QCoreApplication::sendEvent(target, &forwarded);
-    return true;
-}
+void TForm1::cmbPrintChange() { m_picker->commit(); }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->cmbPrint) {
-        if (event->type() == QEvent::Wheel)
-            return PickerWheel(event);
-        // Its own drop-down and another window taking the focus are no
-        // leaving of the picker: it is still open when the operator returns.
-        if (event->type() == QEvent::FocusOut && ui->cmbPrint->isVisible()) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                cmbPrintChange();
-        }
-    } else if (event->type() == QEvent::Resize
+    if (event->type() == QEvent::Resize
                && (watched == ui->GridPrint->viewport() || watched == ui->GridLastMeas->viewport())) {
         FormResize();
     }

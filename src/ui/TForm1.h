@@ -24,6 +24,8 @@ class QComboBox;
 
 namespace tamers2 {
 
+class ReceiptParamPicker;
+
 // The configurator's one window: port and instrument number, the four
 // page-dependent commands, the four pages, the transfer gauge, and the TEEP
 // component that holds the memory image and talks to the instrument.
@@ -46,12 +48,25 @@ public:
     // Timer1; null while no time is known.
     QDateTime DeviceTime;
 
-public slots:
+    // What the image holds, shown on the pages and stored from them.
+    void ShowPrintTemplate();
+    bool StorePrintTemplate(quint8 versionCode);
+    void ShowIndicatorSlots();
+    bool StoreIndicatorSlots(quint8 versionCode);
+    void ShowVersionText();
+    void ShowMeasurementTable();
+    void ShowDeviceTime(const QDateTime &T);
+    void ShowError(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
     void FormCreate();
     void FormResize();
     void PageControl1Change();
     void ApplyTexts();
-    void ShowError(const QString &text);
 
     void EEP1StartReadWrite(tamers2::TEEP *Sender, bool TheRead);
     void EEP1ProgressReadWrite(tamers2::TEEP *Sender);
@@ -69,53 +84,39 @@ public slots:
 
     void Timer1Timer();
     void RefreshDeviceTime();
-    void ShowDeviceTime(const QDateTime &T);
 
     // col and row are grid coordinates: row 0 holds the titles.
     void GridPrintSelectCell(int col, int row);
     void cmbPrintChange();
 
-    void ShowPrintTemplate();
-    bool StorePrintTemplate(quint8 versionCode);
-    void ShowIndicatorSlots();
-    bool StoreIndicatorSlots(quint8 versionCode);
-    void ShowVersionText();
-    void ShowMeasurementTable();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     Page CurrentPage() const;
     void HandOver();
-    // GetVersion, and "Прибор не отвечает" when it failed without the link
-    // having said why (a reply from another instrument number).
+    // GetVersion, and "Прибор не отвечает" when it failed without an event
+    // of the link having said why (a reply from another instrument number).
     quint8 QueryVersion();
     // While a transfer runs, a device button only stops it, and only when the
     // button started it. True when a transfer was running.
     bool StopIfBusy(bool (*buttonStops)(int tag));
-    void StartTransfer(bool read, int tag, const AddressRange &range);
+    void StartTransfer(TransferDirection direction, int tag, const AddressRange &range);
     void RestoreCaptions();
+    // The page's controls from the image, and back with a version code
+    // (false when the encoder refused; the general page stores nothing).
+    void ShowPage(Page page);
+    bool StorePage(Page page, quint8 versionCode);
     void ShowFileError(TextId id, const QString &reason);
     void MoveToGridCell(int col, int row);
-    // Hides the picker without writing its entry: the grid under it is being
-    // replaced, and the entry it shows belongs to the old content.
-    void DropPicker();
-    bool PickerWheel(QEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
     std::unique_ptr<TableStringGrid> m_printGrid;
     std::unique_ptr<TableStringGrid> m_measGrid;
+    std::unique_ptr<ReceiptParamPicker> m_picker;
     std::array<std::unique_ptr<ComboChoiceList>, 4> m_indicatorLists;
     ReceiptCodec m_receiptCodec;
     QTimer Timer1;
     QElapsedTimer m_transferClock;
-    int m_linkReports = 0;          // OnErrorOpenPort and OnNoAnswerDevice seen so far
-    int m_pickerRow = -1;           // grid row the picker stands on
-    bool m_committing = false;
 };
 
 } // namespace tamers2

@@ -5,6 +5,7 @@
 #include "SimInstrument.h"
 #include "Texts.h"
 
+#include <QSerialPort>
 #include <QtTest>
 
 #include <csignal>
@@ -564,18 +565,26 @@ private slots:
     void portCannotOpen_data()
     {
         QTest::addColumn<QString>("port"); // "@x": x in the test folder, made without permissions
-        QTest::addColumn<bool>("hint");
+        QTest::addColumn<bool>("hint");    // "%": an instrument's port that this test holds open
         QTest::newRow("missing") << "/dev/tamers2-no-such-port" << false;
         QTest::newRow("refused") << "@refused-port" << true;
         // Windows names go to the port as given; no group would help.
         QTest::newRow("COM name") << "COM3" << false;
         QTest::newRow("COM path") << "\\\\.\\COM12" << false;
+        QTest::newRow("held by another program") << "%" << false;
     }
     void portCannotOpen()
     {
         QFETCH(QString, port);
         QFETCH(bool, hint);
-        if (port.startsWith(QLatin1Char('@'))) {
+        std::unique_ptr<sim::SimInstrument> instrument;
+        QSerialPort holder;
+        if (port == QLatin1String("%")) {
+            instrument = startSim(sim::SimOptions(), MemoryImage{});
+            port = instrument->portName();
+            holder.setPortName(port);
+            QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        } else if (port.startsWith(QLatin1Char('@'))) {
             port = path(port.mid(1));
             writeAll(port, QByteArray());
             QFile file(port);
@@ -589,6 +598,28 @@ private slots:
         QVERIFY2(run.errText().contains(Text(TextId::PortOpenError)), run.err.constData());
         QVERIFY2(run.errText().contains(port), run.err.constData());
         QCOMPARE(run.errText().contains(QStringLiteral("dialout")), hint);
+        // A port in use is no permission problem, whatever the system calls it.
+        QCOMPARE(run.errText().contains(QStringLiteral("ermission")), hint);
+    }
+
+    // --trace shows the frames of the line on standard error and changes
+    // nothing else.
+    void traceShowsTheFrames()
+    {
+        const ToolRun run = runTool({"--sim", "--trace", "clock"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out.count('\n'), 1);
+        const QString trace = run.errText();
+        QVERIFY2(trace.contains(QStringLiteral("tamers2.link: open ")), qPrintable(trace));
+        // The version query of instrument 0 and the reply of a version 4 instrument.
+        QVERIFY2(trace.count(QStringLiteral("sent 90 a0 a0 a0 08")) == 1, qPrintable(trace));
+        QVERIFY2(trace.contains(QStringLiteral("received 5 of 5 04 90 a0 a0 a0")), qPrintable(trace));
+        QVERIFY2(trace.contains(QStringLiteral("sent 90 a0 a0 a0 0d")), qPrintable(trace));
+        QVERIFY2(trace.contains(QStringLiteral("close ")), qPrintable(trace));
+
+        const ToolRun quiet = runTool({"--sim", "clock"});
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.err, QByteArray());
     }
 
     // The instrument stops answering in the middle of a read: nothing is saved.

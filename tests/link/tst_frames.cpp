@@ -49,7 +49,10 @@ private slots:
         QFETCH(int, number);
         QFETCH(int, command);
         QFETCH(QByteArray, expected);
-        QCOMPARE(bytes(BuildHeader(quint16(number), quint8(command))).toHex(), expected);
+        const FrameHeader header = BuildHeader(quint16(number), quint8(command));
+        QCOMPARE(bytes(header).toHex(), expected);
+        // A reply's echo of these bytes names the same instrument.
+        QCOMPARE(int(EchoedNumber(header.data())), number);
     }
 
     void readRequest_data()

@@ -39,12 +39,17 @@ MemoryImage filledImage(quint8 value)
 enum class Line { PseudoTerminal, InProcess };
 enum class Query { Version, GetTime, SetTime };
 enum class Fault { None, WrongEcho, ShortReply, Mute, OtherNumber };
+// The faults a failure kind is told from, beyond those of the instrument's replies.
+enum class Trouble { Instrument, PortMissing, PortHeld, OperatorStop };
 
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<quint16>)
 Q_DECLARE_METATYPE(Query)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Trouble)
+Q_DECLARE_METATYPE(tamers2::sim::SimFaults)
+Q_DECLARE_METATYPE(LinkFailure)
 
 class TeepTest : public QObject
 {
@@ -455,6 +460,79 @@ private slots:
         QCOMPARE(m_log->events, QStringList({"error open port", "start read", "complete error"}));
         QCOMPARE(m_teep->LastError(), openError);
         QCOMPARE(m_sim->stepCount(), 0);
+    }
+
+    // Every fault ends in its own kind, for a query and for a transfer alike,
+    // so that a front end can decide what to say without watching events.
+    void lastFailure_data()
+    {
+        QTest::addColumn<Trouble>("trouble");
+        QTest::addColumn<sim::SimFaults>("faults");
+        QTest::addColumn<LinkFailure>("queryFailure");
+        QTest::addColumn<LinkFailure>("transferFailure");
+        const sim::SimFaults none;
+        sim::SimFaults mute;
+        mute.mute = true;
+        sim::SimFaults wrongEcho;
+        wrongEcho.wrongEcho = true;
+        sim::SimFaults shortReply;
+        shortReply.shortReply = true;
+        sim::SimFaults stopsAfter5;
+        stopsAfter5.muteAfterSteps = 5;
+        sim::SimFaults wrongWriteEcho;
+        wrongWriteEcho.wrongWriteEcho = true;
+        sim::SimFaults slow;
+        slow.replyDelayMs = 20;
+        QTest::newRow("sound") << Trouble::Instrument << none << LinkFailure::None << LinkFailure::None;
+        QTest::newRow("mute") << Trouble::Instrument << mute << LinkFailure::NoAnswer << LinkFailure::NoAnswer;
+        QTest::newRow("wrong echo") << Trouble::Instrument << wrongEcho << LinkFailure::WrongDevice
+                                    << LinkFailure::None;
+        QTest::newRow("short reply") << Trouble::Instrument << shortReply << LinkFailure::NoAnswer
+                                     << LinkFailure::NoAnswer;
+        QTest::newRow("stops after 5 steps") << Trouble::Instrument << stopsAfter5 << LinkFailure::None
+                                             << LinkFailure::NoAnswer;
+        QTest::newRow("wrong write echo") << Trouble::Instrument << wrongWriteEcho << LinkFailure::None
+                                          << LinkFailure::WrongWriteEcho;
+        QTest::newRow("port missing") << Trouble::PortMissing << none << LinkFailure::PortMissing
+                                      << LinkFailure::PortMissing;
+        QTest::newRow("port held by another opener") << Trouble::PortHeld << none << LinkFailure::PortBusy
+                                                     << LinkFailure::PortBusy;
+        QTest::newRow("stopped by the operator") << Trouble::OperatorStop << slow << LinkFailure::None
+                                                 << LinkFailure::Stopped;
+    }
+    void lastFailure()
+    {
+        QFETCH(Trouble, trouble);
+        QFETCH(sim::SimFaults, faults);
+        SimOptions options;
+        options.deviceNumber = 0x2A5C;
+        startSim(options);
+        setFaults(faults);
+        QSerialPort holder;
+        if (trouble == Trouble::PortHeld) {
+            // Only a port outside the program can be held by another opener.
+            if (m_line != Line::PseudoTerminal)
+                QSKIP("needs a port outside the program");
+            holder.setPortName(m_pty->portName());
+            QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        } else if (trouble == Trouble::PortMissing) {
+            m_teep->setPortFactory(&QtSerialPort::create);
+            m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));
+        }
+
+        m_teep->GetVersion();
+        QTEST(m_teep->LastFailure(), "queryFailure");
+        if (m_teep->LastFailure() == LinkFailure::WrongDevice)
+            QCOMPARE(m_teep->EchoedDeviceNumber(), quint16(0x2A5D));
+
+        if (trouble == Trouble::OperatorStop)
+            m_log->onProgress = [this] { m_teep->StopTransfer(); };
+        const TransferDirection direction =
+            faults.wrongWriteEcho ? TransferDirection::Write : TransferDirection::Read;
+        m_teep->Transfer(direction, {{0, 99}});
+        QVERIFY(m_log->waitForCompletion());
+        QTEST(m_teep->LastFailure(), "transferFailure");
+        QCOMPARE(m_teep->LastError().isEmpty(), m_teep->LastFailure() == LinkFailure::None);
     }
 
     void destroyWhileBusy_data()

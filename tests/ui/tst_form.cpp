@@ -243,7 +243,7 @@ private slots:
         f.setPrintCell(1, 1, QStringLiteral("Текст"));
         f.button("btnOpen")->click();
         f.button("btnSave")->click();
-        f.form->btnSaveFullClick();
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick"));
         QVERIFY(f.dialogs.errors.isEmpty());
         QCOMPARE(f.dialogs.filtersAsked.size(), 3);
         QCOMPARE(f.printCell(1, 1), QStringLiteral("Текст"));
@@ -299,7 +299,7 @@ private slots:
         FormFixture f;
         f.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("7"));
         const QDateTime before = QDateTime::currentDateTime();
-        f.form->btnSaveFullClick(); // cancelled: nothing written
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick")); // cancelled: nothing written
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(f.dialogs.proposedNames.size(), 1);
         const QString proposed = f.dialogs.proposedNames.first();
@@ -310,9 +310,9 @@ private slots:
 
         const QString path = dir.filePath(QStringLiteral("snap.bin"));
         f.dialogs.fileAnswers << path << dir.filePath(QStringLiteral("missing/snap.bin"));
-        f.form->btnSaveFullClick();
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick"));
         QCOMPARE(fileBytes(path).size(), kLowBankSize);
-        f.form->btnSaveFullClick();
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick"));
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
     }
@@ -332,7 +332,7 @@ private slots:
         QFETCH(QString, afterTick);
         FormFixture f;
         f.form->DeviceTime = reading;
-        f.form->Timer1Timer();
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "Timer1Timer"));
         QCOMPARE(f.control<QLineEdit>("IndTime")->text(), afterTick);
         if (reading.isValid())
             QCOMPARE(f.form->DeviceTime, reading.addSecs(1));
@@ -451,7 +451,7 @@ private slots:
         QVERIFY(f.picker()->isVisible());
         // A receipt read completes while the picker stands open over row 5.
         f.form->EEP1.setTag(TagReceiptRead);
-        f.form->EEP1CompleteReadWrite(&f.form->EEP1, false);
+        emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
         const QString decoded = f.printCell(2, 5);
         QVERIFY(decoded != Text(TextId::PrintFat));
         f.clickPrintCell(1, 2);

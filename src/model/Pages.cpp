@@ -1,33 +1,27 @@
-#include "WindowPages.h"
+#include "Pages.h"
 
 #include "Indicators.h"
-
-#include "MemoryMap.h"
 
 #include "CodePages.h"
 #include "Texts.h"
 
 #include <algorithm>
 
-namespace tamers2::cli {
+namespace tamers2 {
 
-namespace {
-
-constexpr int kReceiptGridColumns = 3;
-constexpr int kReceiptGridRows = ReceiptCodec::kRowCount + 1;
-constexpr int kArchiveGridColumns = 6;
-constexpr int kArchiveGridRows = 5;
-
-} // namespace
-
-ReceiptPage::ReceiptPage()
-    : grid(kReceiptGridColumns, kReceiptGridRows)
+void SetReceiptGridTitles(StringGrid &grid)
 {
     grid.setCell(0, 0, Text(TextId::RowNumberTitle));
     grid.setCell(ReceiptCodec::kTextColumn, 0, Text(TextId::TextColumnTitle));
     grid.setCell(ReceiptCodec::kParamColumn, 0, Text(TextId::Parameter));
     for (int row = 1; row < kReceiptGridRows; ++row)
         grid.setCell(0, row, QString::number(row));
+}
+
+ReceiptPage::ReceiptPage()
+    : grid(kReceiptGridColumns, kReceiptGridRows)
+{
+    SetReceiptGridTitles(grid);
 }
 
 IndicatorLists NewIndicatorLists()
@@ -38,10 +32,15 @@ IndicatorLists NewIndicatorLists()
     return lists;
 }
 
+void SetArchiveGridTitle(StringGrid &grid)
+{
+    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+}
+
 TableGrid NewArchiveGrid()
 {
     TableGrid grid(kArchiveGridColumns, kArchiveGridRows);
-    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+    SetArchiveGridTitle(grid);
     return grid;
 }
 
@@ -77,4 +76,22 @@ EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode)
     return StoreIndicatorSlots(image, {&lists[0], &lists[1], &lists[2], &lists[3]}, versionCode);
 }
 
-} // namespace tamers2::cli
+const PageFile *PageFileOf(Page page)
+{
+    static const PageFile receipt{kReceiptRange, "prn", true};
+    static const PageFile indicators{kIndicatorRange, "ind", true};
+    static const PageFile measurements{AddressRange{}, "txt", false};
+    switch (page) {
+    case Page::Print:
+        return &receipt;
+    case Page::ExtInd:
+        return &indicators;
+    case Page::LastMeas:
+        return &measurements;
+    case Page::Main:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace tamers2

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace tamers2 {
+
+// The serial ports of the computer as one comma-separated text, sorted
+// case-insensitively (COM10 before COM2), duplicates dropped; an entry with a
+// blank, a control character, a comma or a double quote is quoted.
+QString GetComPortList();
+
+} // namespace tamers2

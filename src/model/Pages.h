@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ChoiceList.h"
+#include "DeviceGates.h"
+#include "EncodeResult.h"
+#include "MemoryImage.h"
+#include "MemoryMap.h"
+#include "Receipt.h"
+#include "StringGrid.h"
+
+#include <array>
+
+namespace tamers2 {
+
+// The window's pages as a freshly started window holds them. The window shows
+// its controls by these rules, and the command-line tool decodes and encodes
+// with them exactly what the window would show and store.
+
+// The receipt grid: row numbers, the line's text and its parameter, a title
+// row above the template's rows.
+constexpr int kReceiptGridColumns = 3;
+constexpr int kReceiptGridRows = ReceiptCodec::kRowCount + 1;
+
+// Puts the titles into row 0 and the row numbers into column 0.
+void SetReceiptGridTitles(StringGrid &grid);
+
+// The receipt page: its grid and its three counts.
+struct ReceiptPage
+{
+    ReceiptPage();
+    TableGrid grid;
+    ReceiptCounts counts;
+    ReceiptCodec codec;
+};
+
+// The four indicator lists, each filled with IndicatorParams.
+using IndicatorLists = std::array<PlainChoiceList, kIndicatorSlotCount>;
+IndicatorLists NewIndicatorLists();
+
+// The measurements grid as designed: 6 columns, 5 rows, "№ ст" in the corner.
+constexpr int kArchiveGridColumns = 6;
+constexpr int kArchiveGridRows = 5;
+void SetArchiveGridTitle(StringGrid &grid);
+TableGrid NewArchiveGrid();
+
+// The program version text: Windows-1251, up to the first zero byte.
+QString VersionText(const MemoryImage &image);
+
+// Decodes the receipt template in the image onto the page.
+void ShowReceipt(const MemoryImage &image, ReceiptPage &page);
+
+// Decodes the four indicator slots into the lists.
+void ShowIndicators(const MemoryImage &image, IndicatorLists &lists);
+
+// Opening a file or reading the page shows it; saving or writing encodes what
+// is shown with a version code (kVersionRefusingNothing for a file). These run
+// both steps, as the window does between its open and its write, leaving the
+// encoded bytes in the image; a refusal leaves the message in the result.
+EncodeResult ReencodeReceipt(MemoryImage &image, quint8 versionCode);
+EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode);
+
+// What a page's file commands work on: the slice of the image its files hold
+// and their suffix, or (measurements) a text export of the grid.
+struct PageFile
+{
+    AddressRange range;  // empty for a text export
+    const char *suffix;  // without the dot
+    bool imageSlice;     // false: the grid saved as text, never opened
+};
+
+// The file of a page; null for the general page, which has none.
+const PageFile *PageFileOf(Page page);
+
+} // namespace tamers2

@@ -1,0 +1,17 @@
+#include "StringGrid.h"
+
+namespace tamers2 {
+
+void ClearGrid(StringGrid &grid)
+{
+    for (int col = 1; col < grid.colCount(); ++col)
+        for (int row = 1; row < grid.rowCount(); ++row)
+            grid.setCell(col, row, QString());
+}
+
+void SpreadColumns(StringGrid &grid)
+{
+    grid.setDefaultColWidth(grid.clientWidth() / qMax(1, grid.colCount()) - 1);
+}
+
+} // namespace tamers2

@@ -1,0 +1,95 @@
+#include "ReceiptParamPicker.h"
+
+#include "ParamLists.h"
+#include "Receipt.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+namespace tamers2 {
+
+ReceiptParamPicker::ReceiptParamPicker(QComboBox *list, QTableWidget *grid, StringGrid &cells, QWidget *area)
+    : m_list(list), m_grid(grid), m_cells(cells), m_area(area)
+{
+    m_list->installEventFilter(this);
+}
+
+void ReceiptParamPicker::fill()
+{
+    m_list->clear();
+    m_list->addItems(PrintParams());
+    m_list->setMaxVisibleItems(m_list->count());
+    m_list->setCurrentIndex(0);
+}
+
+void ReceiptParamPicker::open(int col, int row)
+{
+    if (col != ReceiptCodec::kParamColumn || row < 1)
+        return;
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(row - 1, col));
+    const QPoint topLeft = m_grid->viewport()->mapTo(m_area, cell.topLeft());
+    m_list->setGeometry(QRect(topLeft, cell.size()));
+    m_row = row;
+    // Selecting the shown entry is no choice of the operator: it commits nothing.
+    m_list->setCurrentIndex(m_list->findText(m_cells.cell(col, row), Qt::MatchFixedString));
+    m_list->show();
+    m_list->raise();
+    m_list->setFocus();
+}
+
+void ReceiptParamPicker::commit()
+{
+    if (m_committing || m_row < 1)
+        return;
+    m_cells.setCell(ReceiptCodec::kParamColumn, m_row, m_list->currentIndex() >= 0 ? m_list->currentText() : QString());
+    m_committing = true;
+    m_list->hide();
+    m_grid->setFocus();
+    m_committing = false;
+}
+
+void ReceiptParamPicker::drop()
+{
+    if (m_list->isHidden())
+        return;
+    m_row = -1; // so that losing the focus writes nothing
+    m_list->hide();
+}
+
+bool ReceiptParamPicker::forwardWheel(QEvent *event)
+{
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    // The grid takes the focus, which commits and hides the list; then it
+    // takes the wheel as its own.
+    m_grid->setFocus();
+    if (m_list->isVisible())
+        commit();
+    QWidget *target = m_grid->viewport();
+    const QPointF position = target->mapFromGlobal(wheel->globalPosition());
+    QWheelEvent forwarded(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                          wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                          wheel->source());
+    QCoreApplication::sendEvent(target, &forwarded);
+    return true;
+}
+
+bool ReceiptParamPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list) {
+        if (event->type() == QEvent::Wheel)
+            return forwardWheel(event);
+        // Its own drop-down and another window taking the focus are no
+        // leaving of the list: it is still open when the operator returns.
+        if (event->type() == QEvent::FocusOut && m_list->isVisible()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                commit();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tamers2
