@@ -1,27 +1,18 @@
 #include "PortAccess.h"
 
-#include <QFile>
-
-#include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include <QFileInfo>
 
 namespace tamers2 {
 
 bool PortAccessDenied(const QString &portName)
 {
-#ifdef Q_OS_UNIX
     if (portName.isEmpty())
         return false;
+    // Windows port names (COM3) have no device file to look at: no such file
+    // is found, and nothing is denied.
     const QString path = portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
-    const QByteArray encoded = QFile::encodeName(path);
-    return ::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES;
-#else
-    Q_UNUSED(portName);
-    return false;
-#endif
+    const QFileInfo device(path);
+    return device.exists() && !(device.isReadable() && device.isWritable());
 }
 
 } // namespace tamers2

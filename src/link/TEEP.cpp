@@ -111,6 +111,11 @@ QString TEEP::LastError() const
     return lastError_;
 }
 
+bool TEEP::LastWriteReachedDevice() const
+{
+    return lastWriteReachedDevice_;
+}
+
 void TEEP::ReadMemory(const QVector<quint16> &ranges)
 {
     startTransfer(ranges, true);
@@ -132,6 +137,7 @@ void TEEP::startTransfer(const QVector<quint16> &words, bool isRead)
     DoStartReadWrite(isRead);
     starting_ = false;
     busy_ = true;
+    lastWriteReachedDevice_ = false;
     worker_ = std::make_unique<TEEPRWThread>(port_, deviceNumber_, std::move(*ranges), isRead, portFactory_);
     worker_->ProgressMethod = [this] { handOffProgress(); };
     connect(worker_.get(), &QThread::finished, this, &TEEP::ThreadDone, Qt::QueuedConnection);
@@ -163,6 +169,7 @@ void TEEP::ThreadDone()
         }
     }
     lastError_ = worker_->ErrorText();
+    lastWriteReachedDevice_ = !worker_->IsRead() && worker_->RequestsSent();
     DoCompleteReadWrite(failed);
     busy_ = false;
     worker_.reset();

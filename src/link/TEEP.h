@@ -79,6 +79,12 @@ public:
     // What went wrong in the last failed operation, in the system's words
     // (for example the reason a port could not be opened); empty after success.
     QString LastError() const;
+    // True when the last transfer was a write that sent at least one request
+    // (in part or whole): when it failed or was stopped, the instrument may
+    // now hold part of the new bytes. False after a read, and for a write
+    // that ended before anything went out (the port did not open, stopped
+    // at once).
+    bool LastWriteReachedDevice() const;
 
 signals:
     void OnProgressReadWrite(tamers2::TEEP *Sender);
@@ -119,6 +125,7 @@ private:
     std::array<quint8, 5> commandHeader_{};
     std::unique_ptr<TEEPRWThread> worker_;
     QString lastError_;
+    bool lastWriteReachedDevice_ = false;
 
     // The progress hand-off between the worker and the owner's thread.
     std::mutex handOffMutex_;

@@ -38,6 +38,9 @@ public:
     bool Failed() const { return failed_; }
     // Why the run failed; empty when it did not.
     QString ErrorText() const { return errorText_; }
+    // True once a request reached the port, even in part: a failed write
+    // transfer may then have changed the instrument's memory.
+    bool RequestsSent() const { return requestsSent_; }
 
     // Run on this thread after every 1 % of the bytes (every byte below 100
     // bytes); returns once the owner has handled it.
@@ -64,6 +67,7 @@ private:
     const SerialPortFactory portFactory_;
     std::vector<quint8> transferBuffer_;
     bool failed_ = true;
+    bool requestsSent_ = false;
     QString errorText_;
     std::atomic<bool> stopRequested_{false};
 };
