@@ -81,6 +81,8 @@ enum class TextId {
     PortPermissionHint,     // "Нет прав на порт: добавьте пользователя в группу dialout ..."
     TimeLeft,               // "осталось"
     SimulatedInstrument,    // "Имитатор прибора"
+    PartlyWrittenReceipt,   // "В приборе теперь частично записанный шаблон чека: запишите его снова"
+    PartlyWrittenIndicators, // "В приборе теперь частично записанные настройки внешней индикации: ..."
 
     Count                   // not a text: the size of the table
 };
