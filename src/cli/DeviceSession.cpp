@@ -40,12 +40,16 @@ DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatch
     connect(&m_eep, &TEEP::OnNoAnswerDevice, this, [this] { m_linkReport = Text(TextId::DeviceNoAnswer); });
 }
 
-void DeviceSession::beginQuery()
+bool DeviceSession::beginQuery()
 {
     m_failure.clear();
     m_linkReport.clear();
     m_portFailed = false;
     m_portAccessDenied = false;
+    if (!InterruptWatcher::interrupted())
+        return true;
+    m_failure = interruptedMessage();
+    return false;
 }
 
 void DeviceSession::failQuery(const QString &what)
@@ -71,27 +75,38 @@ void DeviceSession::failQuery(const QString &what)
         m_failure = interruptedMessage();
 }
 
+// A stop asked for during a query ends the command with it: what the query
+// brought back leads to nothing more being sent.
 quint8 DeviceSession::queryVersion()
 {
-    beginQuery();
+    if (!beginQuery())
+        return 0;
     const quint8 code = m_eep.GetVersion();
-    if (code == 0)
+    if (code == 0 || InterruptWatcher::interrupted()) {
         failQuery(QStringLiteral("version query"));
+        return 0;
+    }
     return code;
 }
 
 QDateTime DeviceSession::queryClock()
 {
-    beginQuery();
+    if (!beginQuery())
+        return {};
     const QDateTime clock = m_eep.GetDeviceTime();
-    if (clock.isNull())
+    if (clock.isNull() || InterruptWatcher::interrupted()) {
         failQuery(QStringLiteral("clock query"));
+        return {};
+    }
     return clock;
 }
 
 bool DeviceSession::setClock()
 {
-    beginQuery();
+    if (!beginQuery())
+        return false;
+    // Once sent, the setting stands: a stop that comes while the instrument
+    // confirms it changes nothing, and the confirmation is reported as such.
     const bool confirmed = m_eep.SetDeviceTime();
     if (!confirmed)
         failQuery(QStringLiteral("clock setting"));
@@ -100,16 +115,18 @@ bool DeviceSession::setClock()
 
 bool DeviceSession::read(const AddressRange &range)
 {
-    return transfer(range, true);
+    return transfer(range, nullptr);
 }
 
-bool DeviceSession::write(const AddressRange &range)
+bool DeviceSession::write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText)
 {
-    return transfer(range, false);
+    const LeftBehind what{leftBehind, leftBehindText};
+    return transfer(range, &what);
 }
 
-bool DeviceSession::transfer(const AddressRange &range, bool isRead)
+bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBehind)
 {
+    const bool isRead = leftBehind == nullptr;
     m_failure.clear();
     if (InterruptWatcher::interrupted()) {
         m_failure = interruptedMessage();
@@ -146,15 +163,18 @@ bool DeviceSession::transfer(const AddressRange &range, bool isRead)
         return true;
 
     const QString reason = m_eep.LastError();
-    if (InterruptWatcher::interrupted())
-        m_failure = interruptedMessage();
-    else
-        m_failure = WithOperatorText(QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
-                                         .arg(isRead ? QStringLiteral("reading") : QStringLiteral("writing"))
-                                         .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
-                                         .arg(m_eep.Port(),
-                                              reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
-                                     TextId::ActionNotCompleted);
+    QString english = InterruptWatcher::interrupted()
+        ? QStringLiteral("stopped by the user")
+        : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
+              .arg(isRead ? QStringLiteral("reading") : QStringLiteral("writing"))
+              .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
+              .arg(m_eep.Port(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    QString operatorText = Text(TextId::ActionNotCompleted);
+    if (leftBehind && m_eep.LastWriteReachedDevice()) {
+        english += QStringLiteral("; ") + leftBehind->english;
+        operatorText += QStringLiteral(". ") + Text(leftBehind->text);
+    }
+    m_failure = WithOperatorText(english, operatorText);
     return false;
 }
 

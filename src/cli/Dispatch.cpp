@@ -56,7 +56,10 @@ Outcome RunInvocation(const Invocation &call)
         break;
     }
 
-    // Declared first, destroyed last: the instrument outlives the session's port.
+    // From here on Ctrl-C, SIGTERM and SIGHUP stop the command the clean way:
+    // nothing more is sent to the instrument, and no file is written.
+    InterruptWatcher interrupts;
+    // Declared before the session, destroyed after it: the instrument outlives the session's port.
     std::unique_ptr<sim::SimInstrument> simulated;
     QString port = call.line.port;
     if (call.line.sim) {
@@ -65,7 +68,6 @@ Outcome RunInvocation(const Invocation &call)
             return started;
         port = simulated->portName();
     }
-    InterruptWatcher interrupts;
     DeviceSession session(port, call.line.device, &interrupts);
     return runDeviceCommand(call, session);
 }

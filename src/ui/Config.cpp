@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -47,6 +48,11 @@ std::unique_ptr<sim::SimInstrument> StartSimulator(bool realPace)
 
 int main(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // Under a file size limit (ulimit -f) a save fails and says so, as any
+    // failed save does, instead of the system ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     const bool screenshots = AskedForScreenshots(argc, argv);
     // Pictures are taken without a display.
     if (screenshots && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
