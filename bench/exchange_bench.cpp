@@ -72,8 +72,9 @@ double teepReadUs(const QString &port, quint16 first, quint16 last)
 }
 
 // The same exchanges on a bare descriptor: write the request, wait for the
-// two reply bytes.
-double rawReadUs(const QString &port, quint16 first, quint16 last)
+// two reply bytes; with clearFirst, the input and output queues are dropped
+// before every request, as TEEP does.
+double rawReadUs(const QString &port, quint16 first, quint16 last, bool clearFirst = false)
 {
     const int fd = ::open(qPrintable(port), O_RDWR | O_NOCTTY);
     if (fd < 0)
@@ -91,6 +92,8 @@ double rawReadUs(const QString &port, quint16 first, quint16 last)
     timer.start();
     for (int address = first; address <= last; ++address) {
         const ReadRequest request = BuildReadRequest(0, quint16(address));
+        if (clearFirst && ::tcflush(fd, TCIOFLUSH) != 0)
+            die(QStringLiteral("raw clear failed at address %1").arg(address));
         if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
             die(QStringLiteral("raw write failed at address %1").arg(address));
         StepReply reply{};
@@ -122,6 +125,29 @@ double disabledTraceNs()
     return double(timer.nsecsElapsed()) / kStatements;
 }
 
+// Microseconds one drop of the input and output queues takes on its own,
+// the best of a few rounds of many: a figure steadier than the difference of
+// two exchange loops on a busy machine.
+double clearAloneUs(const QString &port)
+{
+    const int fd = ::open(qPrintable(port), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        die(QStringLiteral("cannot open %1: %2").arg(port, QString::fromLocal8Bit(std::strerror(errno))));
+    constexpr int kCalls = 20000;
+    double best = 1e12;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kCalls; ++i) {
+            if (::tcflush(fd, TCIOFLUSH) != 0)
+                die(QStringLiteral("clear failed"));
+        }
+        best = std::min(best, double(timer.nsecsElapsed()) / 1000.0 / kCalls);
+    }
+    ::close(fd);
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,9 +162,11 @@ int main(int argc, char **argv)
     // machine out of both figures alike.
     double exchangeUs = 1e12;
     double rawUs = 1e12;
+    double rawClearUs = 1e12;
     for (int round = 0; round < kRounds; ++round) {
         exchangeUs = std::min(exchangeUs, teepReadUs(fast->portName(), 0, kLast) / kExchanges);
         rawUs = std::min(rawUs, rawReadUs(fast->portName(), 0, kLast) / kExchanges);
+        rawClearUs = std::min(rawClearUs, rawReadUs(fast->portName(), 0, kLast, true) / kExchanges);
     }
     const double overheadUs = exchangeUs - rawUs;
     const double ratio = exchangeUs / rawUs;
@@ -148,6 +176,12 @@ int main(int argc, char **argv)
     std::printf("  direct on termios: %8.2f us per exchange\n", rawUs);
     std::printf("  ratio %.2f; TEEP adds %.2f us = %.3f %% of the %.0f us line time of a read step\n",
                 ratio, overheadUs, lineSharePct, kReadStepLineUs);
+    // TEEP drops whatever waits in the input before every request, so that a
+    // stray byte on the line costs at most one step. What that costs alone:
+    const double clearUs = clearAloneUs(fast->portName());
+    std::printf("  direct, cleared before every request: %8.2f us per exchange\n", rawClearUs);
+    std::printf("  one clear alone: %.2f us = %.3f %% of the line time of a read step\n", clearUs,
+                100.0 * clearUs / kReadStepLineUs);
 
     // Every exchange passes two traced port calls (the request and its reply).
     if (lcLink().isDebugEnabled())

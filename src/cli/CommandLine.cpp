@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Quoting.h"
 #include "Texts.h"
 
 #include <QCommandLineParser>
@@ -44,8 +45,8 @@ bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption
     bool ok = false;
     const uint number = parser.value(option).toUInt(&ok, 10);
     if (!ok || number > maximum) {
-        *error = QStringLiteral("--%1 must be a whole number from 0 to %2, not \"%3\"")
-                     .arg(option.names().constFirst()).arg(maximum).arg(parser.value(option));
+        *error = QStringLiteral("--%1 must be a whole number from 0 to %2, not %3")
+                     .arg(option.names().constFirst()).arg(maximum).arg(QuoteInput(parser.value(option)));
         return false;
     }
     value = Number(number);
@@ -110,8 +111,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption trace(QStringLiteral("trace"));
     parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace});
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(arguments)) {
+        // Qt's message quotes the option as typed, whatever it holds.
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return usageError(QStringLiteral("unknown option %1").arg(QuoteInput(unknown.constFirst())));
         return usageError(parser.errorText());
+    }
 
     ParsedCommandLine result;
     if (parser.isSet(help)) {
@@ -150,7 +156,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
             spec = &candidate;
     }
     if (!spec)
-        return usageError(QStringLiteral("unknown command \"%1\"").arg(name));
+        return usageError(QStringLiteral("unknown command %1").arg(QuoteInput(name)));
     call.command = spec->command;
 
     if (call.command == Command::Read || call.command == Command::Write) {

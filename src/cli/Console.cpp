@@ -1,29 +1,63 @@
 #include "Console.h"
 
+#include "PlatformConsole.h"
+
+#include "Quoting.h"
+
+#include <cerrno>
 #include <cstdio>
-#include <unistd.h>
+#include <cstring>
 
 namespace tamers2::cli {
 
 namespace {
 
-void writeUtf8(FILE *stream, const QString &text)
+QString g_outputFailure;
+
+// False, with errno telling why, when not every byte reached the stream.
+bool writeUtf8(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
+
+void noteOutputFailure()
+{
+    if (g_outputFailure.isEmpty())
+        g_outputFailure = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                     : QStringLiteral("write error");
 }
 
 } // namespace
 
-void PrintLine(const QString &line)
+bool PrintLine(const QString &line)
 {
-    writeUtf8(stdout, line + QLatin1Char('\n'));
+    if (!g_outputFailure.isEmpty())
+        return false;
+    if (writeUtf8(stdout, line + QLatin1Char('\n')))
+        return true;
+    noteOutputFailure();
+    return false;
+}
+
+QString OutputFailure()
+{
+    return g_outputFailure;
+}
+
+bool FinishOutput()
+{
+    errno = 0;
+    if (g_outputFailure.isEmpty() && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        noteOutputFailure();
+    return g_outputFailure.isEmpty();
 }
 
 void PrintErrorLine(const QString &line)
 {
-    writeUtf8(stderr, line + QLatin1Char('\n'));
+    writeUtf8(stderr, EscapeControls(line) + QLatin1Char('\n'));
 }
 
 void PrintErrorRaw(const QString &text)
@@ -33,7 +67,7 @@ void PrintErrorRaw(const QString &text)
 
 bool ErrorIsTerminal()
 {
-    return isatty(STDERR_FILENO) == 1;
+    return platform::ErrorIsTerminal();
 }
 
 } // namespace tamers2::cli

@@ -6,7 +6,20 @@ namespace tamers2::cli {
 
 // Standard output and standard error as UTF-8 text. Every call writes one
 // whole line and flushes, so output and errors interleave in order.
-void PrintLine(const QString &line);
+
+// Writes one line to standard output. False once standard output has failed
+// (a full disk, a closed stream, /dev/full): that line and every later one
+// are lost, and OutputFailure() says why.
+bool PrintLine(const QString &line);
+// The system's reason for the first failed write of standard output; empty
+// while none failed.
+QString OutputFailure();
+// The command's end: flushes standard output and says whether everything
+// written to it arrived.
+bool FinishOutput();
+
+// One line on standard error, every control character in it escaped, so no
+// input quoted in it can split it or steer the terminal.
 void PrintErrorLine(const QString &line);
 
 // Writes raw text to standard error without a line end (the progress line).

@@ -134,7 +134,9 @@ Outcome SetClock(DeviceSession &session)
         return VersionRefused(code);
     if (!session.setClock())
         return Outcome::failed(session.failure());
-    PrintLine(Text(TextId::TimeAndDateSet));
+    if (!PrintLine(Text(TextId::TimeAndDateSet)))
+        return Outcome::failed(QStringLiteral("the instrument clock was set, but standard output failed: %1")
+                                   .arg(OutputFailure()));
     if (plan.refreshClock) {
         const QDateTime clock = session.queryClock();
         if (clock.isNull())
@@ -208,7 +210,14 @@ Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
         if (!encoded)
             return EncoderRefused(encoded, QStringLiteral("indicator %1").arg(encoded.row + 1), code);
     }
-    if (!session.write(plan.range))
+    const bool written = page == PageKind::Receipt
+        ? session.write(plan.range, QStringLiteral("the instrument now holds a partly written receipt template; "
+                                                   "write it again"),
+                        TextId::PartlyWrittenReceipt)
+        : session.write(plan.range, QStringLiteral("the instrument now holds partly written external indicator "
+                                                   "settings; write them again"),
+                        TextId::PartlyWrittenIndicators);
+    if (!written)
         return Outcome::failed(session.failure());
     return Outcome::success();
 }

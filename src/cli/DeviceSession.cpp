@@ -35,6 +35,15 @@ DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatch
     m_eep.setDeviceNumber(device);
 }
 
+bool DeviceSession::beginQuery()
+{
+    m_failure.clear();
+    if (!InterruptWatcher::interrupted())
+        return true;
+    m_failure = interruptedMessage();
+    return false;
+}
+
 void DeviceSession::failQuery(const QString &what)
 {
     const QString port = m_eep.Port();
@@ -59,27 +68,38 @@ void DeviceSession::failQuery(const QString &what)
         m_failure = interruptedMessage();
 }
 
+// A stop asked for during a query ends the command with it: what the query
+// brought back leads to nothing more being sent.
 quint8 DeviceSession::queryVersion()
 {
-    m_failure.clear();
+    if (!beginQuery())
+        return 0;
     const quint8 code = m_eep.GetVersion();
-    if (code == 0)
+    if (code == 0 || InterruptWatcher::interrupted()) {
         failQuery(QStringLiteral("version query"));
+        return 0;
+    }
     return code;
 }
 
 QDateTime DeviceSession::queryClock()
 {
-    m_failure.clear();
+    if (!beginQuery())
+        return {};
     const QDateTime clock = m_eep.GetDeviceTime();
-    if (clock.isNull())
+    if (clock.isNull() || InterruptWatcher::interrupted()) {
         failQuery(QStringLiteral("clock query"));
+        return {};
+    }
     return clock;
 }
 
 bool DeviceSession::setClock()
 {
-    m_failure.clear();
+    if (!beginQuery())
+        return false;
+    // Once sent, the setting stands: a stop that comes while the instrument
+    // confirms it changes nothing, and the confirmation is reported as such.
     const bool confirmed = m_eep.SetDeviceTime();
     if (!confirmed)
         failQuery(QStringLiteral("clock setting"));
@@ -88,16 +108,18 @@ bool DeviceSession::setClock()
 
 bool DeviceSession::read(const AddressRange &range)
 {
-    return transfer(TransferDirection::Read, range);
+    return transfer(range, nullptr);
 }
 
-bool DeviceSession::write(const AddressRange &range)
+bool DeviceSession::write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText)
 {
-    return transfer(TransferDirection::Write, range);
+    const LeftBehind what{leftBehind, leftBehindText};
+    return transfer(range, &what);
 }
 
-bool DeviceSession::transfer(TransferDirection direction, const AddressRange &range)
+bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBehind)
 {
+    const TransferDirection direction = leftBehind ? TransferDirection::Write : TransferDirection::Read;
     m_failure.clear();
     if (InterruptWatcher::interrupted()) {
         m_failure = interruptedMessage();
@@ -130,16 +152,18 @@ bool DeviceSession::transfer(TransferDirection direction, const AddressRange &ra
         return true;
 
     const QString reason = m_eep.LastError();
-    if (InterruptWatcher::interrupted())
-        m_failure = interruptedMessage();
-    else
-        m_failure = WithOperatorText(QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
-                                         .arg(direction == TransferDirection::Read ? QStringLiteral("reading")
-                                                                                   : QStringLiteral("writing"))
-                                         .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
-                                         .arg(m_eep.Port(),
-                                              reason.isEmpty() ? QString() : QStringLiteral(": ") + reason),
-                                     TextId::ActionNotCompleted);
+    QString english = InterruptWatcher::interrupted()
+        ? QStringLiteral("stopped by the user")
+        : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
+              .arg(direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing"))
+              .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
+              .arg(m_eep.Port(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    QString operatorText = Text(TextId::ActionNotCompleted);
+    if (leftBehind && m_eep.LastWriteReachedDevice()) {
+        english += QStringLiteral("; ") + leftBehind->english;
+        operatorText += QStringLiteral(". ") + Text(leftBehind->text);
+    }
+    m_failure = WithOperatorText(english, operatorText);
     return false;
 }
 

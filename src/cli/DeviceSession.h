@@ -3,6 +3,7 @@
 #include "TEEP.h"
 
 #include "MemoryMap.h"
+#include "Texts.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -37,12 +38,24 @@ public:
     // Runs one range transfer to its end, with the progress line. Ctrl-C
     // stops it; a failed or stopped read leaves memory() unchanged.
     bool read(const AddressRange &range);
-    bool write(const AddressRange &range);
+    // As read; when a failed or stopped write had begun to reach the
+    // instrument, failure() also says what it left behind there, in the
+    // English words given and the operator text.
+    bool write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText);
 
     QString failure() const { return m_failure; }
 
 private:
-    bool transfer(TransferDirection direction, const AddressRange &range);
+    struct LeftBehind
+    {
+        QString english;
+        TextId text;
+    };
+    bool transfer(const AddressRange &range, const LeftBehind *leftBehind);
+    // Before every query: forget the last failure.
+    // False, with the failure set, when a stop was asked for: the query must
+    // not reach the instrument.
+    bool beginQuery();
     // After a failed query: the link's failure, or what the query was.
     void failQuery(const QString &what);
 

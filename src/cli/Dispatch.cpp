@@ -65,6 +65,9 @@ Outcome RunInvocation(const Invocation &call)
 
     if (call.line.trace)
         QLoggingCategory::setFilterRules(QStringLiteral("tamers2.link.debug=true"));
+    // From here on Ctrl-C, SIGTERM and SIGHUP stop the command the clean way:
+    // nothing more is sent to the instrument, and no file is written.
+    InterruptWatcher interrupts;
     QString port = call.line.port;
     SerialPortFactory ports = &QtSerialPort::create;
     if (call.line.sim) {
@@ -75,7 +78,6 @@ Outcome RunInvocation(const Invocation &call)
         port = sim::kSimPortName;
         ports = sim::SimSerialPort::Factory(simulated);
     }
-    InterruptWatcher interrupts;
     DeviceSession session(port, call.line.device, &interrupts, ports);
     return runDeviceCommand(call, session);
 }

@@ -11,13 +11,16 @@
 #include "Pages.h"
 #include "ReceiptPreview.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace tamers2::cli {
 
 namespace {
+
+// A template JSON file is read up to this size and refused beyond it: the
+// whole output of decode takes about 20 KiB.
+constexpr qint64 kTemplateJsonLimit = 1024 * 1024;
 
 Outcome loadSnapshot(const QString &imageFile, MemoryImage &image)
 {
@@ -29,15 +32,18 @@ Outcome loadSnapshot(const QString &imageFile, MemoryImage &image)
 
 Outcome loadJson(const QString &fileName, QJsonObject &json)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString error;
+    // One byte past the limit tells a file at the limit from a larger one.
+    if (!ReadFileStart(fileName, kTemplateJsonLimit + 1, bytes, &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+    if (bytes.size() > kTemplateJsonLimit)
         return Outcome::failed(WithOperatorText(
-            QStringLiteral("cannot open %1: %2").arg(fileName, file.errorString()), TextId::FileReadError));
+            QStringLiteral("%1 is larger than %2 bytes, far more than any receipt template takes")
+                .arg(fileName).arg(kTemplateJsonLimit),
+            TextId::FileReadError));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (file.error() != QFileDevice::NoError)
-        return Outcome::failed(WithOperatorText(
-            QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()), TextId::FileReadError));
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return Outcome::failed(QStringLiteral("%1 is no valid JSON: %2 at byte %3")
                                    .arg(fileName, parseError.errorString(), QString::number(parseError.offset)));

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QObject>
-
-class QSocketNotifier;
+#include <QTimer>
 
 namespace tamers2::cli {
 
-// Turns Ctrl-C (SIGINT) and SIGTERM into a Qt signal on the main thread. The
-// signal handler only sets a flag and writes one byte into a pipe; the event
-// loop reads the pipe and emits interruptRequested(). A second Ctrl-C ends
-// the program at once, the system's default.
+// While it lives, the system's requests to stop (Ctrl-C, SIGTERM, SIGHUP; a
+// second one as well as the first) end nothing by themselves: each sets a
+// flag, and the event loop turns the flag into interruptRequested() on the
+// main thread. The program then stops its work the clean way: the transfer
+// ends after the byte in progress, the port is closed with its settings
+// restored, and no file is written.
 class InterruptWatcher : public QObject
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     InterruptWatcher(const InterruptWatcher &) = delete;
     InterruptWatcher &operator=(const InterruptWatcher &) = delete;
 
-    // True once a signal came, also before the event loop has seen it (a
+    // True once a request came, also before the event loop has seen it (a
     // blocking query is running).
     static bool interrupted();
 
@@ -28,9 +29,10 @@ signals:
     void interruptRequested();
 
 private:
-    void drainPipe();
+    void poll();
 
-    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_poll;
+    bool m_reported = false;
 };
 
 } // namespace tamers2::cli

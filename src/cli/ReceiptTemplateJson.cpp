@@ -2,8 +2,11 @@
 
 #include "CodePages.h"
 #include "ParamLists.h"
+#include "Quoting.h"
 
 #include <QJsonArray>
+
+#include <initializer_list>
 
 namespace tamers2::cli {
 
@@ -73,23 +76,58 @@ bool checkLineText(const QString &text, int rowNumber, QString *error)
     return true;
 }
 
+// Refuses the first key of an object that is none of the known ones: a
+// misspelt key would otherwise be dropped, and its lines with it.
+bool onlyKnownKeys(const QJsonObject &object, std::initializer_list<const char *> known, const QString &where,
+                   QString *error)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool isKnown = false;
+        for (const char *key : known)
+            isKnown = isKnown || it.key() == QLatin1String(key);
+        if (!isKnown) {
+            QStringList names;
+            for (const char *key : known)
+                names += QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"');
+            *error = QStringLiteral("unknown key %1 %2; known keys: %3")
+                         .arg(QuoteInput(it.key()), where, names.join(QStringLiteral(", ")));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReceiptFromJson(const QJsonObject &json, ReceiptPage &page, QString *error)
 {
-    const QJsonObject receipt = json.value(QLatin1String("receipt")).isObject()
-        ? json.value(QLatin1String("receipt")).toObject()
-        : json;
+    // A whole `decode` output holds the template under "receipt", beside the
+    // rest of what decode prints; otherwise the object is the template.
+    QJsonObject receipt = json;
+    if (json.contains(QLatin1String("receipt"))) {
+        if (!onlyKnownKeys(json, {"version_text", "receipt", "indicators", "archive"},
+                           QStringLiteral("beside \"receipt\""), error))
+            return false;
+        const QJsonValue value = json.value(QLatin1String("receipt"));
+        if (!value.isObject()) {
+            *error = QStringLiteral("\"receipt\" must be an object holding the template");
+            return false;
+        }
+        receipt = value.toObject();
+    }
+    if (!onlyKnownKeys(receipt, {"blank_start", "blank_end", "copies", "rows"}, QStringLiteral("in the template"),
+                       error))
+        return false;
     if (!readCount(receipt, "blank_start", page.counts.blankLinesStart, error)
         || !readCount(receipt, "blank_end", page.counts.blankLinesEnd, error)
         || !readCount(receipt, "copies", page.counts.copies, error))
         return false;
 
     const QJsonValue rowsValue = receipt.value(QLatin1String("rows"));
-    if (rowsValue.isUndefined())
-        return true;
     if (!rowsValue.isArray()) {
-        *error = QStringLiteral("\"rows\" must be an array");
+        *error = rowsValue.isUndefined()
+            ? QStringLiteral("the template has no \"rows\": an array of {\"text\", \"param\"} is needed")
+            : QStringLiteral("\"rows\" must be an array");
         return false;
     }
     const QJsonArray rows = rowsValue.toArray();
@@ -105,6 +143,8 @@ bool ReceiptFromJson(const QJsonObject &json, ReceiptPage &page, QString *error)
             return false;
         }
         const QJsonObject row = rows.at(i).toObject();
+        if (!onlyKnownKeys(row, {"text", "param"}, QStringLiteral("in row %1").arg(rowNumber), error))
+            return false;
         QString text;
         QString param;
         if (!readText(row, "text", rowNumber, text, error) || !readText(row, "param", rowNumber, param, error))
@@ -112,7 +152,7 @@ bool ReceiptFromJson(const QJsonObject &json, ReceiptPage &page, QString *error)
         if (!checkLineText(text, rowNumber, error))
             return false;
         if (PrintParamIndex(param) < 0) {
-            *error = QStringLiteral("row %1: \"%2\" is not a receipt parameter").arg(rowNumber).arg(param);
+            *error = QStringLiteral("row %1: %2 is not a receipt parameter").arg(rowNumber).arg(QuoteInput(param));
             return false;
         }
         page.grid.setCell(ReceiptCodec::kTextColumn, rowNumber, text);

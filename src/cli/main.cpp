@@ -1,13 +1,40 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "Dispatch.h"
+#include "PlatformConsole.h"
+#include "PlatformInterrupts.h"
 
 #include <QCoreApplication>
 
 using namespace tamers2::cli;
 
+namespace {
+
+// The exit status once the command has ended: a command whose output could
+// not be written has failed, whatever it did besides.
+int finish(const Outcome &outcome)
+{
+    const bool outputArrived = FinishOutput();
+    if (!outcome.ok()) {
+        PrintErrorLine(QStringLiteral("tamers2ctl: %1").arg(outcome.error));
+        return outcome.exitCode;
+    }
+    if (!outputArrived) {
+        PrintErrorLine(QStringLiteral("tamers2ctl: cannot write to standard output: %1").arg(OutputFailure()));
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file: a closed standard stream must not lend
+    // its number to a file or a port.
+    platform::GuardStandardStreams();
+    platform::IgnoreFileSizeSignal();
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tamers2ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMERS2_VERSION));
@@ -16,18 +43,15 @@ int main(int argc, char *argv[])
     switch (parsed.status) {
     case ParsedCommandLine::ShowHelp:
         PrintLine(UsageText().trimmed());
-        return kExitSuccess;
+        return finish(Outcome::success());
     case ParsedCommandLine::ShowVersion:
         PrintLine(QStringLiteral("tamers2ctl %1").arg(QCoreApplication::applicationVersion()));
-        return kExitSuccess;
+        return finish(Outcome::success());
     case ParsedCommandLine::UsageError:
         PrintErrorLine(QStringLiteral("tamers2ctl: %1 (see tamers2ctl --help)").arg(parsed.error));
         return kExitUsage;
     case ParsedCommandLine::Run:
         break;
     }
-    const Outcome outcome = RunInvocation(parsed.invocation);
-    if (!outcome.ok())
-        PrintErrorLine(QStringLiteral("tamers2ctl: %1").arg(outcome.error));
-    return outcome.exitCode;
+    return finish(RunInvocation(parsed.invocation));
 }

@@ -3,6 +3,7 @@
 #include "PortAccess.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 
 namespace tamers2 {
 
@@ -36,6 +37,12 @@ bool QtSerialPort::open(const QString &name)
     close();
     error_.clear();
     openFault_ = PortOpenFault::Other;
+    name_ = name;
+    // Where the device file of a Unix port name lies; Windows names (COM3)
+    // have none to look at.
+    devicePath_ = name.startsWith(QLatin1Char('/')) ? name
+        : QFileInfo::exists(QStringLiteral("/dev/") + name) ? QStringLiteral("/dev/") + name
+                                                             : QString();
     // Settings are given before open() so that they reach the line in the one
     // set-up at open: a second parity change on a pseudo-terminal is refused
     // by some kernels.
@@ -121,8 +128,12 @@ qint64 QtSerialPort::read(quint8 *buffer, qint64 count)
         if (got < 0)
             return fail("read from");
         received += got;
-        if (received == count || deadline.hasExpired())
+        if (received == count)
             return received;
+        // A line that went away mostly shows as silence: look before
+        // calling it no answer.
+        if (deadline.hasExpired())
+            return lineGone() ? fail("read from") : received;
         if (!port_.waitForReadyRead(remainingMs(deadline))) {
             if (port_.error() != QSerialPort::TimeoutError)
                 return fail("read from");
@@ -143,10 +154,35 @@ PortOpenFault QtSerialPort::openFault() const
 
 qint64 QtSerialPort::fail(const char *operation)
 {
-    error_ = QStringLiteral("cannot %1 port %2: %3")
-                 .arg(QLatin1String(operation), port_.portName(), port_.errorString());
+    // A device that vanished under an open port (an adapter pulled out, the
+    // simulated instrument ended) leaves QSerialPort with a read that ended
+    // and, as its reason, whatever the system said last, such as
+    // "Inappropriate ioctl for device": that says nothing to the operator.
+    const QString reason = port_.errorString();
+    const bool gone = port_.error() == QSerialPort::ResourceError || lineGone();
+    if (gone)
+        error_ = QStringLiteral("the port went away: %1 (its adapter unplugged, or the simulated instrument "
+                                "ended)").arg(name_);
+    else
+        error_ = QStringLiteral("cannot %1 port %2: %3").arg(QLatin1String(operation), port_.portName(), reason);
     port_.clearError();
     return -1;
+}
+
+bool QtSerialPort::lineGone()
+{
+    if (!devicePath_.isEmpty() && !QFileInfo::exists(devicePath_))
+        return true;
+    if (!port_.isOpen())
+        return false;
+    // A line that was hung up refuses even to drop its input (EIO, which
+    // QSerialPort calls a resource error). What waits in the input is lost:
+    // this is asked only when the exchange has failed anyway.
+    port_.clearError();
+    const bool dropped = port_.clear(QSerialPort::Input);
+    const QSerialPort::SerialPortError error = port_.error();
+    port_.clearError();
+    return !dropped && (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError);
 }
 
 } // namespace tamers2

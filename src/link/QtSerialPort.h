@@ -27,10 +27,16 @@ public:
 
 private:
     qint64 fail(const char *operation);
+    // The line went away under the open port: an adapter was pulled out
+    // (its device file is gone), or the other end of a pseudo-terminal
+    // closed (the line is hung up). A read then mostly only times out.
+    bool lineGone();
 
     QSerialPort port_;
     QString error_;
     PortOpenFault openFault_ = PortOpenFault::Other;
+    QString name_;       // as given to open()
+    QString devicePath_; // its device file, where there is one
 };
 
 } // namespace tamers2

@@ -154,6 +154,11 @@ void TEEP::failReply(const quint8 *echo, const QString &text)
     fail(echoed != deviceNumber_ ? LinkFailure::WrongDevice : LinkFailure::BadReply, text);
 }
 
+bool TEEP::LastWriteReachedDevice() const
+{
+    return lastWriteReachedDevice_;
+}
+
 void TEEP::ReadMemory(const QVector<quint16> &ranges)
 {
     startTransfer(rangesFromWords(ranges), true);
@@ -177,6 +182,7 @@ void TEEP::startTransfer(std::vector<AddressRange> ranges, bool isRead)
     DoStartReadWrite(isRead);
     starting_ = false;
     busy_ = true;
+    lastWriteReachedDevice_ = false;
     worker_ = std::make_unique<TEEPRWThread>(port_, deviceNumber_, std::move(ranges), isRead, portFactory_);
     worker_->ProgressMethod = [this] { handOffProgress(); };
     connect(worker_.get(), &QThread::finished, this, &TEEP::ThreadDone, Qt::QueuedConnection);
@@ -211,6 +217,7 @@ void TEEP::ThreadDone()
         fail(worker_->Failure(), worker_->ErrorText());
     else
         fail(LinkFailure::None, QString());
+    lastWriteReachedDevice_ = !worker_->IsRead() && worker_->RequestsSent();
     DoCompleteReadWrite(failed);
     busy_ = false;
     worker_.reset();

@@ -93,6 +93,12 @@ public:
     LinkFailure LastFailure() const;
     // The instrument number the last refused reply echoed (WrongDevice, BadReply).
     quint16 EchoedDeviceNumber() const;
+    // True when the last transfer was a write that sent at least one request
+    // (in part or whole): when it failed or was stopped, the instrument may
+    // now hold part of the new bytes. False after a read, and for a write
+    // that ended before anything went out (the port did not open, stopped
+    // at once).
+    bool LastWriteReachedDevice() const;
 
 signals:
     void OnProgressReadWrite(tamers2::TEEP *Sender);
@@ -140,6 +146,7 @@ private:
     QString lastError_;
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;
+    bool lastWriteReachedDevice_ = false;
 
     // The progress hand-off between the worker and the owner's thread.
     std::mutex handOffMutex_;

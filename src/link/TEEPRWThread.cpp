@@ -57,10 +57,6 @@ bool TEEPRWThread::transfer(SerialPort &port)
     int mark = progressStep;
     int counter = 0;
     for (const AddressRange &range : ranges_) {
-        if (!port.clear()) {
-            errorText_ = port.errorText();
-            return false;
-        }
         for (int address = range.first; address <= range.last; ++address) {
             quint8 &byte = transferBuffer_[std::size_t(counter)];
             const bool moved = isRead_ ? ReadByte(port, quint16(address), byte)
@@ -110,7 +106,18 @@ bool TEEPRWThread::WriteByte(SerialPort &port, quint16 address, quint8 value)
 bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply,
                             quint16 address)
 {
+    // Each step reads exactly its reply's length, so a byte too many on the
+    // line (noise, a glitch of the cable) would shift every later reply by
+    // one and the transfer would end with wrong data. Whatever waits in the
+    // input before a request belongs to no reply of it: a glitch can cost at
+    // most the step it hit.
+    if (!port.clear()) {
+        errorText_ = port.errorText();
+        return false;
+    }
     const qint64 written = port.write(request, length);
+    if (written != 0)
+        requestsSent_ = true;
     if (written != length) {
         errorText_ = written < 0 ? port.errorText()
                                  : QStringLiteral("short write to the port at address %1").arg(address);

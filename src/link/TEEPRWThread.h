@@ -35,6 +35,9 @@ public:
     QString ErrorText() const { return errorText_; }
     // What kind of failure it was; None when it did not fail.
     LinkFailure Failure() const { return failed_ ? failure_ : LinkFailure::None; }
+    // True once a request reached the port, even in part: a failed write
+    // transfer may then have changed the instrument's memory.
+    bool RequestsSent() const { return requestsSent_; }
 
     // Run on this thread after every 1 % of the bytes (every byte below 100
     // bytes); returns once the owner has handled it.
@@ -61,6 +64,7 @@ private:
     const SerialPortFactory portFactory_;
     std::vector<quint8> transferBuffer_;
     bool failed_ = true;
+    bool requestsSent_ = false;
     QString errorText_;
     LinkFailure failure_ = LinkFailure::LineBroken;
     std::atomic<bool> stopRequested_{false};

@@ -3,6 +3,7 @@
 #include "MemoryMap.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -28,9 +29,16 @@ QString outsideImageText(int first, int count)
     return QStringLiteral("bytes %1..%2 lie outside the memory image").arg(first).arg(qint64(first) + count - 1);
 }
 
-// Reads at most maxBytes from the start of a file.
-bool readFileStart(const QString &fileName, qint64 maxBytes, QByteArray &bytes, QString *error)
+} // namespace
+
+bool ReadFileStart(const QString &fileName, qint64 maxBytes, QByteArray &bytes, QString *error)
 {
+    // A device, a FIFO or a socket could block the open or never end.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        setError(error, QStringLiteral("cannot read %1: not a regular file").arg(fileName));
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, QStringLiteral("cannot open %1: %2").arg(fileName, file.errorString()));
@@ -44,8 +52,6 @@ bool readFileStart(const QString &fileName, qint64 maxBytes, QByteArray &bytes, 
     return true;
 }
 
-} // namespace
-
 bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int count, QString *error)
 {
     if (!inImage(first, count)) {
@@ -53,7 +59,7 @@ bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int c
         return false;
     }
     QByteArray bytes;
-    if (!readFileStart(fileName, count, bytes, error))
+    if (!ReadFileStart(fileName, count, bytes, error))
         return false;
     if (bytes.size() != count) {
         setError(error, QStringLiteral("%1 holds %2 bytes, %3 needed")
@@ -77,7 +83,7 @@ bool SaveImagePart(const MemoryImage &image, const QString &fileName, int first,
 bool LoadSnapshotFile(MemoryImage &image, const QString &fileName, QString *error)
 {
     QByteArray bytes;
-    if (!readFileStart(fileName, kImageSize, bytes, error))
+    if (!ReadFileStart(fileName, kImageSize, bytes, error))
         return false;
     if (bytes.size() < kSnapshotMinLength) {
         setError(error, QStringLiteral("%1 holds %2 bytes, at least %3 needed")
@@ -96,12 +102,34 @@ bool SaveSnapshotFile(const MemoryImage &image, const QString &fileName, QString
 
 bool SaveBytesToFile(const QByteArray &bytes, const QString &fileName, QString *error)
 {
+    // The temporary file would replace a device or a FIFO with a plain file.
+    const QFileInfo target(fileName);
+    if (target.exists() && !target.isFile()) {
+        setError(error, QStringLiteral("cannot write %1: not a regular file").arg(fileName));
+        return false;
+    }
+    // Unbuffered: through Qt's write buffer, data smaller than the buffer
+    // would reach the disk only at the final flush inside commit(), whose
+    // failure commit() does not report (Qt 6.4): a full disk would replace
+    // the file with an empty one. Written directly, every write is checked
+    // here, before commit() may rename.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, QStringLiteral("cannot create %1: %2").arg(fileName, file.errorString()));
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // A write cut short (the disk filled up in its middle) says nothing;
+    // the next one fails with the system's reason.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0) {
+            setError(error, QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
+            file.cancelWriting(); // the target stays; the destructor removes the temporary file
+            return false;
+        }
+        written += count;
+    }
+    if (!file.flush()) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
         file.cancelWriting();
         return false;

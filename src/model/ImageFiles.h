@@ -37,7 +37,16 @@ bool LoadSnapshotFile(MemoryImage &image, const QString &fileName, QString *erro
 bool SaveSnapshotFile(const MemoryImage &image, const QString &fileName, QString *error = nullptr);
 
 // Writes bytes as the whole content of a file, with the same temporary-file
-// rule. Shared by every save of the program.
+// rule. Shared by every save of the program. Every write, the final flush
+// included, is checked before the target is replaced: a full disk or a file
+// size limit fails the save with the system's reason and leaves the old
+// file whole. An existing target that is no regular file (a device, a FIFO)
+// is refused.
 bool SaveBytesToFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
+
+// Reads at most maxBytes from the start of a file. Only a regular file is
+// read: a device, a FIFO or a socket is refused before it is opened, so no
+// read can block or go on without end. Shared by every load of the program.
+bool ReadFileStart(const QString &fileName, qint64 maxBytes, QByteArray &bytes, QString *error = nullptr);
 
 } // namespace tamers2

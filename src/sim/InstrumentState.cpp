@@ -19,6 +19,10 @@ quint8 ToBcd(int value)
     return quint8(((value / 10) % 10) << 4 | (value % 10));
 }
 
+// The byte the stray-byte fault adds: tagged like a reply nibble, so nothing
+// but its position tells it from one.
+constexpr quint8 kStrayByte = 0x85;
+
 // 1 = Sunday .. 7 = Saturday, as the instrument counts.
 int InstrumentDayOfWeek(const QDate &date)
 {
@@ -97,6 +101,7 @@ int InstrumentState::ImageAddress(const Request &request)
 
 std::optional<std::vector<quint8>> InstrumentState::answer(const Request &request)
 {
+    ++m_requests;
     if (request.deviceNumber != m_options.deviceNumber || muted())
         return std::nullopt;
 
@@ -165,6 +170,10 @@ std::optional<std::vector<quint8>> InstrumentState::answer(const Request &reques
     }
     if (faults.shortReply)
         reply.pop_back();
+    const bool step = request.command == CmdReadLow || request.command == CmdReadHigh
+                      || request.command == CmdWriteLow || request.command == CmdWriteHigh;
+    if (step && m_steps == faults.strayByteAfterStep)
+        reply.push_back(kStrayByte);
     return reply;
 }
 

@@ -31,6 +31,7 @@ public:
     void setOptions(const SimOptions &options);
     QDateTime clock() const;
     int stepCount() const { return m_steps; }
+    int requestCount() const { return m_requests; }
 
 private:
     void setClock(const QDateTime &localTime);
@@ -46,6 +47,7 @@ private:
     QDateTime m_clockBase;
     SteadyClock::time_point m_clockSetAt;
     int m_steps = 0;
+    int m_requests = 0;
     std::minstd_rand m_random{20240305};
 };
 

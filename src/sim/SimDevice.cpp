@@ -76,4 +76,10 @@ int SimDevice::stepCount() const
     return m_state.stepCount();
 }
 
+int SimDevice::requestCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state.requestCount();
+}
+
 } // namespace tamers2::sim

@@ -44,6 +44,8 @@ public:
     QDateTime clock() const;
     // Read and write steps answered so far.
     int stepCount() const;
+    // Requests received so far, of every command, answered or not.
+    int requestCount() const;
 
 private:
     mutable std::mutex m_mutex;

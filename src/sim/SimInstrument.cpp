@@ -115,14 +115,18 @@ void SimInstrument::Impl::serve()
             timeoutMs = int(std::max<long long>(0, left.count()));
         }
 
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {pty.masterFd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeoutMs);
+        pollfd fds[3] = {{wakeFd, POLLIN, 0}, {pty.masterFd(), POLLIN, 0}, {pty.closeWatchFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, timeoutMs);
         if (ready < 0 && errno != EINTR)
             return;
         if (ready <= 0)
             continue;
         if (fds[0].revents)
             return;
+        // A program closed the port, or was killed: the next one must find
+        // the line as the first one did.
+        if ((fds[2].revents & POLLIN) && pty.clientLeft())
+            pty.restoreLine();
         if (fds[1].revents & POLLIN) {
             const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
             if (n > 0)
@@ -227,6 +231,11 @@ QDateTime SimInstrument::clock() const
 int SimInstrument::stepCount() const
 {
     return d->device->stepCount();
+}
+
+int SimInstrument::requestCount() const
+{
+    return d->device->requestCount();
 }
 
 } // namespace tamers2::sim

@@ -21,6 +21,8 @@ struct SimFaults
     bool wrongWriteEcho = false;    // write replies differ from the data sent (the byte is stored all the same)
     int replyDelayMs = 0;           // extra delay before every reply
     bool randomHighNibbles = false; // read replies carry random high nibbles
+    int strayByteAfterStep = -1;    // the reply of read/write step K (counted from 1) is followed by one
+                                    // extra byte, as line noise would add (-1: never)
 };
 
 struct SimOptions
@@ -62,6 +64,8 @@ public:
     QDateTime clock() const;
     // Read and write steps answered so far.
     int stepCount() const;
+    // Requests received so far, of every command, answered or not.
+    int requestCount() const;
 
 private:
     struct Impl;

@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("wrong-write-echo"), QStringLiteral("Fault: write replies differ from the data sent.")},
         {QStringLiteral("delay"), QStringLiteral("Fault: wait this many extra milliseconds before every reply."), QStringLiteral("ms"), QStringLiteral("0")},
         {QStringLiteral("random-high-nibbles"), QStringLiteral("Fault: read replies carry random high nibbles.")},
+        {QStringLiteral("stray-byte-after"), QStringLiteral("Fault: one extra byte follows the reply of read or write step k (from 1), as line noise would add."), QStringLiteral("k")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -86,6 +87,8 @@ int main(int argc, char *argv[])
     faults.wrongWriteEcho = parser.isSet(QStringLiteral("wrong-write-echo"));
     faults.replyDelayMs = WholeNumber(parser, QStringLiteral("delay"), 0, 3600000);
     faults.randomHighNibbles = parser.isSet(QStringLiteral("random-high-nibbles"));
+    if (parser.isSet(QStringLiteral("stray-byte-after")))
+        faults.strayByteAfterStep = WholeNumber(parser, QStringLiteral("stray-byte-after"), 1, 1 << 30);
 
     if (parser.isSet(QStringLiteral("image")) && parser.isSet(QStringLiteral("demo")))
         Die(QStringLiteral("--image and --demo exclude each other"));

@@ -81,6 +81,8 @@ const char *const kTexts[] = {
     "осталось", // TimeLeft
     "Имитатор прибора", // SimulatedInstrument
     "пример", // ExampleValuesLabel
+    "В приборе теперь частично записанный шаблон чека: запишите его снова", // PartlyWrittenReceipt
+    "В приборе теперь частично записанные настройки внешней индикации: запишите их снова", // PartlyWrittenIndicators
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
               "every TextId needs exactly one text");

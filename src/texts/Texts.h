@@ -82,6 +82,8 @@ enum class TextId {
     TimeLeft,               // "осталось"
     SimulatedInstrument,    // "Имитатор прибора"
     ExampleValuesLabel,     // "пример"
+    PartlyWrittenReceipt,   // "В приборе теперь частично записанный шаблон чека: запишите его снова"
+    PartlyWrittenIndicators, // "В приборе теперь частично записанные настройки внешней индикации: ..."
 
     Count                   // not a text: the size of the table
 };

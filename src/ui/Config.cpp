@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -45,6 +46,11 @@ std::shared_ptr<sim::SimDevice> MakeSimulator(bool realPace)
 
 int main(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // Under a file size limit (ulimit -f) a save fails and says so, as any
+    // failed save does, instead of the system ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     const bool screenshots = AskedForScreenshots(argc, argv);
     // Pictures are taken without a display.
     if (screenshots && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

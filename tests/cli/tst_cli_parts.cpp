@@ -1,8 +1,20 @@
 #include "CommandLine.h"
+#include "DeviceSession.h"
+#include "InterruptWatcher.h"
+#include "PlatformInterrupts.h"
+#include "ReceiptTemplateJson.h"
 #include "TransferProgress.h"
+
+#include "ParamLists.h"
+#include "Quoting.h"
+#include "SimDevice.h"
+#include "SimSerialPort.h"
 
 #include <QtTest>
 
+#include <csignal>
+
+using namespace tamers2;
 using namespace tamers2::cli;
 
 // The pieces of the tool that hold logic of their own rather than the model's.
@@ -66,6 +78,121 @@ private slots:
         const ParsedCommandLine parsed = ParseCommandLine({"tamers2ctl", "--port", port, "info"});
         QCOMPARE(parsed.status, ParsedCommandLine::Run);
         QCOMPARE(parsed.invocation.line.port, port);
+    }
+
+    // How every message shows input: one line, nothing for the terminal to
+    // obey, and no longer than the limit.
+    void quoteInput_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "<Жир>" << 60 << "\"<Жир>\"";
+        QTest::newRow("empty") << "" << 60 << "\"\"";
+        QTest::newRow("line break and return") << "a\nb\rc" << 60 << "\"a\\nb\\rc\"";
+        QTest::newRow("tab") << "a\tb" << 60 << "\"a\\tb\"";
+        QTest::newRow("terminal escape") << "\x1b[2J" << 60 << "\"\\x1b[2J\"";
+        QTest::newRow("NUL and DEL") << QString::fromLatin1("a\0b\x7f", 4) << 60 << "\"a\\x00b\\x7f\"";
+        QTest::newRow("C1 control CSI") << QString(QChar(0x9B)) + "2J" << 60 << "\"\\x9b2J\"";
+        QTest::newRow("line separator") << QString(QChar(0x2028)) << 60 << "\"\\u{2028}\"";
+        QTest::newRow("quote and backslash") << "a\"b\\c" << 60 << "\"a\\\"b\\\\c\"";
+        QTest::newRow("exactly at the limit") << QString(60, 'x') << 60 << '"' + QString(60, 'x') + '"';
+        QTest::newRow("past the limit") << QString(61, 'x') << 60 << '"' + QString(60, 'x') + QChar(0x2026) + '"';
+        QTest::newRow("10 million characters") << QString(10000000, 'y') << 60
+                                               << '"' + QString(60, 'y') + QChar(0x2026) + '"';
+        QTest::newRow("a pair is not split") << QString(3, 'x') + QString::fromUcs4(U"\U0001F600") << 4
+                                             << "\"xxx" + QString(QChar(0x2026)) + '"';
+        QTest::newRow("no limit") << QString(100, 'z') << -1 << '"' + QString(100, 'z') + '"';
+    }
+    void quoteInput()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, limit);
+        QTEST(QuoteInput(value, limit), "quoted");
+    }
+
+    void escapeControls()
+    {
+        QCOMPARE(EscapeControls(QStringLiteral("cannot open /tmp/a\nb: \"x\\y\"")),
+                 QStringLiteral("cannot open /tmp/a\\nb: \"x\\y\""));
+    }
+
+    // The keys a template may hold, at every level; any other is refused by name.
+    void templateKeys_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        const QByteArray row = "{\"text\": \"a\", \"param\": \"\"}";
+        QTest::newRow("template") << QByteArray("{\"blank_start\": 2, \"blank_end\": 3, \"copies\": 1, \"rows\": [" + row
+                                                + "]}")
+                                  << QString();
+        QTest::newRow("decode output")
+            << QByteArray("{\"version_text\": \"\", \"indicators\": [], \"archive\": null, \"receipt\": {\"rows\": []}}")
+            << QString();
+        QTest::newRow("misspelt key") << QByteArray("{\"Rows\": []}") << "unknown key \"Rows\" in the template";
+        QTest::newRow("key of a row") << QByteArray("{\"rows\": [{\"text\": \"a\", \"prm\": \"\"}]}")
+                                      << "unknown key \"prm\" in row 1";
+        QTest::newRow("beside the receipt") << QByteArray("{\"receipt\": {\"rows\": []}, \"rows\": []}")
+                                            << "unknown key \"rows\" beside \"receipt\"";
+        QTest::newRow("receipt a string") << QByteArray("{\"receipt\": \"oops\"}")
+                                          << "\"receipt\" must be an object holding the template";
+        QTest::newRow("receipt in the receipt") << QByteArray("{\"receipt\": {\"receipt\": {\"rows\": []}}}")
+                                                << "unknown key \"receipt\" in the template";
+        QTest::newRow("no rows") << QByteArray("{\"copies\": 3}") << "no \"rows\"";
+        QTest::newRow("rows null") << QByteArray("{\"rows\": null}") << "\"rows\" must be an array";
+    }
+    void templateKeys()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        ReceiptPage page;
+        QString message;
+        const bool accepted = ReceiptFromJson(QJsonDocument::fromJson(json).object(), page, &message);
+        QCOMPARE(accepted, error.isEmpty());
+        QVERIFY2(message.contains(error), qPrintable(message));
+    }
+
+    // A stop asked for before a command reaches the instrument keeps every
+    // query from being sent; a second request changes nothing.
+    void stopBeforeQueriesSendsNothing()
+    {
+        const auto instrument = std::make_shared<sim::SimDevice>(sim::SimOptions());
+        InterruptWatcher interrupts;
+        QVERIFY(!InterruptWatcher::interrupted());
+        QSignalSpy reported(&interrupts, &InterruptWatcher::interruptRequested);
+        std::raise(SIGINT);
+        std::raise(SIGINT); // a second Ctrl-C does not end the program
+        QVERIFY(InterruptWatcher::interrupted());
+
+        DeviceSession session(sim::kSimPortName, 0, &interrupts, sim::SimSerialPort::Factory(instrument));
+        QCOMPARE(session.queryVersion(), quint8(0));
+        QVERIFY2(session.failure().contains("stopped by the user"), qPrintable(session.failure()));
+        QVERIFY(!session.setClock());
+        QVERIFY(session.queryClock().isNull());
+        QVERIFY(!session.read({0, 9}));
+        QVERIFY2(session.failure().contains("stopped by the user"), qPrintable(session.failure()));
+        QCOMPARE(instrument->requestCount(), 0);
+        QTRY_COMPARE(reported.size(), 1);
+    }
+
+    // SIGTERM and SIGHUP are stop requests as Ctrl-C is, while a watcher
+    // lives; afterwards the flag starts clear again.
+    void everyStopRequestSetsTheFlag_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void everyStopRequestSetsTheFlag()
+    {
+        QFETCH(int, signalNumber);
+        InterruptWatcher interrupts;
+        QVERIFY(!InterruptWatcher::interrupted());
+        std::raise(signalNumber);
+        QVERIFY(InterruptWatcher::interrupted());
+        std::raise(signalNumber);
+        QVERIFY(InterruptWatcher::interrupted());
     }
 };
 

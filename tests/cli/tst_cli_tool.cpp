@@ -3,12 +3,19 @@
 #include "MemoryMap.h"
 #include "ParamLists.h"
 #include "SimInstrument.h"
+#include "SmallFileSystem.h"
 #include "Texts.h"
 
 #include <QSerialPort>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tamers2;
 
@@ -30,13 +37,17 @@ QProcessEnvironment toolEnvironment(const QString &locale)
     return env;
 }
 
-ToolRun runTool(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"))
+// Runs the tool to its end; `setup` may change the process before it starts.
+ToolRun runToolWith(const QStringList &arguments, const std::function<void(QProcess &)> &setup,
+                    int timeoutMs = 120000)
 {
     QProcess process;
-    process.setProcessEnvironment(toolEnvironment(locale));
+    process.setProcessEnvironment(toolEnvironment(QStringLiteral("C.UTF-8")));
+    if (setup)
+        setup(process);
     process.start(QStringLiteral(TAMERS2CTL_PATH), arguments);
     ToolRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();
     } else {
@@ -45,6 +56,16 @@ ToolRun runTool(const QStringList &arguments, const QString &locale = QStringLit
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+ToolRun runTool(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"))
+{
+    return runToolWith(arguments, [&](QProcess &process) { process.setProcessEnvironment(toolEnvironment(locale)); });
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QByteArray readAll(const QString &fileName)
@@ -669,28 +690,429 @@ private slots:
         QVERIFY(qAbs(instrument->clock().secsTo(QDateTime::currentDateTime())) < 60);
     }
 
-    // Ctrl-C during a long read stops it, writes no file and frees the port.
-    void interruptStopsTransfer()
+    // ---- a failed save leaves the old file -------------------------------------
+
+    // Every command that saves, against a real full file system: exit 1 with
+    // the system's reason, the old file whole and nothing left beside it.
+    void fullDiskKeepsTheOldFile_data()
     {
+        QTest::addColumn<QStringList>("command"); // "%": the file on the full disk
+        QTest::newRow("export-archive") << QStringList{"export-archive", "@fixture.bin", "%"};
+        QTest::newRow("encode-receipt") << QStringList{"encode-receipt", "@template.json", "%"};
+        QTest::newRow("read receipt") << QStringList{"--sim", "read", "receipt", "%"};
+        QTest::newRow("read indicators") << QStringList{"--sim", "read", "indicators", "%"};
+        QTest::newRow("read archive") << QStringList{"--sim", "read", "archive", "%"};
+        QTest::newRow("snapshot") << QStringList{"--sim", "snapshot", "%"};
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QStringList, command);
+        SmallFileSystem disk(16);
+        if (!disk.mounted())
+            QSKIP(qPrintable("cannot mount a small tmpfs here: " + disk.reason()));
+        writeAll(path("template.json"), templateJson(param(2)));
+        const QByteArray old = QByteArray("old contents\n").repeated(50);
+        writeAll(disk.path("table.txt"), old);
+        QVERIFY(disk.fill("filler"));
+        command.replaceInStrings(QRegularExpression("^%$"), disk.path("table.txt"));
+
+        const ToolRun run = runTool(withPaths(command));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(systemReason(ENOSPC)), run.err.constData());
+        QVERIFY2(run.errText().contains(Text(TextId::FileWriteError)), run.err.constData());
+        QCOMPARE(readAll(disk.path("table.txt")), old);
+        QCOMPARE(disk.entries(), (QStringList{"filler", "table.txt"}));
+    }
+
+    // Under a file size limit (ulimit -f) the tool is not ended by SIGXFSZ:
+    // the save fails, says why, and the old file stays.
+    void fileSizeLimitFailsTheSave_data()
+    {
+        // Every save here is larger than the limit, which leaves room for the
+        // port's lock file.
+        QTest::addColumn<QStringList>("command"); // "%": the file to replace
+        QTest::newRow("export-archive") << QStringList{"export-archive", "@demo.bin", "%"};
+        QTest::newRow("encode-receipt") << QStringList{"encode-receipt", "@template.json", "%"};
+        QTest::newRow("read receipt") << QStringList{"--sim", "read", "receipt", "%"};
+        QTest::newRow("read archive") << QStringList{"--sim", "read", "archive", "%"};
+        QTest::newRow("snapshot") << QStringList{"--sim", "snapshot", "%"};
+    }
+    void fileSizeLimitFailsTheSave()
+    {
+        QFETCH(QStringList, command);
+        writeAll(path("template.json"), templateJson(param(2)));
+        const QByteArray old = "old contents";
+        writeAll(path("limited.txt"), old);
+        command.replaceInStrings(QRegularExpression("^%$"), path("limited.txt"));
+
+        const ToolRun run = runToolWith(withPaths(command), [](QProcess &process) {
+            process.setChildProcessModifier([] {
+                // Smaller than every save; the signal as a shell leaves it.
+                const rlimit limit{200, 200};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_DFL);
+            });
+        });
+        QCOMPARE(run.exitCode, 1); // -1 when a signal ended it
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(systemReason(EFBIG)), run.err.constData());
+        QCOMPARE(readAll(path("limited.txt")), old);
+        QCOMPARE(QDir(m_dir.path()).entryList({"limited.txt*"}), QStringList{"limited.txt"});
+    }
+
+    // Output that cannot be written is a failure: exit 1 and one line.
+    void unwritableStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("closed"); // standard output closed rather than /dev/full
+        QTest::newRow("decode to /dev/full") << QStringList{"decode", "@fixture.bin"} << false;
+        QTest::newRow("decode, output closed") << QStringList{"decode", "@fixture.bin"} << true;
+        QTest::newRow("help to /dev/full") << QStringList{"--help"} << false;
+        QTest::newRow("version, output closed") << QStringList{"--version"} << true;
+        QTest::newRow("info to /dev/full") << QStringList{"--sim", "info"} << false;
+        QTest::newRow("info, output closed") << QStringList{"--sim", "info"} << true;
+        QTest::newRow("clock set to /dev/full") << QStringList{"--sim", "clock", "--set"} << false;
+    }
+    void unwritableStandardOutput()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, closed);
+        const ToolRun run = runToolWith(withPaths(command), [&](QProcess &process) {
+            if (closed)
+                process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+            else
+                process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains("standard output"), run.err.constData());
+        QVERIFY2(run.errText().contains(systemReason(closed ? EBADF : ENOSPC)), run.err.constData());
+    }
+
+    // ---- strict inputs, clean messages -------------------------------------------
+
+    // A template with a misspelt or misplaced key is refused, the key named:
+    // none may encode to a template without its lines.
+    void templateTyposAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("misspelt rows") << QByteArray("{\"Rows\": [{\"text\": \"a\"}]}") << "unknown key \"Rows\"";
+        QTest::newRow("receipt no object") << QByteArray("{\"receipt\": \"oops\", \"version_text\": \"x\"}")
+                                           << "\"receipt\" must be an object";
+        QTest::newRow("receipt inside receipt") << QByteArray("{\"receipt\": {\"receipt\": {\"rows\": []}}}")
+                                                << "unknown key \"receipt\"";
+        QTest::newRow("unknown key in a row") << QByteArray("{\"rows\": [{\"txt\": \"a\"}]}") << "unknown key \"txt\"";
+        QTest::newRow("unknown key beside the receipt")
+            << QByteArray("{\"receipt\": {\"rows\": []}, \"extra\": 1}") << "unknown key \"extra\"";
+        QTest::newRow("no rows") << QByteArray("{\"copies\": 2}") << "no \"rows\"";
+        QTest::newRow("rows no array") << QByteArray("{\"rows\": {\"text\": \"a\"}}") << "\"rows\" must be an array";
+    }
+    void templateTyposAreRefused()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        writeAll(path("typo.json"), json);
+        writeAll(path("output"), "old content");
+        const ToolRun run = runTool({"encode-receipt", path("typo.json"), path("output")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(message), run.err.constData());
+        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+    }
+
+    // Input quoted in a message keeps the message one short harmless line:
+    // control characters escaped, long values cut.
+    void inputIsQuotedInMessages_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("json"); // the template file @input, when given
+        QTest::addColumn<QString>("shown");   // how the message shows the input
+        const QStringList encode{"encode-receipt", "@input", "@output"};
+        QTest::newRow("parameter with a line break")
+            << encode << QByteArray("{\"rows\": [{\"param\": \"<Жир>\\nX\"}]}") << "\"<Жир>\\nX\"";
+        QTest::newRow("parameter with a terminal escape")
+            << encode << QByteArray("{\"rows\": [{\"param\": \"\\u001b[2J\\u001b[H\"}]}") << "\"\\x1b[2J\\x1b[H\"";
+        const QByteArray longValue(500000, 'x');
+        QTest::newRow("parameter of 500000 characters")
+            << encode << QByteArray("{\"rows\": [{\"param\": \"" + longValue + "\"}]}")
+            << '"' + QString(60, 'x') + QChar(0x2026) + '"';
+        QTest::newRow("key with a line break") << encode << QByteArray("{\"ro\\nws\": []}") << "\"ro\\nws\"";
+        QTest::newRow("key of 500000 characters")
+            << encode << QByteArray("{\"" + longValue + "\": []}") << '"' + QString(60, 'x') + QChar(0x2026) + '"';
+        QTest::newRow("command with a line break") << QStringList{"era\nse"} << QByteArray() << "\"era\\nse\"";
+        QTest::newRow("command with a terminal escape")
+            << QStringList{"\x1b[2Jerase"} << QByteArray() << "\"\\x1b[2Jerase\"";
+        QTest::newRow("option with a terminal escape")
+            << QStringList{"--\x1b[31mred", "ports"} << QByteArray() << "\"\\x1b[31mred\"";
+        QTest::newRow("number with a line break")
+            << QStringList{"--device", "1\n2", "--sim", "info"} << QByteArray() << "\"1\\n2\"";
+        QTest::newRow("number of 100000 digits")
+            << QStringList{"--device", QString(100000, '7'), "--sim", "info"} << QByteArray()
+            << '"' + QString(60, '7') + QChar(0x2026) + '"';
+    }
+    void inputIsQuotedInMessages()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, shown);
+        if (!json.isNull())
+            writeAll(path("input"), json);
+        const ToolRun run = runTool(withPaths(arguments));
+        QVERIFY(run.exitCode == 1 || run.exitCode == 2);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(shown), run.err.constData());
+        QVERIFY2(!run.err.contains('\x1b'), run.err.constData());
+        QVERIFY2(run.err.size() < 400, run.err.left(400).constData());
+    }
+
+    // Only regular files are read: a device or a FIFO nobody writes ends the
+    // command at once instead of filling memory or waiting for ever.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("template from /dev/zero") << QStringList{"encode-receipt", "/dev/zero", "@output"};
+        QTest::newRow("template from a FIFO") << QStringList{"encode-receipt", "@fifo", "@output"};
+        QTest::newRow("decode a FIFO") << QStringList{"decode", "@fifo"};
+        QTest::newRow("export from /dev/zero") << QStringList{"export-archive", "/dev/zero", "@output"};
+        QTest::newRow("write receipt from a FIFO") << QStringList{"--sim", "write", "receipt", "@fifo.prn"};
+        QTest::newRow("simulated memory from /dev/zero") << QStringList{"--sim", "--sim-image", "/dev/zero", "info"};
+    }
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(QStringList, arguments);
+        for (const char *fifo : {"fifo", "fifo.prn"}) {
+            const QString name = path(fifo);
+            if (!QFileInfo::exists(name))
+                QVERIFY(::mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+        }
+        writeAll(path("output"), "old content");
+        const ToolRun run = runToolWith(withPaths(arguments), nullptr, 20000);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains("not a regular file"), run.err.constData());
+        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+    }
+
+    void templateLargerThanOneMebibyteIsRefused()
+    {
+        // Valid JSON, but far beyond any template: refused before it is parsed.
+        QByteArray json = "{\"rows\": [], \"pad\": \"";
+        json += QByteArray(1024 * 1024, ' ') + "\"}";
+        writeAll(path("big.json"), json);
+        writeAll(path("output"), "old content");
+        const ToolRun run = runTool({"encode-receipt", path("big.json"), path("output")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains("larger than 1048576 bytes"), run.err.constData());
+        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+    }
+
+    // ---- signals -------------------------------------------------------------------
+
+    // Ctrl-C during a long read stops it, writes no file and frees the port;
+    // every other request to stop, a second one too, does the same.
+    void stopRequestsEndATransferCleanly_data()
+    {
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::newRow("Ctrl-C") << QList<int>{SIGINT};
+        QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT};
+        QTest::newRow("Ctrl-C three times") << QList<int>{SIGINT, SIGINT, SIGINT};
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+        QTest::newRow("Ctrl-C then SIGTERM") << QList<int>{SIGINT, SIGTERM};
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP};
+    }
+    void stopRequestsEndATransferCleanly()
+    {
+        QFETCH(QList<int>, signalNumbers);
         sim::SimOptions options;
         options.faults.replyDelayMs = 2;
         auto instrument = startSim(options, sim::MakeDemoImage());
+        QFile::remove(path("interrupted.bin"));
         QProcess process;
         process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
         process.start(QStringLiteral(TAMERS2CTL_PATH),
                       {"--port", instrument->portName(), "snapshot", path("interrupted.bin")});
         QVERIFY(process.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(instrument->stepCount() > 20, 20000);
-        ::kill(pid_t(process.processId()), SIGINT);
+        for (const int signalNumber : signalNumbers)
+            ::kill(pid_t(process.processId()), signalNumber);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(Text(TextId::ActionNotCompleted)));
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(QString::fromUtf8(err).contains("stopped by the user"), err.constData());
+        QVERIFY2(QString::fromUtf8(err).contains(Text(TextId::ActionNotCompleted)), err.constData());
         QVERIFY(!QFile::exists(path("interrupted.bin")));
         QVERIFY(instrument->stepCount() < 34816);
 
         const ToolRun again = runTool({"--port", instrument->portName(), "clock"});
         QVERIFY2(again.exitCode == 0, again.err.constData());
+    }
+
+    // Ctrl-C while the version is asked for stops clock and clock --set
+    // before they send anything more: the clock stays as it was.
+    void stopDuringClockCommandTouchesNothing_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("clock") << QStringList{"clock"};
+        QTest::newRow("clock --set") << QStringList{"clock", "--set"};
+    }
+    void stopDuringClockCommandTouchesNothing()
+    {
+        QFETCH(QStringList, command);
+        sim::SimOptions options;
+        options.clockStart = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
+        options.faults.replyDelayMs = 150; // within the tool's 200 ms wait for a reply
+        auto instrument = startSim(options, sim::MakeDemoImage());
+        QProcess process;
+        process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        process.start(QStringLiteral(TAMERS2CTL_PATH), QStringList{"--port", instrument->portName()} + command);
+        QVERIFY(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (instrument->requestCount() < 1 && waited.elapsed() < 20000)
+            QThread::usleep(200);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(QString::fromUtf8(err).contains("stopped by the user"), err.constData());
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        QCOMPARE(instrument->requestCount(), 1); // the version query alone
+        QCOMPARE(instrument->clock().date(), QDate(2001, 2, 3));
+    }
+
+    // ---- what a failed write leaves behind ---------------------------------------------
+
+    void failedWriteSaysWhatItLeftBehind_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("mute"); // silent from the start rather than after 5 steps
+        QTest::addColumn<QString>("leftBehind"); // empty: nothing reached the instrument
+        QTest::newRow("receipt") << "receipt" << false << "partly written receipt template; write it again";
+        QTest::newRow("indicators") << "indicators" << false
+                                    << "partly written external indicator settings; write them again";
+        QTest::newRow("receipt, no answer at all") << "receipt" << true << QString();
+    }
+    void failedWriteSaysWhatItLeftBehind()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, mute);
+        QFETCH(QString, leftBehind);
+        const bool receipt = page == "receipt";
+        const QString file = path(receipt ? "left.prn" : "left.ind");
+        writeAll(file, receipt ? slice(sim::MakeDemoImage(), kReceiptFirst, kReceiptLength)
+                               : slice(sim::MakeDemoImage(), kIndicatorSlotsFirst, kIndicatorSlotsLength));
+        sim::SimOptions options;
+        options.faults.mute = mute;
+        options.faults.muteAfterSteps = 5;
+        auto instrument = startSim(options, MemoryImage{});
+        const ToolRun run = runTool({"--port", instrument->portName(), "write", page, file});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        if (leftBehind.isEmpty()) {
+            QVERIFY2(!run.errText().contains("partly"), run.err.constData());
+            QCOMPARE(instrument->stepCount(), 0);
+            return;
+        }
+        QVERIFY2(run.errText().contains("the instrument now holds a " + leftBehind)
+                     || run.errText().contains("the instrument now holds " + leftBehind),
+                 run.err.constData());
+        QVERIFY2(run.errText().contains(Text(receipt ? TextId::PartlyWrittenReceipt
+                                                     : TextId::PartlyWrittenIndicators)),
+                 run.err.constData());
+        QCOMPARE(instrument->stepCount(), 5);
+    }
+
+    // ---- a glitch on the line costs at most one step ------------------------------------
+
+    // One byte too many after a reply is line noise the next step must not
+    // read as its reply: the data come back exact.
+    void strayByteOnTheLine_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("length");
+        const QStringList snapshot{"snapshot"};
+        const QStringList receipt{"read", "receipt"};
+        QTest::newRow("snapshot, after step 5") << snapshot << 5 << 0 << kImageSize;
+        QTest::newRow("snapshot, after the last but one step") << snapshot << kImageSize - 1 << 0 << kImageSize;
+        QTest::newRow("receipt, after step 1") << receipt << 1 << kReceiptFirst << kReceiptLength;
+        QTest::newRow("receipt, after step 5") << receipt << 5 << kReceiptFirst << kReceiptLength;
+        QTest::newRow("receipt, after step 1000") << receipt << 1000 << kReceiptFirst << kReceiptLength;
+    }
+    void strayByteOnTheLine()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(int, step);
+        QFETCH(int, first);
+        QFETCH(int, length);
+        sim::SimOptions options;
+        options.faults.strayByteAfterStep = step;
+        const MemoryImage demo = sim::MakeDemoImage();
+        auto instrument = startSim(options, demo);
+        QFile::remove(path("stray.out"));
+        const ToolRun run = runTool(QStringList{"--port", instrument->portName()} + command
+                                    + QStringList{path("stray.out")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(instrument->stepCount() >= step);
+        QCOMPARE(readAll(path("stray.out")), slice(demo, first, length));
+    }
+
+    // ---- the line ---------------------------------------------------------------------
+
+    // The instrument's port disappears under a running transfer (an adapter
+    // pulled out): the tool says so in plain words.
+    void portGoneDuringTransfer()
+    {
+        sim::SimOptions options;
+        options.faults.replyDelayMs = 2;
+        auto instrument = startSim(options, sim::MakeDemoImage());
+        writeAll(path("output"), "old content");
+        QProcess process;
+        process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        process.start(QStringLiteral(TAMERS2CTL_PATH), {"--port", instrument->portName(), "snapshot", path("output")});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(instrument->stepCount() > 20, 20000);
+        instrument->stop();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains("the port went away"), qPrintable(err));
+        QVERIFY2(!err.contains(systemReason(ENOTTY)), qPrintable(err));
+        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+    }
+
+    // A client killed in the middle of a transfer leaves the simulated
+    // instrument's line as a new client can open it.
+    void killedClientLeavesThePortUsable()
+    {
+        QProcess simTool;
+        simTool.start(QStringLiteral(TAMERS2_SIM_TOOL), {"--demo", "--delay", "2"});
+        QVERIFY(simTool.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(simTool.canReadLine(), 10000);
+        const QString port = QString::fromLocal8Bit(simTool.readLine()).trimmed();
+        QVERIFY2(port.startsWith("/dev/"), qPrintable(port));
+
+        QProcess client;
+        client.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        client.start(QStringLiteral(TAMERS2CTL_PATH), {"--port", port, "snapshot", path("killed.bin")});
+        QVERIFY(client.waitForStarted());
+        QTest::qWait(500); // well inside the transfer of 34816 steps
+        QCOMPARE(client.state(), QProcess::Running);
+        ::kill(pid_t(client.processId()), SIGKILL);
+        QVERIFY(client.waitForFinished(10000));
+        QCOMPARE(client.exitStatus(), QProcess::CrashExit);
+
+        const ToolRun again = runTool({"--port", port, "info"});
+        QVERIFY2(again.exitCode == 0, again.err.constData());
+        simTool.terminate();
+        QVERIFY(simTool.waitForFinished(5000));
     }
 };
 

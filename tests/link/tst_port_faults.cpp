@@ -61,6 +61,40 @@ private:
     int m_reads = 0;
 };
 
+// A working port that notes every call, to see the order of the exchanges.
+class RecordingPort final : public SerialPort
+{
+public:
+    explicit RecordingPort(std::shared_ptr<QStringList> calls)
+        : m_calls(std::move(calls))
+    {
+    }
+
+    bool open(const QString &) override { return note("open"); }
+    void close() override { note("close"); }
+    bool clear() override { return note("clear"); }
+    qint64 write(const quint8 *, qint64 count) override
+    {
+        note("write");
+        return count;
+    }
+    qint64 read(quint8 *buffer, qint64 count) override
+    {
+        note("read");
+        std::fill(buffer, buffer + count, quint8(0x80));
+        return count;
+    }
+    QString errorText() const override { return {}; }
+
+private:
+    bool note(const char *call)
+    {
+        *m_calls += QLatin1String(call);
+        return true;
+    }
+    std::shared_ptr<QStringList> m_calls;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FailAt)
@@ -122,6 +156,28 @@ private slots:
         QVERIFY(!teep.LastError().isEmpty());
         QVERIFY(std::all_of(teep.Memory.cbegin(), teep.Memory.cend(), [](quint8 b) { return b == 0x33; }));
         QCOMPARE(script->closes, script->opens);
+    }
+
+    // What waits in the input before a request belongs to no reply of it: the
+    // input is cleared before every request, so a stray byte on the line
+    // costs at most the step it hit.
+    void inputClearedBeforeEveryRequest()
+    {
+        auto calls = std::make_shared<QStringList>();
+        TEEP teep([calls] { return std::make_unique<RecordingPort>(calls); });
+        EventLog log(teep);
+        teep.ReadMemory({0, 2, 40, 41});
+        QVERIFY(log.waitForCompletion());
+        QCOMPARE(log.events, QStringList({"start read", "complete ok"}));
+        QStringList expected{"open"};
+        for (int step = 0; step < 5; ++step)
+            expected << "clear" << "write" << "read";
+        expected << "close";
+        QCOMPARE(*calls, expected);
+
+        calls->clear();
+        teep.GetVersion(); // the reply echoes no number: refused, but the calls are made
+        QCOMPARE(*calls, QStringList({"open", "clear", "write", "read", "close"}));
     }
 
     // Only a device file that exists but may not be read and written calls

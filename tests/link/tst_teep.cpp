@@ -212,6 +212,69 @@ private slots:
         }
     }
 
+    // One byte too many after a step's reply (line noise) is thrown away
+    // before the next request: reads and writes come out exact, and a write
+    // that reached the instrument is reported as such.
+    void strayByteCostsNothing_data()
+    {
+        QTest::addColumn<bool>("isRead");
+        QTest::addColumn<int>("step");
+        QTest::newRow("read, after step 1") << true << 1;
+        QTest::newRow("read, after step 5") << true << 5;
+        QTest::newRow("read, after the last but one step") << true << 299;
+        QTest::newRow("write, after step 5") << false << 5;
+    }
+    void strayByteCostsNothing()
+    {
+        QFETCH(bool, isRead);
+        QFETCH(int, step);
+        startSim();
+        sim::SimFaults faults;
+        faults.strayByteAfterStep = step;
+        setFaults(faults);
+        const MemoryImage expected = patternImage();
+        if (isRead) {
+            m_teep->Memory = filledImage(0xEE);
+            m_teep->ReadMemory({1000, 1299});
+        } else {
+            m_teep->Memory = filledImage(0x3C);
+            m_teep->WriteMemory({1000, 1299});
+        }
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({isRead ? "start read" : "start write", "complete ok"}));
+        QCOMPARE(m_sim->stepCount(), 300);
+        const MemoryImage source = isRead ? expected : filledImage(0x3C);
+        const MemoryImage target = isRead ? m_teep->Memory : m_sim->memory();
+        for (int a = 1000; a <= 1299; ++a)
+            QCOMPARE(target[std::size_t(a)], source[std::size_t(a)]);
+        QCOMPARE(m_teep->LastWriteReachedDevice(), !isRead);
+    }
+
+    // Only a write that sent something may have changed the instrument.
+    void writeReachedDevice()
+    {
+        startSim();
+        sim::SimFaults faults;
+        faults.muteAfterSteps = 3;
+        setFaults(faults);
+        m_teep->WriteMemory({10, 19});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start write", "complete error"}));
+        QVERIFY(m_teep->LastWriteReachedDevice());
+
+        m_log->events.clear();
+        m_teep->ReadMemory({10, 19});
+        QVERIFY(m_log->waitForCompletion());
+        QVERIFY(!m_teep->LastWriteReachedDevice());
+
+        m_log->events.clear();
+        m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));
+        m_teep->WriteMemory({10, 19});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start write", "complete error"}));
+        QVERIFY(!m_teep->LastWriteReachedDevice());
+    }
+
     void wrongWriteEchoFailsTheWrite()
     {
         startSim();

@@ -2,10 +2,14 @@
 #include "ImageFiles.h"
 #include "MemoryMap.h"
 #include "ScratchFolder.h"
+#include "SmallFileSystem.h"
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace tamers2;
 
@@ -242,19 +246,117 @@ private slots:
         QCOMPARE(m_folder->entries(), QStringList{"taken"});
     }
 
+    // The sizes of every save of the program, below and above Qt's write
+    // buffer of 16 KiB: below it the bytes reach the disk only at the final
+    // flush, whose failure must count as much as a failed write.
+    void saveSizes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("indicator file") << kIndicatorSlotsLength;
+        QTest::newRow("receipt file") << kReceiptLength;
+        QTest::newRow("just below the write buffer") << 16383;
+        QTest::newRow("snapshot file") << kImageSize;
+    }
+
+    void saveFailingMidwayKeepsOldFile_data() { saveSizes_data(); }
     void saveFailingMidwayKeepsOldFile()
     {
+        QFETCH(int, size);
         const QByteArray old = pattern(1000);
-        writeFile(path("snapshot.bin"), old);
-        auto image = filledImage(0x22);
-        (*image)[kFullImageMarkerAddress] = kFullImageMarker;
+        writeFile(path("old.bin"), old);
+        QString error;
         {
-            FileSizeLimit limit(4096);
+            // Smaller than every save, so each one fails at its first byte past it.
+            FileSizeLimit limit(0);
             QVERIFY(limit.active());
-            QVERIFY(!SaveSnapshotFile(*image, path("snapshot.bin")));
+            QVERIFY(!SaveBytesToFile(pattern(size), path("old.bin"), &error));
         }
-        QCOMPARE(fileBytes(path("snapshot.bin")), old);
-        QCOMPARE(m_folder->entries(), QStringList{"snapshot.bin"});
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(fileBytes(path("old.bin")), old);
+        QCOMPARE(m_folder->entries(), QStringList{"old.bin"});
+    }
+
+    // A disk that fills up in the middle of a save cuts a write short; the
+    // save still fails with the system's reason, not "Unknown error".
+    void saveCutShortSaysWhy()
+    {
+        writeFile(path("old.bin"), "old");
+        QString error;
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(limit.active());
+            QVERIFY(!SaveBytesToFile(pattern(kReceiptLength), path("old.bin"), &error));
+        }
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(fileBytes(path("old.bin")), QByteArray("old"));
+        QCOMPARE(m_folder->entries(), QStringList{"old.bin"});
+    }
+
+    // A full disk, on a real file system: the save fails with the system's
+    // reason, the old file stays whole and no temporary file is left.
+    void fullDiskKeepsOldFile_data() { saveSizes_data(); }
+    void fullDiskKeepsOldFile()
+    {
+        QFETCH(int, size);
+        SmallFileSystem disk(16);
+        if (!disk.mounted())
+            QSKIP(qPrintable("cannot mount a small tmpfs here: " + disk.reason()));
+        const QByteArray old = pattern(1000);
+        writeFile(disk.path("table.txt"), old);
+        QVERIFY(disk.fill("filler"));
+        QString error;
+        QVERIFY(!SaveBytesToFile(pattern(size), disk.path("table.txt"), &error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+        QVERIFY2(error.contains(disk.path("table.txt")), qPrintable(error));
+        QCOMPARE(fileBytes(disk.path("table.txt")), old);
+        QCOMPARE(disk.entries(), (QStringList{"filler", "table.txt"}));
+    }
+
+    // Every save goes through the same function: the image parts too.
+    void fullDiskKeepsOldImagePart()
+    {
+        SmallFileSystem disk(16);
+        if (!disk.mounted())
+            QSKIP(qPrintable("cannot mount a small tmpfs here: " + disk.reason()));
+        writeFile(disk.path("receipt.prn"), "old");
+        QVERIFY(disk.fill("filler"));
+        auto image = filledImage(0x33);
+        QVERIFY(!SaveImagePart(*image, disk.path("receipt.prn"), kReceiptFirst, kReceiptLength));
+        QCOMPARE(fileBytes(disk.path("receipt.prn")), QByteArray("old"));
+    }
+
+    // Only regular files are read or replaced: /dev/zero would fill memory, a
+    // FIFO nobody writes would block a load, and a save would put a plain
+    // file in a FIFO's place. (No save is tried on a device: run as root, a
+    // failure of this rule would replace it.)
+    void onlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("trySave");
+        QTest::newRow("character device") << QStringLiteral("/dev/zero") << false;
+        QTest::newRow("FIFO") << QStringLiteral("@fifo") << true;
+    }
+    void onlyRegularFiles()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, trySave);
+        if (target == QLatin1String("@fifo")) {
+            target = path("fifo");
+            QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+        }
+        auto image = filledImage(0x44);
+        QString error;
+        QVERIFY(!LoadImagePart(*image, target, kReceiptFirst, kReceiptLength, &error));
+        QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+        QVERIFY(!LoadSnapshotFile(*image, target, &error));
+        QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+        if (trySave) {
+            QVERIFY(!SaveImagePart(*image, target, kReceiptFirst, kReceiptLength, &error));
+            QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+            QVERIFY(!QFileInfo(target).isFile());
+        }
+        QVERIFY(*image == *filledImage(0x44));
     }
 };
 

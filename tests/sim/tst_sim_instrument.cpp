@@ -9,6 +9,13 @@
 #include <QSet>
 #include <QTest>
 
+#ifdef TAMERS2_HAVE_PTY
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 using namespace tamers2;
 using namespace tamers2::sim;
 
@@ -101,6 +108,7 @@ private slots:
     void resynchronises();
     void stalledFrameIsDropped();
     void survivesReopenAndStopsPromptly();
+    void killedClientLeavesTheLineUsable();
 };
 
 void TestSimInstrument::readsAndWritesBothBanks_data()
@@ -244,6 +252,10 @@ void TestSimInstrument::faults_data()
     shortReply.shortReply = true;
     SimFaults wrongWriteEcho;
     wrongWriteEcho.wrongWriteEcho = true;
+    SimFaults strayByte;
+    strayByte.strayByteAfterStep = 1;
+    SimFaults strayByteLater;
+    strayByteLater.strayByteAfterStep = 2;
 
     QTest::newRow("mute version") << mute << version << QByteArray();
     QTest::newRow("mute read") << mute << read << QByteArray();
@@ -255,6 +267,10 @@ void TestSimInstrument::faults_data()
     QTest::newRow("short write") << shortReply << write << Hex("85");
     QTest::newRow("wrong write echo") << wrongWriteEcho << write << Hex("05 0A");
     QTest::newRow("wrong write echo leaves reads alone") << wrongWriteEcho << read << Hex("87 80");
+    QTest::newRow("stray byte after the read of step 1") << strayByte << read << Hex("87 80 85");
+    QTest::newRow("stray byte after the write of step 1") << strayByte << write << Hex("85 8A 85");
+    QTest::newRow("stray byte not yet at step 1") << strayByteLater << read << Hex("87 80");
+    QTest::newRow("stray byte leaves queries alone") << strayByte << version << Hex("04 90 A0 A0 A0");
     // Without a fault, addresses beyond the memory go unanswered.
     QTest::newRow("no fault, read beyond the memory") << SimFaults() << kNumber0 + char(11) + Hex("80 80 80 88")
                                                       << QByteArray();
@@ -441,6 +457,50 @@ void TestSimInstrument::survivesReopenAndStopsPromptly()
     QVERIFY(!sim.pty->portName().isEmpty());
 #endif
 }
+
+// A program killed while it held the port leaves its own settings and its
+// exclusive mode on the line. The next program sets the same settings: with
+// nothing to change, glibc refuses them ("Invalid argument"), so the
+// simulated instrument puts the line back when a program leaves.
+void TestSimInstrument::killedClientLeavesTheLineUsable()
+{
+    if (m_line != Line::PseudoTerminal)
+        QSKIP("about the pseudo-terminal");
+#ifdef TAMERS2_HAVE_PTY
+    auto sim = startSim(SimOptions());
+    const QByteArray path = sim.pty->portName().toLocal8Bit();
+    // What QSerialPort sets for the instrument's line: 9600 8O1, raw, local.
+    auto programSettings = [](int fd) {
+        termios tio{};
+        tcgetattr(fd, &tio);
+        cfmakeraw(&tio);
+        tio.c_cflag |= CLOCAL | CREAD | PARENB | PARODD;
+        tio.c_iflag |= INPCK;
+        cfsetspeed(&tio, B9600);
+        return tcsetattr(fd, TCSANOW, &tio);
+    };
+    for (int client = 1; client <= 3; ++client) {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        QVERIFY2(fd >= 0, qPrintable(QStringLiteral("client %1 cannot open the port").arg(client)));
+        QVERIFY2(programSettings(fd) == 0, qPrintable(QStringLiteral("client %1: %2").arg(client).arg(errno)));
+        QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+        // Leaves as a killed program does: settings and exclusive mode stay.
+        ::close(fd);
+        // The next program comes a moment later, as a new process would.
+        QTest::qWait(50);
+        int exclusive = 0;
+        const int probe = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(probe >= 0);
+        QCOMPARE(::ioctl(probe, TIOCGEXCL, &exclusive), 0);
+        QCOMPARE(exclusive, 0);
+        ::close(probe);
+        QTest::qWait(50);
+    }
+    SlavePort port(sim.pty->portName());
+    QCOMPARE(port.exchange(kNumber0 + char(8), 5), Hex("04 90 A0 A0 A0"));
+#endif
+}
+
 
 int main(int argc, char **argv)
 {

@@ -94,6 +94,7 @@ void TestSimTool::refusesBadOptions_data()
     QTest::newRow("clock in another format") << QStringList{"--clock", "05.03.2024 10:20"} << "--clock";
     QTest::newRow("image missing") << QStringList{"--image", QStringLiteral(TAMERS2_SIM_TOOL) + ".missing"} << ".missing";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
+    QTest::newRow("stray byte after step 0") << QStringList{"--stray-byte-after", "0"} << "--stray-byte-after";
 }
 
 void TestSimTool::refusesBadOptions()

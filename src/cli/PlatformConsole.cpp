@@ -1,0 +1,50 @@
+#include "PlatformConsole.h"
+
+#ifdef _WIN32
+#include <cstdio>
+#include <io.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tamers2::cli::platform {
+
+#ifdef _WIN32
+
+void GuardStandardStreams()
+{
+    // The C runtime reports writes to a missing standard handle as failures
+    // and never hands its descriptor to a file opened later.
+}
+
+bool ErrorIsTerminal()
+{
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+#else
+
+void GuardStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Read-only: a write to it fails with EBADF as on the closed stream.
+        const int standIn = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (standIn >= 0 && standIn != fd) {
+            ::dup2(standIn, fd);
+            ::close(standIn);
+        }
+    }
+}
+
+bool ErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+#endif
+
+} // namespace tamers2::cli::platform
