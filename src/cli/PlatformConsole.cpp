@@ -2,7 +2,9 @@
 
 #ifdef _WIN32
 #include <cstdio>
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -16,7 +18,14 @@ namespace tamers2::cli::platform {
 void GuardStandardStreams()
 {
     // The C runtime reports writes to a missing standard handle as failures
-    // and never hands its descriptor to a file opened later.
+    // and never hands its descriptor to a file opened later. What it must not
+    // do is turn every LF into CR LF: the tool's output is the same bytes on
+    // every system, so a file made with `>` compares equal.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // The tool writes UTF-8; a console shows it as such only when told.
+    if (_isatty(_fileno(stdout)) || _isatty(_fileno(stderr)))
+        SetConsoleOutputCP(CP_UTF8);
 }
 
 bool ErrorIsTerminal()
