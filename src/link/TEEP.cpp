@@ -134,6 +134,8 @@ LinkFailure TEEP::LastFailure() const
     return lastFailure_;
 }
 
+bool TEEP::LastWriteReachedDevice() const { return lastWriteReachedDevice_; }
+
 quint16 TEEP::EchoedDeviceNumber() const
 {
     return echoedDeviceNumber_;
@@ -207,6 +209,8 @@ void TEEP::ThreadDone()
             in += length;
         }
     }
+    // Once the port opened, the first write request may have gone out.
+    lastWriteReachedDevice_ = !worker_->IsRead() && failed && !IsPortOpenFailure(worker_->Failure());
     if (failed)
         fail(worker_->Failure(), worker_->ErrorText());
     else

@@ -93,6 +93,10 @@ public:
     LinkFailure LastFailure() const;
     // The instrument number the last refused reply echoed (WrongDevice, BadReply).
     quint16 EchoedDeviceNumber() const;
+    // True when the last failed or stopped write had already sent bytes, so
+    // the instrument holds part of the new bytes; false after a read or a
+    // write that ended before anything went out.
+    bool LastWriteReachedDevice() const;
 
 signals:
     void OnProgressReadWrite(tamers2::TEEP *Sender);
@@ -140,6 +144,7 @@ private:
     QString lastError_;
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;
+    bool lastWriteReachedDevice_ = false;
 
     // The progress hand-off between the worker and the owner's thread.
     std::mutex handOffMutex_;

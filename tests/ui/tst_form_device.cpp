@@ -390,7 +390,8 @@ private slots:
         const bool shown = set && !confirmed;
         QCOMPARE(f.control<QLineEdit>("IndTime")->text().isEmpty(), !shown);
         if (shown)
-            QVERIFY(qAbs(f.form->DeviceTime.secsTo(QDateTime::currentDateTime())) < 60);
+            QVERIFY(qAbs(QDateTime(f.form->DeviceTime.date(), f.form->DeviceTime.time())
+                             .secsTo(QDateTime::currentDateTime())) < 60);
     }
 
     void gaugeCountsProgress_data()
