@@ -140,6 +140,9 @@ TForm1::~TForm1()
     // must not reach controls that are gone by then.
     Timer1.stop();
     disconnect(&EEP1, nullptr, this, nullptr);
+    // The shade reads m_printGrid, which is gone before the grid's last edit
+    // is committed while the widgets are destroyed.
+    delete m_rowShade;
 }
 
 void TForm1::AddPort(const QString &name, const QString &description)
