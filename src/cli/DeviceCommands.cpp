@@ -7,9 +7,8 @@
 #include "DeviceGates.h"
 #include "ImageFiles.h"
 #include "MemoryMap.h"
+#include "PageFiles.h"
 #include "Pages.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -178,14 +177,11 @@ Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
 
 Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file)
 {
-    const PageFile &layout = *PageFileOf(pageOf(page));
-    if (QFileInfo(file).suffix().compare(QLatin1String(layout.suffix), Qt::CaseInsensitive) != 0)
-        return Outcome::failed(WithOperatorText(
-            QStringLiteral("%1: a .%2 file is needed").arg(file, QLatin1String(layout.suffix)),
-            TextId::FileReadError));
-    QString error;
-    if (!LoadImagePart(image, file, layout.range.first, layout.range.length(), &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+    // The window's rule: only a file the program could have written is taken.
+    PageFileResult loaded = tamers2::LoadPageFile(image, pageOf(page), file);
+    if (!loaded)
+        return Outcome::failed(
+            WithOperatorText(loaded.error, loaded.operatorText.replace(QLatin1Char('\n'), QStringLiteral(": "))));
     return Outcome::success();
 }
 

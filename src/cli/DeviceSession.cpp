@@ -5,6 +5,8 @@
 #include "Outcome.h"
 #include "TransferProgress.h"
 
+#include "LinkFailureText.h"
+
 #include "Texts.h"
 
 #include <QEventLoop>
@@ -15,13 +17,7 @@ namespace {
 
 QString interruptedMessage()
 {
-    return WithOperatorText(QStringLiteral("stopped by the user"), TextId::ActionNotCompleted);
-}
-
-// What a user refused the port's device file can do about it.
-QString permissionHint()
-{
-    return QStringLiteral("add the user to the dialout group (sudo usermod -aG dialout $USER) and log in again");
+    return WithOperatorText(QStringLiteral("stopped by the user"), TextId::StoppedByOperator);
 }
 
 } // namespace
@@ -49,15 +45,19 @@ void DeviceSession::failQuery(const QString &what)
     const QString port = m_eep.Port();
     const QString reason = m_eep.LastError();
     const LinkFailure failure = m_eep.LastFailure();
+    const FailurePlace place{port, m_eep.DeviceNumber(), m_eep.EchoedDeviceNumber()};
     if (IsPortOpenFailure(failure)) {
-        // The link's reason already names the port.
-        QString english = reason.isEmpty() ? QStringLiteral("cannot open port %1").arg(port) : reason;
-        if (failure == LinkFailure::PortDenied)
-            english += QStringLiteral("; ") + permissionHint();
+        // The system's reason follows the kind: a lock held by another
+        // program must read as busy, whatever the system called it.
+        QString english = FailureSentence(failure, place);
+        if (!reason.isEmpty() && failure != LinkFailure::PortBusy)
+            english += QStringLiteral(" (%1)").arg(reason);
         m_failure = WithOperatorText(english, TextId::PortOpenError);
     } else if (failure == LinkFailure::NoAnswer) {
-        m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3)")
-                                         .arg(m_eep.DeviceNumber()).arg(port, what),
+        m_failure = WithOperatorText(QStringLiteral("%1 (%2)").arg(FailureSentence(failure, place), what),
+                                     TextId::DeviceNoAnswer);
+    } else if (failure == LinkFailure::WrongDevice) {
+        m_failure = WithOperatorText(QStringLiteral("%1 failed: %2").arg(what, FailureSentence(failure, place)),
                                      TextId::DeviceNoAnswer);
     } else {
         m_failure = QStringLiteral("%1 failed: no valid answer from instrument %2 on port %3%4")

@@ -124,7 +124,10 @@ QDateTime ClockFromReply(const FrameHeader &header, const GetTimeReply &reply)
     const int year = 2000 + n[13] * 10 + n[12];
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hours, minutes, seconds))
         return {};
-    return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds));
+    // The instrument's clock is a plain wall-clock reading with no time zone:
+    // kept as such, a reading inside a daylight-saving gap stays valid and
+    // adding a second adds exactly one second.
+    return QDateTime(QDate(year, month, day), QTime(hours, minutes, seconds), Qt::UTC);
 }
 
 quint16 EchoedNumber(const quint8 *numberBytes)

@@ -40,7 +40,8 @@ bool WriteReplyMatches(const WriteRequest &request, const StepReply &reply);
 quint8 VersionFromReply(const FrameHeader &header, const VersionReply &reply);
 // True when the reply repeats the header's number bytes.
 bool SetTimeConfirmed(const FrameHeader &header, const SetTimeReply &reply);
-// The instrument clock of a reply in local time; null when the number bytes
+// The instrument clock of a reply as a wall-clock reading (held as Qt::UTC, no
+// zone: it stays valid in a daylight-saving gap); null when the number bytes
 // differ, a clock byte lacks its high bit, or the fields are no valid date
 // and time of day.
 QDateTime ClockFromReply(const FrameHeader &header, const GetTimeReply &reply);

@@ -3,6 +3,7 @@
 #include "Indicators.h"
 
 #include "CodePages.h"
+#include "ParamLists.h"
 #include "Texts.h"
 
 #include <algorithm>
@@ -92,6 +93,29 @@ const PageFile *PageFileOf(Page page)
         break;
     }
     return nullptr;
+}
+
+int ReceiptEndRow(const StringGrid &grid)
+{
+    const int endMark = int(PrintParams().size()) - 1;
+    for (int row = 1; row <= ReceiptCodec::kRowCount; ++row) {
+        if (PrintParamIndex(grid.cell(ReceiptCodec::kParamColumn, row)) == endMark)
+            return row;
+    }
+    return 0;
+}
+
+QString PartlyWrittenText(int tag)
+{
+    switch (tag) {
+    case TagReceiptWrite:
+        return Text(TextId::PartlyWrittenReceipt);
+    case TagIndicatorWrite:
+        return Text(TextId::PartlyWrittenIndicators);
+    default:
+        break;
+    }
+    return {};
 }
 
 } // namespace tamers2

@@ -71,4 +71,15 @@ struct PageFile
 // The file of a page; null for the general page, which has none.
 const PageFile *PageFileOf(Page page);
 
+// The first receipt row (1..49) whose parameter is the end mark, or 0 when no
+// row holds it: then all 49 rows are written and saved, and neither the 49th
+// row nor the blank lines at the end can be read back. Rows below the end
+// mark are neither written nor saved.
+int ReceiptEndRow(const StringGrid &grid);
+
+// What a write with this transfer tag leaves in the instrument once it stopped
+// or failed after sending bytes: the message that the page is now partly
+// written and should be written again. Empty for other tags.
+QString PartlyWrittenText(int tag);
+
 } // namespace tamers2

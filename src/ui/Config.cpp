@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -60,6 +63,12 @@ int main(int argc, char **argv)
     // Also where QSettings would keep anything: ~/.config/tamers2/, or the registry's Software\tamers2.
     QApplication::setOrganizationName(QStringLiteral("tamers2"));
     QApplication::setApplicationName(QStringLiteral("tamers2"));
+    // Every operator text is Russian, so Qt's own (box buttons, file
+    // dialogs) are too; without the translations installed they stay English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(Text(TextId::WindowCaption));

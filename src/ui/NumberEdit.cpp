@@ -11,9 +11,17 @@ namespace {
 class WholeNumberValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    explicit WholeNumberValidator(NumberEdit *edit) : QValidator(edit), m_edit(edit) {}
 
     State validate(QString &input, int &) const override
+    {
+        const State state = judge(input);
+        if (state == Invalid)
+            emit m_edit->inputRefused();
+        return state;
+    }
+
+    static State judge(const QString &input)
     {
         for (const QChar c : input) {
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
@@ -34,6 +42,9 @@ public:
         }
         return value;
     }
+
+private:
+    NumberEdit *m_edit;
 };
 
 } // namespace
@@ -55,6 +66,8 @@ int NumberEdit::value() const
     return value;
 }
 
+bool NumberEdit::hasValue() const { return !text().isEmpty(); }
+
 void NumberEdit::setValue(int value)
 {
     setText(QString::number(qBound(0, value, kMaximum)));
@@ -68,7 +81,11 @@ QSize NumberEdit::sizeHint() const
     return hint;
 }
 
-void NumberEdit::reformat() { setText(QString::number(value())); }
+void NumberEdit::reformat()
+{
+    if (hasValue())
+        setText(QString::number(value()));
+}
 
 void NumberEdit::focusInEvent(QFocusEvent *event)
 {

@@ -5,9 +5,10 @@
 namespace tamers2 {
 
 // A whole-number field for 0..65535: only digits can be typed, and no digit
-// that would take the number past 65535. Escape restores the value the field
-// had when it got the focus; on leaving, the text is shown again as a plain
-// number (an empty text gives 0).
+// that would take the number past 65535; what is refused is announced by
+// inputRefused, so the window can say why. Escape restores the value the
+// field had when it got the focus; on leaving, the text is shown again as a
+// plain number, an empty field staying empty.
 class NumberEdit : public QLineEdit
 {
     Q_OBJECT
@@ -17,10 +18,16 @@ public:
 
     explicit NumberEdit(QWidget *parent = nullptr);
 
+    // 0 for an empty field: ask hasValue() first.
     int value() const;
+    bool hasValue() const;
     void setValue(int value);
 
     QSize sizeHint() const override;
+
+signals:
+    // A keystroke or paste was refused: not a digit, or the number would pass 65535.
+    void inputRefused();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

@@ -14,6 +14,14 @@ public:
     using QValidator::QValidator;
 
     State validate(QString &input, int &position) const override;
+
+    // The first character of `text` that code page 866 cannot hold; empty
+    // when every one fits.
+    static QString FirstUnfitting(const QString &text);
+
+signals:
+    // A typed or pasted text was refused for this character.
+    void refused(const QString &character) const;
 };
 
 } // namespace tamers2

@@ -25,6 +25,8 @@ public:
     virtual void showError(QWidget *parent, const QString &text) = 0;
     // Modal information box with an OK button.
     virtual void showInformation(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // Modal question with Yes and No; true for Yes.
+    virtual bool askQuestion(QWidget *parent, const QString &text) = 0;
     // The chosen file name, or an empty text when the operator cancelled.
     virtual QString openFileName(QWidget *parent, const FileFilter &filter) = 0;
     // Asks before replacing an existing file; proposedName fills the name field.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -15,6 +16,12 @@ ReceiptParamPicker::ReceiptParamPicker(QComboBox *list, QTableWidget *grid, Stri
     : m_list(list), m_grid(grid), m_cells(cells), m_area(area)
 {
     m_list->installEventFilter(this);
+    // A wheel over the grid, too, first writes the open picker's entry to its
+    // row: scrolling would leave the picker over another row.
+    m_grid->viewport()->installEventFilter(this);
+    // A click on the title row selects no column: that would make row 1's
+    // parameter cell current and open the picker there.
+    m_grid->horizontalHeader()->setSectionsClickable(false);
 }
 
 void ReceiptParamPicker::fill()
@@ -78,6 +85,8 @@ bool ReceiptParamPicker::forwardWheel(QEvent *event)
 
 bool ReceiptParamPicker::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel && m_list->isVisible())
+        commit();
     if (watched == m_list) {
         if (event->type() == QEvent::Wheel)
             return forwardWheel(event);

@@ -10,8 +10,11 @@ QWidget *ReceiptTextDelegate::createEditor(QWidget *parent, const QStyleOptionVi
                                            const QModelIndex &index) const
 {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setValidator(new OemTextValidator(line));
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        auto *validator = new OemTextValidator(line);
+        connect(validator, &OemTextValidator::refused, this, &ReceiptTextDelegate::characterRefused);
+        line->setValidator(validator);
+    }
     return editor;
 }
 

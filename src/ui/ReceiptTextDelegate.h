@@ -15,6 +15,10 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+
+signals:
+    // An editor refused a character the code page cannot hold.
+    void characterRefused(const QString &character) const;
 };
 
 } // namespace tamers2

@@ -5,17 +5,22 @@
 #include "Archive.h"
 #include "ImageFiles.h"
 #include "Indicators.h"
+#include "CommandStates.h"
 #include "MemoryMap.h"
+#include "PageFiles.h"
 #include "Pages.h"
-#include "PortOpenError.h"
 #include "ReceiptParamPicker.h"
+#include "ReceiptRowShade.h"
 #include "ReceiptTextDelegate.h"
 #include "SnapshotName.h"
+#include "StatusLine.h"
 #include "Texts.h"
+#include "TransferTexts.h"
 #include "GaugeText.h"
 #include "WidgetDialogs.h"
 
-#include <QFileInfo>
+#include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QLocale>
 #include <QRegularExpression>
@@ -62,11 +67,6 @@ FileFilter PageFilter(Page page, const PageFile &file)
     return Filter(TextId::TextFilesFilter, file.suffix);
 }
 
-bool HasSuffix(const QString &fileName, const FileFilter &filter)
-{
-    return QFileInfo(fileName).suffix().compare(filter.defaultSuffix, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
@@ -84,7 +84,16 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
         m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
 
-    ui->GridPrint->setItemDelegateForColumn(ReceiptCodec::kTextColumn, new ReceiptTextDelegate(ui->GridPrint));
+    m_status = new StatusLine(this);
+    ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
+    m_rowShade = new ReceiptRowShade(ui->GridPrint, *m_printGrid);
+
+    auto *textDelegate = new ReceiptTextDelegate(ui->GridPrint);
+    ui->GridPrint->setItemDelegateForColumn(ReceiptCodec::kTextColumn, textDelegate);
+    connect(textDelegate, &ReceiptTextDelegate::characterRefused, this,
+            [this](const QString &character) { m_status->hint(Text(TextId::CharNotInOem).arg(character)); });
+    connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
+            [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
     for (QTableWidget *grid : {ui->GridPrint, ui->GridLastMeas}) {
         grid->verticalHeader()->hide();
         grid->horizontalHeader()->setHighlightSections(false);
@@ -131,6 +140,9 @@ TForm1::~TForm1()
     // must not reach controls that are gone by then.
     Timer1.stop();
     disconnect(&EEP1, nullptr, this, nullptr);
+    // The shade reads m_printGrid, which is gone before the grid's last edit
+    // is committed while the widgets are destroyed.
+    delete m_rowShade;
 }
 
 void TForm1::AddPort(const QString &name, const QString &description)
@@ -192,6 +204,7 @@ void TForm1::ApplyTexts()
     ui->GroupBox2->setTitle(Text(TextId::GeneralInfoGroup));
     for (const auto &list : m_indicatorLists)
         FillIndicatorList(*list);
+    m_status->applyTexts();
 }
 
 void TForm1::FormResize()
@@ -210,25 +223,20 @@ void TForm1::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-void TForm1::PageControl1Change()
+void TForm1::PageControl1Change() { ApplyCommandStates(EEP1.Busy()); }
+
+void TForm1::ApplyCommandStates(bool busy)
 {
-    ui->btnSave->setEnabled(true);
-    ui->btnWrite->setEnabled(true);
-    ui->btnOpen->setEnabled(true);
-    switch (CurrentPage()) {
-    case Page::Main:
-        ui->btnOpen->setEnabled(false);
-        ui->btnSave->setEnabled(false);
-        ui->btnWrite->setEnabled(false);
-        break;
-    case Page::LastMeas:
-        ui->btnOpen->setEnabled(false);
-        ui->btnWrite->setEnabled(false);
-        break;
-    case Page::Print:
-    case Page::ExtInd:
-        break;
-    }
+    const CommandStates states = CommandsFor(CurrentPage(), busy, EEP1.Tag());
+    ui->btnOpen->setEnabled(states.open);
+    ui->btnSave->setEnabled(states.save);
+    ui->btnRead->setEnabled(states.read);
+    ui->btnWrite->setEnabled(states.write);
+    ui->btnReadFull->setEnabled(states.takeSnapshot);
+    ui->btnSaveFull->setEnabled(states.saveSnapshot && m_snapshotTaken);
+    ui->btnSetTime->setEnabled(states.setTime);
+    ui->ComboBox1->setEnabled(states.portAndNumber);
+    ui->NumberEdit1->setReadOnly(!states.portAndNumber);
 }
 
 Page TForm1::CurrentPage() const
@@ -245,9 +253,31 @@ Page TForm1::CurrentPage() const
 
 void TForm1::ShowError(const QString &text) { m_dialogs->showError(this, text); }
 
+void TForm1::Report(const QString &text)
+{
+    m_status->say(text);
+    ShowError(text);
+}
+
 void TForm1::ShowFileError(TextId id, const QString &reason)
 {
-    ShowError(reason.isEmpty() ? Text(id) : Text(id) + QLatin1Char('\n') + reason);
+    Report(reason.isEmpty() ? Text(id) : Text(id) + QLatin1Char('\n') + reason);
+}
+
+FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber()}; }
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (EEP1.Busy() && WriteButtonStops(EEP1.Tag()) && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite))) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TForm1::ConfirmReceiptWithoutEnd()
+{
+    return ReceiptEndRow(*m_printGrid) > 0 || m_dialogs->askQuestion(this, Text(TextId::NoEndMarkWarning));
 }
 
 // ---- link events -------------------------------------------------------------
@@ -269,6 +299,7 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     ui->Gauge1->setFormat(GaugeText(0, 0));
     ui->Gauge1->show();
     m_transferClock.start();
+    ApplyCommandStates(true);
 }
 
 void TForm1::EEP1ProgressReadWrite(TEEP *)
@@ -282,14 +313,16 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
     ui->Gauge1->hide();
     if (Error) {
-        ShowError(Text(TextId::ActionNotCompleted));
+        const QString leftBehind = EEP1.LastWriteReachedDevice() ? PartlyWrittenText(EEP1.Tag()) : QString();
+        Report(TransferFailureMessage(EEP1.LastFailure(), Place(), leftBehind));
     } else {
+        m_status->say(TransferDoneMessage(EEP1.Tag(), Place(), m_transferBytes, m_transferClock.elapsed()));
         switch (EEP1.Tag()) {
         case TagFullSnapshot:
             ShowVersionText();
             ShowPrintTemplate();
             ShowIndicatorSlots();
-            ui->btnSaveFull->setEnabled(true);
+            m_snapshotTaken = true;
             if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
                 ShowMeasurementTable();
             break;
@@ -310,6 +343,8 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         }
     }
     RestoreCaptions();
+    // TEEP is still busy until this handler returns.
+    ApplyCommandStates(false);
 }
 
 void TForm1::RestoreCaptions()
@@ -321,10 +356,10 @@ void TForm1::RestoreCaptions()
 
 void TForm1::EEP1ErrorOpenPort(TEEP *)
 {
-    ShowError(PortOpenErrorText(EEP1.LastError(), EEP1.LastFailure() == LinkFailure::PortDenied));
+    Report(FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), Place()));
 }
 
-void TForm1::EEP1NoAnswerDevice(TEEP *) { ShowError(Text(TextId::DeviceNoAnswer)); }
+void TForm1::EEP1NoAnswerDevice(TEEP *) { Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, Place())); }
 
 // ---- what the image holds, shown and stored -----------------------------------
 
@@ -387,17 +422,24 @@ void TForm1::ShowMeasurementTable() { ShowMeasurements(*m_measGrid, EEP1.Memory,
 
 // ---- device commands -----------------------------------------------------------
 
-void TForm1::HandOver()
+bool TForm1::HandOver()
 {
+    // An empty field is no instrument number: 0 would reach another instrument.
+    if (!ui->NumberEdit1->hasValue()) {
+        Report(Text(TextId::DeviceNumberEmpty));
+        ui->NumberEdit1->setFocus();
+        return false;
+    }
     EEP1.setDeviceNumber(quint16(ui->NumberEdit1->value()));
     EEP1.setPort(ui->ComboBox1->currentText());
+    return true;
 }
 
 quint8 TForm1::QueryVersion()
 {
     const quint8 versionCode = EEP1.GetVersion();
     if (versionCode == 0 && !QueryFailureAnnounced(EEP1.LastFailure()))
-        ShowError(Text(TextId::DeviceNoAnswer));
+        Report(FailureMessage(TextId::DeviceNoAnswer, EEP1.LastFailure(), Place()));
     return versionCode;
 }
 
@@ -412,15 +454,15 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
 
 void TForm1::StartTransfer(TransferDirection direction, int tag, const AddressRange &range)
 {
+    m_transferBytes = range.length();
     EEP1.setTag(tag);
     EEP1.Transfer(direction, {range});
 }
 
 void TForm1::btnReadClick()
 {
-    if (StopIfBusy(ReadButtonStops))
+    if (StopIfBusy(ReadButtonStops) || !HandOver())
         return;
-    HandOver();
     const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage());
     if (plan.clearClock) {
         DeviceTime = QDateTime();
@@ -437,9 +479,8 @@ void TForm1::btnReadClick()
 
 void TForm1::btnWriteClick()
 {
-    if (StopIfBusy(WriteButtonStops))
+    if (StopIfBusy(WriteButtonStops) || !HandOver())
         return;
-    HandOver();
     const quint8 versionCode = QueryVersion();
     const Page page = CurrentPage();
     const WritePlan plan = PlanWrite(versionCode, page);
@@ -447,15 +488,16 @@ void TForm1::btnWriteClick()
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
+    if (page == Page::Print && !ConfirmReceiptWithoutEnd())
+        return;
     if (StorePage(page, versionCode))
         StartTransfer(TransferDirection::Write, plan.tag, plan.range);
 }
 
 void TForm1::btnReadFullClick()
 {
-    if (StopIfBusy(SnapshotButtonStops))
+    if (StopIfBusy(SnapshotButtonStops) || !HandOver())
         return;
-    HandOver();
     EEP1.setTag(TagFullSnapshot);
     const ReadPlan plan = PlanSnapshot(QueryVersion());
     if (plan.action != GateAction::Proceed)
@@ -467,9 +509,8 @@ void TForm1::btnReadFullClick()
 
 void TForm1::btnSetTimeClick()
 {
-    if (EEP1.Busy())
+    if (EEP1.Busy() || !HandOver())
         return;
-    HandOver();
     const SetTimePlan plan = PlanSetTime(QueryVersion());
     if (plan.action == GateAction::VersionMessage)
         ShowError(Text(TextId::VersionNotSupported));
@@ -477,9 +518,10 @@ void TForm1::btnSetTimeClick()
         return;
     if (!EEP1.SetDeviceTime()) {
         if (!QueryFailureAnnounced(EEP1.LastFailure()))
-            ShowError(Text(TextId::DeviceNoAnswer));
+            Report(FailureMessage(TextId::DeviceNoAnswer, EEP1.LastFailure(), Place()));
         return;
     }
+    m_status->say(Text(TextId::TimeSetStatus).arg(QString::number(EEP1.DeviceNumber()), EEP1.Port()));
     if (plan.confirmWithMessage)
         m_dialogs->showInformation(this, windowTitle(), Text(TextId::TimeAndDateSet));
     if (plan.refreshClock)
@@ -523,15 +565,14 @@ void TForm1::btnOpenClick()
     const QString name = m_dialogs->openFileName(this, filter);
     if (name.isEmpty())
         return;
-    QString reason;
-    if (!HasSuffix(name, filter)
-        || !LoadImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &reason)) {
-        if (page == Page::Print)
-            ClearGrid(*m_printGrid);
-        ShowFileError(TextId::FileReadError, reason);
+    // A refused file changes neither the image nor the page.
+    const PageFileResult loaded = LoadPageFile(EEP1.Memory, page, name);
+    if (!loaded) {
+        Report(loaded.operatorText + QLatin1Char('\n') + QDir::toNativeSeparators(name));
         return;
     }
     ShowPage(page);
+    m_status->say(Text(TextId::FileOpenedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
 void TForm1::btnSaveClick()
@@ -548,7 +589,7 @@ void TForm1::btnSaveClick()
     if (file->imageSlice) {
         // Saving refuses no parameter; a template too long for the
         // instrument is refused, so no file holds a silently cut template.
-        if (!StorePage(page, kVersionRefusingNothing))
+        if ((page == Page::Print && !ConfirmReceiptWithoutEnd()) || !StorePage(page, kVersionRefusingNothing))
             return;
         saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &reason);
     } else {
@@ -556,6 +597,8 @@ void TForm1::btnSaveClick()
     }
     if (!saved)
         ShowFileError(TextId::FileWriteError, reason);
+    else
+        m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
 void TForm1::btnSaveFullClick()
@@ -566,6 +609,8 @@ void TForm1::btnSaveFullClick()
         return;
     if (!EEP1.SaveToFile(name))
         ShowFileError(TextId::FileWriteError, EEP1.LastError());
+    else
+        m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
 // ---- clock ------------------------------------------------------------------------

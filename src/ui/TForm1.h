@@ -2,6 +2,7 @@
 
 #include "ComboChoiceList.h"
 #include "DeviceGates.h"
+#include "LinkFailureText.h"
 #include "OperatorDialogs.h"
 #include "Receipt.h"
 #include "TEEP.h"
@@ -25,6 +26,8 @@ class QComboBox;
 namespace tamers2 {
 
 class ReceiptParamPicker;
+class ReceiptRowShade;
+class StatusLine;
 
 // The configurator's one window: port and instrument number, the four
 // page-dependent commands, the four pages, the transfer gauge, and the TEEP
@@ -59,6 +62,9 @@ public:
     void ShowError(const QString &text);
 
 protected:
+    // Closing while a write runs asks first: the instrument would keep a
+    // partly written page.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -91,7 +97,16 @@ private slots:
 
 private:
     Page CurrentPage() const;
-    void HandOver();
+    // Enables the commands by the page shown and the transfer running.
+    void ApplyCommandStates(bool busy);
+    // False, with a box, when the instrument number field is empty.
+    bool HandOver();
+    FailurePlace Place() const;
+    // Shows a box and puts its text on the status line.
+    void Report(const QString &text);
+    // True to go on: a receipt without an end mark is written or saved only
+    // after the operator agreed.
+    bool ConfirmReceiptWithoutEnd();
     // GetVersion, and "Прибор не отвечает" when it failed without an event
     // of the link having said why (a reply from another instrument number).
     quint8 QueryVersion();
@@ -117,6 +132,10 @@ private:
     ReceiptCodec m_receiptCodec;
     QTimer Timer1;
     QElapsedTimer m_transferClock;
+    StatusLine *m_status;
+    ReceiptRowShade *m_rowShade;
+    int m_transferBytes = 0;
+    bool m_snapshotTaken = false;
 };
 
 } // namespace tamers2

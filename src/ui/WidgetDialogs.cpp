@@ -36,6 +36,14 @@ void WidgetDialogs::showInformation(QWidget *parent, const QString &caption, con
     QMessageBox::information(parent, caption, text, QMessageBox::Ok);
 }
 
+bool WidgetDialogs::askQuestion(QWidget *parent, const QString &text)
+{
+    // No is the default: Enter pressed by habit changes nothing.
+    return QMessageBox::question(parent, Text(TextId::WindowCaption), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 QString WidgetDialogs::openFileName(QWidget *parent, const FileFilter &filter)
 {
     // The file need not exist: a missing file is reported as a read error.

@@ -538,6 +538,33 @@ private slots:
         QCOMPARE(wholeImage(instrument->memory()), wholeImage(MemoryImage{}));
     }
 
+    // A file the program could not have written never reaches the instrument.
+    void writeRefusesForeignFiles_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("random receipt") << "receipt" << "r.prn" << QByteArray::fromHex("5ac3e1").repeated(346);
+        QTest::newRow("all FF receipt") << "receipt" << "f.prn" << QByteArray(kReceiptLength, '\xFF');
+        QTest::newRow("receipt renamed ind") << "indicators" << "r.ind" << expectedPrn();
+        QTest::newRow("all FF indicators") << "indicators" << "f.ind" << QByteArray(8, '\xFF');
+    }
+    void writeRefusesForeignFiles()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        writeAll(path(fileName), bytes);
+        auto instrument = startSim(sim::SimOptions(), sim::MakeDemoImage());
+        const ToolRun run = runTool({"--port", instrument->portName(), "write", page, path(fileName)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(Text(TextId::FileReadError)), run.err.constData());
+        QVERIFY2(run.errText().contains(path(fileName)), run.err.constData());
+        QCOMPARE(instrument->stepCount(), 0);
+        QCOMPARE(wholeImage(instrument->memory()), wholeImage(sim::MakeDemoImage()));
+    }
+
     // A page file that cannot be opened stops the command before the instrument is asked.
     void writeFileFailures_data()
     {
@@ -621,6 +648,20 @@ private slots:
         QCOMPARE(run.errText().contains(QStringLiteral("dialout")), hint);
         // A port in use is no permission problem, whatever the system calls it.
         QCOMPARE(run.errText().contains(QStringLiteral("ermission")), hint);
+        if (holder.isOpen())
+            QVERIFY2(run.errText().contains(QStringLiteral("busy")), run.err.constData());
+    }
+
+    void otherInstrumentAnswering()
+    {
+        sim::SimOptions options;
+        options.deviceNumber = 7;
+        options.faults.wrongEcho = true; // instrument 6 answers
+        auto instrument = startSim(options, sim::MakeDemoImage());
+        const ToolRun run = runTool({"--port", instrument->portName(), "--device", "7", "info"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(QStringLiteral("instrument 6 answered")), run.err.constData());
     }
 
     // --trace shows the frames of the line on standard error and changes
@@ -944,7 +985,7 @@ private slots:
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(QString::fromUtf8(err).contains("stopped by the user"), err.constData());
-        QVERIFY2(QString::fromUtf8(err).contains(Text(TextId::ActionNotCompleted)), err.constData());
+        QVERIFY2(QString::fromUtf8(err).contains(Text(TextId::StoppedByOperator)), err.constData());
         QVERIFY(!QFile::exists(path("interrupted.bin")));
         QVERIFY(instrument->stepCount() < 34816);
 

@@ -185,11 +185,11 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QDateTime>("expected");
         const QDate leapDay(2024, 2, 29);
-        QTest::newRow("hours 83 82 give 23") << -1 << 0 << QDateTime(leapDay, QTime(23, 59, 58));
-        QTest::newRow("seconds tens 8D count as 5") << 1 << 0x8D << QDateTime(leapDay, QTime(23, 59, 58));
+        QTest::newRow("hours 83 82 give 23") << -1 << 0 << QDateTime(leapDay, QTime(23, 59, 58), Qt::UTC);
+        QTest::newRow("seconds tens 8D count as 5") << 1 << 0x8D << QDateTime(leapDay, QTime(23, 59, 58), Qt::UTC);
         QTest::newRow("units nibble 12 adds 12") << 0 << 0x8C << QDateTime();
-        QTest::newRow("weekday nibbles ignored") << 10 << 0xFF << QDateTime(leapDay, QTime(23, 59, 58));
-        QTest::newRow("spare nibbles ignored") << 15 << 0xF3 << QDateTime(leapDay, QTime(23, 59, 58));
+        QTest::newRow("weekday nibbles ignored") << 10 << 0xFF << QDateTime(leapDay, QTime(23, 59, 58), Qt::UTC);
+        QTest::newRow("spare nibbles ignored") << 15 << 0xF3 << QDateTime(leapDay, QTime(23, 59, 58), Qt::UTC);
         QTest::newRow("byte below 80") << 9 << 0x7F << QDateTime();
         QTest::newRow("first byte 7F") << 0 << 0x7F << QDateTime();
         QTest::newRow("spare byte 7F") << 15 << 0x7F << QDateTime();
@@ -215,7 +215,7 @@ private slots:
         // seconds bytes 8C 84: units nibble 12 and tens 4 give 52
         QTest::newRow("52 seconds from 8C 84")
             << QByteArray("8c84808080808181818180808080808090a0a0a0")
-            << QDateTime(QDate(2000, 11, 11), QTime(0, 0, 52));
+            << QDateTime(QDate(2000, 11, 11), QTime(0, 0, 52), Qt::UTC);
         QTest::newRow("29 February of a common year")
             << QByteArray("8080808080808982828080808382808090a0a0a0")
             << QDateTime();

@@ -14,9 +14,16 @@ public:
     QStringList fileAnswers;      // taken one per file dialog; empty text: cancelled
     QList<tamers2::FileFilter> filtersAsked;
     QStringList proposedNames;
+    QStringList questions;
+    QList<bool> questionAnswers; // taken one per question; none left: Yes
 
     void showError(QWidget *, const QString &text) override { errors << text; }
     void showInformation(QWidget *, const QString &, const QString &text) override { informations << text; }
+    bool askQuestion(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return questionAnswers.isEmpty() || questionAnswers.takeFirst();
+    }
     QString openFileName(QWidget *, const tamers2::FileFilter &filter) override { return answer(filter); }
     QString saveFileName(QWidget *, const tamers2::FileFilter &filter, const QString &proposedName) override
     {

@@ -204,7 +204,9 @@ private slots:
         QCOMPARE(g.control<QSpinBox>("SpinEdit3")->value(), 2);
     }
 
-    void failedReceiptOpenEmptiesTheGrid_data()
+    // A failed open changes nothing on the page: a write afterwards sends
+    // what the operator sees, never an emptied template.
+    void failedReceiptOpenKeepsThePage_data()
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<int>("size");
@@ -213,7 +215,7 @@ private slots:
         QTest::newRow("short file") << "receipt.prn" << kReceiptLength - 1;
         QTest::newRow("missing file") << "absent.prn" << -1;
     }
-    void failedReceiptOpenEmptiesTheGrid()
+    void failedReceiptOpenKeepsThePage()
     {
         QFETCH(QString, fileName);
         QFETCH(int, size);
@@ -230,8 +232,8 @@ private slots:
         f.button("btnOpen")->click();
         QCOMPARE(f.dialogs.errors.size(), 1);
         QCOMPARE(f.dialogs.errors.first().section(QLatin1Char('\n'), 0, 0), Text(TextId::FileReadError));
-        QVERIFY(f.printCell(1, 4).isEmpty());
-        QVERIFY(f.printCell(2, 4).isEmpty());
+        QCOMPARE(f.printCell(1, 4), QStringLiteral("Текст"));
+        QCOMPARE(f.printCell(2, 4), QStringLiteral("<Жир>"));
         QCOMPARE(f.printCell(0, 4), QStringLiteral("4"));
         QVERIFY(f.form->EEP1.Memory == before);
     }

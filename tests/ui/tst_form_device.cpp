@@ -58,6 +58,15 @@ struct DeviceFixture : FormFixture
 
     QString caption(const char *name) const { return button(name)->text(); }
 
+    // The first line of each box: the texts of the table, without the detail below.
+    QStringList firstLines() const
+    {
+        QStringList lines;
+        for (const QString &box : dialogs.errors)
+            lines << box.section(QLatin1Char('\n'), 0, 0);
+        return lines;
+    }
+
     // Shows a page and clicks a device button; true when a transfer is then running.
     bool startTransfer(const char *page, const char *name) const
     {
@@ -390,7 +399,8 @@ private slots:
         const bool shown = set && !confirmed;
         QCOMPARE(f.control<QLineEdit>("IndTime")->text().isEmpty(), !shown);
         if (shown)
-            QVERIFY(qAbs(f.form->DeviceTime.secsTo(QDateTime::currentDateTime())) < 60);
+            QVERIFY(qAbs(QDateTime(f.form->DeviceTime.date(), f.form->DeviceTime.time())
+                             .secsTo(QDateTime::currentDateTime())) < 60);
     }
 
     void gaugeCountsProgress_data()
@@ -434,7 +444,7 @@ private slots:
 
         f.button("btnWrite")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::ActionNotCompleted)});
+        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
         QVERIFY(gauge->isHidden());
         QCOMPARE(f.caption("btnWrite"), Text(TextId::WriteToDevice));
         QCOMPARE(f.caption("btnRead"), Text(TextId::ReadFromDevice));
@@ -449,7 +459,7 @@ private slots:
         QCOMPARE(starts.first().at(1).toBool(), true);
         f.button("btnRead")->click(); // and stops it
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::ActionNotCompleted)});
+        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
     }
 
     void snapshotButtonStopsOnlyASnapshot()
@@ -461,7 +471,7 @@ private slots:
         QVERIFY(f.form->EEP1.Busy());
         f.button("btnRead")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::ActionNotCompleted)});
+        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
 
         f.dialogs.errors.clear();
         f.button("btnReadFull")->click();
@@ -472,7 +482,7 @@ private slots:
         QVERIFY(f.form->EEP1.Busy());
         f.button("btnReadFull")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::ActionNotCompleted)});
+        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
         QCOMPARE(f.caption("btnReadFull"), Text(TextId::TakeFullSnapshot));
         QVERIFY(!f.button("btnSaveFull")->isEnabled());
         QVERIFY(std::all_of(f.form->EEP1.Memory.begin(), f.form->EEP1.Memory.end(), [](quint8 b) { return b == 0; }));
@@ -500,7 +510,7 @@ private slots:
         f.setPrintCell(1, 1, QStringLiteral("до чтения"));
         f.button("btnRead")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::ActionNotCompleted)});
+        QCOMPARE(f.firstLines(), QStringList{Text(TextId::ActionNotCompleted)});
         QCOMPARE(f.printCell(1, 1), QStringLiteral("до чтения"));
         QCOMPARE(f.caption("btnRead"), Text(TextId::ReadFromDevice));
         QVERIFY(f.control<QProgressBar>("Gauge1")->isHidden());
@@ -532,7 +542,7 @@ private slots:
         f.showPage("TabPrint");
         f.button(qPrintable(button))->click();
         QVERIFY(!f.form->EEP1.Busy());
-        QCOMPARE(f.dialogs.errors, errors);
+        QCOMPARE(f.firstLines(), errors);
     }
 
     void portThatCannotOpenSaysWhy()

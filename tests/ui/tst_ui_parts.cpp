@@ -1,16 +1,20 @@
 // The window's small parts: number field, snapshot name,
-// receipt text check, gauge text, grid adapter, port selector, port error.
+// receipt text check, gauge text, grid adapter, port selector, failure texts.
 
+#include "DeviceGates.h"
 #include "GaugeText.h"
 #include "NumberEdit.h"
 #include "OemTextValidator.h"
 #include "PortComboBox.h"
-#include "PortOpenError.h"
 #include "SnapshotName.h"
 #include "TableStringGrid.h"
+#include "TransferTexts.h"
 #include "Texts.h"
 
 #include <QHeaderView>
+#include <QSignalSpy>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -53,9 +57,47 @@ private slots:
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(&edit, &out);
         QCOMPARE(edit.text(), QStringLiteral("7"));
+        // An empty field is no number: it is not silently 0.
         edit.clear();
         QCoreApplication::sendEvent(&edit, &out);
-        QCOMPARE(edit.text(), QStringLiteral("0"));
+        QCOMPARE(edit.text(), QString());
+        QVERIFY(!edit.hasValue());
+    }
+
+    // What the field cannot hold is refused visibly: each refusal is
+    // announced so the window can say why.
+    void numberFieldAnnouncesWhatItRefuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("70000") << "70000" << "7000" << 1;
+        QTest::newRow("-5") << "-5" << "5" << 1;
+        QTest::newRow("letters") << "ab" << "" << 2;
+        QTest::newRow("65535 fits") << "65535" << "65535" << 0;
+    }
+    void numberFieldAnnouncesWhatItRefuses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, refusals);
+        NumberEdit edit;
+        edit.clear();
+        QSignalSpy refused(&edit, &NumberEdit::inputRefused);
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(int(refused.count()), refusals);
+    }
+
+    void receiptTextNamesTheCharacterItRefuses()
+    {
+        OemTextValidator validator;
+        QSignalSpy refused(&validator, &OemTextValidator::refused);
+        QString text = QStringLiteral("Жир \U0001F600 €");
+        int position = 0;
+        QCOMPARE(validator.validate(text, position), QValidator::Invalid);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().first().toString(), QStringLiteral("\U0001F600"));
     }
 
     void snapshotName_data()
@@ -179,24 +221,56 @@ private slots:
         QCOMPARE(box.currentText(), QString());
     }
 
-    void portErrorText_data()
+    // Each kind of failure tells the operator what to check, in Russian,
+    // naming the port and the instrument number; the first line stays the
+    // box's own text.
+    void failureMessageNamesWhatToCheck_data()
     {
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("denied");
-        QTest::addColumn<QStringList>("lines");
-        const QString head = Text(TextId::PortOpenError);
-        const QString hint = Text(TextId::PortPermissionHint);
-        QTest::newRow("no reason") << QString() << false << QStringList{head};
-        QTest::newRow("busy") << "Device or resource busy" << false << QStringList{head, "Device or resource busy"};
-        QTest::newRow("denied") << "Permission denied" << true << QStringList{head, "Permission denied", hint};
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QStringList>("mustName");
+        const int open = int(TextId::PortOpenError);
+        const int mute = int(TextId::DeviceNoAnswer);
+        QTest::newRow("port missing") << open << int(LinkFailure::PortMissing) << QStringList{"ttyUSB7", "не найден"};
+        QTest::newRow("port busy") << open << int(LinkFailure::PortBusy) << QStringList{"ttyUSB7", "занят"};
+        QTest::newRow("no permission") << open << int(LinkFailure::PortDenied) << QStringList{"ttyUSB7", "dialout"};
+        QTest::newRow("not opened") << open << int(LinkFailure::PortNotOpened) << QStringList{"ttyUSB7"};
+        QTest::newRow("no answer") << mute << int(LinkFailure::NoAnswer) << QStringList{"ttyUSB7", "№ 12", "кабель"};
+        QTest::newRow("other instrument") << mute << int(LinkFailure::WrongDevice) << QStringList{"ttyUSB7", "№ 34", "№ 12"};
+        QTest::newRow("line broken") << int(TextId::ActionNotCompleted) << int(LinkFailure::LineBroken)
+                                     << QStringList{"ttyUSB7", "№ 12", "прервалась"};
     }
-    void portErrorText()
+    void failureMessageNamesWhatToCheck()
     {
-        QFETCH(QString, reason);
-        QFETCH(bool, denied);
-        QFETCH(QStringList, lines);
-        QCOMPARE(PortOpenErrorText(reason, denied).split(QLatin1Char('\n')), lines);
-        QVERIFY(Text(TextId::PortPermissionHint).contains(QStringLiteral("dialout")));
+        QFETCH(int, first);
+        QFETCH(int, failure);
+        QFETCH(QStringList, mustName);
+        const QString text = FailureMessage(TextId(first), LinkFailure(failure), FailurePlace{"ttyUSB7", 12, 34});
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), Text(TextId(first)));
+        QVERIFY2(lines.size() >= 2, qPrintable(text));
+        for (const QString &part : mustName)
+            QVERIFY2(text.contains(part), qPrintable(part + " missing in: " + text));
+        // Russian throughout: no word of the system's English reason.
+        QString russian = text;
+        russian.remove(Text(TextId::PortPermissionHint)).remove("ttyUSB7");
+        QVERIFY2(!russian.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+    }
+
+    void transferEndSaysStopOrFailureAndWhatWasLeft()
+    {
+        const FailurePlace place{"SIM", 5, 0};
+        const QString partly = Text(TextId::PartlyWrittenReceipt);
+        const QStringList stopped = TransferFailureMessage(LinkFailure::Stopped, place, partly).split('\n');
+        QCOMPARE(stopped.first(), Text(TextId::StoppedByOperator));
+        QCOMPARE(stopped.last(), partly);
+        QVERIFY(stopped.join(' ').contains("№ 5"));
+        const QStringList failed = TransferFailureMessage(LinkFailure::NoAnswer, place, QString()).split('\n');
+        QCOMPARE(failed.first(), Text(TextId::ActionNotCompleted));
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0}, 1038, 15400),
+                 QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
+                     + " с");
     }
 };
 

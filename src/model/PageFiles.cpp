@@ -1,0 +1,111 @@
+#include "PageFiles.h"
+
+#include "ImageFiles.h"
+#include "Pages.h"
+#include "Receipt.h"
+#include "ReceiptBytes.h"
+
+#include "ParamLists.h"
+#include "Texts.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace tamers2 {
+
+namespace {
+
+// The receipt prologue as the encoder writes it, at file offsets 1..8; the
+// count n at offset 6 is any of the blank-lines-at-start values.
+constexpr int kPrologueOffset = kReceiptPrologueFirst - kReceiptFirst;
+constexpr std::array<quint8, 8> kPrologue{receipt_bytes::kESC, 0x74, 0x11, receipt_bytes::kESC, 0x64, 0x00, 0x00, 0x01};
+constexpr int kPrologueCountIndex = 5;
+
+// Indicator words: 76 for no selection, 80 + 4k for entry k.
+constexpr int kNoIndicatorWord = 76;
+constexpr int kIndicatorBase = 80;
+constexpr int kIndicatorStep = 4;
+
+PageFileResult Refused(PageFileFault fault, const QString &error, TextId detail)
+{
+    PageFileResult result;
+    result.fault = fault;
+    result.error = error;
+    result.operatorText = Text(TextId::FileReadError) + QLatin1Char('\n') + Text(detail);
+    return result;
+}
+
+} // namespace
+
+bool IsWrittenReceipt(const QByteArray &bytes)
+{
+    if (bytes.size() < kPrologueOffset + int(kPrologue.size()))
+        return false;
+    for (int i = 0; i < int(kPrologue.size()); ++i) {
+        const quint8 byte = quint8(bytes.at(kPrologueOffset + i));
+        if (i == kPrologueCountIndex) {
+            if (byte < kReceiptCountMin || byte > kReceiptCountMax)
+                return false;
+        } else if (byte != kPrologue[std::size_t(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsWrittenIndicators(const QByteArray &bytes)
+{
+    if (bytes.size() < kIndicatorSlotsLength)
+        return false;
+    const int entries = int(IndicatorParams().size());
+    for (int slot = 0; slot < kIndicatorSlotCount; ++slot) {
+        const int word = quint8(bytes.at(2 * slot)) + 256 * quint8(bytes.at(2 * slot + 1));
+        const bool entry = word >= kIndicatorBase && word < kIndicatorBase + kIndicatorStep * entries
+                           && (word - kIndicatorBase) % kIndicatorStep == 0;
+        if (word != kNoIndicatorWord && !entry)
+            return false;
+    }
+    return true;
+}
+
+PageFileResult LoadPageFile(MemoryImage &image, Page page, const QString &fileName)
+{
+    const PageFile *file = PageFileOf(page);
+    if (!file || !file->imageSlice)
+        return Refused(PageFileFault::Unreadable, QStringLiteral("%1: this page opens no file").arg(fileName),
+                       TextId::FileReadError);
+    const QString suffix = QLatin1String(file->suffix);
+    if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+        PageFileResult result = Refused(PageFileFault::WrongSuffix,
+                                        QStringLiteral("%1: a .%2 file is needed").arg(fileName, suffix),
+                                        TextId::FileReadError);
+        result.operatorText = Text(TextId::FileReadError) + QLatin1Char('\n') + Text(TextId::WrongFileSuffix) + suffix;
+        return result;
+    }
+    // Loaded into a copy first: a file refused below must leave the image whole.
+    MemoryImage loaded = image;
+    QString error;
+    if (!LoadImagePart(loaded, fileName, file->range.first, file->range.length(), &error)) {
+        PageFileResult result;
+        result.fault = PageFileFault::Unreadable;
+        result.error = error;
+        result.operatorText = Text(TextId::FileReadError);
+        return result;
+    }
+    const QByteArray slice(reinterpret_cast<const char *>(loaded.data()) + file->range.first, file->range.length());
+    if (page == Page::Print && !IsWrittenReceipt(slice))
+        return Refused(PageFileFault::NotReceipt,
+                       QStringLiteral("%1 is no receipt template file: bytes 1..8 are not the template's "
+                                      "printer prologue").arg(fileName),
+                       TextId::NotReceiptFile);
+    if (page == Page::ExtInd && !IsWrittenIndicators(slice))
+        return Refused(PageFileFault::NotIndicators,
+                       QStringLiteral("%1 is no indicator settings file: it holds a value no indicator has")
+                           .arg(fileName),
+                       TextId::NotIndicatorFile);
+    std::copy(slice.cbegin(), slice.cend(), image.begin() + file->range.first);
+    return {};
+}
+
+} // namespace tamers2

@@ -1,0 +1,57 @@
+#include "ReceiptRowShade.h"
+
+#include "Pages.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QTableWidget>
+
+namespace tamers2 {
+
+ReceiptRowShade::ReceiptRowShade(QTableWidget *grid, const StringGrid &cells)
+    : QObject(grid), m_grid(grid), m_cells(cells)
+{
+    connect(m_grid->model(), &QAbstractItemModel::dataChanged, this, &ReceiptRowShade::update);
+    connect(m_grid->model(), &QAbstractItemModel::rowsInserted, this, &ReceiptRowShade::update);
+    update();
+}
+
+bool ReceiptRowShade::greyed(int row) const
+{
+    const QTableWidgetItem *item = m_grid->item(row - 1, 0);
+    return item && item->data(Qt::ForegroundRole).isValid();
+}
+
+void ReceiptRowShade::update()
+{
+    // Setting a colour changes the model too; that change needs no answer.
+    if (m_updating)
+        return;
+    m_updating = true;
+    const int endRow = ReceiptEndRow(m_cells);
+    const QPalette palette = m_grid->palette();
+    const QBrush greyText = palette.brush(QPalette::Disabled, QPalette::Text);
+    const QBrush greyBase = palette.brush(QPalette::Window);
+    for (int row = 1; row <= m_grid->rowCount(); ++row) {
+        const bool grey = endRow > 0 && row > endRow;
+        for (int col = 0; col < m_grid->columnCount(); ++col) {
+            QTableWidgetItem *item = m_grid->item(row - 1, col);
+            if (!item) {
+                if (!grey)
+                    continue;
+                item = new QTableWidgetItem;
+                m_grid->setItem(row - 1, col, item);
+            }
+            if (grey) {
+                item->setForeground(greyText);
+                item->setBackground(greyBase);
+            } else if (item->data(Qt::ForegroundRole).isValid()) {
+                item->setData(Qt::ForegroundRole, QVariant());
+                item->setData(Qt::BackgroundRole, QVariant());
+            }
+        }
+    }
+    m_updating = false;
+}
+
+} // namespace tamers2

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "StringGrid.h"
+
+#include <QObject>
+
+class QTableWidget;
+
+namespace tamers2 {
+
+// Greys the receipt rows below the end mark: they are neither written nor
+// saved, and the grid should show what the instrument will get.
+class ReceiptRowShade : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `cells` holds the text of `grid` (row 0 the titles).
+    ReceiptRowShade(QTableWidget *grid, const StringGrid &cells);
+
+    // Shades again from the cells; runs by itself whenever a cell changes.
+    void update();
+    // True when the grid row (1..49) is drawn greyed.
+    bool greyed(int row) const;
+
+private:
+    QTableWidget *m_grid;
+    const StringGrid &m_cells;
+    bool m_updating = false;
+};
+
+} // namespace tamers2

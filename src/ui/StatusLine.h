@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QPlainTextEdit;
+class QDialog;
+
+namespace tamers2 {
+
+// The line under the panels that says how the last command ended, and the
+// session's log of every such line, which the operator can open and copy.
+class StatusLine : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit StatusLine(QWidget *parent = nullptr);
+    ~StatusLine() override;
+
+    // Shows the line (several lines of a box run together) and appends it,
+    // with the time of day, to the log.
+    void say(const QString &text);
+    // A hint that is shown but not logged: typing limits and the like.
+    void hint(const QString &text);
+
+    QString current() const;
+    const QStringList &log() const { return m_log; }
+
+    // Opens the log window, the lines selectable for copying.
+    void showLog();
+    void applyTexts();
+
+private:
+    QLabel *m_text;
+    QPushButton *m_logButton;
+    QStringList m_log;
+    QDialog *m_logWindow = nullptr;
+    QPlainTextEdit *m_logView = nullptr;
+};
+
+} // namespace tamers2

@@ -1,0 +1,65 @@
+#include "TransferTexts.h"
+
+#include "DeviceGates.h"
+
+#include <QLocale>
+
+namespace tamers2 {
+
+namespace {
+
+TextId DoneText(int tag)
+{
+    switch (tag) {
+    case TagFullSnapshot:
+        return TextId::SnapshotReadStatus;
+    case TagVersionText:
+        return TextId::VersionReadStatus;
+    case TagReceiptRead:
+        return TextId::ReceiptReadStatus;
+    case TagIndicatorRead:
+        return TextId::IndicatorsReadStatus;
+    case TagArchiveRead:
+        return TextId::ArchiveReadStatus;
+    case TagReceiptWrite:
+        return TextId::ReceiptWrittenStatus;
+    default:
+        break;
+    }
+    return TextId::IndicatorsWrittenStatus;
+}
+
+QString Lines(const QStringList &lines)
+{
+    QStringList present;
+    for (const QString &line : lines) {
+        if (!line.isEmpty())
+            present << line;
+    }
+    return present.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace &place)
+{
+    return Lines({Text(firstLine), FailureDetail(failure, place)});
+}
+
+QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &leftBehind)
+{
+    const TextId first = failure == LinkFailure::Stopped ? TextId::StoppedByOperator : TextId::ActionNotCompleted;
+    QString where;
+    if (failure == LinkFailure::Stopped || FailureDetail(failure, place).isEmpty())
+        where = Text(TextId::DeviceAndPort).arg(QString::number(place.device), place.port);
+    return Lines({Text(first), FailureDetail(failure, place), where, leftBehind});
+}
+
+QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs)
+{
+    const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
+    return Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
+           + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds);
+}
+
+} // namespace tamers2

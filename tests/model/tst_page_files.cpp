@@ -1,0 +1,163 @@
+// Opening a receipt or indicator file takes only what the program could have
+// written, and which commands stay live while a transfer runs.
+
+#include "CommandStates.h"
+#include "PageFiles.h"
+#include "Pages.h"
+#include "ParamLists.h"
+#include "ScratchFolder.h"
+#include "Texts.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace tamers2;
+
+Q_DECLARE_METATYPE(Page)
+
+namespace {
+
+// The bytes the encoder writes for a page as a fresh window holds it.
+QByteArray EncodedSlice(Page page)
+{
+    MemoryImage image{};
+    if (page == Page::Print)
+        ReencodeReceipt(image, kVersionRefusingNothing);
+    else
+        ReencodeIndicators(image, kVersionRefusingNothing);
+    const AddressRange range = PageFileOf(page)->range;
+    return QByteArray(reinterpret_cast<const char *>(image.data()) + range.first, range.length());
+}
+
+MemoryImage Marked()
+{
+    MemoryImage image{};
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = quint8(i * 7);
+    return image;
+}
+
+} // namespace
+
+class PageFilesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedFilesChangeNothing_data()
+    {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fault");
+        QByteArray random(kReceiptLength, '\0');
+        QRandomGenerator generator(12);
+        for (char &byte : random)
+            byte = char(generator.bounded(256));
+        const QByteArray receipt = EncodedSlice(Page::Print);
+        QByteArray noCount = receipt;
+        noCount[6] = '\0'; // ESC d 0: no count the spin box can hold
+        QByteArray strayIndicator = EncodedSlice(Page::ExtInd);
+        strayIndicator[2] = char(81); // 81 lies between two entries
+        QByteArray pastLastIndicator = EncodedSlice(Page::ExtInd);
+        pastLastIndicator[6] = char(80 + 4 * IndicatorParams().size());
+
+        const int notReceipt = int(PageFileFault::NotReceipt);
+        const int notIndicators = int(PageFileFault::NotIndicators);
+        QTest::newRow("random receipt") << Page::Print << "t.prn" << random << notReceipt;
+        QTest::newRow("all FF receipt") << Page::Print << "t.prn" << QByteArray(kReceiptLength, '\xFF') << notReceipt;
+        QTest::newRow("blank count 0") << Page::Print << "t.prn" << noCount << notReceipt;
+        QTest::newRow("short receipt") << Page::Print << "t.prn" << receipt.left(100) << int(PageFileFault::Unreadable);
+        QTest::newRow("receipt named ind") << Page::ExtInd << "t.ind" << receipt << notIndicators;
+        QTest::newRow("random indicators") << Page::ExtInd << "t.ind" << random.left(8) << notIndicators;
+        QTest::newRow("all FF indicators") << Page::ExtInd << "t.ind" << QByteArray(8, '\xFF') << notIndicators;
+        QTest::newRow("between entries") << Page::ExtInd << "t.ind" << strayIndicator << notIndicators;
+        QTest::newRow("past the last entry") << Page::ExtInd << "t.ind" << pastLastIndicator << notIndicators;
+        QTest::newRow("indicators named prn") << Page::Print << "t.prn" << EncodedSlice(Page::ExtInd)
+                                              << int(PageFileFault::Unreadable);
+        QTest::newRow("wrong suffix") << Page::Print << "t.bin" << receipt << int(PageFileFault::WrongSuffix);
+    }
+    void refusedFilesChangeNothing()
+    {
+        QFETCH(Page, page);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, fault);
+        ScratchFolder folder;
+        writeFile(folder.path(name), bytes);
+        MemoryImage image = Marked();
+        const PageFileResult result = LoadPageFile(image, page, folder.path(name));
+        QCOMPARE(int(result.fault), fault);
+        QVERIFY(image == Marked());
+        QVERIFY2(result.error.contains(folder.path(name)), qPrintable(result.error));
+        QVERIFY(result.operatorText.startsWith(Text(TextId::FileReadError)));
+    }
+
+    // Everything the encoder writes is taken back: every count, every entry
+    // and no selection.
+    void encodedFilesAreTaken()
+    {
+        ScratchFolder folder;
+        for (int count = kReceiptCountMin; count <= kReceiptCountMax; ++count) {
+            QByteArray receipt = EncodedSlice(Page::Print);
+            receipt[6] = char(count);
+            writeFile(folder.path("t.prn"), receipt);
+            MemoryImage image = Marked();
+            QVERIFY(LoadPageFile(image, Page::Print, folder.path("t.prn")));
+            QVERIFY(std::equal(receipt.cbegin(), receipt.cend(), image.begin() + kReceiptFirst));
+        }
+        QByteArray indicators;
+        for (int word : {76, 80, 80 + 4 * (int(IndicatorParams().size()) - 1), 100})
+            indicators.append(char(word)).append('\0');
+        writeFile(folder.path("t.IND"), indicators);
+        MemoryImage image = Marked();
+        QVERIFY(LoadPageFile(image, Page::ExtInd, folder.path("t.IND")));
+        QVERIFY(std::equal(indicators.cbegin(), indicators.cend(), image.begin() + kIndicatorSlotsFirst));
+    }
+
+    void endRowIsTheFirstEndMark()
+    {
+        ReceiptPage page;
+        QCOMPARE(ReceiptEndRow(page.grid), 0);
+        page.grid.setCell(ReceiptCodec::kParamColumn, 9, Text(TextId::PrintEndMark).toUpper());
+        page.grid.setCell(ReceiptCodec::kParamColumn, 4, Text(TextId::PrintEndMark));
+        QCOMPARE(ReceiptEndRow(page.grid), 4);
+    }
+
+    // While a transfer runs only its stop button and the file commands of
+    // other pages stay live; the port and number are fixed.
+    void commandsWhileBusy_data()
+    {
+        QTest::addColumn<Page>("shown");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("live"); // o s r w t f c p: open save read write take saveSnap clock port
+        QTest::newRow("idle receipt") << Page::Print << -1 << "osrwtfcp";
+        QTest::newRow("idle general") << Page::Main << -1 << "rtfcp";
+        QTest::newRow("idle measurements") << Page::LastMeas << -1 << "srtfcp";
+        QTest::newRow("receipt read on receipt") << Page::Print << int(TagReceiptRead) << "rf";
+        QTest::newRow("receipt read on indicators") << Page::ExtInd << int(TagReceiptRead) << "osrf";
+        QTest::newRow("receipt write on receipt") << Page::Print << int(TagReceiptWrite) << "wf";
+        QTest::newRow("indicator write on general") << Page::Main << int(TagIndicatorWrite) << "wf";
+        QTest::newRow("snapshot on indicators") << Page::ExtInd << int(TagFullSnapshot) << "t";
+        QTest::newRow("archive read on receipt") << Page::Print << int(TagArchiveRead) << "osrf";
+    }
+    void commandsWhileBusy()
+    {
+        QFETCH(Page, shown);
+        QFETCH(int, tag);
+        QFETCH(QString, live);
+        const CommandStates s = CommandsFor(shown, tag >= 0, tag);
+        QString got;
+        const std::pair<bool, char> flags[] = {{s.open, 'o'}, {s.save, 's'}, {s.read, 'r'}, {s.write, 'w'},
+                                               {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'}, {s.setTime, 'c'},
+                                               {s.portAndNumber, 'p'}};
+        for (const auto &[on, letter] : flags) {
+            if (on)
+                got += QLatin1Char(letter);
+        }
+        QCOMPARE(got, live);
+    }
+};
+
+QTEST_GUILESS_MAIN(PageFilesTest)
+#include "tst_page_files.moc"
