@@ -53,6 +53,8 @@ public:
     // once, each later transfer's at its start. Ignored while busy; the
     // transfer running keeps its port.
     void setPortFactory(SerialPortFactory portFactory);
+    // The factory last given, as given (another TEEP made with it reaches the same line).
+    SerialPortFactory PortFactory() const;
     // Header of the last stand-alone query.
     const std::array<quint8, 5> &CommandHeader() const;
 
@@ -93,6 +95,8 @@ public:
     LinkFailure LastFailure() const;
     // The instrument number the last refused reply echoed (WrongDevice, BadReply).
     quint16 EchoedDeviceNumber() const;
+    // The version byte of the last version reply refused for its echo; 0 when there was none.
+    quint8 EchoedVersionCode() const;
 
 signals:
     void OnProgressReadWrite(tamers2::TEEP *Sender);
@@ -133,6 +137,7 @@ private:
     bool busy_ = false;
     // Set while OnStartReadWrite runs: a transfer started from that handler is refused.
     bool starting_ = false;
+    SerialPortFactory givenPortFactory_;
     SerialPortFactory portFactory_;
     std::unique_ptr<SerialPort> serialPort_;
     std::array<quint8, 5> commandHeader_{};
@@ -140,6 +145,7 @@ private:
     QString lastError_;
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;
+    quint8 echoedVersionCode_ = 0;
 
     // The progress hand-off between the worker and the owner's thread.
     std::mutex handOffMutex_;
