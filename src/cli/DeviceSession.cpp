@@ -47,7 +47,9 @@ void DeviceSession::failQuery(const QString &what)
             english += QStringLiteral("; ") + permissionHint();
         m_failure = WithOperatorText(english, TextId::PortOpenError);
     } else if (failure == LinkFailure::NoAnswer) {
-        m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3)")
+        // A forgotten number is the usual cause: say how to find it.
+        m_failure = WithOperatorText(QStringLiteral("instrument %1 on port %2 does not answer (%3); "
+                                                    "tamers2ctl --port %2 scan lists the numbers that answer")
                                          .arg(m_eep.DeviceNumber()).arg(port, what),
                                      TextId::DeviceNoAnswer);
     } else {
