@@ -54,6 +54,7 @@ public:
     // Numbers asked so far, of total().
     int asked() const { return m_asked; }
     int total() const { return m_range.count(); }
+    qint64 elapsedMs() const { return m_clock.isValid() ? m_clock.elapsed() : 0; }
     // The time the numbers not yet asked will take at the pace so far; -1 before the first.
     qint64 msLeft() const;
     // Every instrument that answered, in the order found, each number once.

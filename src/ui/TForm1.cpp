@@ -2,6 +2,7 @@
 
 #include "ui_TForm1.h"
 
+#include "AboutBox.h"
 #include "Archive.h"
 #include "ImageFiles.h"
 #include "Indicators.h"
@@ -10,7 +11,9 @@
 #include "PortOpenError.h"
 #include "ReceiptParamPicker.h"
 #include "ReceiptTextDelegate.h"
+#include "ScanDialog.h"
 #include "SnapshotName.h"
+#include "StoredSettings.h"
 #include "Texts.h"
 #include "GaugeText.h"
 #include "WidgetDialogs.h"
@@ -42,7 +45,7 @@ QString ShortTimeWithoutSeconds(const QLocale &locale)
 FileFilter Filter(TextId description, const char *suffix)
 {
     const QString extension = QLatin1String(suffix);
-    return {Text(description), QStringLiteral("*.") + extension, extension};
+    return {Text(description), QStringLiteral("*.") + extension, extension, {}};
 }
 
 FileFilter BinaryFiles() { return Filter(TextId::BinaryFilesFilter, "bin"); }
@@ -101,6 +104,11 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(ui->btnReadFull, &QPushButton::clicked, this, &TForm1::btnReadFullClick);
     connect(ui->btnSaveFull, &QPushButton::clicked, this, &TForm1::btnSaveFullClick);
     connect(ui->btnSetTime, &QPushButton::clicked, this, &TForm1::btnSetTimeClick);
+    connect(ui->btnOpenSnapshot, &QPushButton::clicked, this, &TForm1::btnOpenSnapshotClick);
+    connect(ui->btnFindDevice, &QPushButton::clicked, this, &TForm1::btnFindDeviceClick);
+    connect(ui->btnAbout, &QPushButton::clicked, this, [this] { ShowAboutBox(this); });
+    // Enter in the number field reads, as "Читать из прибора" does on the page shown.
+    connect(ui->NumberEdit1, &QLineEdit::returnPressed, this, &TForm1::btnReadClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(ui->GridPrint, &QTableWidget::currentCellChanged, this,
             [this](int row, int col) { GridPrintSelectCell(col, row + 1); });
@@ -177,6 +185,9 @@ void TForm1::ApplyTexts()
     ui->btnSetTime->setText(Text(TextId::SetTime));
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
     ui->btnSaveFull->setText(Text(TextId::SaveFullSnapshot));
+    ui->btnOpenSnapshot->setText(Text(TextId::OpenSnapshot));
+    ui->btnFindDevice->setText(Text(TextId::FindDevice));
+    ui->btnAbout->setText(Text(TextId::AboutProgram));
     ui->Label1->setText(Text(TextId::BlankLinesStartLabel));
     ui->Label2->setText(Text(TextId::BlankLinesEndLabel));
     ui->Label3->setText(Text(TextId::CopiesLabel));
@@ -254,6 +265,7 @@ void TForm1::ShowFileError(TextId id, const QString &reason)
 
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
 {
+    m_readRunning = TheRead;
     QPalette palette = ui->Gauge1->palette();
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     if (EEP1.Tag() == TagFullSnapshot) {
@@ -284,14 +296,12 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     if (Error) {
         ShowError(Text(TextId::ActionNotCompleted));
     } else {
+        // What the pages show now comes from the instrument, not from a file.
+        if (m_readRunning)
+            ShowSnapshotFile({});
         switch (EEP1.Tag()) {
         case TagFullSnapshot:
-            ShowVersionText();
-            ShowPrintTemplate();
-            ShowIndicatorSlots();
-            ui->btnSaveFull->setEnabled(true);
-            if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
-                ShowMeasurementTable();
+            ShowFullSnapshot();
             break;
         case TagVersionText:
             ShowVersionText();
@@ -324,9 +334,24 @@ void TForm1::EEP1ErrorOpenPort(TEEP *)
     ShowError(PortOpenErrorText(EEP1.LastError(), EEP1.LastFailure() == LinkFailure::PortDenied));
 }
 
-void TForm1::EEP1NoAnswerDevice(TEEP *) { ShowError(Text(TextId::DeviceNoAnswer)); }
+void TForm1::EEP1NoAnswerDevice(TEEP *) { ShowError(DeviceNoAnswerText()); }
 
 // ---- what the image holds, shown and stored -----------------------------------
+
+void TForm1::ShowFullSnapshot()
+{
+    ShowVersionText();
+    ShowPrintTemplate();
+    ShowIndicatorSlots();
+    ui->btnSaveFull->setEnabled(true);
+    if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
+        ShowMeasurementTable();
+}
+
+void TForm1::ShowSnapshotFile(const QString &fileName)
+{
+    setWindowTitle(SnapshotWindowTitle(fileName));
+}
 
 void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
 
@@ -397,7 +422,7 @@ quint8 TForm1::QueryVersion()
 {
     const quint8 versionCode = EEP1.GetVersion();
     if (versionCode == 0 && !QueryFailureAnnounced(EEP1.LastFailure()))
-        ShowError(Text(TextId::DeviceNoAnswer));
+        ShowError(DeviceNoAnswerText());
     return versionCode;
 }
 
@@ -556,6 +581,57 @@ void TForm1::btnSaveClick()
     }
     if (!saved)
         ShowFileError(TextId::FileWriteError, reason);
+}
+
+void TForm1::btnOpenSnapshotClick()
+{
+    // A read running would replace what the file shows as soon as it completes.
+    if (EEP1.Busy())
+        return;
+    const FileFilter filter = BinaryFiles();
+    const QString name = m_dialogs->openFileName(this, filter);
+    if (name.isEmpty())
+        return;
+    if (!HasSuffix(name, filter)) {
+        ShowFileError(TextId::FileReadError, {});
+        return;
+    }
+    if (!EEP1.LoadFromFile(name)) {
+        ShowFileError(TextId::FileReadError, EEP1.LastError());
+        return;
+    }
+    ShowFullSnapshot();
+    ShowSnapshotFile(name);
+}
+
+void TForm1::btnFindDeviceClick()
+{
+    if (EEP1.Busy())
+        return;
+    ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.chosenNumber())
+        ui->NumberEdit1->setValue(*dialog.chosenNumber());
+}
+
+void TForm1::RestoreSettings(const StoredSettings &settings)
+{
+    QStringList listed;
+    for (int i = 0; i < ui->ComboBox1->count(); ++i)
+        listed << ui->ComboBox1->itemText(i);
+    ui->ComboBox1->setCurrentIndex(listed.indexOf(StoredSettings::StartPort(listed, settings.port())));
+    if (const auto number = settings.deviceNumber())
+        ui->NumberEdit1->setValue(*number);
+    if (const auto page = settings.page(ui->PageControl1->count()))
+        ui->PageControl1->setCurrentIndex(*page);
+    restoreGeometry(settings.windowGeometry());
+}
+
+void TForm1::StoreSettings(StoredSettings &settings) const
+{
+    settings.setPort(ui->ComboBox1->currentText());
+    settings.setDeviceNumber(quint16(ui->NumberEdit1->value()));
+    settings.setPage(ui->PageControl1->currentIndex());
+    settings.setWindowGeometry(saveGeometry());
 }
 
 void TForm1::btnSaveFullClick()

@@ -3,6 +3,7 @@
 // feedback and the link's failures.
 
 #include "FormFixture.h"
+#include "ScanDialog.h"
 
 #include "Archive.h"
 #include "Indicators.h"
@@ -511,7 +512,7 @@ private slots:
         QTest::addColumn<bool>("mute");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("errors");
-        const QString noAnswer = Text(TextId::DeviceNoAnswer);
+        const QString noAnswer = DeviceNoAnswerText();
         const QString refused = Text(TextId::VersionNotSupported);
         QTest::newRow("silent instrument, read") << true << "btnRead" << QStringList{noAnswer};
         QTest::newRow("other instrument number, read") << false << "btnRead" << QStringList{noAnswer};
