@@ -94,6 +94,7 @@ const char *const kTexts[] = {
     "Ни один номер не ответил", // ScanNothingFound
     "Выберите прибор двойным щелчком или кнопкой «Выбрать»", // ScanChooseHint
     "Выбрать", // ScanChoose
+    "Закрыть", // ScanClose
     "Номер прибора можно узнать кнопкой «Найти прибор»", // ScanHint
     "Открыть снимок…", // OpenSnapshot
     "снимок", // SnapshotShown

@@ -95,6 +95,7 @@ enum class TextId {
     ScanNothingFound,       // "Ни один номер не ответил"
     ScanChooseHint,         // "Выберите прибор двойным щелчком или кнопкой «Выбрать»"
     ScanChoose,             // "Выбрать"
+    ScanClose,              // "Закрыть"
     ScanHint,               // "Номер прибора можно узнать кнопкой «Найти прибор»"
     OpenSnapshot,           // "Открыть снимок…"
     SnapshotShown,          // "снимок"

@@ -51,6 +51,7 @@ ScanDialog::ScanDialog(const QString &port, SerialPortFactory ports, QWidget *pa
     m_choose->setEnabled(false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(Text(TextId::ScanClose));
     buttons->addButton(m_choose, QDialogButtonBox::AcceptRole);
 
     auto *layout = new QGridLayout(this);

@@ -19,6 +19,7 @@
 #include "WidgetDialogs.h"
 
 #include <QFileInfo>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QLocale>
 #include <QRegularExpression>
@@ -107,6 +108,8 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(ui->btnOpenSnapshot, &QPushButton::clicked, this, &TForm1::btnOpenSnapshotClick);
     connect(ui->btnFindDevice, &QPushButton::clicked, this, &TForm1::btnFindDeviceClick);
     connect(ui->btnAbout, &QPushButton::clicked, this, [this] { ShowAboutBox(this); });
+    // Where the platform has a quit key (Ctrl+Q on Linux), it closes the window as its close button does.
+    connect(new QShortcut(QKeySequence::Quit, this), &QShortcut::activated, this, &QWidget::close);
     // Enter in the number field reads, as "Читать из прибора" does on the page shown.
     connect(ui->NumberEdit1, &QLineEdit::returnPressed, this, &TForm1::btnReadClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);

@@ -12,6 +12,7 @@
 #include "SimInstrument.h"
 #include "SimSerialPort.h"
 #include "SnapshotName.h"
+#include "StoredSettings.h"
 #include "Texts.h"
 
 #include <QLabel>
@@ -683,6 +684,60 @@ private slots:
         QCOMPARE(dialog.scan().asked(), 2);
         QVERIFY(dialog.scan().stopped());
         QVERIFY(!dialog.chosenNumber());
+    }
+
+    // Tab leaves a table for the next control; the arrows move inside it.
+    void tabLeavesTheTables_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("receipt") << "TabPrint" << "GridPrint";
+        QTest::newRow("measurements") << "TabLastMeas" << "GridLastMeas";
+    }
+    void tabLeavesTheTables()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, grid);
+        FormFixture f;
+        f.showPage(qPrintable(page));
+        auto *table = f.control<QTableWidget>(qPrintable(grid));
+        table->setFocus();
+        table->setCurrentCell(0, 1);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentRow(), 1);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+    }
+
+    void restartKeepsPortNumberAndPage()
+    {
+        ScratchFolder folder;
+        const QString file = folder.path("tamers2.conf");
+        {
+            FormFixture before;
+            before.form->AddPort(QStringLiteral("/dev/tamers2-a"));
+            before.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+            before.control<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("/dev/tamers2-a"));
+            before.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("25"));
+            before.showPage("TabExtInd");
+            StoredSettings settings(file);
+            before.form->StoreSettings(settings);
+        }
+        FormFixture after;
+        after.form->AddPort(QStringLiteral("/dev/tamers2-a"));
+        after.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+        after.form->RestoreSettings(StoredSettings(file));
+        QCOMPARE(after.control<QComboBox>("ComboBox1")->currentText(), QStringLiteral("/dev/tamers2-a"));
+        QCOMPARE(after.control<QLineEdit>("NumberEdit1")->text(), QStringLiteral("25"));
+        QCOMPARE(after.control<QTabWidget>("PageControl1")->currentWidget(), after.control("TabExtInd"));
+
+        // The remembered port is gone: the first one listed is chosen.
+        FormFixture elsewhere;
+        elsewhere.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+        elsewhere.form->RestoreSettings(StoredSettings(file));
+        auto *ports = elsewhere.control<QComboBox>("ComboBox1");
+        QCOMPARE(ports->currentIndex(), 0);
+        QCOMPARE(ports->currentText(), ports->itemText(0));
     }
 
     void enterInTheNumberFieldReads()
