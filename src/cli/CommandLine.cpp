@@ -31,6 +31,7 @@ const CommandSpec kCommands[] = {
     {"export-archive", Command::ExportArchive, 2},
     {"encode-receipt", Command::EncodeReceipt, 2},
     {"preview", Command::Preview, 1},
+    {"scan", Command::Scan, 0},
 };
 
 // Reads a whole-number option into `value` when it is set; false, with the
@@ -82,6 +83,7 @@ bool NeedsInstrument(Command command)
     case Command::Snapshot:
     case Command::Read:
     case Command::Write:
+    case Command::Scan:
         return true;
     case Command::Ports:
     case Command::Decode:
@@ -109,7 +111,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption width(QStringLiteral("width"), QString(), QStringLiteral("N"));
     const QCommandLineOption values(QStringLiteral("values"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption trace(QStringLiteral("trace"));
-    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace});
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("A"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("B"));
+    const QCommandLineOption allPorts(QStringLiteral("all-ports"));
+    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace,
+                       from, to, allPorts});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -191,7 +197,20 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     call.valuesFile = parser.value(values);
     if (parser.isSet(values) && call.valuesFile.isEmpty())
         return usageError(QStringLiteral("--values needs a snapshot file"));
-    if (NeedsInstrument(call.command) && !line.sim && line.port.isEmpty())
+    if ((parser.isSet(from) || parser.isSet(to) || parser.isSet(allPorts)) && call.command != Command::Scan)
+        return usageError(QStringLiteral("--from, --to and --all-ports belong to the scan command"));
+    if (!readNumberOption(parser, from, call.scanFrom, &numberError)
+        || !readNumberOption(parser, to, call.scanTo, &numberError))
+        return usageError(numberError);
+    if (call.scanFrom > call.scanTo)
+        return usageError(QStringLiteral("--from %1 is above --to %2").arg(call.scanFrom).arg(call.scanTo));
+    call.allPorts = parser.isSet(allPorts);
+    if (call.allPorts && (line.sim || parser.isSet(port)))
+        return usageError(QStringLiteral("--all-ports excludes --port and --sim"));
+    // With --sim, --device numbers the simulated instrument that the scan is to find.
+    if (call.command == Command::Scan && parser.isSet(device) && !line.sim)
+        return usageError(QStringLiteral("scan asks every number from --from to --to; --device is not used"));
+    if (NeedsInstrument(call.command) && !line.sim && line.port.isEmpty() && !call.allPorts)
         return usageError(QStringLiteral("%1 talks to an instrument: give --port NAME or --sim").arg(name));
 
     result.status = ParsedCommandLine::Run;
@@ -243,6 +262,13 @@ QString UsageText()
         "                                  paper; 42 or 48 for 80 mm); values from the\n"
         "                                  newest measurement in the snapshot file, or\n"
         "                                  example values without --values\n"
+        "  scan [--from A] [--to B] [--all-ports]\n"
+        "                                  ask instrument numbers A..B (default 0..255)\n"
+        "                                  for their version, one at a time, on the\n"
+        "                                  port (or on every port of the system); one\n"
+        "                                  line per answer: port, number, version code,\n"
+        "                                  version text, TAB-separated; exit status 1\n"
+        "                                  when nothing answered\n"
         "\n"
         "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
         .arg(Text(TextId::PrintEndMark));

@@ -29,6 +29,7 @@ enum class Command {
     ExportArchive,
     EncodeReceipt,
     Preview,
+    Scan,
 };
 
 // What `read` and `write` work on.
@@ -44,6 +45,9 @@ struct Invocation
     quint8 versionCode = 255;          // encode-receipt --version-code
     int paperWidth = kPaperWidths.front(); // preview --width
     QString valuesFile;                // preview --values: snapshot whose newest record gives the values
+    quint16 scanFrom = 0;              // scan --from
+    quint16 scanTo = 255;              // scan --to
+    bool allPorts = false;             // scan --all-ports: every port of the system in turn
 };
 
 struct ParsedCommandLine

@@ -54,7 +54,9 @@ void DeviceSession::failQuery(const QString &what)
             english += QStringLiteral(" (%1)").arg(reason);
         m_failure = WithOperatorText(english, TextId::PortOpenError);
     } else if (failure == LinkFailure::NoAnswer) {
-        m_failure = WithOperatorText(QStringLiteral("%1 (%2)").arg(FailureSentence(failure, place), what),
+        // A forgotten number is the usual cause: say how to find it.
+        m_failure = WithOperatorText(QStringLiteral("%1 (%2); tamers2ctl --port %3 scan lists the numbers that answer")
+                                         .arg(FailureSentence(failure, place), what, port),
                                      TextId::DeviceNoAnswer);
     } else if (failure == LinkFailure::WrongDevice) {
         m_failure = WithOperatorText(QStringLiteral("%1 failed: %2").arg(what, FailureSentence(failure, place)),

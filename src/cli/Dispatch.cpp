@@ -5,9 +5,13 @@
 #include "FileCommands.h"
 #include "InterruptWatcher.h"
 #include "PortList.h"
+#include "ScanCommand.h"
 #include "QtSerialPort.h"
 #include "SimSerialPort.h"
 #include "SimulatedInstrument.h"
+
+#include "ComPortList.h"
+#include "SystemPorts.h"
 
 #include <QLoggingCategory>
 
@@ -35,6 +39,7 @@ Outcome runDeviceCommand(const Invocation &call, DeviceSession &session)
     case Command::ExportArchive:
     case Command::EncodeReceipt:
     case Command::Preview:
+    case Command::Scan:
         break;
     }
     return Outcome::usage(QStringLiteral("this command needs no instrument"));
@@ -60,6 +65,7 @@ Outcome RunInvocation(const Invocation &call)
     case Command::Snapshot:
     case Command::Read:
     case Command::Write:
+    case Command::Scan:
         break;
     }
 
@@ -78,6 +84,9 @@ Outcome RunInvocation(const Invocation &call)
         port = sim::kSimPortName;
         ports = sim::SimSerialPort::Factory(simulated);
     }
+    if (call.command == Command::Scan)
+        return ScanPorts(call.allPorts ? SplitComPortList(GetComPortList()) : QStringList{port}, ports,
+                         {call.scanFrom, call.scanTo}, &interrupts);
     DeviceSession session(port, call.line.device, &interrupts, ports);
     return runDeviceCommand(call, session);
 }

@@ -55,6 +55,7 @@ TEEP::TEEP(QObject *owner)
 TEEP::TEEP(SerialPortFactory portFactory, QObject *owner)
     : QObject(owner),
       port_(QStringLiteral("COM1")),
+      givenPortFactory_(portFactory),
       portFactory_(Traced(std::move(portFactory))),
       serialPort_(portFactory_())
 {
@@ -115,8 +116,14 @@ void TEEP::setPortFactory(SerialPortFactory portFactory)
 {
     if (busy_)
         return;
+    givenPortFactory_ = portFactory;
     portFactory_ = Traced(std::move(portFactory));
     serialPort_ = portFactory_();
+}
+
+SerialPortFactory TEEP::PortFactory() const
+{
+    return givenPortFactory_;
 }
 
 const std::array<quint8, 5> &TEEP::CommandHeader() const
@@ -137,6 +144,11 @@ LinkFailure TEEP::LastFailure() const
 quint16 TEEP::EchoedDeviceNumber() const
 {
     return echoedDeviceNumber_;
+}
+
+quint8 TEEP::EchoedVersionCode() const
+{
+    return echoedVersionCode_;
 }
 
 void TEEP::fail(LinkFailure failure, const QString &text)
@@ -282,12 +294,15 @@ bool TEEP::exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, 
 quint8 TEEP::GetVersion()
 {
     VersionReply reply{};
+    echoedVersionCode_ = 0;
     if (!exchangeQuery(CmdGetVersion, nullptr, 0, reply.data(), qint64(reply.size())))
         return 0;
     const quint8 version = VersionFromReply(commandHeader_, reply);
-    if (version == 0)
+    if (version == 0) {
+        echoedVersionCode_ = reply[0];
         failReply(reply.data() + 1,
                   QStringLiteral("the version reply came from another instrument number or holds no version"));
+    }
     return version;
 }
 

@@ -53,6 +53,8 @@ public:
     // once, each later transfer's at its start. Ignored while busy; the
     // transfer running keeps its port.
     void setPortFactory(SerialPortFactory portFactory);
+    // The factory last given, as given (another TEEP made with it reaches the same line).
+    SerialPortFactory PortFactory() const;
     // Header of the last stand-alone query.
     const std::array<quint8, 5> &CommandHeader() const;
 
@@ -99,6 +101,8 @@ public:
     // that ended before anything went out (the port did not open, stopped
     // at once).
     bool LastWriteReachedDevice() const;
+    // The version byte of the last version reply refused for its echo; 0 when there was none.
+    quint8 EchoedVersionCode() const;
 
 signals:
     void OnProgressReadWrite(tamers2::TEEP *Sender);
@@ -139,6 +143,7 @@ private:
     bool busy_ = false;
     // Set while OnStartReadWrite runs: a transfer started from that handler is refused.
     bool starting_ = false;
+    SerialPortFactory givenPortFactory_;
     SerialPortFactory portFactory_;
     std::unique_ptr<SerialPort> serialPort_;
     std::array<quint8, 5> commandHeader_{};
@@ -147,6 +152,7 @@ private:
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;
     bool lastWriteReachedDevice_ = false;
+    quint8 echoedVersionCode_ = 0;
 
     // The progress hand-off between the worker and the owner's thread.
     std::mutex handOffMutex_;

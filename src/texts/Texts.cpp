@@ -115,6 +115,25 @@ const char *const kTexts[] = {
     "Сохранено в файл %1", // FileSavedStatus
     "Прочитано из файла %1", // FileOpenedStatus
     "Журнал", // LogButton
+    "Найти прибор", // FindDevice
+    "Поиск прибора", // FindDeviceTitle
+    "Номера с", // ScanNumbersFrom
+    "по", // ScanNumbersTo
+    "Искать", // ScanStart
+    "Номер", // ScanNumberTitle
+    "Версия", // ScanVersionTitle
+    "Программа", // ScanVersionTextTitle
+    "Опрошено", // ScanAsked
+    "из", // ScanOf
+    "Ни один номер не ответил", // ScanNothingFound
+    "Выберите прибор двойным щелчком или кнопкой «Выбрать»", // ScanChooseHint
+    "Выбрать", // ScanChoose
+    "Закрыть", // ScanClose
+    "Номер прибора можно узнать кнопкой «Найти прибор»", // ScanHint
+    "Открыть снимок…", // OpenSnapshot
+    "снимок", // SnapshotShown
+    "О программе", // AboutProgram
+    "Версия программы", // AboutVersion
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
               "every TextId needs exactly one text");

@@ -1,13 +1,17 @@
 // The program's entry: the configurator window, optionally on a built-in
 // simulated instrument.
 
+#include "AboutBox.h"
+#include "FolderMemoryDialogs.h"
 #include "PortRoute.h"
 #include "QtSerialPort.h"
 #include "ScreenshotRun.h"
 #include "SimDevice.h"
 #include "SimSerialPort.h"
+#include "StoredSettings.h"
 #include "TForm1.h"
 #include "Texts.h"
+#include "WidgetDialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,11 +37,54 @@ bool AskedForScreenshots(int argc, char **argv)
     return false;
 }
 
+// --help and --version print and end before any window: they need no display.
+bool AskedForTextOnly(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0
+            || std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            return true;
+    }
+    return false;
+}
+
+struct Options
+{
+    QCommandLineOption sim{QStringLiteral("sim"),
+                           QStringLiteral("Work with a built-in simulated instrument, its port selected.")};
+    QCommandLineOption simDevice{QStringLiteral("sim-device"),
+                                 QStringLiteral("With --sim: the simulated instrument's number, 0..65535 (default 0)."),
+                                 QStringLiteral("n"), QStringLiteral("0")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or COM3, or a path such as /dev/pts/5)."),
+                            QStringLiteral("name")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                  QStringLiteral("Fill every page from a simulated instrument, save a picture of each page into the folder, and exit."),
+                                  QStringLiteral("folder")};
+};
+
+void SetUp(QCommandLineParser &parser, const Options &options)
+{
+    parser.setApplicationDescription(Text(TextId::WindowCaption));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({options.sim, options.simDevice, options.port, options.screenshot});
+}
+
+void NameTheApplication()
+{
+    // Also where QSettings keeps what the window remembers: ~/.config/tamers2/, or the registry's Software\tamers2.
+    QCoreApplication::setOrganizationName(QStringLiteral("tamers2"));
+    QCoreApplication::setApplicationName(QStringLiteral("tamers2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAMERS2_VERSION));
+}
+
 // The demonstration instrument inside the program: version code 4, the demo
 // memory image, and the real line's pace unless pictures are being taken.
-std::shared_ptr<sim::SimDevice> MakeSimulator(bool realPace)
+std::shared_ptr<sim::SimDevice> MakeSimulator(bool realPace, quint16 number)
 {
     sim::SimOptions options;
+    options.deviceNumber = number;
     options.versionCode = 4;
     options.lineBaud = realPace ? 9600 : 0;
     auto instrument = std::make_shared<sim::SimDevice>(options);
@@ -54,15 +101,24 @@ int main(int argc, char **argv)
     // failed save does, instead of the system ending the window.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    const Options options;
+    if (AskedForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        NameTheApplication();
+        QCommandLineParser parser;
+        SetUp(parser, options);
+        parser.process(app); // prints and exits
+        return 0;
+    }
+
     const bool screenshots = AskedForScreenshots(argc, argv);
     // Pictures are taken without a display.
     if (screenshots && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    // Also where QSettings would keep anything: ~/.config/tamers2/, or the registry's Software\tamers2.
-    QApplication::setOrganizationName(QStringLiteral("tamers2"));
-    QApplication::setApplicationName(QStringLiteral("tamers2"));
+    NameTheApplication();
+    QApplication::setWindowIcon(AppIcon());
     // Every operator text is Russian, so Qt's own (box buttons, file
     // dialogs) are too; without the translations installed they stay English.
     QTranslator qtTexts;
@@ -71,36 +127,45 @@ int main(int argc, char **argv)
         QApplication::installTranslator(&qtTexts);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(Text(TextId::WindowCaption));
-    parser.addHelpOption();
-    const QCommandLineOption simOption(QStringLiteral("sim"),
-                                       QStringLiteral("Work with a built-in simulated instrument, its port selected."));
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or COM3, or a path such as /dev/pts/5)."),
-                                        QStringLiteral("name"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                              QStringLiteral("Fill every page from a simulated instrument, save a picture of each page into the folder, and exit."),
-                                              QStringLiteral("folder"));
-    parser.addOptions({simOption, portOption, screenshotOption});
+    SetUp(parser, options);
     parser.process(app);
+    bool numberOk = false;
+    const uint simNumber = parser.value(options.simDevice).toUInt(&numberOk, 10);
+    if (!numberOk || simNumber > 65535) {
+        std::fprintf(stderr, "tamers2: --sim-device wants a whole number from 0 to 65535, not \"%s\"\n",
+                     qPrintable(parser.value(options.simDevice)));
+        return 2;
+    }
 
-    TForm1 form;
-    for (const QString &port : parser.values(portOption))
+    // Pictures show the window as it starts, whatever was remembered.
+    StoredSettings settings;
+    WidgetDialogs widgetDialogs;
+    FolderMemoryDialogs dialogs(widgetDialogs, settings);
+    TForm1 form(&dialogs);
+    if (!screenshots)
+        form.RestoreSettings(settings);
+    // Ports named on the command line win over the remembered one.
+    for (const QString &port : parser.values(options.port))
         form.AddPort(port);
-    if (parser.isSet(simOption) || screenshots) {
+    if (parser.isSet(options.sim) || screenshots) {
         // Its own port name reaches the simulator; every other one the computer's ports.
         form.EEP1.setPortFactory(RoutePortName(sim::kSimPortName,
-                                               sim::SimSerialPort::Factory(MakeSimulator(!screenshots)),
+                                               sim::SimSerialPort::Factory(MakeSimulator(!screenshots,
+                                                                                         quint16(simNumber))),
                                                &QtSerialPort::create));
         form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
     }
 
-    // Room for every control at its preferred size.
-    form.resize(form.size().expandedTo(form.sizeHint()));
-
-    if (screenshots)
-        return ScreenshotRun(form, parser.value(screenshotOption)).exec();
+    if (screenshots) {
+        // Room for every control at its preferred size.
+        form.resize(form.size().expandedTo(form.sizeHint()));
+        return ScreenshotRun(form, parser.value(options.screenshot)).exec();
+    }
+    if (settings.windowGeometry().isEmpty())
+        form.resize(form.size().expandedTo(form.sizeHint()));
 
     form.show();
-    return app.exec();
+    const int status = app.exec();
+    form.StoreSettings(settings);
+    return status;
 }

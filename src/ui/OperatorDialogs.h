@@ -12,6 +12,7 @@ struct FileFilter
     QString description;
     QString mask;
     QString defaultSuffix; // appended when the operator types a name without one
+    QString folder;        // where the dialog starts; empty: where the platform starts it
 };
 
 // The modal boxes and file dialogs the window opens. The window calls only

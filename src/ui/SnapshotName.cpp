@@ -1,5 +1,9 @@
 #include "SnapshotName.h"
 
+#include "Texts.h"
+
+#include <QFileInfo>
+
 namespace tamers2 {
 
 QString ProposedSnapshotName(int deviceNumber, const QDateTime &now)
@@ -13,6 +17,15 @@ QString ProposedSnapshotName(int deviceNumber, const QDateTime &now)
         .arg(date.day())
         .arg(time.hour())
         .arg(time.minute());
+}
+
+QString SnapshotWindowTitle(const QString &fileName)
+{
+    const QString caption = Text(TextId::WindowCaption);
+    if (fileName.isEmpty())
+        return caption;
+    return caption + QStringLiteral(" — ") + Text(TextId::SnapshotShown) + QLatin1Char(' ')
+           + QFileInfo(fileName).fileName();
 }
 
 } // namespace tamers2

@@ -10,4 +10,9 @@ namespace tamers2 {
 // (instrument 7 at 9:04 on 5 March 2024 gives 7_2024-3-5_9-4).
 QString ProposedSnapshotName(int deviceNumber, const QDateTime &now);
 
+// The window's title while it shows a snapshot file: the caption, " — ",
+// "снимок" and the file's name without its folder; the plain caption for an
+// empty name.
+QString SnapshotWindowTitle(const QString &fileName);
+
 } // namespace tamers2

@@ -2,6 +2,7 @@
 
 #include "ui_TForm1.h"
 
+#include "AboutBox.h"
 #include "Archive.h"
 #include "ImageFiles.h"
 #include "Indicators.h"
@@ -12,8 +13,10 @@
 #include "ReceiptParamPicker.h"
 #include "ReceiptRowShade.h"
 #include "ReceiptTextDelegate.h"
+#include "ScanDialog.h"
 #include "SnapshotName.h"
 #include "StatusLine.h"
+#include "StoredSettings.h"
 #include "Texts.h"
 #include "TransferTexts.h"
 #include "GaugeText.h"
@@ -21,6 +24,8 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QLocale>
 #include <QRegularExpression>
@@ -47,10 +52,15 @@ QString ShortTimeWithoutSeconds(const QLocale &locale)
 FileFilter Filter(TextId description, const char *suffix)
 {
     const QString extension = QLatin1String(suffix);
-    return {Text(description), QStringLiteral("*.") + extension, extension};
+    return {Text(description), QStringLiteral("*.") + extension, extension, {}};
 }
 
 FileFilter BinaryFiles() { return Filter(TextId::BinaryFilesFilter, "bin"); }
+
+bool HasSuffix(const QString &fileName, const FileFilter &filter)
+{
+    return QFileInfo(fileName).suffix().compare(filter.defaultSuffix, Qt::CaseInsensitive) == 0;
+}
 
 // The file dialog's filter for a page's files.
 FileFilter PageFilter(Page page, const PageFile &file)
@@ -110,6 +120,13 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(ui->btnReadFull, &QPushButton::clicked, this, &TForm1::btnReadFullClick);
     connect(ui->btnSaveFull, &QPushButton::clicked, this, &TForm1::btnSaveFullClick);
     connect(ui->btnSetTime, &QPushButton::clicked, this, &TForm1::btnSetTimeClick);
+    connect(ui->btnOpenSnapshot, &QPushButton::clicked, this, &TForm1::btnOpenSnapshotClick);
+    connect(ui->btnFindDevice, &QPushButton::clicked, this, &TForm1::btnFindDeviceClick);
+    connect(ui->btnAbout, &QPushButton::clicked, this, [this] { ShowAboutBox(this); });
+    // Where the platform has a quit key (Ctrl+Q on Linux), it closes the window as its close button does.
+    connect(new QShortcut(QKeySequence::Quit, this), &QShortcut::activated, this, &QWidget::close);
+    // Enter in the number field reads, as "Читать из прибора" does on the page shown.
+    connect(ui->NumberEdit1, &QLineEdit::returnPressed, this, &TForm1::btnReadClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
     connect(ui->GridPrint, &QTableWidget::currentCellChanged, this,
             [this](int row, int col) { GridPrintSelectCell(col, row + 1); });
@@ -189,6 +206,9 @@ void TForm1::ApplyTexts()
     ui->btnSetTime->setText(Text(TextId::SetTime));
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
     ui->btnSaveFull->setText(Text(TextId::SaveFullSnapshot));
+    ui->btnOpenSnapshot->setText(Text(TextId::OpenSnapshot));
+    ui->btnFindDevice->setText(Text(TextId::FindDevice));
+    ui->btnAbout->setText(Text(TextId::AboutProgram));
     ui->Label1->setText(Text(TextId::BlankLinesStartLabel));
     ui->Label2->setText(Text(TextId::BlankLinesEndLabel));
     ui->Label3->setText(Text(TextId::CopiesLabel));
@@ -284,6 +304,7 @@ bool TForm1::ConfirmReceiptWithoutEnd()
 
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
 {
+    m_readRunning = TheRead;
     QPalette palette = ui->Gauge1->palette();
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     if (EEP1.Tag() == TagFullSnapshot) {
@@ -317,14 +338,13 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         Report(TransferFailureMessage(EEP1.LastFailure(), Place(), leftBehind));
     } else {
         m_status->say(TransferDoneMessage(EEP1.Tag(), Place(), m_transferBytes, m_transferClock.elapsed()));
+        // What the pages show now comes from the instrument, not from a file.
+        if (m_readRunning)
+            ShowSnapshotFile({});
         switch (EEP1.Tag()) {
         case TagFullSnapshot:
-            ShowVersionText();
-            ShowPrintTemplate();
-            ShowIndicatorSlots();
+            ShowFullSnapshot();
             m_snapshotTaken = true;
-            if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
-                ShowMeasurementTable();
             break;
         case TagVersionText:
             ShowVersionText();
@@ -362,6 +382,21 @@ void TForm1::EEP1ErrorOpenPort(TEEP *)
 void TForm1::EEP1NoAnswerDevice(TEEP *) { Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, Place())); }
 
 // ---- what the image holds, shown and stored -----------------------------------
+
+void TForm1::ShowFullSnapshot()
+{
+    ShowVersionText();
+    ShowPrintTemplate();
+    ShowIndicatorSlots();
+    ui->btnSaveFull->setEnabled(true);
+    if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
+        ShowMeasurementTable();
+}
+
+void TForm1::ShowSnapshotFile(const QString &fileName)
+{
+    setWindowTitle(SnapshotWindowTitle(fileName));
+}
 
 void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
 
@@ -599,6 +634,57 @@ void TForm1::btnSaveClick()
         ShowFileError(TextId::FileWriteError, reason);
     else
         m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
+}
+
+void TForm1::btnOpenSnapshotClick()
+{
+    // A read running would replace what the file shows as soon as it completes.
+    if (EEP1.Busy())
+        return;
+    const FileFilter filter = BinaryFiles();
+    const QString name = m_dialogs->openFileName(this, filter);
+    if (name.isEmpty())
+        return;
+    if (!HasSuffix(name, filter)) {
+        ShowFileError(TextId::FileReadError, {});
+        return;
+    }
+    if (!EEP1.LoadFromFile(name)) {
+        ShowFileError(TextId::FileReadError, EEP1.LastError());
+        return;
+    }
+    ShowFullSnapshot();
+    ShowSnapshotFile(name);
+}
+
+void TForm1::btnFindDeviceClick()
+{
+    if (EEP1.Busy())
+        return;
+    ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.chosenNumber())
+        ui->NumberEdit1->setValue(*dialog.chosenNumber());
+}
+
+void TForm1::RestoreSettings(const StoredSettings &settings)
+{
+    QStringList listed;
+    for (int i = 0; i < ui->ComboBox1->count(); ++i)
+        listed << ui->ComboBox1->itemText(i);
+    ui->ComboBox1->setCurrentIndex(listed.indexOf(StoredSettings::StartPort(listed, settings.port())));
+    if (const auto number = settings.deviceNumber())
+        ui->NumberEdit1->setValue(*number);
+    if (const auto page = settings.page(ui->PageControl1->count()))
+        ui->PageControl1->setCurrentIndex(*page);
+    restoreGeometry(settings.windowGeometry());
+}
+
+void TForm1::StoreSettings(StoredSettings &settings) const
+{
+    settings.setPort(ui->ComboBox1->currentText());
+    settings.setDeviceNumber(quint16(ui->NumberEdit1->value()));
+    settings.setPage(ui->PageControl1->currentIndex());
+    settings.setWindowGeometry(saveGeometry());
 }
 
 void TForm1::btnSaveFullClick()

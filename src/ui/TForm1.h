@@ -28,6 +28,7 @@ namespace tamers2 {
 class ReceiptParamPicker;
 class ReceiptRowShade;
 class StatusLine;
+class StoredSettings;
 
 // The configurator's one window: port and instrument number, the four
 // page-dependent commands, the four pages, the transfer gauge, and the TEEP
@@ -46,6 +47,11 @@ public:
     // instrument) and selects it.
     void AddPort(const QString &name, const QString &description = {});
 
+    // The port (when still listed, else the first), the instrument number, the
+    // page and the window's place as remembered; and back.
+    void RestoreSettings(const StoredSettings &settings);
+    void StoreSettings(StoredSettings &settings) const;
+
     TEEP EEP1;
     // The last clock reading of the instrument, advanced every second by
     // Timer1; null while no time is known.
@@ -57,6 +63,10 @@ public:
     void ShowIndicatorSlots();
     bool StoreIndicatorSlots(quint8 versionCode);
     void ShowVersionText();
+    // Every page from the image, as a completed full snapshot shows it.
+    void ShowFullSnapshot();
+    // The title bar names the snapshot file shown; empty: the plain caption.
+    void ShowSnapshotFile(const QString &fileName);
     void ShowMeasurementTable();
     void ShowDeviceTime(const QDateTime &T);
     void ShowError(const QString &text);
@@ -87,6 +97,8 @@ private slots:
     void btnReadFullClick();
     void btnSaveFullClick();
     void btnSetTimeClick();
+    void btnOpenSnapshotClick();
+    void btnFindDeviceClick();
 
     void Timer1Timer();
     void RefreshDeviceTime();
@@ -136,6 +148,7 @@ private:
     ReceiptRowShade *m_rowShade;
     int m_transferBytes = 0;
     bool m_snapshotTaken = false;
+    bool m_readRunning = false;
 };
 
 } // namespace tamers2

@@ -43,7 +43,9 @@ QString Lines(const QStringList &lines)
 
 QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace &place)
 {
-    return Lines({Text(firstLine), FailureDetail(failure, place)});
+    // A forgotten instrument number is the usual cause of silence: say how to find it.
+    const QString hint = failure == LinkFailure::NoAnswer ? Text(TextId::ScanHint) : QString();
+    return Lines({Text(firstLine), FailureDetail(failure, place), hint});
 }
 
 QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &leftBehind)

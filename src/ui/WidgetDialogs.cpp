@@ -19,6 +19,8 @@ QString RunFileDialog(QFileDialog &dialog, const FileFilter &filter)
 {
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDefaultSuffix(filter.defaultSuffix);
+    if (!filter.folder.isEmpty())
+        dialog.setDirectory(filter.folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -224,6 +224,12 @@ private slots:
         QTest::newRow("paper width no printer has") << QStringList{"preview", "a.prn", "--width", "40"};
         QTest::newRow("paper width not a number") << QStringList{"preview", "a.prn", "--width", "32mm"};
         QTest::newRow("values outside preview") << QStringList{"decode", "a.bin", "--values", "b.bin"};
+        QTest::newRow("scan range backwards") << QStringList{"--sim", "scan", "--from", "9", "--to", "8"};
+        QTest::newRow("scan past the last number") << QStringList{"--sim", "scan", "--to", "65536"};
+        QTest::newRow("scan option elsewhere") << QStringList{"--sim", "info", "--from", "3"};
+        QTest::newRow("scan of all ports and one") << QStringList{"--port", "x", "scan", "--all-ports"};
+        QTest::newRow("scan with a number on a port") << QStringList{"--port", "x", "--device", "3", "scan"};
+        QTest::newRow("scan without a port") << QStringList{"scan"};
     }
     void usageErrors()
     {
@@ -453,6 +459,53 @@ private slots:
         QCOMPARE(lines.at(1), "version text: " + QString::fromLatin1(slice(sim::MakeDemoImage(), kVersionTextFirst, kVersionTextLength)).remove(QChar(0)));
         const QDateTime clock = QDateTime::fromString(lines.at(2).mid(7), "yyyy-MM-dd HH:mm:ss");
         QVERIFY2(qAbs(clock.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(lines.at(2)));
+    }
+
+    // The simulator's program on its pseudo-terminal, numbered 25: the scan
+    // lists the numbers that answered, and fails when none did.
+    void scanAgainstTheSimulatorProgram_data()
+    {
+        QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<QString>("found"); // empty: nothing answers
+        QTest::newRow("inside") << QStringList{} << QStringList{"--from", "20", "--to", "30"} << "25";
+        QTest::newRow("outside") << QStringList{} << QStringList{"--from", "26", "--to", "29"} << "";
+        // It takes requests for 25 and signs its replies 24: 24 is its number.
+        QTest::newRow("wrong echo") << QStringList{"--wrong-echo"} << QStringList{"--from", "23", "--to", "26"}
+                                    << "24";
+    }
+    void scanAgainstTheSimulatorProgram()
+    {
+        QFETCH(QStringList, simOptions);
+        QFETCH(QStringList, range);
+        QFETCH(QString, found);
+        QProcess simulator;
+        simulator.start(QStringLiteral(TAMERS2_SIM_TOOL),
+                        QStringList{"--demo", "--device", "25", "--line-baud", "9600"} + simOptions);
+        QVERIFY(simulator.waitForStarted(5000));
+        QVERIFY(simulator.waitForReadyRead(10000));
+        const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+        QVERIFY2(port.startsWith("/dev/"), qPrintable(port));
+
+        const ToolRun run = runTool(QStringList{"--port", port, "scan"} + range);
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+        if (found.isEmpty()) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY(run.out.isEmpty());
+            QVERIFY2(run.oneErrorLine() && run.err.contains("no instrument answered"), run.err.constData());
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QString expected = QStringList{port, found, "4", "M4.21"}.join('\t') + '\n';
+        QCOMPARE(QString::fromUtf8(run.out), expected);
+    }
+
+    void scanOfTheBuiltInSimulator()
+    {
+        const ToolRun run = runTool({"--sim", "--device", "300", "scan", "--from", "299", "--to", "301"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.out, QByteArray("SIM\t300\t4\tM4.21\n"));
     }
 
     // Commands the instrument's version code refuses: exit 1 with the version

@@ -6,9 +6,17 @@
 #include "ImageFiles.h"
 #include "MemoryMap.h"
 #include "ParamLists.h"
+#include "ScanDialog.h"
 #include "ScratchFolder.h"
+#include "SimDevice.h"
+#include "SimInstrument.h"
+#include "SimSerialPort.h"
 #include "SnapshotName.h"
+#include "StoredSettings.h"
 #include "Texts.h"
+
+#include <QLabel>
+#include <QSignalSpy>
 
 #include <QFile>
 #include <QHeaderView>
@@ -19,6 +27,41 @@
 #include <QTemporaryDir>
 
 using namespace tamers2;
+
+namespace {
+
+QStringList gridCells(const QTableWidget *grid)
+{
+    QStringList cells{QString::number(grid->rowCount()), QString::number(grid->columnCount())};
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int col = 0; col < grid->columnCount(); ++col)
+            cells << (grid->item(row, col) ? grid->item(row, col)->text() : QString());
+    }
+    return cells;
+}
+
+// Everything the four pages show, and whether the snapshot can be saved.
+QStringList shownOnEveryPage(const FormFixture &f)
+{
+    QStringList shown{f.control<QLineEdit>("versProg")->text()};
+    shown << gridCells(f.gridPrint()) << gridCells(f.gridLastMeas());
+    for (const char *spin : {"SpinEdit1", "SpinEdit2", "SpinEdit3"})
+        shown << QString::number(f.control<QSpinBox>(spin)->value());
+    for (int i = 1; i <= 4; ++i)
+        shown << f.indicator(i)->currentText();
+    shown << (f.button("btnSaveFull")->isEnabled() ? "save enabled" : "save disabled");
+    return shown;
+}
+
+// A completed full snapshot of `image`, as the link reports it.
+void completeSnapshot(FormFixture &f, const MemoryImage &image)
+{
+    f.form->EEP1.Memory = image;
+    f.form->EEP1.setTag(TagFullSnapshot);
+    emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
+}
+
+} // namespace
 
 class TstForm : public QObject
 {
@@ -525,6 +568,196 @@ private slots:
             QCoreApplication::sendEvent(editor, &key);
         }
         QCOMPARE(editor->text(), QStringLiteral("Жир ok"));
+    }
+
+    void openedSnapshotShowsWhatACompletedSnapshotShows_data()
+    {
+        QTest::addColumn<bool>("withArchive");
+        QTest::newRow("whole memory, with the archive") << true;
+        QTest::newRow("low banks only") << false;
+    }
+    void openedSnapshotShowsWhatACompletedSnapshotShows()
+    {
+        QFETCH(bool, withArchive);
+        MemoryImage image = sim::MakeDemoImage();
+        if (!withArchive)
+            image[kFullImageMarkerAddress] = '2';
+        ScratchFolder folder;
+        const QString file = folder.path("customer.bin");
+        QVERIFY(SaveSnapshotFile(image, file));
+
+        FormFixture read;
+        completeSnapshot(read, image);
+        FormFixture opened;
+        opened.dialogs.fileAnswers << file;
+        opened.button("btnOpenSnapshot")->click();
+        QVERIFY2(opened.dialogs.errors.isEmpty(), qPrintable(opened.dialogs.errors.join('\n')));
+        QCOMPARE(opened.dialogs.filtersAsked.last().defaultSuffix, QStringLiteral("bin"));
+        QCOMPARE(shownOnEveryPage(opened), shownOnEveryPage(read));
+        QVERIFY(opened.form->windowTitle().endsWith(QStringLiteral("customer.bin")));
+        QVERIFY(opened.form->windowTitle().startsWith(Text(TextId::WindowCaption)));
+
+        // The next read from the instrument shows the instrument again.
+        opened.form->EEP1.setTag(TagVersionText);
+        emit opened.form->EEP1.OnStartReadWrite(&opened.form->EEP1, true);
+        emit opened.form->EEP1.OnCompleteReadWrite(&opened.form->EEP1, false);
+        QCOMPARE(opened.form->windowTitle(), Text(TextId::WindowCaption));
+    }
+
+    void snapshotThatCannotBeOpenedChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // written unless null
+        QTest::newRow("missing") << "missing.bin" << QByteArray();
+        QTest::newRow("other suffix") << "snapshot.prn" << QByteArray(kImageSize, '\x11');
+        QTest::newRow("shorter than the low bank") << "short.bin" << QByteArray(2047, '\x11');
+        QTest::newRow("empty") << "empty.bin" << QByteArray("");
+    }
+    void snapshotThatCannotBeOpenedChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        ScratchFolder folder;
+        if (!bytes.isNull()) {
+            QFile out(folder.path(name));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        FormFixture f;
+        completeSnapshot(f, sim::MakeDemoImage());
+        const QStringList before = shownOnEveryPage(f);
+        f.dialogs.fileAnswers << folder.path(name);
+        f.button("btnOpenSnapshot")->click();
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileReadError)));
+        QVERIFY(f.form->EEP1.Memory == sim::MakeDemoImage());
+        QCOMPARE(shownOnEveryPage(f), before);
+        QCOMPARE(f.form->windowTitle(), Text(TextId::WindowCaption));
+    }
+
+    // The dialog behind "Найти прибор" against the simulated instrument inside
+    // the program, numbered 25.
+    void findDeviceListsTheNumberAndFillsTheField()
+    {
+        sim::SimOptions options;
+        options.deviceNumber = 25;
+        auto instrument = std::make_shared<sim::SimDevice>(options);
+        instrument->setMemory(sim::MakeDemoImage());
+        ScanDialog dialog(sim::kSimPortName, sim::SimSerialPort::Factory(instrument));
+        QCOMPARE(dialog.fromBox()->value(), 0);
+        QCOMPARE(dialog.toBox()->value(), 255);
+        QCOMPARE(dialog.toBox()->maximum(), 65535);
+        dialog.fromBox()->setValue(27);
+        dialog.toBox()->setValue(20); // backwards: asked the right way round
+        QSignalSpy finished(&dialog.scan(), &InstrumentScan::finished);
+        dialog.searchButton()->click();
+        QCOMPARE(dialog.searchButton()->text(), Text(TextId::Stop));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(dialog.searchButton()->text(), Text(TextId::ScanStart));
+        QCOMPARE(dialog.scan().asked(), 8);
+        QTableWidget *table = dialog.answerTable();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("25"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("4"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("M4.21"));
+        emit table->cellDoubleClicked(0, 0);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.chosenNumber(), std::optional<quint16>(25));
+    }
+
+    void findDeviceStopsOnTheSameButtonAndSaysWhenNothingAnswered()
+    {
+        auto instrument = std::make_shared<sim::SimDevice>();
+        ScanDialog dialog(sim::kSimPortName, sim::SimSerialPort::Factory(instrument));
+        dialog.fromBox()->setValue(100);
+        dialog.toBox()->setValue(110);
+        QSignalSpy finished(&dialog.scan(), &InstrumentScan::finished);
+        dialog.searchButton()->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(dialog.answerTable()->rowCount(), 0);
+        QCOMPARE(dialog.statusLabel()->text(), Text(TextId::ScanNothingFound));
+
+        connect(&dialog.scan(), &InstrumentScan::progress, &dialog, [&](int asked) {
+            if (asked == 2)
+                dialog.searchButton()->click();
+        });
+        dialog.searchButton()->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(dialog.scan().asked(), 2);
+        QVERIFY(dialog.scan().stopped());
+        QVERIFY(!dialog.chosenNumber());
+    }
+
+    // Tab leaves a table for the next control; the arrows move inside it.
+    void tabLeavesTheTables_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("receipt") << "TabPrint" << "GridPrint";
+        QTest::newRow("measurements") << "TabLastMeas" << "GridLastMeas";
+    }
+    void tabLeavesTheTables()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, grid);
+        FormFixture f;
+        f.showPage(qPrintable(page));
+        auto *table = f.control<QTableWidget>(qPrintable(grid));
+        table->setFocus();
+        table->setCurrentCell(0, 1);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentRow(), 1);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(!table->hasFocus());
+    }
+
+    void restartKeepsPortNumberAndPage()
+    {
+        ScratchFolder folder;
+        const QString file = folder.path("tamers2.conf");
+        {
+            FormFixture before;
+            before.form->AddPort(QStringLiteral("/dev/tamers2-a"));
+            before.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+            before.control<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("/dev/tamers2-a"));
+            before.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("25"));
+            before.showPage("TabExtInd");
+            StoredSettings settings(file);
+            before.form->StoreSettings(settings);
+        }
+        FormFixture after;
+        after.form->AddPort(QStringLiteral("/dev/tamers2-a"));
+        after.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+        after.form->RestoreSettings(StoredSettings(file));
+        QCOMPARE(after.control<QComboBox>("ComboBox1")->currentText(), QStringLiteral("/dev/tamers2-a"));
+        QCOMPARE(after.control<QLineEdit>("NumberEdit1")->text(), QStringLiteral("25"));
+        QCOMPARE(after.control<QTabWidget>("PageControl1")->currentWidget(), after.control("TabExtInd"));
+
+        // The remembered port is gone: the first one listed is chosen.
+        FormFixture elsewhere;
+        elsewhere.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+        elsewhere.form->RestoreSettings(StoredSettings(file));
+        auto *ports = elsewhere.control<QComboBox>("ComboBox1");
+        QCOMPARE(ports->currentIndex(), 0);
+        QCOMPARE(ports->currentText(), ports->itemText(0));
+    }
+
+    void enterInTheNumberFieldReads()
+    {
+        FormFixture f;
+        auto instrument = std::make_shared<sim::SimDevice>();
+        instrument->setMemory(sim::MakeDemoImage());
+        f.form->EEP1.setPortFactory(sim::SimSerialPort::Factory(instrument));
+        f.form->AddPort(sim::kSimPortName);
+        QSignalSpy started(&f.form->EEP1, &TEEP::OnStartReadWrite);
+        QSignalSpy completed(&f.form->EEP1, &TEEP::OnCompleteReadWrite);
+        auto *number = f.control<QLineEdit>("NumberEdit1");
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(started.size(), 1);
+        QVERIFY(completed.wait(10000));
+        QCOMPARE(f.control<QLineEdit>("versProg")->text(), QStringLiteral("M4.21"));
+        QVERIFY(f.dialogs.errors.isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 // feedback and the link's failures.
 
 #include "FormFixture.h"
+#include "ScanDialog.h"
 
 #include "Archive.h"
 #include "Indicators.h"

@@ -43,6 +43,23 @@ private slots:
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 
+    void versionAndHelpNeedNoDisplay()
+    {
+        for (const char *option : {"--version", "--help"}) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(QLatin1String(name));
+            program.setProcessEnvironment(env);
+            program.start(QStringLiteral(TAMERS2_PROGRAM), {QLatin1String(option)});
+            QVERIFY(program.waitForFinished(60000));
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+            const QByteArray out = program.readAllStandardOutput();
+            QVERIFY2(out.contains(qstrcmp(option, "--version") == 0 ? "tamers2 1." : "--sim-device"), out.constData());
+        }
+    }
+
     void unreadableFolderFailsClearly()
     {
         QProcess *program = Run(this, {QStringLiteral("--screenshot"), QStringLiteral("/proc/no-such-folder")});

@@ -1,12 +1,17 @@
 // The window's small parts: number field, snapshot name,
-// receipt text check, gauge text, grid adapter, port selector, failure texts.
+// receipt text check, gauge text, grid adapter, port selector, failure texts,
+// remembered settings.
 
 #include "DeviceGates.h"
+#include "FolderMemoryDialogs.h"
 #include "GaugeText.h"
 #include "NumberEdit.h"
 #include "OemTextValidator.h"
 #include "PortComboBox.h"
+#include "ScratchFolder.h"
+#include "ScriptedDialogs.h"
 #include "SnapshotName.h"
+#include "StoredSettings.h"
 #include "TableStringGrid.h"
 #include "TransferTexts.h"
 #include "Texts.h"
@@ -271,6 +276,127 @@ private slots:
         QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0}, 1038, 15400),
                  QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
                      + " с");
+    }
+
+    void settingsRoundTrip()
+    {
+        ScratchFolder folder;
+        QVERIFY(folder.makeFolder("receipts"));
+        const QString file = folder.path("tamers2.conf");
+        {
+            StoredSettings settings(file);
+            QCOMPARE(settings.port(), QString());
+            QVERIFY(!settings.deviceNumber());
+            QVERIFY(!settings.page(4));
+            settings.setPort(QStringLiteral("/dev/ttyUSB0"));
+            settings.setDeviceNumber(65535);
+            settings.setPage(3);
+            settings.setWindowGeometry(QByteArray("\x01\xd9\xd0\xcb\0geometry", 13));
+            settings.setLastFolder(QStringLiteral("prn"), folder.path("receipts"));
+            settings.setLastFolder(QStringLiteral("exe"), folder.path("receipts"));
+        }
+        const StoredSettings settings(file);
+        QCOMPARE(settings.port(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(settings.deviceNumber(), std::optional<quint16>(65535));
+        QCOMPARE(settings.page(4), std::optional<int>(3));
+        QVERIFY(!settings.page(3)); // a window with fewer pages
+        QCOMPARE(settings.windowGeometry(), QByteArray("\x01\xd9\xd0\xcb\0geometry", 13));
+        QCOMPARE(settings.lastFolder(QStringLiteral("prn")), folder.path("receipts"));
+        QCOMPARE(settings.lastFolder(QStringLiteral("ind")), QString());
+        QCOMPARE(settings.lastFolder(QStringLiteral("exe")), QString());
+        // A folder removed since reads as not remembered.
+        QVERIFY(QDir(folder.path("receipts")).removeRecursively());
+        QCOMPARE(settings.lastFolder(QStringLiteral("prn")), QString());
+    }
+
+    // Values someone else wrote: each bad one reads as not remembered, the
+    // good ones around it still count.
+    void settingsIgnoreBadValues_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("device"); // -1: not remembered
+        QTest::addColumn<int>("page");
+        QTest::newRow("good") << QByteArray("[General]\ndevice=25\n[window]\npage=2\n") << 25 << 2;
+        QTest::newRow("number too big") << QByteArray("[General]\ndevice=65536\n[window]\npage=2\n") << -1 << 2;
+        QTest::newRow("negative") << QByteArray("[General]\ndevice=-1\n[window]\npage=-1\n") << -1 << -1;
+        QTest::newRow("words") << QByteArray("[General]\ndevice=twelve\n[window]\npage=1x\n") << -1 << -1;
+        QTest::newRow("a list") << QByteArray("[General]\ndevice=1, 2\n[window]\npage=9\n") << -1 << -1;
+        QTest::newRow("bytes") << QByteArray("[General]\ndevice=@ByteArray(7)\n[window]\npage=0\n") << -1 << 0;
+        QTest::newRow("binary junk") << QByteArray("\0\xff\xfe[\x01=\n\n===\x80\n", 13) << -1 << -1;
+        QTest::newRow("empty") << QByteArray() << -1 << -1;
+    }
+    void settingsIgnoreBadValues()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, device);
+        QFETCH(int, page);
+        ScratchFolder folder;
+        const QString file = folder.path("tamers2.conf");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+
+        StoredSettings settings(file);
+        QCOMPARE(settings.deviceNumber(), device < 0 ? std::nullopt : std::optional<quint16>(quint16(device)));
+        QCOMPARE(settings.page(4), page < 0 ? std::nullopt : std::optional<int>(page));
+        QCOMPARE(settings.windowGeometry(), QByteArray());
+        // The next run writes good values over it.
+        settings.setDeviceNumber(7);
+        QCOMPARE(StoredSettings(file).deviceNumber(), std::optional<quint16>(7));
+    }
+
+    void settingsFileThatCannotBeReadIsIgnored()
+    {
+        ScratchFolder folder;
+        QVERIFY(folder.makeFolder("tamers2.conf")); // a folder where the file should be
+        StoredSettings settings(folder.path("tamers2.conf"));
+        QVERIFY(!settings.deviceNumber());
+        settings.setDeviceNumber(3); // written nowhere, and no harm done
+        QCOMPARE(settings.port(), QString());
+    }
+
+    void startPortIsTheRememberedOneWhileListed_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("still there") << QStringList{"COM1", "COM3"} << "COM3" << "COM3";
+        QTest::newRow("gone") << QStringList{"COM1", "COM3"} << "COM7" << "COM1";
+        QTest::newRow("none remembered") << QStringList{"COM1", "COM3"} << "" << "COM1";
+        QTest::newRow("case differs") << QStringList{"COM1", "com3"} << "COM3" << "COM1";
+        QTest::newRow("no ports") << QStringList{} << "COM3" << "";
+    }
+    void startPortIsTheRememberedOneWhileListed()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QString, remembered);
+        QFETCH(QString, chosen);
+        QCOMPARE(StoredSettings::StartPort(listed, remembered), chosen);
+    }
+
+    void fileDialogsStartWhereTheirKindWasLastChosen()
+    {
+        ScratchFolder folder;
+        QVERIFY(folder.makeFolder("prn") && folder.makeFolder("bin"));
+        StoredSettings settings(folder.path("tamers2.conf"));
+        ScriptedDialogs script;
+        FolderMemoryDialogs dialogs(script, settings);
+        const FileFilter prn{QStringLiteral("p"), QStringLiteral("*.prn"), QStringLiteral("prn"), {}};
+        const FileFilter bin{QStringLiteral("b"), QStringLiteral("*.bin"), QStringLiteral("bin"), {}};
+
+        script.fileAnswers = {folder.path("prn/a.prn"), folder.path("bin/b.bin"), QString(), QString(), QString()};
+        QCOMPARE(dialogs.openFileName(nullptr, prn), folder.path("prn/a.prn"));
+        QCOMPARE(dialogs.saveFileName(nullptr, bin, QStringLiteral("7_2024-3-5_9-4")), folder.path("bin/b.bin"));
+        dialogs.openFileName(nullptr, prn);
+        dialogs.saveFileName(nullptr, bin, {});
+        QCOMPARE(script.filtersAsked.at(0).folder, QString());
+        QCOMPARE(script.filtersAsked.at(2).folder, folder.path("prn"));
+        QCOMPARE(script.filtersAsked.at(3).folder, folder.path("bin"));
+        QCOMPARE(script.proposedNames.at(0), QStringLiteral("7_2024-3-5_9-4"));
+        // A cancelled dialog forgets nothing.
+        dialogs.openFileName(nullptr, bin);
+        QCOMPARE(settings.lastFolder(QStringLiteral("bin")), folder.path("bin"));
     }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Outcome.h"
+
+#include "InstrumentScan.h"
+#include "SerialPort.h"
+
+#include <QStringList>
+
+namespace tamers2::cli {
+
+class InterruptWatcher;
+
+// Asks every number of the range on each port in turn and prints one line per
+// instrument that answered: port, number, version code and version text,
+// separated by TABs. A port that cannot be opened is reported on standard
+// error and the next one tried. Fails when nothing answered on any port, and
+// when Ctrl-C stopped the scan (after printing what was found).
+Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const ScanRange &range,
+                  InterruptWatcher *interrupts);
+
+} // namespace tamers2::cli

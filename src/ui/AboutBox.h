@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+
+class QWidget;
+
+namespace tamers2 {
+
+// The program's own icon, drawn from data/tamers2.svg, at the sizes window
+// managers ask for.
+QIcon AppIcon();
+
+// "О программе": the caption, the program's version and its icon.
+void ShowAboutBox(QWidget *parent);
+
+} // namespace tamers2

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tamers2 {
+
+// What the window remembers between runs, in the platform's usual place
+// (~/.config/tamers2/tamers2.conf, or the registry's Software\tamers2). Every
+// value is checked as it is read: a value of the wrong kind or out of range
+// reads as not remembered, and a settings file that cannot be read or parsed
+// is ignored as a whole, so a damaged file never stops the program. Setters
+// write at once; the file is written by the time the object is gone.
+class StoredSettings
+{
+public:
+    // The platform's place for the application's organisation and name.
+    StoredSettings();
+    // An INI file of that name instead, for trying the rules on a file of one's own.
+    explicit StoredSettings(const QString &iniFile);
+    ~StoredSettings();
+
+    // The chosen port; empty when none is remembered.
+    QString port() const;
+    void setPort(const QString &name);
+    std::optional<quint16> deviceNumber() const;
+    void setDeviceNumber(quint16 number);
+    // QWidget::saveGeometry() of the window: size, position, maximised state.
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray &geometry);
+    // The page shown, 0 to pageCount-1; nullopt when none is remembered.
+    std::optional<int> page(int pageCount) const;
+    void setPage(int index);
+    // The folder a file dialog for files with this suffix (prn, ind, txt,
+    // bin) last chose a file in; empty when none is remembered, the suffix is
+    // not one of these, or the folder no longer exists.
+    QString lastFolder(const QString &suffix) const;
+    void setLastFolder(const QString &suffix, const QString &folder);
+
+    // The port to choose at start from those listed: the remembered one when
+    // it is still there, otherwise the first; empty for an empty list.
+    static QString StartPort(const QStringList &listed, const QString &remembered);
+
+private:
+    QVariant value(const QString &key) const;
+
+    std::unique_ptr<QSettings> m_settings;
+    bool m_readable = false;
+};
+
+} // namespace tamers2
