@@ -9,6 +9,7 @@
 #include "Pages.h"
 #include "PortOpenError.h"
 #include "ReceiptParamPicker.h"
+#include "ReceiptPreview.h"
 #include "ReceiptTextDelegate.h"
 #include "SnapshotName.h"
 #include "Texts.h"
@@ -80,6 +81,8 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
     m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
     m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
+    ui->PrintPreview->follow(ui->GridPrint, ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3);
+    ui->ChartLastMeas->follow(*m_measGrid, ui->GridLastMeas, m_dialogs);
     const std::array<QComboBox *, 4> indicatorCombos{ui->cmbExtInd1, ui->cmbExtInd2, ui->cmbExtInd3, ui->cmbExtInd4};
     for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
         m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
@@ -383,7 +386,13 @@ bool TForm1::StoreIndicatorSlots(quint8 versionCode)
     return bool(result);
 }
 
-void TForm1::ShowMeasurementTable() { ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress); }
+void TForm1::ShowMeasurementTable()
+{
+    ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress);
+    // Every read and every opened snapshot passes here.
+    ui->PrintPreview->setValues(ReceiptValuesFromArchive(*m_measGrid));
+    ui->ChartLastMeas->refresh();
+}
 
 // ---- device commands -----------------------------------------------------------
 
