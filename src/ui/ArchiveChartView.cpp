@@ -237,6 +237,9 @@ void ArchiveChartView::draw()
         timeAxis->setRange(from == to ? from.addSecs(-1800) : from, from == to ? to.addSecs(1800) : to);
     }
     m_chart->setTitle(anyPoint ? QString() : Text(TextId::NothingToChart));
+    // Axis numbers with the decimal separator of the table.
+    m_chart->setLocale(QLocale());
+    m_chart->setLocalizeNumbers(true);
     m_save->setEnabled(anyPoint);
 }
 
