@@ -64,7 +64,7 @@ int main(int argc, char **argv)
                                         QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or COM3, or a path such as /dev/pts/5)."),
                                         QStringLiteral("name"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                              QStringLiteral("Fill every page from a simulated instrument, save a picture of each page into the folder, and exit."),
+                                              QStringLiteral("Fill every page from a simulated instrument, save a picture of each page, of the receipt preview and of the chart into the folder, and exit."),
                                               QStringLiteral("folder"));
     parser.addOptions({simOption, portOption, screenshotOption});
     parser.process(app);
