@@ -54,7 +54,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(QLatin1Char('0')) * m_columns + 2 * kPaperMargin,
+        // A whole line measured at once: a character's advance need not be whole pixels.
+        return {metrics.horizontalAdvance(QString(m_columns, QLatin1Char('0'))) + 2 * kPaperMargin,
                 metrics.lineSpacing() * int(m_lines.size()) + 2 * kPaperMargin + kCutMarkHeight};
     }
 
