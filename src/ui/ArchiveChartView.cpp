@@ -8,12 +8,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateTimeAxis>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -77,6 +77,8 @@ ArchiveChartView::ArchiveChartView(QWidget *parent) : QWidget(parent)
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->viewport()->setMouseTracking(true);
+    m_view->viewport()->installEventFilter(this);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(showTable);
@@ -180,7 +182,8 @@ void ArchiveChartView::draw()
         delete axis;
     }
     auto *timeAxis = new QDateTimeAxis;
-    timeAxis->setFormat(QStringLiteral("dd.MM.yy hh:mm"));
+    // Date over time: a label as narrow as a date.
+    timeAxis->setFormat(QStringLiteral("dd.MM.yy<br>hh:mm"));
     timeAxis->setTickCount(kTimeTicks);
     m_chart->addAxis(timeAxis, Qt::AlignBottom);
 
@@ -197,6 +200,7 @@ void ArchiveChartView::draw()
         auto *line = new QLineSeries;
         auto *dots = new QScatterSeries;
         line->setName(title);
+        dots->setName(title);
         dots->setMarkerSize(kPointSize);
         double low = 0;
         double high = 0;
@@ -225,12 +229,6 @@ void ArchiveChartView::draw()
         }
         for (QLegendMarker *marker : m_chart->legend()->markers(dots))
             marker->setVisible(false);
-        connect(dots, &QScatterSeries::hovered, this, [this, title](const QPointF &point, bool entered) {
-            if (entered)
-                QToolTip::showText(QCursor::pos(), PointText(title, point), m_view);
-            else
-                QToolTip::hideText();
-        });
     }
     if (anyPoint) {
         // A single moment still gets an axis an hour wide.
@@ -241,6 +239,40 @@ void ArchiveChartView::draw()
     m_chart->setLocale(QLocale());
     m_chart->setLocalizeNumbers(true);
     m_save->setEnabled(anyPoint);
+}
+
+QString ArchiveChartView::pointTextAt(const QPoint &position) const
+{
+    // The nearest point within a marker's size.
+    QString text;
+    int nearest = int(kPointSize) + 1;
+    for (QAbstractSeries *series : m_chart->series()) {
+        auto *dots = qobject_cast<QScatterSeries *>(series);
+        if (!dots)
+            continue;
+        for (const QPointF &point : dots->points()) {
+            const QPointF inChart = m_chart->mapToPosition(point, dots);
+            const int distance = (m_view->mapFromScene(m_chart->mapToScene(inChart)) - position).manhattanLength();
+            if (distance < nearest) {
+                nearest = distance;
+                text = PointText(dots->name(), point);
+            }
+        }
+    }
+    return text;
+}
+
+bool ArchiveChartView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QString text = pointTextAt(position);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(m_view->viewport()->mapToGlobal(position), text, m_view);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ArchiveChartView::save(const QString &fileName, QString *reason) const

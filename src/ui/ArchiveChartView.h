@@ -47,10 +47,17 @@ public:
     // Points per series as drawn, the first column's series first.
     QVector<int> pointCounts() const;
 
+    // What hovering at `position` (the chart view's viewport) shows: the
+    // date, time, column and value of the point there, or an empty text.
+    QString pointTextAt(const QPoint &position) const;
+
     // Writes the chart, as it is drawn now, to `fileName`: SVG for a name
     // ending in .svg, PNG otherwise. The file is replaced whole or not at
     // all; on failure returns false and says why in `reason`.
     bool save(const QString &fileName, QString *reason) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillColumnChoices();

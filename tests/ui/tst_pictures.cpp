@@ -5,6 +5,7 @@
 
 #include "Archive.h"
 #include "ArchiveChartView.h"
+#include "MeasuredValue.h"
 #include "MemoryMap.h"
 #include "ParamLists.h"
 #include "ReceiptPreviewView.h"
@@ -12,10 +13,13 @@
 #include "SimInstrument.h"
 #include "Texts.h"
 
+#include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
+#include <QScatterSeries>
 #include <QStandardPaths>
+#include <QToolTip>
 
 using namespace tamers2;
 
@@ -38,6 +42,13 @@ TableGrid DemoArchive()
     TableGrid archive(6, 5);
     ShowMeasurements(archive, sim::MakeDemoImage(), kArchiveAddress);
     return archive;
+}
+
+// A move of the mouse without a button, as the window system delivers it.
+void moveMouse(QWidget *widget, const QPoint &at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
 }
 
 QString ValueOf(const ReceiptValues &values, TextId param)
@@ -193,6 +204,19 @@ private slots:
         QVERIFY(table->isVisible() && !view->isVisible());
         f.control<QAbstractButton>("btnShowChart")->click();
         QVERIFY(!table->isVisible() && view->isVisible());
+
+        // A point's date, time and value on hover.
+        auto *chartView = f.control<QChartView>("ChartView");
+        QTRY_VERIFY(chartView->chart()->plotArea().width() > 0);
+        auto *dots = qobject_cast<QScatterSeries *>(chartView->chart()->series().at(1));
+        QVERIFY(dots);
+        const QPointF point = dots->points().at(dots->count() / 2);
+        const QPoint at = chartView->mapFromScene(chartView->chart()->mapToScene(chartView->chart()->mapToPosition(point, dots)));
+        moveMouse(chartView->viewport(), at);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().endsWith(dots->name() + QStringLiteral(": ") + FormatMeasuredValue(point.y())));
+        moveMouse(chartView->viewport(), QPoint(1, 1));
+        QTRY_VERIFY(!QToolTip::isVisible());
 
         f.dialogs.fileAnswers << folder.path("chart.png") << folder.path("chart.svg")
                               << folder.path("absent/chart.png");
