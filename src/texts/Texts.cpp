@@ -87,7 +87,7 @@ const char *const kTexts[] = {
     "32 знака (58 мм)", // PaperWidth32
     "42 знака (80 мм)", // PaperWidth42
     "48 знаков (80 мм)", // PaperWidth48
-    "Строка длиннее бумаги: %1 знаков при ширине %2", // LineTooWide
+    "Строка длиннее бумаги: %1 зн. при ширине %2 зн.", // LineTooWide
     "Таблица", // ShowTable
     "График", // ShowChart
     "без второго", // NoSecondColumn

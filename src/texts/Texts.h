@@ -88,7 +88,7 @@ enum class TextId {
     PaperWidth32,           // "32 знака (58 мм)"
     PaperWidth42,           // "42 знака (80 мм)"
     PaperWidth48,           // "48 знаков (80 мм)"
-    LineTooWide,            // "Строка длиннее бумаги: %1 знаков при ширине %2"
+    LineTooWide,            // "Строка длиннее бумаги: %1 зн. при ширине %2 зн."
     ShowTable,              // "Таблица"
     ShowChart,              // "График"
     NoSecondColumn,         // "без второго"
