@@ -160,7 +160,7 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
               .arg(direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing"))
               .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
               .arg(m_eep.Port(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    QString operatorText = Text(TextId::ActionNotCompleted);
+    QString operatorText = Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
     if (leftBehind && m_eep.LastWriteReachedDevice()) {
         english += QStringLiteral("; ") + leftBehind->english;
         operatorText += QStringLiteral(". ") + Text(leftBehind->text);

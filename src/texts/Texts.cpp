@@ -134,6 +134,19 @@ const char *const kTexts[] = {
     "снимок", // SnapshotShown
     "О программе", // AboutProgram
     "Версия программы", // AboutVersion
+    "копия", // CopyOne
+    "копии", // CopiesFew
+    "Чек", // ReceiptPreviewTitle
+    "32 знака (58 мм)", // PaperWidth32
+    "42 знака (80 мм)", // PaperWidth42
+    "48 знаков (80 мм)", // PaperWidth48
+    "Строка длиннее бумаги: %1 зн. при ширине %2 зн.", // LineTooWide
+    "Таблица", // ShowTable
+    "График", // ShowChart
+    "без второго", // NoSecondColumn
+    "Сохранить график…", // SaveChart
+    "изображения PNG или SVG", // ImageFilesFilter
+    "Нет измерений для графика", // NothingToChart
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
               "every TextId needs exactly one text");
@@ -154,7 +167,16 @@ QString ParamMissingMessage(const QString &name)
 
 QString CopiesLine(int copies)
 {
-    return QStringLiteral("× %1 ").arg(copies) + Text(TextId::CopiesLabel);
+    const int lastTwo = copies % 100;
+    const int last = copies % 10;
+    TextId word = TextId::CopiesLabel;
+    if (lastTwo < 11 || lastTwo > 14) {
+        if (last == 1)
+            word = TextId::CopyOne;
+        else if (last >= 2 && last <= 4)
+            word = TextId::CopiesFew;
+    }
+    return QStringLiteral("× %1 ").arg(copies) + Text(word);
 }
 
 } // namespace tamers2

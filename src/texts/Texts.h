@@ -134,6 +134,19 @@ enum class TextId {
     SnapshotShown,          // "снимок"
     AboutProgram,           // "О программе"
     AboutVersion,           // "Версия программы"
+    CopyOne,                // "копия"
+    CopiesFew,              // "копии"
+    ReceiptPreviewTitle,    // "Чек"
+    PaperWidth32,           // "32 знака (58 мм)"
+    PaperWidth42,           // "42 знака (80 мм)"
+    PaperWidth48,           // "48 знаков (80 мм)"
+    LineTooWide,            // "Строка длиннее бумаги: %1 зн. при ширине %2 зн."
+    ShowTable,              // "Таблица"
+    ShowChart,              // "График"
+    NoSecondColumn,         // "без второго"
+    SaveChart,              // "Сохранить график…"
+    ImageFilesFilter,       // "изображения PNG или SVG"
+    NothingToChart,         // "Нет измерений для графика"
 
     Count                   // not a text: the size of the table
 };
@@ -146,7 +159,8 @@ QString Text(TextId id);
 QString ParamMissingMessage(const QString &name);
 
 // The copies count beside a receipt preview: "× ", the number, a space and
-// "копий", the label of the copies box.
+// the word in the form Russian takes after that number ("× 1 копия",
+// "× 3 копии", "× 5 копий", "× 21 копия").
 QString CopiesLine(int copies);
 
 } // namespace tamers2

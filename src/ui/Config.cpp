@@ -59,7 +59,7 @@ struct Options
                             QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or COM3, or a path such as /dev/pts/5)."),
                             QStringLiteral("name")};
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
-                                  QStringLiteral("Fill every page from a simulated instrument, save a picture of each page into the folder, and exit."),
+                                  QStringLiteral("Fill every page from a simulated instrument, save a picture of each page, of the receipt preview and of the chart into the folder, and exit."),
                                   QStringLiteral("folder")};
 };
 

@@ -1,5 +1,6 @@
 #include "ScreenshotRun.h"
 
+#include "ArchiveChartView.h"
 #include "TForm1.h"
 
 #include <QAbstractButton>
@@ -37,7 +38,8 @@ int ScreenshotRun::exec()
         return 1;
     const bool saved = savePage("TabMain", QStringLiteral("main.png")) && savePage("TabPrint", QStringLiteral("print.png"))
         && savePage("TabExtInd", QStringLiteral("extind.png"))
-        && savePage("TabLastMeas", QStringLiteral("lastmeas.png"));
+        && savePage("TabLastMeas", QStringLiteral("lastmeas.png"))
+        && savePart("TabPrint", "PrintPreview", QStringLiteral("preview.png")) && saveChart();
     if (saved)
         m_form.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
     return saved ? 0 : 1;
@@ -69,11 +71,28 @@ bool ScreenshotRun::takeSnapshot()
 
 bool ScreenshotRun::savePage(const char *pageName, const QString &fileName)
 {
+    return savePart(pageName, nullptr, fileName);
+}
+
+// The chart in place of the table, for its picture only.
+bool ScreenshotRun::saveChart()
+{
+    auto *chart = m_form.findChild<ArchiveChartView *>(QStringLiteral("ChartLastMeas"));
+    chart->setChartShown(true);
+    const bool saved = savePart("TabLastMeas", "ChartLastMeas", QStringLiteral("chart.png"));
+    chart->setChartShown(false);
+    return saved;
+}
+
+// A page shown, and the picture of one of its widgets, or of the window.
+bool ScreenshotRun::savePart(const char *pageName, const char *partName, const QString &fileName)
+{
     auto *pages = m_form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     pages->setCurrentWidget(m_form.findChild<QWidget *>(QLatin1String(pageName)));
     QApplication::processEvents();
+    QWidget *part = partName ? m_form.findChild<QWidget *>(QLatin1String(partName)) : &m_form;
     const QString path = QDir(m_directory).filePath(fileName);
-    if (!m_form.grab().save(path)) {
+    if (!part->grab().save(path)) {
         Complain(QStringLiteral("cannot write %1").arg(path));
         return false;
     }

@@ -8,7 +8,9 @@ class TForm1;
 
 // Fills every page of the window from the instrument on its selected port
 // (a full snapshot), then saves a picture of the window with each page shown
-// as DIR/main.png, print.png, extind.png and lastmeas.png.
+// as DIR/main.png, print.png, extind.png and lastmeas.png, and pictures of
+// the receipt preview and of the measurement chart as DIR/preview.png and
+// chart.png.
 class ScreenshotRun
 {
 public:
@@ -20,6 +22,8 @@ public:
 private:
     bool takeSnapshot();
     bool savePage(const char *pageName, const QString &fileName);
+    bool savePart(const char *pageName, const char *partName, const QString &fileName);
+    bool saveChart();
 
     TForm1 &m_form;
     QString m_directory;

@@ -12,6 +12,7 @@
 #include "Pages.h"
 #include "ReceiptParamPicker.h"
 #include "ReceiptRowShade.h"
+#include "ReceiptPreview.h"
 #include "ReceiptTextDelegate.h"
 #include "ScanDialog.h"
 #include "SnapshotName.h"
@@ -90,6 +91,8 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
     m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
     m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
+    ui->PrintPreview->follow(ui->GridPrint, ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3);
+    ui->ChartLastMeas->follow(*m_measGrid, ui->GridLastMeas, m_dialogs);
     const std::array<QComboBox *, 4> indicatorCombos{ui->cmbExtInd1, ui->cmbExtInd2, ui->cmbExtInd3, ui->cmbExtInd4};
     for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
         m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
@@ -453,7 +456,13 @@ bool TForm1::StoreIndicatorSlots(quint8 versionCode)
     return bool(result);
 }
 
-void TForm1::ShowMeasurementTable() { ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress); }
+void TForm1::ShowMeasurementTable()
+{
+    ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress);
+    // Every read and every opened snapshot passes here.
+    ui->PrintPreview->setValues(ReceiptValuesFromArchive(*m_measGrid));
+    ui->ChartLastMeas->refresh();
+}
 
 // ---- device commands -----------------------------------------------------------
 

@@ -422,7 +422,7 @@ private slots:
         const ToolRun run = runTool(withPaths(QStringList{"preview", "@receipt.prn"} + options));
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.isEmpty());
-        QCOMPARE(QString::fromUtf8(run.out), (lines + QStringList{"× 2 копий", ""}).join('\n'));
+        QCOMPARE(QString::fromUtf8(run.out), (lines + QStringList{"× 2 копии", ""}).join('\n'));
     }
 
     // Each read command against the built-in instrument saves what the window would.

@@ -112,7 +112,7 @@ private slots:
     {
         const QStringList rows{"abc|<Жир>", "|", QString(40, QLatin1Char('w')) + "|", "x|" + kEnd, "y|"};
         const ReceiptPreview preview = BuildReceiptPreview(rowsOf(rows), {1, 1, 3}, russianExamples(), 32);
-        QCOMPARE(preview.copiesLine, QString::fromUtf8("× 3 копий"));
+        QCOMPARE(preview.copiesLine, QString::fromUtf8("× 3 копии"));
         QCOMPARE(preview.printedLengths, (QVector<int>{7, 0, 40, -1, -1}));
     }
 

@@ -83,6 +83,29 @@ private slots:
                  QStringLiteral("Параметр <Лактоза> не существует в этой версии прибора"));
     }
 
+    // The copies line beside the receipt preview takes the word's form that
+    // the number calls for, the teens included.
+    void copiesLineAgreesWithTheNumber_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("line");
+        const struct
+        {
+            int copies;
+            const char *line;
+        } cases[] = {{1, "× 1 копия"},   {2, "× 2 копии"},   {4, "× 4 копии"},     {5, "× 5 копий"},
+                     {11, "× 11 копий"}, {12, "× 12 копий"}, {14, "× 14 копий"},   {15, "× 15 копий"},
+                     {21, "× 21 копия"}, {22, "× 22 копии"}, {111, "× 111 копий"}, {0, "× 0 копий"}};
+        for (const auto &c : cases)
+            QTest::newRow(c.line) << c.copies << QString::fromUtf8(c.line);
+    }
+    void copiesLineAgreesWithTheNumber()
+    {
+        QFETCH(int, copies);
+        QFETCH(QString, line);
+        QCOMPARE(CopiesLine(copies), line);
+    }
+
     void listsKeepTheirOrder()
     {
         QCOMPARE(IndicatorParams(),

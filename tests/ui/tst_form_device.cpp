@@ -6,10 +6,12 @@
 #include "ScanDialog.h"
 
 #include "Archive.h"
+#include "ArchiveChartView.h"
 #include "Indicators.h"
 #include "MemoryMap.h"
 #include "ParamLists.h"
 #include "Receipt.h"
+#include "ReceiptPreviewView.h"
 #include "SimInstrument.h"
 #include "Texts.h"
 
@@ -224,6 +226,16 @@ private slots:
             for (int col = 0; col < expected.colCount(); ++col)
                 QCOMPARE(f.gridLastMeas()->item(lastRow - 1, col) ? f.gridLastMeas()->item(lastRow - 1, col)->text() : QString(),
                          expected.cell(col, lastRow));
+            // The chart follows the read, and the receipt preview takes its values.
+            const auto *chart = f.form->findChild<ArchiveChartView *>(QStringLiteral("ChartLastMeas"));
+            QCOMPARE(chart->pointCounts(), QVector<int>{int(ChartSeries(expected, chart->firstColumn()).size())});
+            QVERIFY(chart->pointCounts().first() > 0);
+            f.setPrintCell(2, 1, Text(TextId::PrintSomo));
+            f.setPrintCell(2, 2, Text(TextId::PrintEndMark));
+            const ReceiptPreview &preview = f.form->findChild<ReceiptPreviewView *>(QStringLiteral("PrintPreview"))->preview();
+            const int somo = int(PrintParams().indexOf(Text(TextId::PrintSomo)));
+            QCOMPARE(preview.lines.mid(1, 1), QStringList{ReceiptValuesFromArchive(expected).texts.at(somo)});
+            QVERIFY(!preview.showsExample);
             break;
         }
         }

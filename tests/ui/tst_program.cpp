@@ -32,6 +32,8 @@ private slots:
             QVERIFY2(!picture.isNull(), page);
             QVERIFY(picture.width() >= 685);
         }
+        for (const char *part : {"preview", "chart"})
+            QVERIFY2(!QImage(dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(part)))).isNull(), part);
     }
 
     void helpNamesTheOptions()

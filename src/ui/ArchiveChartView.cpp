@@ -1,0 +1,316 @@
+#include "ArchiveChartView.h"
+
+#include "MeasuredValue.h"
+#include "OperatorDialogs.h"
+#include "Texts.h"
+
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScatterSeries>
+#include <QSvgGenerator>
+#include <QToolButton>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamers2 {
+
+namespace {
+
+constexpr qreal kPointSize = 7;
+constexpr int kTimeTicks = 6;
+const QString kSvgSuffix = QStringLiteral("svg");
+
+QString PointText(const QString &title, const QPointF &point)
+{
+    const QLocale locale;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    return locale.toString(time, QLocale::ShortFormat) + QLatin1Char('\n') + title + QStringLiteral(": ")
+        + FormatMeasuredValue(point.y(), locale);
+}
+
+// The grid column chosen in `box`, or 0.
+int ChosenColumn(const QComboBox *box) { return box->currentIndex() < 0 ? 0 : box->currentData().toInt(); }
+
+} // namespace
+
+ArchiveChartView::ArchiveChartView(QWidget *parent) : QWidget(parent)
+{
+    auto *showTable = new QToolButton(this);
+    auto *showChart = new QToolButton(this);
+    showTable->setObjectName(QStringLiteral("btnShowTable"));
+    showChart->setObjectName(QStringLiteral("btnShowChart"));
+    showTable->setText(Text(TextId::ShowTable));
+    showChart->setText(Text(TextId::ShowChart));
+    auto *modes = new QButtonGroup(this);
+    for (QToolButton *button : {showTable, showChart}) {
+        button->setCheckable(true);
+        modes->addButton(button);
+    }
+    showTable->setChecked(true);
+    m_showTable = showTable;
+    m_showChart = showChart;
+
+    m_first = new QComboBox(this);
+    m_first->setObjectName(QStringLiteral("cmbChartColumn"));
+    m_second = new QComboBox(this);
+    m_second->setObjectName(QStringLiteral("cmbChartSecondColumn"));
+    m_save = new QPushButton(Text(TextId::SaveChart), this);
+    m_save->setObjectName(QStringLiteral("btnSaveChart"));
+
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignTop);
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("ChartView"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->viewport()->setMouseTracking(true);
+    m_view->viewport()->installEventFilter(this);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(showTable);
+    bar->addWidget(showChart);
+    bar->addSpacing(12);
+    bar->addWidget(m_first);
+    bar->addWidget(m_second);
+    bar->addStretch();
+    bar->addWidget(m_save);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+
+    connect(modes, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *, bool) {
+        setChartShown(m_showChart->isChecked());
+    });
+    connect(m_first, &QComboBox::currentIndexChanged, this, &ArchiveChartView::draw);
+    connect(m_second, &QComboBox::currentIndexChanged, this, &ArchiveChartView::draw);
+    connect(m_save, &QPushButton::clicked, this, &ArchiveChartView::askAndSave);
+    setChartShown(false);
+}
+
+ArchiveChartView::~ArchiveChartView() = default;
+
+void ArchiveChartView::follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs)
+{
+    m_archive = &archive;
+    m_table = table;
+    m_dialogs = dialogs;
+    setChartShown(false);
+    refresh();
+}
+
+bool ArchiveChartView::chartShown() const { return m_showChart->isChecked(); }
+
+void ArchiveChartView::setChartShown(bool shown)
+{
+    (shown ? m_showChart : m_showTable)->setChecked(true);
+    for (QWidget *part : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_second),
+                          static_cast<QWidget *>(m_save), static_cast<QWidget *>(m_view)})
+        part->setVisible(shown);
+    if (m_table)
+        m_table->setVisible(!shown);
+    // Only the bar while the table is shown; the page's whole height for the chart.
+    setSizePolicy(QSizePolicy::Preferred, shown ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+}
+
+int ArchiveChartView::firstColumn() const { return ChosenColumn(m_first); }
+
+int ArchiveChartView::secondColumn() const { return ChosenColumn(m_second); }
+
+void ArchiveChartView::chooseColumns(int first, int second)
+{
+    m_first->setCurrentIndex(std::max(m_first->findData(first), 0));
+    m_second->setCurrentIndex(std::max(m_second->findData(second), 0));
+}
+
+QVector<int> ArchiveChartView::pointCounts() const
+{
+    QVector<int> counts;
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (auto *points = qobject_cast<QScatterSeries *>(series))
+            counts.append(int(points->count()));
+    }
+    return counts;
+}
+
+void ArchiveChartView::refresh()
+{
+    const QSignalBlocker blockFirst(m_first);
+    const QSignalBlocker blockSecond(m_second);
+    fillColumnChoices();
+    draw();
+}
+
+// Both lists anew from the table's columns; a choice whose title is still
+// there stays.
+void ArchiveChartView::fillColumnChoices()
+{
+    const QString first = m_first->currentText();
+    const QString second = m_second->currentIndex() > 0 ? m_second->currentText() : QString();
+    m_first->clear();
+    m_second->clear();
+    m_second->addItem(Text(TextId::NoSecondColumn), 0);
+    if (m_archive) {
+        for (const ChartColumn &column : ChartableColumns(*m_archive)) {
+            m_first->addItem(column.title, column.column);
+            m_second->addItem(column.title, column.column);
+        }
+    }
+    m_first->setCurrentIndex(std::max(m_first->findText(first), 0));
+    m_second->setCurrentIndex(second.isEmpty() ? 0 : std::max(m_second->findText(second), 0));
+}
+
+void ArchiveChartView::draw()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+    auto *timeAxis = new QDateTimeAxis;
+    // Date over time: a label as narrow as a date.
+    timeAxis->setFormat(QStringLiteral("dd.MM.yy<br>hh:mm"));
+    timeAxis->setTickCount(kTimeTicks);
+    m_chart->addAxis(timeAxis, Qt::AlignBottom);
+
+    const int columns[] = {firstColumn(), secondColumn()};
+    const Qt::Alignment sides[] = {Qt::AlignLeft, Qt::AlignRight};
+    bool anyPoint = false;
+    QDateTime from;
+    QDateTime to;
+    for (int i = 0; i < 2; ++i) {
+        if (!m_archive || columns[i] == 0 || (i == 1 && columns[1] == columns[0]))
+            continue;
+        const QVector<ChartPoint> points = ChartSeries(*m_archive, columns[i]);
+        const QString title = m_archive->cell(columns[i], 0);
+        auto *line = new QLineSeries;
+        auto *dots = new QScatterSeries;
+        line->setName(title);
+        dots->setName(title);
+        dots->setMarkerSize(kPointSize);
+        double low = 0;
+        double high = 0;
+        for (const ChartPoint &point : points) {
+            const QPointF xy(qreal(point.time.toMSecsSinceEpoch()), point.value);
+            line->append(xy);
+            dots->append(xy);
+            low = line->count() == 1 ? point.value : std::min(low, point.value);
+            high = line->count() == 1 ? point.value : std::max(high, point.value);
+            from = from.isValid() ? std::min(from, point.time) : point.time;
+            to = to.isValid() ? std::max(to, point.time) : point.time;
+        }
+        anyPoint = anyPoint || !points.isEmpty();
+        m_chart->addSeries(line);
+        m_chart->addSeries(dots);
+        dots->setColor(line->color());
+        dots->setBorderColor(line->color());
+        auto *valueAxis = new QValueAxis;
+        valueAxis->setTitleText(title);
+        const double pad = high > low ? (high - low) * 0.1 : std::max(1.0, std::abs(high) * 0.1);
+        valueAxis->setRange(low - pad, high + pad);
+        m_chart->addAxis(valueAxis, sides[i]);
+        for (QAbstractSeries *series : {static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(dots)}) {
+            series->attachAxis(timeAxis);
+            series->attachAxis(valueAxis);
+        }
+        for (QLegendMarker *marker : m_chart->legend()->markers(dots))
+            marker->setVisible(false);
+    }
+    if (anyPoint) {
+        // A single moment still gets an axis an hour wide.
+        timeAxis->setRange(from == to ? from.addSecs(-1800) : from, from == to ? to.addSecs(1800) : to);
+    }
+    m_chart->setTitle(anyPoint ? QString() : Text(TextId::NothingToChart));
+    // Axis numbers with the decimal separator of the table.
+    m_chart->setLocale(QLocale());
+    m_chart->setLocalizeNumbers(true);
+    m_save->setEnabled(anyPoint);
+}
+
+QString ArchiveChartView::pointTextAt(const QPoint &position) const
+{
+    // The nearest point within a marker's size.
+    QString text;
+    int nearest = int(kPointSize) + 1;
+    for (QAbstractSeries *series : m_chart->series()) {
+        auto *dots = qobject_cast<QScatterSeries *>(series);
+        if (!dots)
+            continue;
+        for (const QPointF &point : dots->points()) {
+            const QPointF inChart = m_chart->mapToPosition(point, dots);
+            const int distance = (m_view->mapFromScene(m_chart->mapToScene(inChart)) - position).manhattanLength();
+            if (distance < nearest) {
+                nearest = distance;
+                text = PointText(dots->name(), point);
+            }
+        }
+    }
+    return text;
+}
+
+bool ArchiveChartView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QString text = pointTextAt(position);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(m_view->viewport()->mapToGlobal(position), text, m_view);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ArchiveChartView::save(const QString &fileName, QString *reason) const
+{
+    QSaveFile file(fileName);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        const QSize size = m_view->size();
+        if (QFileInfo(fileName).suffix().compare(kSvgSuffix, Qt::CaseInsensitive) == 0) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&file);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(), size));
+            svg.setTitle(m_chart->title());
+            QPainter painter(&svg);
+            m_view->render(&painter);
+            written = painter.end();
+        } else {
+            written = m_view->grab().save(&file, "PNG");
+        }
+    }
+    written = written && file.commit();
+    if (!written && reason)
+        *reason = fileName + QStringLiteral(": ") + file.errorString();
+    return written;
+}
+
+void ArchiveChartView::askAndSave()
+{
+    if (!m_dialogs)
+        return;
+    const FileFilter filter{Text(TextId::ImageFilesFilter), QStringLiteral("*.png *.svg"), QStringLiteral("png"), {}};
+    const QString name = m_dialogs->saveFileName(this, filter, QString());
+    if (name.isEmpty())
+        return;
+    QString reason;
+    if (!save(name, &reason))
+        m_dialogs->showError(this, Text(TextId::FileWriteError) + QLatin1Char('\n') + reason);
+}
+
+} // namespace tamers2

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ArchiveChart.h"
+
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+class QChart;
+class QChartView;
+class QComboBox;
+class QPushButton;
+
+namespace tamers2 {
+
+class OperatorDialogs;
+
+// The measurement page's chart: one chosen column of the measurement table
+// against the records' date and time, a point per record with its value on
+// hover, and optionally a second column on an axis of its own at the right.
+// Its bar switches the page between the table and the chart and saves the
+// chart as PNG or SVG. The points come from ChartSeries; this widget only
+// draws them.
+class ArchiveChartView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ArchiveChartView(QWidget *parent = nullptr);
+    ~ArchiveChartView() override;
+
+    // Charts `archive` and stands in for `table` while the chart is shown;
+    // asks for file names and reports failures through `dialogs`. All of
+    // them outlive this widget. Shows the table.
+    void follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs);
+    // Takes the table's columns and records anew, keeping the chosen columns
+    // where the table still has them; called after every change of the table.
+    void refresh();
+
+    bool chartShown() const;
+    void setChartShown(bool shown);
+
+    // The grid columns charted: the first, and the second or 0.
+    int firstColumn() const;
+    int secondColumn() const;
+    void chooseColumns(int first, int second);
+    // Points per series as drawn, the first column's series first.
+    QVector<int> pointCounts() const;
+
+    // What hovering at `position` (the chart view's viewport) shows: the
+    // date, time, column and value of the point there, or an empty text.
+    QString pointTextAt(const QPoint &position) const;
+
+    // Writes the chart, as it is drawn now, to `fileName`: SVG for a name
+    // ending in .svg, PNG otherwise. The file is replaced whole or not at
+    // all; on failure returns false and says why in `reason`.
+    bool save(const QString &fileName, QString *reason) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillColumnChoices();
+    void draw();
+    void askAndSave();
+
+    const StringGrid *m_archive = nullptr;
+    QWidget *m_table = nullptr;
+    OperatorDialogs *m_dialogs = nullptr;
+
+    QAbstractButton *m_showTable;
+    QAbstractButton *m_showChart;
+    QComboBox *m_first;
+    QComboBox *m_second;
+    QPushButton *m_save;
+    QChartView *m_view;
+    QChart *m_chart;
+};
+
+} // namespace tamers2
