@@ -2,10 +2,10 @@
 // written directly on termios, both against the simulated instrument with no
 // reply delay; then one transfer against 9600 bit/s line timing.
 
-#include "Frames.h"
-#include "LinkTrace.h"
-#include "SimInstrument.h"
-#include "TEEP.h"
+#include "link/Frames.h"
+#include "link/LinkTrace.h"
+#include "sim/SimInstrument.h"
+#include "link/TEEP.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "Quoting.h"
-#include "Texts.h"
+#include "texts/Quoting.h"
+#include "texts/Texts.h"
 
 #include <QCommandLineParser>
 

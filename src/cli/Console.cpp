@@ -1,8 +1,8 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "PlatformConsole.h"
+#include "cli/PlatformConsole.h"
 
-#include "Quoting.h"
+#include "texts/Quoting.h"
 
 #include <cerrno>
 #include <cstdio>

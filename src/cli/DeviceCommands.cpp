@@ -1,14 +1,14 @@
-#include "DeviceCommands.h"
+#include "cli/DeviceCommands.h"
 
-#include "Console.h"
-#include "DeviceSession.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
 
-#include "Archive.h"
-#include "DeviceGates.h"
-#include "ImageFiles.h"
-#include "MemoryMap.h"
-#include "PageFiles.h"
-#include "Pages.h"
+#include "model/Archive.h"
+#include "model/DeviceGates.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "model/PageFiles.h"
+#include "model/Pages.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Outcome.h"
+#include "cli/CommandLine.h"
+#include "cli/Outcome.h"
 
-#include "MemoryImage.h"
+#include "model/MemoryImage.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "DeviceSession.h"
+#include "cli/DeviceSession.h"
 
-#include "Console.h"
-#include "InterruptWatcher.h"
-#include "Outcome.h"
-#include "TransferProgress.h"
+#include "cli/Console.h"
+#include "cli/InterruptWatcher.h"
+#include "cli/Outcome.h"
+#include "cli/TransferProgress.h"
 
-#include "LinkFailureText.h"
+#include "link/LinkFailureText.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QEventLoop>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TEEP.h"
+#include "link/TEEP.h"
 
-#include "MemoryMap.h"
-#include "Texts.h"
+#include "model/MemoryMap.h"
+#include "texts/Texts.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,17 +1,17 @@
-#include "Dispatch.h"
+#include "cli/Dispatch.h"
 
-#include "DeviceCommands.h"
-#include "DeviceSession.h"
-#include "FileCommands.h"
-#include "InterruptWatcher.h"
-#include "PortList.h"
-#include "ScanCommand.h"
-#include "QtSerialPort.h"
-#include "SimSerialPort.h"
-#include "SimulatedInstrument.h"
+#include "cli/DeviceCommands.h"
+#include "cli/DeviceSession.h"
+#include "cli/FileCommands.h"
+#include "cli/InterruptWatcher.h"
+#include "cli/PortList.h"
+#include "cli/ScanCommand.h"
+#include "link/QtSerialPort.h"
+#include "sim/SimSerialPort.h"
+#include "cli/SimulatedInstrument.h"
 
-#include "ComPortList.h"
-#include "SystemPorts.h"
+#include "link/ComPortList.h"
+#include "link/SystemPorts.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "Outcome.h"
+#include "cli/CommandLine.h"
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 

@@ -1,15 +1,15 @@
-#include "FileCommands.h"
+#include "cli/FileCommands.h"
 
-#include "Console.h"
-#include "DeviceCommands.h"
-#include "ImageJson.h"
-#include "ReceiptTemplateJson.h"
+#include "cli/Console.h"
+#include "cli/DeviceCommands.h"
+#include "cli/ImageJson.h"
+#include "cli/ReceiptTemplateJson.h"
 
-#include "Archive.h"
-#include "ImageFiles.h"
-#include "MemoryMap.h"
-#include "Pages.h"
-#include "ReceiptPreview.h"
+#include "model/Archive.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "model/Pages.h"
+#include "model/ReceiptPreview.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

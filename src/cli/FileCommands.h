@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Outcome.h"
+#include "cli/Outcome.h"
 
 #include <QString>
 

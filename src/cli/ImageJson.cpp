@@ -1,9 +1,9 @@
-#include "ImageJson.h"
+#include "cli/ImageJson.h"
 
-#include "Pages.h"
+#include "model/Pages.h"
 
-#include "Archive.h"
-#include "MemoryMap.h"
+#include "model/Archive.h"
+#include "model/MemoryMap.h"
 
 #include <QJsonArray>
 

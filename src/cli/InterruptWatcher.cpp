@@ -1,6 +1,6 @@
-#include "InterruptWatcher.h"
+#include "cli/InterruptWatcher.h"
 
-#include "PlatformInterrupts.h"
+#include "cli/PlatformInterrupts.h"
 
 namespace tamers2::cli {
 

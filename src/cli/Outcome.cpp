@@ -1,4 +1,4 @@
-#include "Outcome.h"
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EncodeResult.h"
-#include "Texts.h"
+#include "model/EncodeResult.h"
+#include "texts/Texts.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PlatformConsole.h"
+#include "cli/PlatformConsole.h"
 
 #ifdef _WIN32
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "PlatformInterrupts.h"
+#include "cli/PlatformInterrupts.h"
 
 #include <atomic>
 #include <csignal>

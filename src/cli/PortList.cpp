@@ -1,9 +1,9 @@
-#include "PortList.h"
+#include "cli/PortList.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "ComPortList.h"
-#include "SystemPorts.h"
+#include "link/ComPortList.h"
+#include "link/SystemPorts.h"
 
 #include <QSerialPortInfo>
 

@@ -1,8 +1,8 @@
-#include "ReceiptTemplateJson.h"
+#include "cli/ReceiptTemplateJson.h"
 
-#include "CodePages.h"
-#include "ParamLists.h"
-#include "Quoting.h"
+#include "texts/CodePages.h"
+#include "texts/ParamLists.h"
+#include "texts/Quoting.h"
 
 #include <QJsonArray>
 

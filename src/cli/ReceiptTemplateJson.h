@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pages.h"
+#include "model/Pages.h"
 
 #include <QJsonObject>
 #include <QString>

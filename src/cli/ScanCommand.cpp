@@ -1,7 +1,7 @@
-#include "ScanCommand.h"
+#include "cli/ScanCommand.h"
 
-#include "Console.h"
-#include "InterruptWatcher.h"
+#include "cli/Console.h"
+#include "cli/InterruptWatcher.h"
 
 #include <QEventLoop>
 

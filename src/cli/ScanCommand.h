@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Outcome.h"
+#include "cli/Outcome.h"
 
-#include "InstrumentScan.h"
-#include "SerialPort.h"
+#include "link/InstrumentScan.h"
+#include "link/SerialPort.h"
 
 #include <QStringList>
 

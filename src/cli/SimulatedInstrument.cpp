@@ -1,6 +1,6 @@
-#include "SimulatedInstrument.h"
+#include "cli/SimulatedInstrument.h"
 
-#include "ImageFiles.h"
+#include "model/ImageFiles.h"
 
 namespace tamers2::cli {
 

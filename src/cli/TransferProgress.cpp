@@ -1,6 +1,6 @@
-#include "TransferProgress.h"
+#include "cli/TransferProgress.h"
 
-#include "Console.h"
+#include "cli/Console.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "CommandLine.h"
-#include "Console.h"
-#include "Dispatch.h"
-#include "PlatformConsole.h"
-#include "PlatformInterrupts.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/Dispatch.h"
+#include "cli/PlatformConsole.h"
+#include "cli/PlatformInterrupts.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "ComPortList.h"
+#include "link/ComPortList.h"
 
-#include "SystemPorts.h"
+#include "link/SystemPorts.h"
 
 #include <QSerialPortInfo>
 

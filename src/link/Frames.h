@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Commands.h"
+#include "protocol/Commands.h"
 
 #include <QDateTime>
 #include <QtGlobal>

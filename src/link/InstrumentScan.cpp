@@ -1,7 +1,7 @@
-#include "InstrumentScan.h"
+#include "link/InstrumentScan.h"
 
-#include "DeviceGates.h"
-#include "Pages.h"
+#include "model/DeviceGates.h"
+#include "model/Pages.h"
 
 #include <QTimer>
 

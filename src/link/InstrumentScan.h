@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LinkFailure.h"
-#include "SerialPort.h"
-#include "TEEP.h"
+#include "link/LinkFailure.h"
+#include "link/SerialPort.h"
+#include "link/TEEP.h"
 
 #include <QElapsedTimer>
 #include <QObject>

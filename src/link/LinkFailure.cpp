@@ -1,4 +1,4 @@
-#include "LinkFailure.h"
+#include "link/LinkFailure.h"
 
 namespace tamers2 {
 

@@ -1,6 +1,6 @@
-#include "LinkFailureText.h"
+#include "link/LinkFailureText.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 namespace tamers2 {
 

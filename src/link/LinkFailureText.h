@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkFailure.h"
+#include "link/LinkFailure.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "PortAccess.h"
+#include "link/PortAccess.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "PortRoute.h"
+#include "link/PortRoute.h"
 
 namespace tamers2 {
 

@@ -1,6 +1,6 @@
-#include "QtSerialPort.h"
+#include "link/QtSerialPort.h"
 
-#include "PortAccess.h"
+#include "link/PortAccess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

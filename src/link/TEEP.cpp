@@ -1,10 +1,10 @@
-#include "TEEP.h"
+#include "link/TEEP.h"
 
-#include "Frames.h"
-#include "ImageFiles.h"
-#include "LinkTrace.h"
-#include "QtSerialPort.h"
-#include "TEEPRWThread.h"
+#include "link/Frames.h"
+#include "model/ImageFiles.h"
+#include "link/LinkTrace.h"
+#include "link/QtSerialPort.h"
+#include "link/TEEPRWThread.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LinkFailure.h"
-#include "MemoryMap.h"
-#include "SerialPort.h"
+#include "link/LinkFailure.h"
+#include "model/MemoryMap.h"
+#include "link/SerialPort.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "TEEPRWThread.h"
+#include "link/TEEPRWThread.h"
 
 namespace tamers2 {
 

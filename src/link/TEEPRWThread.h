@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Frames.h"
-#include "LinkFailure.h"
-#include "MemoryMap.h"
-#include "SerialPort.h"
+#include "link/Frames.h"
+#include "link/LinkFailure.h"
+#include "model/MemoryMap.h"
+#include "link/SerialPort.h"
 
 #include <QString>
 #include <QThread>

@@ -1,10 +1,10 @@
-#include "Archive.h"
+#include "model/Archive.h"
 
-#include "CodePages.h"
-#include "DeviceReal.h"
-#include "ImageFiles.h"
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/CodePages.h"
+#include "model/DeviceReal.h"
+#include "model/ImageFiles.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MeasuredValue.h"
-#include "MemoryImage.h"
-#include "StringGrid.h"
+#include "model/MeasuredValue.h"
+#include "model/MemoryImage.h"
+#include "model/StringGrid.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ArchiveChart.h"
+#include "model/ArchiveChart.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <algorithm>
 #include <optional>

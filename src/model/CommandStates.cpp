@@ -1,4 +1,4 @@
-#include "CommandStates.h"
+#include "model/CommandStates.h"
 
 namespace tamers2 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceGates.h"
+#include "model/DeviceGates.h"
 
 namespace tamers2 {
 

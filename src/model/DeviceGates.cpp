@@ -1,4 +1,4 @@
-#include "DeviceGates.h"
+#include "model/DeviceGates.h"
 
 namespace tamers2 {
 

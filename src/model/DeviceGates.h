@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemoryMap.h"
+#include "model/MemoryMap.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "DeviceReal.h"
+#include "model/DeviceReal.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ImageFiles.h"
+#include "model/ImageFiles.h"
 
-#include "MemoryMap.h"
+#include "model/MemoryMap.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "Indicators.h"
+#include "model/Indicators.h"
 
-#include "MemoryMap.h"
+#include "model/MemoryMap.h"
 
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 namespace tamers2 {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChoiceList.h"
-#include "EncodeResult.h"
-#include "MemoryImage.h"
+#include "model/ChoiceList.h"
+#include "model/EncodeResult.h"
+#include "model/MemoryImage.h"
 
 #include <QtGlobal>
 

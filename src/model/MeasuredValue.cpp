@@ -1,4 +1,4 @@
-#include "MeasuredValue.h"
+#include "model/MeasuredValue.h"
 
 #include <algorithm>
 #include <cmath>

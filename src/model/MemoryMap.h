@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemoryImage.h"
+#include "model/MemoryImage.h"
 
 #include <QtGlobal>
 

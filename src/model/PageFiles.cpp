@@ -1,12 +1,12 @@
-#include "PageFiles.h"
+#include "model/PageFiles.h"
 
-#include "ImageFiles.h"
-#include "Pages.h"
-#include "Receipt.h"
-#include "ReceiptBytes.h"
+#include "model/ImageFiles.h"
+#include "model/Pages.h"
+#include "model/Receipt.h"
+#include "model/ReceiptBytes.h"
 
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceGates.h"
-#include "MemoryImage.h"
+#include "model/DeviceGates.h"
+#include "model/MemoryImage.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "Pages.h"
+#include "model/Pages.h"
 
-#include "Indicators.h"
+#include "model/Indicators.h"
 
-#include "CodePages.h"
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/CodePages.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ChoiceList.h"
-#include "DeviceGates.h"
-#include "EncodeResult.h"
-#include "MemoryImage.h"
-#include "MemoryMap.h"
-#include "Receipt.h"
-#include "StringGrid.h"
+#include "model/ChoiceList.h"
+#include "model/DeviceGates.h"
+#include "model/EncodeResult.h"
+#include "model/MemoryImage.h"
+#include "model/MemoryMap.h"
+#include "model/Receipt.h"
+#include "model/StringGrid.h"
 
 #include <array>
 

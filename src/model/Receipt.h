@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EncodeResult.h"
-#include "MemoryImage.h"
-#include "StringGrid.h"
+#include "model/EncodeResult.h"
+#include "model/MemoryImage.h"
+#include "model/StringGrid.h"
 
 #include <QtGlobal>
 

@@ -1,12 +1,12 @@
-#include "ReceiptPreview.h"
+#include "model/ReceiptPreview.h"
 
-#include "Archive.h"
-#include "MemoryMap.h"
-#include "ReceiptBytes.h"
+#include "model/Archive.h"
+#include "model/MemoryMap.h"
+#include "model/ReceiptBytes.h"
 
-#include "CodePages.h"
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/CodePages.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Receipt.h"
-#include "StringGrid.h"
+#include "model/Receipt.h"
+#include "model/StringGrid.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "SimInstrument.h"
+#include "sim/SimInstrument.h"
 
-#include "CodePages.h"
-#include "DeviceRealEncoder.h"
-#include "MemoryMap.h"
+#include "texts/CodePages.h"
+#include "sim/DeviceRealEncoder.h"
+#include "model/MemoryMap.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "DeviceRealEncoder.h"
+#include "sim/DeviceRealEncoder.h"
 
 #include <cmath>
 

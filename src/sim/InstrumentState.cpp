@@ -1,7 +1,7 @@
-#include "InstrumentState.h"
+#include "sim/InstrumentState.h"
 
-#include "Commands.h"
-#include "MemoryMap.h"
+#include "protocol/Commands.h"
+#include "model/MemoryMap.h"
 
 namespace tamers2::sim {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MemoryImage.h"
-#include "RequestParser.h"
-#include "SimInstrument.h"
+#include "model/MemoryImage.h"
+#include "sim/RequestParser.h"
+#include "sim/SimInstrument.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "RequestParser.h"
+#include "sim/RequestParser.h"
 
-#include "Commands.h"
+#include "protocol/Commands.h"
 
 namespace tamers2::sim {
 

@@ -1,4 +1,4 @@
-#include "SimDevice.h"
+#include "sim/SimDevice.h"
 
 namespace tamers2::sim {
 

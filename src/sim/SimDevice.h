@@ -1,9 +1,9 @@
 #pragma once
 
-#include "InstrumentState.h"
-#include "MemoryImage.h"
-#include "RequestParser.h"
-#include "SimInstrument.h"
+#include "sim/InstrumentState.h"
+#include "model/MemoryImage.h"
+#include "sim/RequestParser.h"
+#include "sim/SimInstrument.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
-#include "SimInstrument.h"
+#include "sim/SimInstrument.h"
 
-#include "PseudoTerminal.h"
-#include "RequestParser.h"
-#include "SimDevice.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/RequestParser.h"
+#include "sim/SimDevice.h"
 
 #include <cerrno>
 #include <cstring>

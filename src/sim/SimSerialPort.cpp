@@ -1,6 +1,6 @@
-#include "SimSerialPort.h"
+#include "sim/SimSerialPort.h"
 
-#include "SimDevice.h"
+#include "sim/SimDevice.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RequestParser.h"
-#include "SerialPort.h"
+#include "sim/RequestParser.h"
+#include "link/SerialPort.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // tamers2-sim: a simulated instrument on a pseudo-terminal. Prints the port
 // to open on the first line of its output and serves until SIGINT or SIGTERM.
 
-#include "ImageFiles.h"
-#include "SimInstrument.h"
+#include "model/ImageFiles.h"
+#include "sim/SimInstrument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "CodePages.h"
+#include "texts/CodePages.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "ParamLists.h"
+#include "texts/ParamLists.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "Quoting.h"
+#include "texts/Quoting.h"
 
 namespace tamers2 {
 

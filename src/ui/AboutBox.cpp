@@ -1,6 +1,6 @@
-#include "AboutBox.h"
+#include "ui/AboutBox.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QApplication>
 #include <QMessageBox>

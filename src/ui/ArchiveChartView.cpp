@@ -1,8 +1,8 @@
-#include "ArchiveChartView.h"
+#include "ui/ArchiveChartView.h"
 
-#include "MeasuredValue.h"
-#include "OperatorDialogs.h"
-#include "Texts.h"
+#include "model/MeasuredValue.h"
+#include "ui/OperatorDialogs.h"
+#include "texts/Texts.h"
 
 #include <QButtonGroup>
 #include <QChart>

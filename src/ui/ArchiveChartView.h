@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveChart.h"
+#include "model/ArchiveChart.h"
 
 #include <QString>
 #include <QWidget>

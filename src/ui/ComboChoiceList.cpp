@@ -1,4 +1,4 @@
-#include "ComboChoiceList.h"
+#include "ui/ComboChoiceList.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChoiceList.h"
+#include "model/ChoiceList.h"
 
 class QComboBox;
 

@@ -1,17 +1,17 @@
 // The program's entry: the configurator window, optionally on a built-in
 // simulated instrument.
 
-#include "AboutBox.h"
-#include "FolderMemoryDialogs.h"
-#include "PortRoute.h"
-#include "QtSerialPort.h"
-#include "ScreenshotRun.h"
-#include "SimDevice.h"
-#include "SimSerialPort.h"
-#include "StoredSettings.h"
-#include "TForm1.h"
-#include "Texts.h"
-#include "WidgetDialogs.h"
+#include "ui/AboutBox.h"
+#include "ui/FolderMemoryDialogs.h"
+#include "link/PortRoute.h"
+#include "link/QtSerialPort.h"
+#include "ui/ScreenshotRun.h"
+#include "sim/SimDevice.h"
+#include "sim/SimSerialPort.h"
+#include "ui/StoredSettings.h"
+#include "ui/TForm1.h"
+#include "texts/Texts.h"
+#include "ui/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "FolderMemoryDialogs.h"
+#include "ui/FolderMemoryDialogs.h"
 
-#include "StoredSettings.h"
+#include "ui/StoredSettings.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "GaugeText.h"
+#include "ui/GaugeText.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 namespace tamers2 {
 

@@ -1,4 +1,4 @@
-#include "NumberEdit.h"
+#include "ui/NumberEdit.h"
 
 #include <QKeyEvent>
 #include <QValidator>

@@ -1,6 +1,6 @@
-#include "OemTextValidator.h"
+#include "ui/OemTextValidator.h"
 
-#include "CodePages.h"
+#include "texts/CodePages.h"
 
 namespace tamers2 {
 

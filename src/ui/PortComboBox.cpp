@@ -1,7 +1,7 @@
-#include "PortComboBox.h"
+#include "ui/PortComboBox.h"
 
-#include "ComPortList.h"
-#include "SystemPorts.h"
+#include "link/ComPortList.h"
+#include "link/SystemPorts.h"
 
 #include <QSerialPortInfo>
 

@@ -1,7 +1,7 @@
-#include "ReceiptParamPicker.h"
+#include "ui/ReceiptParamPicker.h"
 
-#include "ParamLists.h"
-#include "Receipt.h"
+#include "texts/ParamLists.h"
+#include "model/Receipt.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "ReceiptPreviewView.h"
+#include "ui/ReceiptPreviewView.h"
 
-#include "TableStringGrid.h"
-#include "Texts.h"
+#include "ui/TableStringGrid.h"
+#include "texts/Texts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReceiptPreview.h"
+#include "model/ReceiptPreview.h"
 
 #include <QPointer>
 #include <QSet>

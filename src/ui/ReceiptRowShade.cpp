@@ -1,6 +1,6 @@
-#include "ReceiptRowShade.h"
+#include "ui/ReceiptRowShade.h"
 
-#include "Pages.h"
+#include "model/Pages.h"
 
 #include <QApplication>
 #include <QPalette>

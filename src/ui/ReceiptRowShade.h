@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StringGrid.h"
+#include "model/StringGrid.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "ReceiptTextDelegate.h"
+#include "ui/ReceiptTextDelegate.h"
 
-#include "OemTextValidator.h"
+#include "ui/OemTextValidator.h"
 
 #include <QLineEdit>
 

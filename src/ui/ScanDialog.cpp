@@ -1,7 +1,7 @@
-#include "ScanDialog.h"
+#include "ui/ScanDialog.h"
 
-#include "GaugeText.h"
-#include "Texts.h"
+#include "ui/GaugeText.h"
+#include "texts/Texts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentScan.h"
+#include "link/InstrumentScan.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

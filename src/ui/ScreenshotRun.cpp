@@ -1,7 +1,7 @@
-#include "ScreenshotRun.h"
+#include "ui/ScreenshotRun.h"
 
-#include "ArchiveChartView.h"
-#include "TForm1.h"
+#include "ui/ArchiveChartView.h"
+#include "ui/TForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

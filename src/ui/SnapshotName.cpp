@@ -1,6 +1,6 @@
-#include "SnapshotName.h"
+#include "ui/SnapshotName.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QFileInfo>
 

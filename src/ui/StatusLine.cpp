@@ -1,6 +1,6 @@
-#include "StatusLine.h"
+#include "ui/StatusLine.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

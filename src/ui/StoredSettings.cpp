@@ -1,4 +1,4 @@
-#include "StoredSettings.h"
+#include "ui/StoredSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

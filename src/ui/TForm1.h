@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ComboChoiceList.h"
-#include "DeviceGates.h"
-#include "LinkFailureText.h"
-#include "OperatorDialogs.h"
-#include "Receipt.h"
-#include "TEEP.h"
-#include "TableStringGrid.h"
-#include "Texts.h"
+#include "ui/ComboChoiceList.h"
+#include "model/DeviceGates.h"
+#include "link/LinkFailureText.h"
+#include "ui/OperatorDialogs.h"
+#include "model/Receipt.h"
+#include "link/TEEP.h"
+#include "ui/TableStringGrid.h"
+#include "texts/Texts.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "TableStringGrid.h"
+#include "ui/TableStringGrid.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

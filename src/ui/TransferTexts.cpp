@@ -1,6 +1,6 @@
-#include "TransferTexts.h"
+#include "ui/TransferTexts.h"
 
-#include "DeviceGates.h"
+#include "model/DeviceGates.h"
 
 #include <QLocale>
 

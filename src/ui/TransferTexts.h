@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkFailureText.h"
-#include "Texts.h"
+#include "link/LinkFailureText.h"
+#include "texts/Texts.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "WidgetDialogs.h"
+#include "ui/WidgetDialogs.h"
 
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
-#include "Archive.h"
+#include "model/Archive.h"
 #include "FileSizeLimit.h"
-#include "MemoryMap.h"
-#include "ParamLists.h"
+#include "model/MemoryMap.h"
+#include "texts/ParamLists.h"
 #include "ScratchFolder.h"
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "Archive.h"
-#include "ArchiveChart.h"
-#include "MemoryMap.h"
-#include "ParamLists.h"
-#include "Texts.h"
+#include "model/Archive.h"
+#include "model/ArchiveChart.h"
+#include "model/MemoryMap.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
-#include "CommandLine.h"
-#include "DeviceSession.h"
-#include "InterruptWatcher.h"
-#include "PlatformInterrupts.h"
-#include "ReceiptTemplateJson.h"
-#include "TransferProgress.h"
+#include "cli/CommandLine.h"
+#include "cli/DeviceSession.h"
+#include "cli/InterruptWatcher.h"
+#include "cli/PlatformInterrupts.h"
+#include "cli/ReceiptTemplateJson.h"
+#include "cli/TransferProgress.h"
 
-#include "ParamLists.h"
-#include "Quoting.h"
-#include "SimDevice.h"
-#include "SimSerialPort.h"
+#include "texts/ParamLists.h"
+#include "texts/Quoting.h"
+#include "sim/SimDevice.h"
+#include "sim/SimSerialPort.h"
 
 #include <QtTest>
 

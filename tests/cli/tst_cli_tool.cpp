@@ -1,10 +1,10 @@
-#include "CodePages.h"
-#include "ImageFiles.h"
-#include "MemoryMap.h"
-#include "ParamLists.h"
-#include "SimInstrument.h"
+#include "texts/CodePages.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "texts/ParamLists.h"
+#include "sim/SimInstrument.h"
 #include "SmallFileSystem.h"
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QSerialPort>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "Indicators.h"
-#include "MemoryMap.h"
+#include "model/Indicators.h"
+#include "model/MemoryMap.h"
 
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "MemoryMap.h"
-#include "Receipt.h"
+#include "model/MemoryMap.h"
+#include "model/Receipt.h"
 
-#include "CodePages.h"
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/CodePages.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

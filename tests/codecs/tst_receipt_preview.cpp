@@ -1,9 +1,9 @@
-#include "Archive.h"
-#include "MemoryMap.h"
-#include "ReceiptPreview.h"
+#include "model/Archive.h"
+#include "model/MemoryMap.h"
+#include "model/ReceiptPreview.h"
 
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Frames.h"
+#include "link/Frames.h"
 
 #include <QtTest>
 

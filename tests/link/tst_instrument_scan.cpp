@@ -1,8 +1,8 @@
-#include "InstrumentScan.h"
-#include "QtSerialPort.h"
-#include "SimDevice.h"
-#include "SimInstrument.h"
-#include "SimSerialPort.h"
+#include "link/InstrumentScan.h"
+#include "link/QtSerialPort.h"
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "EventLog.h"
-#include "PortAccess.h"
-#include "SerialPort.h"
-#include "TEEP.h"
+#include "link/PortAccess.h"
+#include "link/SerialPort.h"
+#include "link/TEEP.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

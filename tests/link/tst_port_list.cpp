@@ -1,4 +1,4 @@
-#include "ComPortList.h"
+#include "link/ComPortList.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
-#include "Commands.h"
+#include "protocol/Commands.h"
 #include "EventLog.h"
-#include "PortRoute.h"
-#include "QtSerialPort.h"
-#include "SimDevice.h"
-#include "SimInstrument.h"
-#include "SimSerialPort.h"
-#include "TEEP.h"
+#include "link/PortRoute.h"
+#include "link/QtSerialPort.h"
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+#include "link/TEEP.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
-#include "ImageFiles.h"
-#include "MemoryMap.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
 #include "ScratchFolder.h"
 #include "SmallFileSystem.h"
 

@@ -1,12 +1,12 @@
 // Opening a receipt or indicator file takes only what the program could have
 // written, and which commands stay live while a transfer runs.
 
-#include "CommandStates.h"
-#include "PageFiles.h"
-#include "Pages.h"
-#include "ParamLists.h"
+#include "model/CommandStates.h"
+#include "model/PageFiles.h"
+#include "model/Pages.h"
+#include "texts/ParamLists.h"
 #include "ScratchFolder.h"
-#include "Texts.h"
+#include "texts/Texts.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

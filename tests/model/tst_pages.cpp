@@ -1,6 +1,6 @@
-#include "MemoryMap.h"
-#include "Pages.h"
-#include "Texts.h"
+#include "model/MemoryMap.h"
+#include "model/Pages.h"
+#include "texts/Texts.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LineEnd.h"
-#include "SimSerialPort.h"
+#include "sim/SimSerialPort.h"
 
 #include <QElapsedTimer>
 

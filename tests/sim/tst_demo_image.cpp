@@ -1,8 +1,8 @@
-#include "CodePages.h"
-#include "DeviceReal.h"
-#include "DeviceRealEncoder.h"
-#include "MemoryMap.h"
-#include "SimInstrument.h"
+#include "texts/CodePages.h"
+#include "model/DeviceReal.h"
+#include "sim/DeviceRealEncoder.h"
+#include "model/MemoryMap.h"
+#include "sim/SimInstrument.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "InProcessEnd.h"
-#include "SimDevice.h"
-#include "SimInstrument.h"
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
 #ifdef TAMERS2_HAVE_PTY
 #include "SlavePort.h"
 #endif

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TEEP.h"
+#include "link/TEEP.h"
 
 #include <QObject>
 #include <QStringList>

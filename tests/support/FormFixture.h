@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedDialogs.h"
-#include "TForm1.h"
+#include "ui/TForm1.h"
 
 #include <QComboBox>
 #include <QLineEdit>

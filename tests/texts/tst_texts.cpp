@@ -1,6 +1,6 @@
-#include "CodePages.h"
-#include "ParamLists.h"
-#include "Texts.h"
+#include "texts/CodePages.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include <QtTest>
 

@@ -3,17 +3,17 @@
 
 #include "FormFixture.h"
 
-#include "ImageFiles.h"
-#include "MemoryMap.h"
-#include "ParamLists.h"
-#include "ScanDialog.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "texts/ParamLists.h"
+#include "ui/ScanDialog.h"
 #include "ScratchFolder.h"
-#include "SimDevice.h"
-#include "SimInstrument.h"
-#include "SimSerialPort.h"
-#include "SnapshotName.h"
-#include "StoredSettings.h"
-#include "Texts.h"
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+#include "ui/SnapshotName.h"
+#include "ui/StoredSettings.h"
+#include "texts/Texts.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -3,17 +3,17 @@
 // feedback and the link's failures.
 
 #include "FormFixture.h"
-#include "ScanDialog.h"
+#include "ui/ScanDialog.h"
 
-#include "Archive.h"
-#include "ArchiveChartView.h"
-#include "Indicators.h"
-#include "MemoryMap.h"
-#include "ParamLists.h"
-#include "Receipt.h"
-#include "ReceiptPreviewView.h"
-#include "SimInstrument.h"
-#include "Texts.h"
+#include "model/Archive.h"
+#include "ui/ArchiveChartView.h"
+#include "model/Indicators.h"
+#include "model/MemoryMap.h"
+#include "texts/ParamLists.h"
+#include "model/Receipt.h"
+#include "ui/ReceiptPreviewView.h"
+#include "sim/SimInstrument.h"
+#include "texts/Texts.h"
 
 #include <QSignalSpy>
 

@@ -4,14 +4,14 @@
 
 #include "FormFixture.h"
 
-#include "Frames.h"
-#include "MemoryMap.h"
-#include "ReceiptRowShade.h"
+#include "link/Frames.h"
+#include "model/MemoryMap.h"
+#include "ui/ReceiptRowShade.h"
 #include "ScratchFolder.h"
-#include "SimDevice.h"
-#include "SimInstrument.h"
-#include "SimSerialPort.h"
-#include "Texts.h"
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+#include "texts/Texts.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -3,15 +3,15 @@
 
 #include "FormFixture.h"
 
-#include "Archive.h"
-#include "ArchiveChartView.h"
-#include "MeasuredValue.h"
-#include "MemoryMap.h"
-#include "ParamLists.h"
-#include "ReceiptPreviewView.h"
+#include "model/Archive.h"
+#include "ui/ArchiveChartView.h"
+#include "model/MeasuredValue.h"
+#include "model/MemoryMap.h"
+#include "texts/ParamLists.h"
+#include "ui/ReceiptPreviewView.h"
 #include "ScratchFolder.h"
-#include "SimInstrument.h"
-#include "Texts.h"
+#include "sim/SimInstrument.h"
+#include "texts/Texts.h"
 
 #include <QChartView>
 #include <QLabel>

@@ -2,19 +2,19 @@
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
 // remembered settings.
 
-#include "DeviceGates.h"
-#include "FolderMemoryDialogs.h"
-#include "GaugeText.h"
-#include "NumberEdit.h"
-#include "OemTextValidator.h"
-#include "PortComboBox.h"
+#include "model/DeviceGates.h"
+#include "ui/FolderMemoryDialogs.h"
+#include "ui/GaugeText.h"
+#include "ui/NumberEdit.h"
+#include "ui/OemTextValidator.h"
+#include "ui/PortComboBox.h"
 #include "ScratchFolder.h"
 #include "ScriptedDialogs.h"
-#include "SnapshotName.h"
-#include "StoredSettings.h"
-#include "TableStringGrid.h"
-#include "TransferTexts.h"
-#include "Texts.h"
+#include "ui/SnapshotName.h"
+#include "ui/StoredSettings.h"
+#include "ui/TableStringGrid.h"
+#include "ui/TransferTexts.h"
+#include "texts/Texts.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
