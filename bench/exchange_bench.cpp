@@ -174,8 +174,8 @@ int main(int argc, char **argv)
     std::printf("read of %d bytes, best of %d rounds, no reply delay\n", kExchanges, kRounds);
     std::printf("  through TEEP:      %8.2f us per exchange\n", exchangeUs);
     std::printf("  direct on termios: %8.2f us per exchange\n", rawUs);
-    std::printf("  ratio %.2f; TEEP adds %.2f us = %.3f %% of the %.0f us line time of a read step\n",
-                ratio, overheadUs, lineSharePct, kReadStepLineUs);
+    std::printf("  ratio %.2f; TEEP adds %.2f us = %.3f %% of the %.0f us line time of a read step\n", ratio,
+                overheadUs, lineSharePct, kReadStepLineUs);
     // TEEP drops whatever waits in the input before every request, so that a
     // stray byte on the line costs at most one step. What that costs alone:
     const double clearUs = clearAloneUs(fast->portName());

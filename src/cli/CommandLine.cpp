@@ -37,8 +37,7 @@ const CommandSpec kCommands[] = {
 // Reads a whole-number option into `value` when it is set; false, with the
 // message in *error, when its text is no number from 0 to maximum.
 template <typename Number>
-bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption &option, Number &value,
-                      QString *error)
+bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption &option, Number &value, QString *error)
 {
     if (!parser.isSet(option))
         return true;
@@ -47,7 +46,9 @@ bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption
     const uint number = parser.value(option).toUInt(&ok, 10);
     if (!ok || number > maximum) {
         *error = QStringLiteral("--%1 must be a whole number from 0 to %2, not %3")
-                     .arg(option.names().constFirst()).arg(maximum).arg(QuoteInput(parser.value(option)));
+                     .arg(option.names().constFirst())
+                     .arg(maximum)
+                     .arg(QuoteInput(parser.value(option)));
         return false;
     }
     value = Number(number);
@@ -174,8 +175,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         call.page = *page;
     }
     if (words.size() != spec->fileCount)
-        return usageError(QStringLiteral("%1 takes %2 file argument(s), %3 given")
-                              .arg(name).arg(spec->fileCount).arg(words.size()));
+        return usageError(
+            QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(spec->fileCount).arg(words.size()));
     call.files = words;
 
     call.setClock = parser.isSet(set);
@@ -219,58 +220,57 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: tamers2ctl [options] COMMAND [ARGUMENTS]\n"
-        "\n"
-        "Service tool for the milk analyser: the configurator's device and file jobs\n"
-        "without the window.\n"
-        "\n"
-        "Options:\n"
-        "  --port NAME             serial port (a name such as ttyUSB0 or COM3, or a path)\n"
-        "  --device N              instrument number 0..65535 (default 0)\n"
-        "  --sim                   use a built-in simulated instrument\n"
-        "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
-        "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
-        "  --trace                 trace the line to standard error: port open and\n"
-        "                          close, every frame in hex, the kind of a failure\n"
-        "  -h, --help              show this text\n"
-        "  --version               show the tool's version\n"
-        "\n"
-        "Commands:\n"
-        "  ports                           list the serial ports\n"
-        "  info                            version code, version text and clock\n"
-        "  clock [--set]                   show the instrument clock, or set it from\n"
-        "                                  the computer's clock\n"
-        "  snapshot FILE.bin               save a full snapshot of the instrument memory\n"
-        "  read receipt FILE.prn           save the instrument's receipt template\n"
-        "  read indicators FILE.ind        save the external indicator settings\n"
-        "  read archive FILE.txt           export the measurement archive (tab-separated)\n"
-        "  write receipt FILE.prn          write a receipt template file to the instrument\n"
-        "  write indicators FILE.ind       write an indicator file to the instrument\n"
-        "  decode IMAGE.bin                print a snapshot file's contents as JSON\n"
-        "  export-archive IMAGE.bin FILE.txt\n"
-        "                                  export the measurement table of a snapshot file\n"
-        "  encode-receipt TEMPLATE.json FILE.prn [--version-code V]\n"
-        "                                  build a receipt template file from JSON\n"
-        "                                  (V defaults to 255, which refuses nothing);\n"
-        "                                  the template is the \"receipt\" object that\n"
-        "                                  decode prints: rows not given become empty\n"
-        "                                  lines up to a row whose param is %1\n"
-        "  preview FILE.prn [--width N] [--values IMAGE.bin]\n"
-        "                                  print the receipt a template file prints,\n"
-        "                                  N characters a line (32, default, for 58 mm\n"
-        "                                  paper; 42 or 48 for 80 mm); values from the\n"
-        "                                  newest measurement in the snapshot file, or\n"
-        "                                  example values without --values\n"
-        "  scan [--from A] [--to B] [--all-ports]\n"
-        "                                  ask instrument numbers A..B (default 0..255)\n"
-        "                                  for their version, one at a time, on the\n"
-        "                                  port (or on every port of the system); one\n"
-        "                                  line per answer: port, number, version code,\n"
-        "                                  version text, TAB-separated; exit status 1\n"
-        "                                  when nothing answered\n"
-        "\n"
-        "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
+    return QStringLiteral("Usage: tamers2ctl [options] COMMAND [ARGUMENTS]\n"
+                          "\n"
+                          "Service tool for the milk analyser: the configurator's device and file jobs\n"
+                          "without the window.\n"
+                          "\n"
+                          "Options:\n"
+                          "  --port NAME             serial port (a name such as ttyUSB0 or COM3, or a path)\n"
+                          "  --device N              instrument number 0..65535 (default 0)\n"
+                          "  --sim                   use a built-in simulated instrument\n"
+                          "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
+                          "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
+                          "  --trace                 trace the line to standard error: port open and\n"
+                          "                          close, every frame in hex, the kind of a failure\n"
+                          "  -h, --help              show this text\n"
+                          "  --version               show the tool's version\n"
+                          "\n"
+                          "Commands:\n"
+                          "  ports                           list the serial ports\n"
+                          "  info                            version code, version text and clock\n"
+                          "  clock [--set]                   show the instrument clock, or set it from\n"
+                          "                                  the computer's clock\n"
+                          "  snapshot FILE.bin               save a full snapshot of the instrument memory\n"
+                          "  read receipt FILE.prn           save the instrument's receipt template\n"
+                          "  read indicators FILE.ind        save the external indicator settings\n"
+                          "  read archive FILE.txt           export the measurement archive (tab-separated)\n"
+                          "  write receipt FILE.prn          write a receipt template file to the instrument\n"
+                          "  write indicators FILE.ind       write an indicator file to the instrument\n"
+                          "  decode IMAGE.bin                print a snapshot file's contents as JSON\n"
+                          "  export-archive IMAGE.bin FILE.txt\n"
+                          "                                  export the measurement table of a snapshot file\n"
+                          "  encode-receipt TEMPLATE.json FILE.prn [--version-code V]\n"
+                          "                                  build a receipt template file from JSON\n"
+                          "                                  (V defaults to 255, which refuses nothing);\n"
+                          "                                  the template is the \"receipt\" object that\n"
+                          "                                  decode prints: rows not given become empty\n"
+                          "                                  lines up to a row whose param is %1\n"
+                          "  preview FILE.prn [--width N] [--values IMAGE.bin]\n"
+                          "                                  print the receipt a template file prints,\n"
+                          "                                  N characters a line (32, default, for 58 mm\n"
+                          "                                  paper; 42 or 48 for 80 mm); values from the\n"
+                          "                                  newest measurement in the snapshot file, or\n"
+                          "                                  example values without --values\n"
+                          "  scan [--from A] [--to B] [--all-ports]\n"
+                          "                                  ask instrument numbers A..B (default 0..255)\n"
+                          "                                  for their version, one at a time, on the\n"
+                          "                                  port (or on every port of the system); one\n"
+                          "                                  line per answer: port, number, version code,\n"
+                          "                                  version text, TAB-separated; exit status 1\n"
+                          "                                  when nothing answered\n"
+                          "\n"
+                          "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
         .arg(Text(TextId::PrintEndMark));
 }
 

@@ -39,15 +39,15 @@ struct Invocation
 {
     LineOptions line;
     Command command = Command::Ports;
-    PageKind page = PageKind::Receipt; // read and write
-    QStringList files;                 // the command's file arguments, in order
-    bool setClock = false;             // clock --set
-    quint8 versionCode = 255;          // encode-receipt --version-code
+    PageKind page = PageKind::Receipt;     // read and write
+    QStringList files;                     // the command's file arguments, in order
+    bool setClock = false;                 // clock --set
+    quint8 versionCode = 255;              // encode-receipt --version-code
     int paperWidth = kPaperWidths.front(); // preview --width
-    QString valuesFile;                // preview --values: snapshot whose newest record gives the values
-    quint16 scanFrom = 0;              // scan --from
-    quint16 scanTo = 255;              // scan --to
-    bool allPorts = false;             // scan --all-ports: every port of the system in turn
+    QString valuesFile;                    // preview --values: snapshot whose newest record gives the values
+    quint16 scanFrom = 0;                  // scan --from
+    quint16 scanTo = 255;                  // scan --to
+    bool allPorts = false;                 // scan --all-ports: every port of the system in turn
 };
 
 struct ParsedCommandLine

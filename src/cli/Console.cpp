@@ -26,8 +26,7 @@ bool writeUtf8(FILE *stream, const QString &text)
 void noteOutputFailure()
 {
     if (g_outputFailure.isEmpty())
-        g_outputFailure = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                     : QStringLiteral("write error");
+        g_outputFailure = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("write error");
 }
 
 } // namespace
@@ -42,10 +41,7 @@ bool PrintLine(const QString &line)
     return false;
 }
 
-QString OutputFailure()
-{
-    return g_outputFailure;
-}
+QString OutputFailure() { return g_outputFailure; }
 
 bool FinishOutput()
 {
@@ -55,19 +51,10 @@ bool FinishOutput()
     return g_outputFailure.isEmpty();
 }
 
-void PrintErrorLine(const QString &line)
-{
-    writeUtf8(stderr, EscapeControls(line) + QLatin1Char('\n'));
-}
+void PrintErrorLine(const QString &line) { writeUtf8(stderr, EscapeControls(line) + QLatin1Char('\n')); }
 
-void PrintErrorRaw(const QString &text)
-{
-    writeUtf8(stderr, text);
-}
+void PrintErrorRaw(const QString &text) { writeUtf8(stderr, text); }
 
-bool ErrorIsTerminal()
-{
-    return platform::ErrorIsTerminal();
-}
+bool ErrorIsTerminal() { return platform::ErrorIsTerminal(); }
 
 } // namespace tamers2::cli

@@ -64,7 +64,8 @@ Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
             if (!encoded)
                 return Outcome::failed(WithOperatorText(
                     QStringLiteral("the receipt template read from the instrument does not fit its area "
-                                   "once stored again (row %1); nothing saved").arg(encoded.row),
+                                   "once stored again (row %1); nothing saved")
+                        .arg(encoded.row),
                     encoded.message));
         } else {
             ReencodeIndicators(image, kVersionRefusingNothing);
@@ -134,8 +135,8 @@ Outcome SetClock(DeviceSession &session)
     if (!session.setClock())
         return Outcome::failed(session.failure());
     if (!PrintLine(Text(TextId::TimeAndDateSet)))
-        return Outcome::failed(QStringLiteral("the instrument clock was set, but standard output failed: %1")
-                                   .arg(OutputFailure()));
+        return Outcome::failed(
+            QStringLiteral("the instrument clock was set, but standard output failed: %1").arg(OutputFailure()));
     if (plan.refreshClock) {
         const QDateTime clock = session.queryClock();
         if (clock.isNull())
@@ -206,13 +207,16 @@ Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
         if (!encoded)
             return EncoderRefused(encoded, QStringLiteral("indicator %1").arg(encoded.row + 1), code);
     }
-    const bool written = page == PageKind::Receipt
-        ? session.write(plan.range, QStringLiteral("the instrument now holds a partly written receipt template; "
-                                                   "write it again"),
-                        TextId::PartlyWrittenReceipt)
-        : session.write(plan.range, QStringLiteral("the instrument now holds partly written external indicator "
-                                                   "settings; write them again"),
-                        TextId::PartlyWrittenIndicators);
+    const bool written =
+        page == PageKind::Receipt
+            ? session.write(plan.range,
+                            QStringLiteral("the instrument now holds a partly written receipt template; "
+                                           "write it again"),
+                            TextId::PartlyWrittenReceipt)
+            : session.write(plan.range,
+                            QStringLiteral("the instrument now holds partly written external indicator "
+                                           "settings; write them again"),
+                            TextId::PartlyWrittenIndicators);
     if (!written)
         return Outcome::failed(session.failure());
     return Outcome::success();

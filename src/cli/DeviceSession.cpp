@@ -22,10 +22,9 @@ QString interruptedMessage()
 
 } // namespace
 
-DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts,
-                             SerialPortFactory ports)
-    : m_eep(std::move(ports)),
-      m_interrupts(interrupts)
+DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts, SerialPortFactory ports)
+    : m_eep(std::move(ports))
+    , m_interrupts(interrupts)
 {
     m_eep.setPort(port);
     m_eep.setDeviceNumber(device);
@@ -63,8 +62,9 @@ void DeviceSession::failQuery(const QString &what)
                                      TextId::DeviceNoAnswer);
     } else {
         m_failure = QStringLiteral("%1 failed: no valid answer from instrument %2 on port %3%4")
-                        .arg(what).arg(m_eep.DeviceNumber()).arg(port,
-                             reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+                        .arg(what)
+                        .arg(m_eep.DeviceNumber())
+                        .arg(port, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     }
     if (InterruptWatcher::interrupted())
         m_failure = interruptedMessage();
@@ -108,10 +108,7 @@ bool DeviceSession::setClock()
     return confirmed;
 }
 
-bool DeviceSession::read(const AddressRange &range)
-{
-    return transfer(range, nullptr);
-}
+bool DeviceSession::read(const AddressRange &range) { return transfer(range, nullptr); }
 
 bool DeviceSession::write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText)
 {
@@ -154,13 +151,17 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
         return true;
 
     const QString reason = m_eep.LastError();
-    QString english = InterruptWatcher::interrupted()
-        ? QStringLiteral("stopped by the user")
-        : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
-              .arg(direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing"))
-              .arg(range.first).arg(range.last).arg(m_eep.DeviceNumber())
-              .arg(m_eep.Port(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    QString operatorText = Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
+    QString english =
+        InterruptWatcher::interrupted()
+            ? QStringLiteral("stopped by the user")
+            : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
+                  .arg(direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing"))
+                  .arg(range.first)
+                  .arg(range.last)
+                  .arg(m_eep.DeviceNumber())
+                  .arg(m_eep.Port(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    QString operatorText =
+        Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
     if (leftBehind && m_eep.LastWriteReachedDevice()) {
         english += QStringLiteral("; ") + leftBehind->english;
         operatorText += QStringLiteral(". ") + Text(leftBehind->text);

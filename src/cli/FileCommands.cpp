@@ -38,10 +38,11 @@ Outcome loadJson(const QString &fileName, QJsonObject &json)
     if (!ReadFileStart(fileName, kTemplateJsonLimit + 1, bytes, &error))
         return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
     if (bytes.size() > kTemplateJsonLimit)
-        return Outcome::failed(WithOperatorText(
-            QStringLiteral("%1 is larger than %2 bytes, far more than any receipt template takes")
-                .arg(fileName).arg(kTemplateJsonLimit),
-            TextId::FileReadError));
+        return Outcome::failed(
+            WithOperatorText(QStringLiteral("%1 is larger than %2 bytes, far more than any receipt template takes")
+                                 .arg(fileName)
+                                 .arg(kTemplateJsonLimit),
+                             TextId::FileReadError));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -122,10 +123,11 @@ Outcome PreviewReceipt(const QString &prnFile, int paperWidth, const QString &va
     // A file whose lines no longer fit once stored again is one the tool
     // would refuse to write: its receipt is not what the preview could show.
     if (preview.firstRowNotFitting != 0)
-        return Outcome::failed(WithOperatorText(
-            QStringLiteral("%1: receipt row %2 no longer fits the template area once stored again")
-                .arg(prnFile).arg(preview.firstRowNotFitting),
-            Text(TextId::TemplateDoesNotFit) + QString::number(preview.firstRowNotFitting)));
+        return Outcome::failed(
+            WithOperatorText(QStringLiteral("%1: receipt row %2 no longer fits the template area once stored again")
+                                 .arg(prnFile)
+                                 .arg(preview.firstRowNotFitting),
+                             Text(TextId::TemplateDoesNotFit) + QString::number(preview.firstRowNotFitting)));
     for (const QString &line : preview.lines)
         PrintLine(line);
     PrintLine(preview.copiesLine);

@@ -20,15 +20,9 @@ InterruptWatcher::InterruptWatcher(QObject *parent)
     m_poll.start(kPollMs);
 }
 
-InterruptWatcher::~InterruptWatcher()
-{
-    platform::ReleaseStopRequests();
-}
+InterruptWatcher::~InterruptWatcher() { platform::ReleaseStopRequests(); }
 
-bool InterruptWatcher::interrupted()
-{
-    return platform::StopRequested();
-}
+bool InterruptWatcher::interrupted() { return platform::StopRequested(); }
 
 void InterruptWatcher::poll()
 {

@@ -2,10 +2,7 @@
 
 namespace tamers2::cli {
 
-QString WithOperatorText(const QString &english, TextId id)
-{
-    return WithOperatorText(english, Text(id));
-}
+QString WithOperatorText(const QString &english, TextId id) { return WithOperatorText(english, Text(id)); }
 
 QString WithOperatorText(const QString &english, const QString &operatorText)
 {
@@ -21,8 +18,8 @@ Outcome VersionRefused(quint8 versionCode)
 
 Outcome EncoderRefused(const EncodeResult &result, const QString &where, quint8 versionCode)
 {
-    return Outcome::failed(WithOperatorText(
-        QStringLiteral("%1 refused for version code %2").arg(where).arg(versionCode), result.message));
+    return Outcome::failed(
+        WithOperatorText(QStringLiteral("%1 refused for version code %2").arg(where).arg(versionCode), result.message));
 }
 
 } // namespace tamers2::cli

@@ -28,10 +28,7 @@ void GuardStandardStreams()
         SetConsoleOutputCP(CP_UTF8);
 }
 
-bool ErrorIsTerminal()
-{
-    return _isatty(_fileno(stderr)) != 0;
-}
+bool ErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 #else
 
@@ -49,10 +46,7 @@ void GuardStandardStreams()
     }
 }
 
-bool ErrorIsTerminal()
-{
-    return ::isatty(STDERR_FILENO) == 1;
-}
+bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 #endif
 

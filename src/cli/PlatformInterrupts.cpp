@@ -17,10 +17,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set insi
 
 } // namespace
 
-bool StopRequested()
-{
-    return g_stopRequested.load();
-}
+bool StopRequested() { return g_stopRequested.load(); }
 
 #ifdef _WIN32
 
@@ -52,14 +49,9 @@ void CatchStopRequests()
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-void ReleaseStopRequests()
-{
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-}
+void ReleaseStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, FALSE); }
 
-void IgnoreFileSizeSignal()
-{
-}
+void IgnoreFileSizeSignal() {}
 
 #else
 
@@ -67,10 +59,7 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void onStopSignal(int)
-{
-    g_stopRequested.store(true);
-}
+extern "C" void onStopSignal(int) { g_stopRequested.store(true); }
 
 void install(int signalNumber, void (*handler)(int))
 {
@@ -98,10 +87,7 @@ void ReleaseStopRequests()
         install(signalNumber, SIG_DFL);
 }
 
-void IgnoreFileSizeSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-}
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 #endif
 

@@ -21,7 +21,9 @@ bool readCount(const QJsonObject &json, const char *key, int &count, QString *er
     // The range first: converting a double beyond int to int is undefined.
     if (!value.isDouble() || number < kReceiptCountMin || number > kReceiptCountMax || number != int(number)) {
         *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3")
-                     .arg(QLatin1String(key)).arg(kReceiptCountMin).arg(kReceiptCountMax);
+                     .arg(QLatin1String(key))
+                     .arg(kReceiptCountMin)
+                     .arg(kReceiptCountMax);
         return false;
     }
     count = int(number);
@@ -64,13 +66,14 @@ bool checkLineText(const QString &text, int rowNumber, QString *error)
     for (const QChar c : text) {
         if (breaksTemplate(c)) {
             *error = QStringLiteral("row %1: the text holds a control character that would end its line "
-                                    "or the template").arg(rowNumber);
+                                    "or the template")
+                         .arg(rowNumber);
             return false;
         }
     }
     if (!FitsOem(text)) {
-        *error = QStringLiteral("row %1: the text holds characters the instrument's printer cannot print")
-                     .arg(rowNumber);
+        *error =
+            QStringLiteral("row %1: the text holds characters the instrument's printer cannot print").arg(rowNumber);
         return false;
     }
     return true;
@@ -126,14 +129,15 @@ bool ReceiptFromJson(const QJsonObject &json, ReceiptPage &page, QString *error)
     const QJsonValue rowsValue = receipt.value(QLatin1String("rows"));
     if (!rowsValue.isArray()) {
         *error = rowsValue.isUndefined()
-            ? QStringLiteral("the template has no \"rows\": an array of {\"text\", \"param\"} is needed")
-            : QStringLiteral("\"rows\" must be an array");
+                     ? QStringLiteral("the template has no \"rows\": an array of {\"text\", \"param\"} is needed")
+                     : QStringLiteral("\"rows\" must be an array");
         return false;
     }
     const QJsonArray rows = rowsValue.toArray();
     if (rows.size() > ReceiptCodec::kRowCount) {
         *error = QStringLiteral("%1 rows given, at most %2 fit the receipt grid")
-                     .arg(rows.size()).arg(ReceiptCodec::kRowCount);
+                     .arg(rows.size())
+                     .arg(ReceiptCodec::kRowCount);
         return false;
     }
     for (int i = 0; i < rows.size(); ++i) {

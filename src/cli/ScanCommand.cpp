@@ -14,7 +14,9 @@ QString progressLine(const InstrumentScan &scan)
 {
     const qint64 left = scan.msLeft();
     return QStringLiteral("\rscanning %1: %2 of %3 numbers%4")
-        .arg(scan.port()).arg(scan.asked()).arg(scan.total())
+        .arg(scan.port())
+        .arg(scan.asked())
+        .arg(scan.total())
         .arg(left < 0 ? QString() : QStringLiteral(", about %1 s left   ").arg((left + 999) / 1000));
 }
 
@@ -35,12 +37,14 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
             if (showProgress)
                 PrintErrorRaw(QStringLiteral("\r\033[K"));
             PrintLine(QStringLiteral("%1\t%2\t%3\t%4")
-                          .arg(port).arg(answer.number).arg(answer.versionCode).arg(answer.versionText));
+                          .arg(port)
+                          .arg(answer.number)
+                          .arg(answer.versionCode)
+                          .arg(answer.versionText));
             ++found;
         });
         if (showProgress)
-            QObject::connect(&scan, &InstrumentScan::progress, &loop,
-                             [&] { PrintErrorRaw(progressLine(scan)); });
+            QObject::connect(&scan, &InstrumentScan::progress, &loop, [&] { PrintErrorRaw(progressLine(scan)); });
         QObject::connect(interrupts, &InterruptWatcher::interruptRequested, &scan, &InstrumentScan::stop);
         scan.start(range);
         if (scan.running())
@@ -48,8 +52,8 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
         if (showProgress)
             PrintErrorRaw(QStringLiteral("\r\033[K"));
         if (scan.stopped() || InterruptWatcher::interrupted())
-            return Outcome::failed(WithOperatorText(QStringLiteral("scan stopped by the user"),
-                                                    TextId::ActionNotCompleted));
+            return Outcome::failed(
+                WithOperatorText(QStringLiteral("scan stopped by the user"), TextId::ActionNotCompleted));
         if (scan.failure() != LinkFailure::None) {
             lastKind = scan.failure();
             lastFailure = scan.failureText().isEmpty()
@@ -64,10 +68,11 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
     if (ports.size() == 1 && !lastFailure.isEmpty())
         return Outcome::failed(IsPortOpenFailure(lastKind) ? WithOperatorText(lastFailure, TextId::PortOpenError)
                                                            : lastFailure);
-    return Outcome::failed(QStringLiteral("no instrument answered numbers %1..%2 on %3")
-                               .arg(range.first).arg(range.last)
-                               .arg(ports.isEmpty() ? QStringLiteral("any port (none found)")
-                                                    : ports.join(QStringLiteral(", "))));
+    return Outcome::failed(
+        QStringLiteral("no instrument answered numbers %1..%2 on %3")
+            .arg(range.first)
+            .arg(range.last)
+            .arg(ports.isEmpty() ? QStringLiteral("any port (none found)") : ports.join(QStringLiteral(", "))));
 }
 
 } // namespace tamers2::cli

@@ -26,15 +26,13 @@ const QString kEraseLine = QStringLiteral("\r\x1b[K");
 } // namespace
 
 TransferProgress::TransferProgress(int totalBytes, bool visible)
-    : m_totalBytes(totalBytes), m_visible(visible)
+    : m_totalBytes(totalBytes)
+    , m_visible(visible)
 {
     m_clock.start();
 }
 
-TransferProgress::~TransferProgress()
-{
-    finish();
-}
+TransferProgress::~TransferProgress() { finish(); }
 
 void TransferProgress::step()
 {
@@ -61,9 +59,8 @@ int TransferProgress::BytesAfterEvents(int events, int totalBytes)
 QString TransferProgress::Line(int doneBytes, int totalBytes, qint64 elapsedMs)
 {
     const int percent = totalBytes > 0 ? int(qint64(doneBytes) * 100 / totalBytes) : 100;
-    const QString left = doneBytes > 0
-        ? duration(elapsedMs * (totalBytes - doneBytes) / doneBytes)
-        : QStringLiteral("-:--");
+    const QString left =
+        doneBytes > 0 ? duration(elapsedMs * (totalBytes - doneBytes) / doneBytes) : QStringLiteral("-:--");
     return QStringLiteral("%1%  %2/%3 bytes  %4 elapsed  %5 left")
         .arg(percent, 3)
         .arg(doneBytes)

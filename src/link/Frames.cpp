@@ -8,14 +8,10 @@ constexpr quint8 kFirstNumberTag = 0x90;
 constexpr quint8 kNumberTag = 0xA0;
 constexpr quint8 kDataTag = 0x80;
 
-quint8 nibble(unsigned value, int index)
-{
-    return quint8((value >> (4 * index)) & 0x0F);
-}
+quint8 nibble(unsigned value, int index) { return quint8((value >> (4 * index)) & 0x0F); }
 
 // Instrument number bytes followed by the command code.
-template <std::size_t N>
-void putHeader(std::array<quint8, N> &frame, quint16 deviceNumber, quint8 command)
+template <std::size_t N> void putHeader(std::array<quint8, N> &frame, quint16 deviceNumber, quint8 command)
 {
     frame[0] = quint8(kFirstNumberTag + nibble(deviceNumber, 0));
     for (int i = 1; i < 4; ++i)
@@ -23,22 +19,15 @@ void putHeader(std::array<quint8, N> &frame, quint16 deviceNumber, quint8 comman
     frame[4] = command;
 }
 
-template <std::size_t N>
-void putAddress(std::array<quint8, N> &frame, quint16 addressSent)
+template <std::size_t N> void putAddress(std::array<quint8, N> &frame, quint16 addressSent)
 {
     for (int i = 0; i < 4; ++i)
         frame[5 + i] = quint8(kDataTag + nibble(addressSent, i));
 }
 
-bool isHighBank(quint16 address)
-{
-    return address >= kHighBankFirst;
-}
+bool isHighBank(quint16 address) { return address >= kHighBankFirst; }
 
-quint16 addressSent(quint16 address)
-{
-    return isHighBank(address) ? quint16(address - kHighBankFirst) : address;
-}
+quint16 addressSent(quint16 address) { return isHighBank(address) ? quint16(address - kHighBankFirst) : address; }
 
 // The reply's copy of the four number bytes, starting at offset.
 template <std::size_t N>
@@ -52,10 +41,7 @@ bool numberEchoed(const FrameHeader &header, const std::array<quint8, N> &reply,
 }
 
 // Tens in the high four bits, units in the low four, kept to 8 bits.
-quint8 bcd(int n)
-{
-    return quint8(((n / 10) * 16 + n % 10) & 0xFF);
-}
+quint8 bcd(int n) { return quint8(((n / 10) * 16 + n % 10) & 0xFF); }
 
 } // namespace
 
@@ -84,10 +70,7 @@ WriteRequest BuildWriteRequest(quint16 deviceNumber, quint16 address, quint8 dat
     return request;
 }
 
-quint8 DecodeReadReply(const StepReply &reply)
-{
-    return quint8((reply[0] & 0x0F) + 16 * (reply[1] & 0x0F));
-}
+quint8 DecodeReadReply(const StepReply &reply) { return quint8((reply[0] & 0x0F) + 16 * (reply[1] & 0x0F)); }
 
 bool WriteReplyMatches(const WriteRequest &request, const StepReply &reply)
 {
@@ -99,10 +82,7 @@ quint8 VersionFromReply(const FrameHeader &header, const VersionReply &reply)
     return numberEchoed(header, reply, 1) ? reply[0] : quint8(0);
 }
 
-bool SetTimeConfirmed(const FrameHeader &header, const SetTimeReply &reply)
-{
-    return numberEchoed(header, reply, 0);
-}
+bool SetTimeConfirmed(const FrameHeader &header, const SetTimeReply &reply) { return numberEchoed(header, reply, 0); }
 
 QDateTime ClockFromReply(const FrameHeader &header, const GetTimeReply &reply)
 {
@@ -144,8 +124,8 @@ ClockBytes BuildClockBytes(const QDateTime &now)
     const QTime time = now.time();
     // The instrument counts weekdays from Sunday = 1; Qt from Monday = 1.
     const int weekday = date.dayOfWeek() % 7 + 1;
-    return {bcd(time.second()), bcd(time.minute()), bcd(time.hour()), bcd(date.day()),
-            bcd(date.month()), quint8(weekday), bcd(date.year() - 2000), 0};
+    return {bcd(time.second()), bcd(time.minute()), bcd(time.hour()),        bcd(date.day()),
+            bcd(date.month()),  quint8(weekday),    bcd(date.year() - 2000), 0};
 }
 
 } // namespace tamers2

@@ -10,13 +10,12 @@
 namespace tamers2 {
 
 InstrumentScan::InstrumentScan(const QString &port, SerialPortFactory ports, QObject *parent)
-    : QObject(parent),
-      m_port(port),
-      m_eep(std::move(ports))
+    : QObject(parent)
+    , m_port(port)
+    , m_eep(std::move(ports))
 {
     m_eep.setPort(port);
-    connect(&m_eep, &TEEP::OnCompleteReadWrite, this,
-            [this](TEEP *, bool error) { versionTextRead(error); });
+    connect(&m_eep, &TEEP::OnCompleteReadWrite, this, [this](TEEP *, bool error) { versionTextRead(error); });
 }
 
 InstrumentScan::~InstrumentScan() = default;
@@ -109,8 +108,8 @@ void InstrumentScan::versionTextRead(bool error)
 
 void InstrumentScan::record(const ScanAnswer &answer)
 {
-    const bool known = std::any_of(m_answers.begin(), m_answers.end(),
-                                   [&](const ScanAnswer &a) { return a.number == answer.number; });
+    const bool known =
+        std::any_of(m_answers.begin(), m_answers.end(), [&](const ScanAnswer &a) { return a.number == answer.number; });
     if (known)
         return;
     m_answers.push_back(answer);

@@ -26,7 +26,7 @@ struct ScanAnswer
     quint16 number = 0;      // the number it answered with (its echo, when that differs from the one asked)
     quint16 askedNumber = 0; // the number the query was sent to
     quint8 versionCode = 0;
-    QString versionText;     // empty when the version code reads none or the read failed
+    QString versionText; // empty when the version code reads none or the read failed
 };
 
 // Finds the instruments on one port: asks every number of a range for its

@@ -50,8 +50,8 @@ LinkFailure OpenFailure(PortOpenFault fault)
 
 bool IsPortOpenFailure(LinkFailure failure)
 {
-    return failure == LinkFailure::PortMissing || failure == LinkFailure::PortBusy
-           || failure == LinkFailure::PortDenied || failure == LinkFailure::PortNotOpened;
+    return failure == LinkFailure::PortMissing || failure == LinkFailure::PortBusy || failure == LinkFailure::PortDenied
+           || failure == LinkFailure::PortNotOpened;
 }
 
 bool QueryFailureAnnounced(LinkFailure failure)

@@ -47,12 +47,14 @@ QString FailureSentence(LinkFailure failure, const FailurePlace &place)
         return QStringLiteral("port %1 is busy: another program holds it").arg(port);
     case LinkFailure::PortDenied:
         return QStringLiteral("no permission to open port %1; add the user to the dialout group "
-                              "(sudo usermod -aG dialout $USER) and log in again").arg(port);
+                              "(sudo usermod -aG dialout $USER) and log in again")
+            .arg(port);
     case LinkFailure::PortNotOpened:
         return QStringLiteral("cannot open port %1").arg(port);
     case LinkFailure::NoAnswer:
         return QStringLiteral("instrument %1 on port %2 does not answer; check the cable, the port and the "
-                              "instrument number").arg(device, port);
+                              "instrument number")
+            .arg(device, port);
     case LinkFailure::WrongDevice:
         return QStringLiteral("instrument %1 answered on port %2 instead of instrument %3")
             .arg(QString::number(place.echoedDevice), port, device);

@@ -62,8 +62,8 @@ public:
             if (received < 0)
                 qCDebug(lcLink).noquote() << "receive failed:" << port_->errorText();
             else
-                qCDebug(lcLink).noquote() << "received" << received << "of" << count
-                                          << (received > 0 ? hex(buffer, received) : QByteArray());
+                qCDebug(lcLink).noquote()
+                    << "received" << received << "of" << count << (received > 0 ? hex(buffer, received) : QByteArray());
         }
         return received;
     }

@@ -8,9 +8,9 @@ class RoutedPort final : public SerialPort
 {
 public:
     RoutedPort(QString name, SerialPortFactory special, SerialPortFactory others)
-        : m_name(std::move(name)),
-          m_special(std::move(special)),
-          m_others(std::move(others))
+        : m_name(std::move(name))
+        , m_special(std::move(special))
+        , m_others(std::move(others))
     {
     }
 

@@ -13,24 +13,15 @@ namespace {
 constexpr int kWriteTimeoutPerByteMs = 100;
 constexpr int kWriteTimeoutBaseMs = 1000;
 
-int remainingMs(const QDeadlineTimer &deadline)
-{
-    return int(qMax<qint64>(0, deadline.remainingTime()));
-}
+int remainingMs(const QDeadlineTimer &deadline) { return int(qMax<qint64>(0, deadline.remainingTime())); }
 
 } // namespace
 
 QtSerialPort::QtSerialPort() = default;
 
-QtSerialPort::~QtSerialPort()
-{
-    close();
-}
+QtSerialPort::~QtSerialPort() { close(); }
 
-std::unique_ptr<SerialPort> QtSerialPort::create()
-{
-    return std::make_unique<QtSerialPort>();
-}
+std::unique_ptr<SerialPort> QtSerialPort::create() { return std::make_unique<QtSerialPort>(); }
 
 bool QtSerialPort::open(const QString &name)
 {
@@ -40,9 +31,9 @@ bool QtSerialPort::open(const QString &name)
     name_ = name;
     // Where the device file of a Unix port name lies; Windows names (COM3)
     // have none to look at.
-    devicePath_ = name.startsWith(QLatin1Char('/')) ? name
-        : QFileInfo::exists(QStringLiteral("/dev/") + name) ? QStringLiteral("/dev/") + name
-                                                             : QString();
+    devicePath_ = name.startsWith(QLatin1Char('/'))                   ? name
+                  : QFileInfo::exists(QStringLiteral("/dev/") + name) ? QStringLiteral("/dev/") + name
+                                                                      : QString();
     // Settings are given before open() so that they reach the line in the one
     // set-up at open: a second parity change on a pseudo-terminal is refused
     // by some kernels.
@@ -142,15 +133,9 @@ qint64 QtSerialPort::read(quint8 *buffer, qint64 count)
     }
 }
 
-QString QtSerialPort::errorText() const
-{
-    return error_;
-}
+QString QtSerialPort::errorText() const { return error_; }
 
-PortOpenFault QtSerialPort::openFault() const
-{
-    return openFault_;
-}
+PortOpenFault QtSerialPort::openFault() const { return openFault_; }
 
 qint64 QtSerialPort::fail(const char *operation)
 {
@@ -162,7 +147,8 @@ qint64 QtSerialPort::fail(const char *operation)
     const bool gone = port_.error() == QSerialPort::ResourceError || lineGone();
     if (gone)
         error_ = QStringLiteral("the port went away: %1 (its adapter unplugged, or the simulated instrument "
-                                "ended)").arg(name_);
+                                "ended)")
+                     .arg(name_);
     else
         error_ = QStringLiteral("cannot %1 port %2: %3").arg(QLatin1String(operation), port_.portName(), reason);
     port_.clearError();

@@ -53,11 +53,11 @@ TEEP::TEEP(QObject *owner)
 }
 
 TEEP::TEEP(SerialPortFactory portFactory, QObject *owner)
-    : QObject(owner),
-      port_(QStringLiteral("COM1")),
-      givenPortFactory_(portFactory),
-      portFactory_(Traced(std::move(portFactory))),
-      serialPort_(portFactory_())
+    : QObject(owner)
+    , port_(QStringLiteral("COM1"))
+    , givenPortFactory_(portFactory)
+    , portFactory_(Traced(std::move(portFactory)))
+    , serialPort_(portFactory_())
 {
 }
 
@@ -77,40 +77,19 @@ TEEP::~TEEP()
     worker_.reset();
 }
 
-quint16 TEEP::DeviceNumber() const
-{
-    return deviceNumber_;
-}
+quint16 TEEP::DeviceNumber() const { return deviceNumber_; }
 
-void TEEP::setDeviceNumber(quint16 number)
-{
-    deviceNumber_ = number;
-}
+void TEEP::setDeviceNumber(quint16 number) { deviceNumber_ = number; }
 
-QString TEEP::Port() const
-{
-    return port_;
-}
+QString TEEP::Port() const { return port_; }
 
-void TEEP::setPort(const QString &name)
-{
-    port_ = name;
-}
+void TEEP::setPort(const QString &name) { port_ = name; }
 
-int TEEP::Tag() const
-{
-    return tag_;
-}
+int TEEP::Tag() const { return tag_; }
 
-void TEEP::setTag(int tag)
-{
-    tag_ = tag;
-}
+void TEEP::setTag(int tag) { tag_ = tag; }
 
-bool TEEP::Busy() const
-{
-    return busy_;
-}
+bool TEEP::Busy() const { return busy_; }
 
 void TEEP::setPortFactory(SerialPortFactory portFactory)
 {
@@ -121,35 +100,17 @@ void TEEP::setPortFactory(SerialPortFactory portFactory)
     serialPort_ = portFactory_();
 }
 
-SerialPortFactory TEEP::PortFactory() const
-{
-    return givenPortFactory_;
-}
+SerialPortFactory TEEP::PortFactory() const { return givenPortFactory_; }
 
-const std::array<quint8, 5> &TEEP::CommandHeader() const
-{
-    return commandHeader_;
-}
+const std::array<quint8, 5> &TEEP::CommandHeader() const { return commandHeader_; }
 
-QString TEEP::LastError() const
-{
-    return lastError_;
-}
+QString TEEP::LastError() const { return lastError_; }
 
-LinkFailure TEEP::LastFailure() const
-{
-    return lastFailure_;
-}
+LinkFailure TEEP::LastFailure() const { return lastFailure_; }
 
-quint16 TEEP::EchoedDeviceNumber() const
-{
-    return echoedDeviceNumber_;
-}
+quint16 TEEP::EchoedDeviceNumber() const { return echoedDeviceNumber_; }
 
-quint8 TEEP::EchoedVersionCode() const
-{
-    return echoedVersionCode_;
-}
+quint8 TEEP::EchoedVersionCode() const { return echoedVersionCode_; }
 
 void TEEP::fail(LinkFailure failure, const QString &text)
 {
@@ -166,20 +127,11 @@ void TEEP::failReply(const quint8 *echo, const QString &text)
     fail(echoed != deviceNumber_ ? LinkFailure::WrongDevice : LinkFailure::BadReply, text);
 }
 
-bool TEEP::LastWriteReachedDevice() const
-{
-    return lastWriteReachedDevice_;
-}
+bool TEEP::LastWriteReachedDevice() const { return lastWriteReachedDevice_; }
 
-void TEEP::ReadMemory(const QVector<quint16> &ranges)
-{
-    startTransfer(rangesFromWords(ranges), true);
-}
+void TEEP::ReadMemory(const QVector<quint16> &ranges) { startTransfer(rangesFromWords(ranges), true); }
 
-void TEEP::WriteMemory(const QVector<quint16> &ranges)
-{
-    startTransfer(rangesFromWords(ranges), false);
-}
+void TEEP::WriteMemory(const QVector<quint16> &ranges) { startTransfer(rangesFromWords(ranges), false); }
 
 void TEEP::Transfer(TransferDirection direction, const std::vector<AddressRange> &ranges)
 {
@@ -241,7 +193,8 @@ void TEEP::handOffProgress()
     if (handOffDismissed_)
         return;
     progressPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { serveProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { serveProgress(); }, Qt::QueuedConnection);
     handOffServed_.wait(lock, [this] { return !progressPending_ || handOffDismissed_; });
 }
 
@@ -255,8 +208,7 @@ void TEEP::serveProgress()
     handOffServed_.notify_all();
 }
 
-bool TEEP::exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, quint8 *reply,
-                         qint64 replyLength)
+bool TEEP::exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, quint8 *reply, qint64 replyLength)
 {
     if (busy_) {
         fail(LinkFailure::TransferRunning, QStringLiteral("a transfer is running"));
@@ -342,29 +294,14 @@ bool TEEP::SaveToFile(const QString &fileName)
     return SaveSnapshotFile(Memory, fileName, &lastError_);
 }
 
-void TEEP::DoProgressReadWrite()
-{
-    emit OnProgressReadWrite(this);
-}
+void TEEP::DoProgressReadWrite() { emit OnProgressReadWrite(this); }
 
-void TEEP::DoStartReadWrite(bool TheRead)
-{
-    emit OnStartReadWrite(this, TheRead);
-}
+void TEEP::DoStartReadWrite(bool TheRead) { emit OnStartReadWrite(this, TheRead); }
 
-void TEEP::DoCompleteReadWrite(bool Error)
-{
-    emit OnCompleteReadWrite(this, Error);
-}
+void TEEP::DoCompleteReadWrite(bool Error) { emit OnCompleteReadWrite(this, Error); }
 
-void TEEP::DoErrorOpenPort()
-{
-    emit OnErrorOpenPort(this);
-}
+void TEEP::DoErrorOpenPort() { emit OnErrorOpenPort(this); }
 
-void TEEP::DoNoAnswerDevice()
-{
-    emit OnNoAnswerDevice(this);
-}
+void TEEP::DoNoAnswerDevice() { emit OnNoAnswerDevice(this); }
 
 } // namespace tamers2

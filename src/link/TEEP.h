@@ -134,8 +134,7 @@ private:
     // Opens the port, sends the header (and data) and reads the reply. True
     // when the whole reply arrived; otherwise LastError() says why and the
     // open or no-answer event has fired where due.
-    bool exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, quint8 *reply,
-                       qint64 replyLength);
+    bool exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, quint8 *reply, qint64 replyLength);
 
     quint16 deviceNumber_ = 0;
     QString port_;

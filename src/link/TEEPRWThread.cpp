@@ -14,15 +14,14 @@ int totalBytes(const std::vector<AddressRange> &ranges)
 
 } // namespace
 
-TEEPRWThread::TEEPRWThread(const QString &portName, quint16 deviceNumber,
-                           std::vector<AddressRange> ranges, bool isRead,
+TEEPRWThread::TEEPRWThread(const QString &portName, quint16 deviceNumber, std::vector<AddressRange> ranges, bool isRead,
                            SerialPortFactory portFactory)
-    : isRead_(isRead),
-      deviceNumber_(deviceNumber),
-      portName_(portName),
-      ranges_(std::move(ranges)),
-      portFactory_(std::move(portFactory)),
-      transferBuffer_(std::size_t(totalBytes(ranges_)), 0)
+    : isRead_(isRead)
+    , deviceNumber_(deviceNumber)
+    , portName_(portName)
+    , ranges_(std::move(ranges))
+    , portFactory_(std::move(portFactory))
+    , transferBuffer_(std::size_t(totalBytes(ranges_)), 0)
 {
 }
 
@@ -59,8 +58,8 @@ bool TEEPRWThread::transfer(SerialPort &port)
     for (const AddressRange &range : ranges_) {
         for (int address = range.first; address <= range.last; ++address) {
             quint8 &byte = transferBuffer_[std::size_t(counter)];
-            const bool moved = isRead_ ? ReadByte(port, quint16(address), byte)
-                                       : WriteByte(port, quint16(address), byte);
+            const bool moved =
+                isRead_ ? ReadByte(port, quint16(address), byte) : WriteByte(port, quint16(address), byte);
             if (!moved)
                 return false;
             if (stopRequested_.load()) {
@@ -103,8 +102,7 @@ bool TEEPRWThread::WriteByte(SerialPort &port, quint16 address, quint8 value)
     return true;
 }
 
-bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply,
-                            quint16 address)
+bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply, quint16 address)
 {
     // Each step reads exactly its reply's length, so a byte too many on the
     // line (noise, a glitch of the cable) would shift every later reply by
@@ -119,14 +117,14 @@ bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 leng
     if (written != 0)
         requestsSent_ = true;
     if (written != length) {
-        errorText_ = written < 0 ? port.errorText()
-                                 : QStringLiteral("short write to the port at address %1").arg(address);
+        errorText_ =
+            written < 0 ? port.errorText() : QStringLiteral("short write to the port at address %1").arg(address);
         return false;
     }
     const qint64 received = port.read(reply.data(), qint64(reply.size()));
     if (received != qint64(reply.size())) {
-        errorText_ = received < 0 ? port.errorText()
-                                  : QStringLiteral("no reply from the instrument at address %1").arg(address);
+        errorText_ =
+            received < 0 ? port.errorText() : QStringLiteral("no reply from the instrument at address %1").arg(address);
         failure_ = received < 0 ? LinkFailure::LineBroken : LinkFailure::NoAnswer;
         return false;
     }

@@ -20,8 +20,8 @@ namespace tamers2 {
 class TEEPRWThread : public QThread
 {
 public:
-    TEEPRWThread(const QString &portName, quint16 deviceNumber, std::vector<AddressRange> ranges,
-                 bool isRead, SerialPortFactory portFactory);
+    TEEPRWThread(const QString &portName, quint16 deviceNumber, std::vector<AddressRange> ranges, bool isRead,
+                 SerialPortFactory portFactory);
     ~TEEPRWThread() override;
 
     bool IsRead() const { return isRead_; }
@@ -54,8 +54,7 @@ private:
     bool ReadByte(SerialPort &port, quint16 address, quint8 &value);
     bool WriteByte(SerialPort &port, quint16 address, quint8 value);
     // Writes one request and reads its two-byte reply.
-    bool exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply,
-                  quint16 address);
+    bool exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply, quint16 address);
 
     const bool isRead_;
     const quint16 deviceNumber_;

@@ -29,20 +29,23 @@ constexpr quint8 kTimeCode = 'T';
 int fieldSize(quint8 code)
 {
     switch (code) {
-    case kByteCode: return 1;
-    case kWordCode: return 2;
-    case kRealCode: return 4;
-    case kDateCode: return 3;
-    case kTimeCode: return 2;
-    default: return 0;
+    case kByteCode:
+        return 1;
+    case kWordCode:
+        return 2;
+    case kRealCode:
+        return 4;
+    case kDateCode:
+        return 3;
+    case kTimeCode:
+        return 2;
+    default:
+        return 0;
     }
 }
 
 // A packed-BCD byte as its two nibbles in decimal: 0x05 -> "05", 0x1A -> "110".
-QString bcdText(quint8 byte)
-{
-    return QString::number(byte >> 4) + QString::number(byte & 0x0F);
-}
+QString bcdText(quint8 byte) { return QString::number(byte >> 4) + QString::number(byte & 0x0F); }
 
 bool isBcdInRange(quint8 byte, int low, int high)
 {
@@ -83,8 +86,7 @@ QString wholeNumberText(double value)
 
 QString realText(const quint8 *bytes, bool wholeNumbers)
 {
-    const quint32 word = quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16
-                         | quint32(bytes[3]) << 24;
+    const quint32 word = quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
     double value = 0.0;
     try {
         value = DeviceFloatToReal(word);
@@ -109,8 +111,7 @@ QString fieldText(quint8 code, const quint8 *bytes, bool wholeNumbers)
         // Erased or corrupt records carry no valid month: show no date.
         if (!isBcdInRange(bytes[1], 1, 12))
             return QString();
-        return bcdText(bytes[0]) + QLatin1Char('/') + bcdText(bytes[1]) + QLatin1Char('/')
-               + bcdText(bytes[2]);
+        return bcdText(bytes[0]) + QLatin1Char('/') + bcdText(bytes[1]) + QLatin1Char('/') + bcdText(bytes[2]);
     case kTimeCode:
         if (!isBcdInRange(bytes[1], 0, 23))
             return QString();
@@ -144,8 +145,6 @@ void writeTitles(StringGrid &grid, const MemoryImage &image, int address, int fi
 }
 
 } // namespace
-
-
 
 bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address)
 {
@@ -187,8 +186,9 @@ bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address)
             const int size = fieldSize(code);
             // A field that would reach past the image shows nothing.
             const bool inside = position + size <= kImageSize;
-            grid.setCell(field, row, inside ? fieldText(code, image.data() + position, wholeNumbers[std::size_t(field)])
-                                        : QString());
+            grid.setCell(field, row,
+                         inside ? fieldText(code, image.data() + position, wholeNumbers[std::size_t(field)])
+                                : QString());
             position += size;
         }
     }

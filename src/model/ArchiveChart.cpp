@@ -68,8 +68,7 @@ QTime timeIn(const QString &cell)
 
 QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &locale)
 {
-    const QStringList notMeasured{Text(TextId::DateTitle), Text(TextId::TimeTitle),
-                                  Text(TextId::GroupNumberTitle)};
+    const QStringList notMeasured{Text(TextId::DateTitle), Text(TextId::TimeTitle), Text(TextId::GroupNumberTitle)};
     QVector<ChartColumn> columns;
     for (int col = 1; col < archive.colCount(); ++col) {
         const QString title = archive.cell(col, 0);

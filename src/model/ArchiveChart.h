@@ -24,10 +24,7 @@ struct ChartPoint
 {
     QDateTime time;
     double value = 0;
-    friend bool operator==(const ChartPoint &a, const ChartPoint &b)
-    {
-        return a.time == b.time && a.value == b.value;
-    }
+    friend bool operator==(const ChartPoint &a, const ChartPoint &b) { return a.time == b.time && a.value == b.value; }
 };
 
 // The columns worth a chart: every column except the date, the time and the

@@ -18,10 +18,7 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-bool inImage(int first, int count)
-{
-    return first >= 0 && count >= 0 && first <= kImageSize - count;
-}
+bool inImage(int first, int count) { return first >= 0 && count >= 0 && first <= kImageSize - count; }
 
 QString outsideImageText(int first, int count)
 {

@@ -19,14 +19,12 @@ namespace tamers2 {
 // Returns false, touching nothing, when first < 0, count < 0 or first + count
 // exceeds the image, when the file cannot be read, or when it holds fewer than
 // count bytes. Longer files are accepted; the rest is ignored.
-bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int count,
-                   QString *error = nullptr);
+bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int count, QString *error = nullptr);
 
 // Writes image bytes first..first+count-1 as a file of count bytes. Returns
 // false without creating anything when the bounds are outside the image, and
 // false when the file could not be written completely.
-bool SaveImagePart(const MemoryImage &image, const QString &fileName, int first, int count,
-                   QString *error = nullptr);
+bool SaveImagePart(const MemoryImage &image, const QString &fileName, int first, int count, QString *error = nullptr);
 
 // Loads a full snapshot: at least the low bank (2048 bytes) must be in the
 // file; at most the first 34816 bytes are used, and image bytes beyond a

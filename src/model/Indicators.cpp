@@ -58,8 +58,7 @@ EncodeResult StoreIndicatorSlot(MemoryImage &image, int slot, const ChoiceList &
     return result;
 }
 
-EncodeResult StoreIndicatorSlots(MemoryImage &image, const std::array<const ChoiceList *, 4> &lists,
-                                 quint8 versionCode)
+EncodeResult StoreIndicatorSlots(MemoryImage &image, const std::array<const ChoiceList *, 4> &lists, quint8 versionCode)
 {
     for (int slot = 0; slot < kIndicatorSlotCount; ++slot) {
         const EncodeResult result = StoreIndicatorSlot(image, slot, *lists.at(std::size_t(slot)), versionCode);

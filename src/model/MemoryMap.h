@@ -22,8 +22,8 @@ constexpr int kIndicatorSlotsLength = 2 * kIndicatorSlotCount;
 // Receipt template: copies byte, prologue, lines and epilogue.
 constexpr int kReceiptFirst = 192;
 constexpr int kReceiptLength = 1038;
-constexpr int kReceiptLast = kReceiptFirst + kReceiptLength - 1;     // 1229
-constexpr int kReceiptCopiesAddress = kReceiptFirst;                 // 192
+constexpr int kReceiptLast = kReceiptFirst + kReceiptLength - 1; // 1229
+constexpr int kReceiptCopiesAddress = kReceiptFirst;             // 192
 constexpr int kReceiptPrologueFirst = 193;
 constexpr int kReceiptLinesFirst = 201;
 // The encoder clears two bytes beyond the template area as well.

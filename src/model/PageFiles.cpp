@@ -77,9 +77,9 @@ PageFileResult LoadPageFile(MemoryImage &image, Page page, const QString &fileNa
                        TextId::FileReadError);
     const QString suffix = QLatin1String(file->suffix);
     if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
-        PageFileResult result = Refused(PageFileFault::WrongSuffix,
-                                        QStringLiteral("%1: a .%2 file is needed").arg(fileName, suffix),
-                                        TextId::FileReadError);
+        PageFileResult result =
+            Refused(PageFileFault::WrongSuffix, QStringLiteral("%1: a .%2 file is needed").arg(fileName, suffix),
+                    TextId::FileReadError);
         result.operatorText = Text(TextId::FileReadError) + QLatin1Char('\n') + Text(TextId::WrongFileSuffix) + suffix;
         return result;
     }
@@ -97,13 +97,14 @@ PageFileResult LoadPageFile(MemoryImage &image, Page page, const QString &fileNa
     if (page == Page::Print && !IsWrittenReceipt(slice))
         return Refused(PageFileFault::NotReceipt,
                        QStringLiteral("%1 is no receipt template file: bytes 1..8 are not the template's "
-                                      "printer prologue").arg(fileName),
+                                      "printer prologue")
+                           .arg(fileName),
                        TextId::NotReceiptFile);
     if (page == Page::ExtInd && !IsWrittenIndicators(slice))
-        return Refused(PageFileFault::NotIndicators,
-                       QStringLiteral("%1 is no indicator settings file: it holds a value no indicator has")
-                           .arg(fileName),
-                       TextId::NotIndicatorFile);
+        return Refused(
+            PageFileFault::NotIndicators,
+            QStringLiteral("%1 is no indicator settings file: it holds a value no indicator has").arg(fileName),
+            TextId::NotIndicatorFile);
     std::copy(slice.cbegin(), slice.cend(), image.begin() + file->range.first);
     return {};
 }

@@ -33,10 +33,7 @@ IndicatorLists NewIndicatorLists()
     return lists;
 }
 
-void SetArchiveGridTitle(StringGrid &grid)
-{
-    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
-}
+void SetArchiveGridTitle(StringGrid &grid) { grid.setCell(0, 0, Text(TextId::RowNumberTitle)); }
 
 TableGrid NewArchiveGrid()
 {

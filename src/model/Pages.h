@@ -63,9 +63,9 @@ EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode);
 // and their suffix, or (measurements) a text export of the grid.
 struct PageFile
 {
-    AddressRange range;  // empty for a text export
-    const char *suffix;  // without the dot
-    bool imageSlice;     // false: the grid saved as text, never opened
+    AddressRange range; // empty for a text export
+    const char *suffix; // without the dot
+    bool imageSlice;    // false: the grid saved as text, never opened
 };
 
 // The file of a page; null for the general page, which has none.

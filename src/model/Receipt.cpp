@@ -28,7 +28,6 @@ constexpr int kPrologueCountAddress = kReceiptPrologueFirst + int(kHeaderCountBy
 constexpr quint8 kNewParamsVersion = 4;
 constexpr int kLastOldParam = 7; // "<Температура>"
 
-
 int endMarkIndex() { return int(PrintParams().size()) - 1; }
 
 int shownCount(quint8 value) { return std::clamp(int(value), kReceiptCountMin, kReceiptCountMax); }
@@ -104,8 +103,8 @@ void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid,
     counts.copies = shownCount(image[kReceiptCopiesAddress]);
 }
 
-EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGrid &grid,
-                                              const ReceiptCounts &counts, quint8 versionCode)
+EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGrid &grid, const ReceiptCounts &counts,
+                                              quint8 versionCode)
 {
     std::fill(image.begin() + kReceiptClearFirst, image.begin() + kReceiptClearLast + 1, quint8(0));
     m_printHeader[kHeaderCountByte] = quint8(counts.blankLinesStart);

@@ -26,8 +26,7 @@ struct ReceiptCounts
     int copies = 1;          // SpinEdit3: image byte 192
     friend bool operator==(const ReceiptCounts &a, const ReceiptCounts &b)
     {
-        return a.blankLinesStart == b.blankLinesStart && a.blankLinesEnd == b.blankLinesEnd
-            && a.copies == b.copies;
+        return a.blankLinesStart == b.blankLinesStart && a.blankLinesEnd == b.blankLinesEnd && a.copies == b.copies;
     }
 };
 
@@ -57,8 +56,8 @@ public:
     // (after encoding the rows up to the refused one) a parameter that the
     // version code does not know, and a template that does not fit its area;
     // the result then names the row and column to move to and the message.
-    EncodeResult StorePrintTemplate(MemoryImage &image, const StringGrid &grid,
-                                    const ReceiptCounts &counts, quint8 versionCode);
+    EncodeResult StorePrintTemplate(MemoryImage &image, const StringGrid &grid, const ReceiptCounts &counts,
+                                    quint8 versionCode);
 
 private:
     PrinterBytes m_printHeader{0x1B, 0x74, 0x11, 0x1B, 0x64, 0x03, 0x00, 0x01};

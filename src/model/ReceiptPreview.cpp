@@ -40,11 +40,11 @@ struct ExampleValue
 };
 
 const ExampleValue kExamples[] = {
-    {TextId::PrintMeasurement, true, 1},      {TextId::PrintFat, false, 3.45},
-    {TextId::PrintProtein, false, 3.12},      {TextId::PrintDensity, false, 1028.5},
-    {TextId::PrintSomo, false, 8.45},         {TextId::PrintAddedWater, false, 0},
-    {TextId::PrintTemperature, false, 18.5},  {TextId::PrintLactose, false, 4.7},
-    {TextId::PrintSalts, false, 0.7},         {TextId::PrintSmo, false, 11.9},
+    {TextId::PrintMeasurement, true, 1},        {TextId::PrintFat, false, 3.45},
+    {TextId::PrintProtein, false, 3.12},        {TextId::PrintDensity, false, 1028.5},
+    {TextId::PrintSomo, false, 8.45},           {TextId::PrintAddedWater, false, 0},
+    {TextId::PrintTemperature, false, 18.5},    {TextId::PrintLactose, false, 4.7},
+    {TextId::PrintSalts, false, 0.7},           {TextId::PrintSmo, false, 11.9},
     {TextId::PrintFreezingPoint, false, -0.52}, {TextId::PrintHomogenization, false, 85},
     {TextId::PrintOutputSignal, false, 2.5},
 };
@@ -78,7 +78,10 @@ class PrinterReader
 {
 public:
     PrinterReader(const MemoryImage &image, const ReceiptValues &values, int width, ReceiptPreview &preview)
-        : m_image(image), m_values(values), m_width(std::max(width, 1)), m_preview(preview)
+        : m_image(image)
+        , m_values(values)
+        , m_width(std::max(width, 1))
+        , m_preview(preview)
     {
     }
 
@@ -164,8 +167,8 @@ ReceiptValues ExampleReceiptValues(const QLocale &locale)
     values.example = QVector<bool>(params.size(), false);
     for (const ExampleValue &example : kExamples) {
         const int index = int(params.indexOf(Text(example.param)));
-        values.texts[index] = example.count ? locale.toString(qint64(example.value))
-                                            : FormatMeasuredValue(example.value, locale);
+        values.texts[index] =
+            example.count ? locale.toString(qint64(example.value)) : FormatMeasuredValue(example.value, locale);
         values.example[index] = true;
     }
     return values;

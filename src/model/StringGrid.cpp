@@ -9,9 +9,6 @@ void ClearGrid(StringGrid &grid)
             grid.setCell(col, row, QString());
 }
 
-void SpreadColumns(StringGrid &grid)
-{
-    grid.setDefaultColWidth(grid.clientWidth() / qMax(1, grid.colCount()) - 1);
-}
+void SpreadColumns(StringGrid &grid) { grid.setDefaultColWidth(grid.clientWidth() / qMax(1, grid.colCount()) - 1); }
 
 } // namespace tamers2

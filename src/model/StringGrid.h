@@ -36,8 +36,10 @@ class TableGrid : public StringGrid
 {
 public:
     TableGrid(int colCount = 5, int rowCount = 5, int defaultColWidth = 64, int clientWidth = 320)
-        : m_colCount(colCount), m_rowCount(rowCount), m_defaultColWidth(defaultColWidth),
-          m_clientWidth(clientWidth)
+        : m_colCount(colCount)
+        , m_rowCount(rowCount)
+        , m_defaultColWidth(defaultColWidth)
+        , m_clientWidth(clientWidth)
     {
     }
 

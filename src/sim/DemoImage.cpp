@@ -14,10 +14,7 @@ namespace tamers2::sim {
 
 namespace {
 
-quint8 Bcd(int value)
-{
-    return quint8((value / 10) << 4 | (value % 10));
-}
+quint8 Bcd(int value) { return quint8((value / 10) << 4 | (value % 10)); }
 
 class ImageWriter
 {
@@ -121,12 +118,12 @@ void WriteArchive(MemoryImage &image)
         archive.byte(measurement % 5 + 1);
         archive.bytes({Bcd(when.date().day()), Bcd(when.date().month()), Bcd(when.date().year() % 100)});
         archive.bytes({Bcd(when.time().minute()), Bcd(when.time().hour())});
-        archive.real(around(8.1, 9.2));      // solids-not-fat, %
-        archive.real(around(1027.0, 1032.0)); // density, kg/m3
-        archive.real(around(2.9, 3.6));      // protein, %
+        archive.real(around(8.1, 9.2));                              // solids-not-fat, %
+        archive.real(around(1027.0, 1032.0));                        // density, kg/m3
+        archive.real(around(2.9, 3.6));                              // protein, %
         archive.real(measurement % 9 == 4 ? around(2.0, 6.0) : 0.0); // added water, %
-        archive.real(around(12.0, 16.0));    // output signal, mA
-        archive.real(around(4.4, 4.9));      // lactose, %
+        archive.real(around(12.0, 16.0));                            // output signal, mA
+        archive.real(around(4.4, 4.9));                              // lactose, %
         when = when.addSecs(37 * 60);
         if (when.time().hour() >= 18)
             when = QDateTime(when.date().addDays(1), QTime(7, 5 + measurement % 20));

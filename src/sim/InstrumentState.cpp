@@ -14,20 +14,14 @@ int FromBcd(quint8 byte)
     return tens <= 9 && units <= 9 ? tens * 10 + units : -1;
 }
 
-quint8 ToBcd(int value)
-{
-    return quint8(((value / 10) % 10) << 4 | (value % 10));
-}
+quint8 ToBcd(int value) { return quint8(((value / 10) % 10) << 4 | (value % 10)); }
 
 // The byte the stray-byte fault adds: tagged like a reply nibble, so nothing
 // but its position tells it from one.
 constexpr quint8 kStrayByte = 0x85;
 
 // 1 = Sunday .. 7 = Saturday, as the instrument counts.
-int InstrumentDayOfWeek(const QDate &date)
-{
-    return date.dayOfWeek() % 7 + 1;
-}
+int InstrumentDayOfWeek(const QDate &date) { return date.dayOfWeek() % 7 + 1; }
 
 } // namespace
 
@@ -53,8 +47,7 @@ void InstrumentState::setClock(const QDateTime &localTime)
 
 QDateTime InstrumentState::clock() const
 {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_clockSetAt);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - m_clockSetAt);
     const QDateTime fields = m_clockBase.addMSecs(elapsed.count());
     return QDateTime(fields.date(), fields.time());
 }
@@ -114,9 +107,7 @@ std::optional<std::vector<quint8>> InstrumentState::answer(const Request &reques
         if (address < 0)
             return std::nullopt;
         const quint8 value = m_memory[std::size_t(address)];
-        auto tag = [&]() -> quint8 {
-            return faults.randomHighNibbles ? quint8(m_random() & 0xF0) : quint8(0x80);
-        };
+        auto tag = [&]() -> quint8 { return faults.randomHighNibbles ? quint8(m_random() & 0xF0) : quint8(0x80); };
         reply = {quint8(tag() | (value & 0x0F)), quint8(tag() | (value >> 4))};
         ++m_steps;
         break;
@@ -154,9 +145,14 @@ std::optional<std::vector<quint8>> InstrumentState::answer(const Request &reques
         const QDateTime now = clock();
         const QDate date = now.date();
         const QTime time = now.time();
-        const quint8 clockBytes[8] = {ToBcd(time.second()), ToBcd(time.minute()), ToBcd(time.hour()),
-                                      ToBcd(date.day()),    ToBcd(date.month()),  quint8(InstrumentDayOfWeek(date)),
-                                      ToBcd(((date.year() - 2000) % 100 + 100) % 100), 0};
+        const quint8 clockBytes[8] = {ToBcd(time.second()),
+                                      ToBcd(time.minute()),
+                                      ToBcd(time.hour()),
+                                      ToBcd(date.day()),
+                                      ToBcd(date.month()),
+                                      quint8(InstrumentDayOfWeek(date)),
+                                      ToBcd(((date.year() - 2000) % 100 + 100) % 100),
+                                      0};
         for (quint8 byte : clockBytes) {
             reply.push_back(quint8(0x80 | (byte & 0x0F)));
             reply.push_back(quint8(0x80 | (byte >> 4)));
@@ -170,8 +166,8 @@ std::optional<std::vector<quint8>> InstrumentState::answer(const Request &reques
     }
     if (faults.shortReply)
         reply.pop_back();
-    const bool step = request.command == CmdReadLow || request.command == CmdReadHigh
-                      || request.command == CmdWriteLow || request.command == CmdWriteHigh;
+    const bool step = request.command == CmdReadLow || request.command == CmdReadHigh || request.command == CmdWriteLow
+                      || request.command == CmdWriteHigh;
     if (step && m_steps == faults.strayByteAfterStep)
         reply.push_back(kStrayByte);
     return reply;

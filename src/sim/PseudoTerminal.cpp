@@ -45,10 +45,7 @@ bool SameSettings(const termios &a, const termios &b)
 
 } // namespace
 
-PseudoTerminal::~PseudoTerminal()
-{
-    close();
-}
+PseudoTerminal::~PseudoTerminal() { close(); }
 
 bool PseudoTerminal::open(QString *error)
 {

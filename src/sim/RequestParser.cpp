@@ -8,10 +8,7 @@ namespace {
 
 constexpr int kHeaderLength = 5;
 
-bool HasTag(quint8 byte, quint8 tag)
-{
-    return (byte & 0xF0) == tag;
-}
+bool HasTag(quint8 byte, quint8 tag) { return (byte & 0xF0) == tag; }
 
 // Payload bytes after the header, or -1 for a code the instrument does not know.
 int PayloadLength(quint8 command)
@@ -34,10 +31,7 @@ int PayloadLength(quint8 command)
 }
 
 // Address and data nibbles carry the tag 0x8; the clock bytes are raw.
-bool PayloadTagged(quint8 command)
-{
-    return command != CmdSetTime;
-}
+bool PayloadTagged(quint8 command) { return command != CmdSetTime; }
 
 } // namespace
 

@@ -146,10 +146,7 @@ SimInstrument::SimInstrument(const SimOptions &options)
 {
 }
 
-SimInstrument::~SimInstrument()
-{
-    stop();
-}
+SimInstrument::~SimInstrument() { stop(); }
 
 bool SimInstrument::start(QString *error)
 {
@@ -198,44 +195,20 @@ QString SimInstrument::portName() const
     return d->portName;
 }
 
-std::shared_ptr<SimDevice> SimInstrument::device() const
-{
-    return d->device;
-}
+std::shared_ptr<SimDevice> SimInstrument::device() const { return d->device; }
 
-MemoryImage SimInstrument::memory() const
-{
-    return d->device->memory();
-}
+MemoryImage SimInstrument::memory() const { return d->device->memory(); }
 
-void SimInstrument::setMemory(const MemoryImage &image)
-{
-    d->device->setMemory(image);
-}
+void SimInstrument::setMemory(const MemoryImage &image) { d->device->setMemory(image); }
 
-SimOptions SimInstrument::options() const
-{
-    return d->device->options();
-}
+SimOptions SimInstrument::options() const { return d->device->options(); }
 
-void SimInstrument::setOptions(const SimOptions &options)
-{
-    d->device->setOptions(options);
-}
+void SimInstrument::setOptions(const SimOptions &options) { d->device->setOptions(options); }
 
-QDateTime SimInstrument::clock() const
-{
-    return d->device->clock();
-}
+QDateTime SimInstrument::clock() const { return d->device->clock(); }
 
-int SimInstrument::stepCount() const
-{
-    return d->device->stepCount();
-}
+int SimInstrument::stepCount() const { return d->device->stepCount(); }
 
-int SimInstrument::requestCount() const
-{
-    return d->device->requestCount();
-}
+int SimInstrument::requestCount() const { return d->device->requestCount(); }
 
 } // namespace tamers2::sim

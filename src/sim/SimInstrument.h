@@ -29,8 +29,9 @@ struct SimOptions
 {
     quint16 deviceNumber = 0;
     quint8 versionCode = 4;
-    QDateTime clockStart;      // the instrument clock at start; null: the computer's local time
-    int lineBaud = 0;          // 0: reply at once; otherwise wait the line time of request and reply at this rate, 11 bits a character
+    QDateTime clockStart; // the instrument clock at start; null: the computer's local time
+    int lineBaud =
+        0; // 0: reply at once; otherwise wait the line time of request and reply at this rate, 11 bits a character
     SimFaults faults;
 };
 

@@ -7,8 +7,8 @@
 namespace tamers2::sim {
 
 SimSerialPort::SimSerialPort(std::shared_ptr<SimDevice> device, QString name)
-    : m_device(std::move(device)),
-      m_name(std::move(name))
+    : m_device(std::move(device))
+    , m_name(std::move(name))
 {
 }
 
@@ -22,8 +22,8 @@ bool SimSerialPort::open(const QString &name)
     close();
     m_error.clear();
     if (name != m_name) {
-        m_error = QStringLiteral("cannot open port %1: no such port (the simulated instrument is on %2)")
-                      .arg(name, m_name);
+        m_error =
+            QStringLiteral("cannot open port %1: no such port (the simulated instrument is on %2)").arg(name, m_name);
         return false;
     }
     m_open = true;
@@ -88,10 +88,7 @@ qint64 SimSerialPort::read(quint8 *buffer, qint64 count)
     return received;
 }
 
-QString SimSerialPort::errorText() const
-{
-    return m_error;
-}
+QString SimSerialPort::errorText() const { return m_error; }
 
 qint64 SimSerialPort::fail(const char *operation)
 {

@@ -43,25 +43,40 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tamers2-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "A simulated milk-analyser instrument on a pseudo-terminal. The first line of output is "
-        "the port to open (such as /dev/pts/5); it serves until interrupted."));
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated milk-analyser instrument on a pseudo-terminal. The first line of output is "
+                       "the port to open (such as /dev/pts/5); it serves until interrupted."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
-        {QStringLiteral("image"), QStringLiteral("Start the memory from a snapshot file (at least 2048 bytes; the rest of memory 0xFF)."), QStringLiteral("file")},
-        {QStringLiteral("demo"), QStringLiteral("Start the memory from the demonstration image: version text, receipt, indicators, archive.")},
-        {QStringLiteral("device"), QStringLiteral("The instrument number, 0..65535 (default 0)."), QStringLiteral("n"), QStringLiteral("0")},
-        {QStringLiteral("version-code"), QStringLiteral("The version code the instrument reports, 0..255 (default 4)."), QStringLiteral("n"), QStringLiteral("4")},
-        {QStringLiteral("clock"), QStringLiteral("The instrument clock at start (default: the computer's local time)."), QStringLiteral("yyyy-MM-dd HH:mm:ss")},
-        {QStringLiteral("line-baud"), QStringLiteral("Reply after the line time of request and reply at this bit rate, 11 bits a character (0: at once)."), QStringLiteral("n"), QStringLiteral("0")},
+        {QStringLiteral("image"),
+         QStringLiteral("Start the memory from a snapshot file (at least 2048 bytes; the rest of memory 0xFF)."),
+         QStringLiteral("file")},
+        {QStringLiteral("demo"),
+         QStringLiteral("Start the memory from the demonstration image: version text, receipt, indicators, archive.")},
+        {QStringLiteral("device"), QStringLiteral("The instrument number, 0..65535 (default 0)."), QStringLiteral("n"),
+         QStringLiteral("0")},
+        {QStringLiteral("version-code"), QStringLiteral("The version code the instrument reports, 0..255 (default 4)."),
+         QStringLiteral("n"), QStringLiteral("4")},
+        {QStringLiteral("clock"), QStringLiteral("The instrument clock at start (default: the computer's local time)."),
+         QStringLiteral("yyyy-MM-dd HH:mm:ss")},
+        {QStringLiteral("line-baud"),
+         QStringLiteral(
+             "Reply after the line time of request and reply at this bit rate, 11 bits a character (0: at once)."),
+         QStringLiteral("n"), QStringLiteral("0")},
         {QStringLiteral("mute"), QStringLiteral("Fault: never answer anything.")},
-        {QStringLiteral("wrong-echo"), QStringLiteral("Fault: version and clock replies echo another instrument number.")},
+        {QStringLiteral("wrong-echo"),
+         QStringLiteral("Fault: version and clock replies echo another instrument number.")},
         {QStringLiteral("short-reply"), QStringLiteral("Fault: every reply lacks its last byte.")},
-        {QStringLiteral("mute-after"), QStringLiteral("Fault: stop answering anything after k read or write steps."), QStringLiteral("k")},
+        {QStringLiteral("mute-after"), QStringLiteral("Fault: stop answering anything after k read or write steps."),
+         QStringLiteral("k")},
         {QStringLiteral("wrong-write-echo"), QStringLiteral("Fault: write replies differ from the data sent.")},
-        {QStringLiteral("delay"), QStringLiteral("Fault: wait this many extra milliseconds before every reply."), QStringLiteral("ms"), QStringLiteral("0")},
+        {QStringLiteral("delay"), QStringLiteral("Fault: wait this many extra milliseconds before every reply."),
+         QStringLiteral("ms"), QStringLiteral("0")},
         {QStringLiteral("random-high-nibbles"), QStringLiteral("Fault: read replies carry random high nibbles.")},
-        {QStringLiteral("stray-byte-after"), QStringLiteral("Fault: one extra byte follows the reply of read or write step k (from 1), as line noise would add."), QStringLiteral("k")},
+        {QStringLiteral("stray-byte-after"),
+         QStringLiteral(
+             "Fault: one extra byte follows the reply of read or write step k (from 1), as line noise would add."),
+         QStringLiteral("k")},
     };
     parser.addOptions(options);
     parser.process(app);

@@ -21,22 +21,41 @@ QStringList listOf(std::initializer_list<TextId> ids)
 const QStringList &IndicatorParams()
 {
     static const QStringList list = listOf({
-        TextId::Temperature, TextId::Fat, TextId::Somo, TextId::Density,
-        TextId::Protein, TextId::AddedWater, TextId::Lactose, TextId::Salts,
-        TextId::Smo, TextId::FreezingPoint, TextId::Homogenization, TextId::OutputSignal,
+        TextId::Temperature,
+        TextId::Fat,
+        TextId::Somo,
+        TextId::Density,
+        TextId::Protein,
+        TextId::AddedWater,
+        TextId::Lactose,
+        TextId::Salts,
+        TextId::Smo,
+        TextId::FreezingPoint,
+        TextId::Homogenization,
+        TextId::OutputSignal,
     });
     return list;
 }
 
 const QStringList &PrintParams()
 {
-    static const QStringList list = QStringList{QString()} + listOf({
-        TextId::PrintMeasurement, TextId::PrintFat, TextId::PrintProtein,
-        TextId::PrintDensity, TextId::PrintSomo, TextId::PrintAddedWater,
-        TextId::PrintTemperature, TextId::PrintLactose, TextId::PrintSalts,
-        TextId::PrintSmo, TextId::PrintFreezingPoint, TextId::PrintHomogenization,
-        TextId::PrintOutputSignal, TextId::PrintEndMark,
-    });
+    static const QStringList list = QStringList{QString()}
+                                    + listOf({
+                                        TextId::PrintMeasurement,
+                                        TextId::PrintFat,
+                                        TextId::PrintProtein,
+                                        TextId::PrintDensity,
+                                        TextId::PrintSomo,
+                                        TextId::PrintAddedWater,
+                                        TextId::PrintTemperature,
+                                        TextId::PrintLactose,
+                                        TextId::PrintSalts,
+                                        TextId::PrintSmo,
+                                        TextId::PrintFreezingPoint,
+                                        TextId::PrintHomogenization,
+                                        TextId::PrintOutputSignal,
+                                        TextId::PrintEndMark,
+                                    });
     return list;
 }
 
@@ -45,9 +64,18 @@ const QStringList &MeasurementColumns()
     // Differs from IndicatorParams in one place: the output signal follows
     // the added water directly.
     static const QStringList list = listOf({
-        TextId::Temperature, TextId::Fat, TextId::Somo, TextId::Density,
-        TextId::Protein, TextId::AddedWater, TextId::OutputSignal, TextId::Lactose,
-        TextId::Salts, TextId::Smo, TextId::FreezingPoint, TextId::Homogenization,
+        TextId::Temperature,
+        TextId::Fat,
+        TextId::Somo,
+        TextId::Density,
+        TextId::Protein,
+        TextId::AddedWater,
+        TextId::OutputSignal,
+        TextId::Lactose,
+        TextId::Salts,
+        TextId::Smo,
+        TextId::FreezingPoint,
+        TextId::Homogenization,
     });
     return list;
 }

@@ -5,10 +5,7 @@ namespace tamers2 {
 namespace {
 
 // C0 and C1 controls, DEL, and the Unicode line and paragraph separators.
-bool isControl(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 
 QString escaped(char32_t c)
 {

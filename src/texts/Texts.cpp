@@ -8,148 +8,147 @@ namespace {
 
 // Kept in the declared order of TextId; the static_assert below checks the count.
 const char *const kTexts[] = {
-    "Тамерс2 - Конфигуратор", // WindowCaption
-    "Ошибка", // ErrorCaption
-    "Ошибка чтения файла", // FileReadError
-    "Ошибка записи файла", // FileWriteError
-    "Ошибка открытия порта", // PortOpenError
-    "Прибор не отвечает", // DeviceNoAnswer
-    "Порт", // PortLabel
-    "Прибор", // DeviceLabel
-    "Остановить", // Stop
-    "Читать из файла", // OpenFromFile
-    "Сохранить в файл", // SaveToFile
-    "Читать из прибора", // ReadFromDevice
-    "Записать в прибор", // WriteToDevice
-    "Время в приборе", // DeviceTimeLabel
-    "Сохранить полный снимок", // SaveFullSnapshot
-    "Сделать полный снимок прибора", // TakeFullSnapshot
-    "Установить время", // SetTime
-    "Действие не завершено", // ActionNotCompleted
-    "Время и дата установлены", // TimeAndDateSet
-    "Версия прибора не поддерживает это действие", // VersionNotSupported
-    " не существует в этой версии прибора", // ParamMissingTail
-    "№ ст", // RowNumberTitle
-    "  Текст", // TextColumnTitle
-    "Параметр", // Parameter
-    "файлы для печати", // PrintFilesFilter
-    "файлы внешней индикации", // IndicatorFilesFilter
-    "двоичные файлы", // BinaryFilesFilter
-    "текстовые файлы", // TextFilesFilter
-    "Версия программы", // ProgramVersionLabel
-    "копий", // CopiesLabel
-    "пустых строк в конце", // BlankLinesEndLabel
-    "пустых строк в начале", // BlankLinesStartLabel
-    "Общие", // TabMainCaption
-    "Печать", // TabPrintCaption
-    "Внеш.инд", // TabExtIndCaption
-    "Измерения", // TabLastMeasCaption
-    "Общая информация", // GeneralInfoGroup
-    "Настройка внешней индикации", // ExtIndGroup
-    "№ гр.", // GroupNumberTitle
-    "Температура", // Temperature
-    "Жир", // Fat
-    "СОМО", // Somo
-    "Плотность", // Density
-    "Белок", // Protein
-    "Доб.вода", // AddedWater
-    "Лактоза", // Lactose
-    "Соли", // Salts
-    "СМО", // Smo
-    "Т.замерзания", // FreezingPoint
-    "Ст.гомогенизации", // Homogenization
-    "Вых.сигнал", // OutputSignal
-    "Время", // TimeTitle
-    "Дата", // DateTitle
-    "<Измерение>", // PrintMeasurement
-    "<Температура>", // PrintTemperature
-    "<Жир>", // PrintFat
-    "<СОМО>", // PrintSomo
-    "<Плотность>", // PrintDensity
-    "<Белок>", // PrintProtein
-    "<Доб.вода>", // PrintAddedWater
-    "<Лактоза>", // PrintLactose
-    "<Соли>", // PrintSalts
-    "<СМО>", // PrintSmo
-    "<Т.замерзания>", // PrintFreezingPoint
-    "<Ст.гомогенизации>", // PrintHomogenization
-    "<Вых.сигнал>", // PrintOutputSignal
-    "<Конец чека>", // PrintEndMark
+    "Тамерс2 - Конфигуратор",                              // WindowCaption
+    "Ошибка",                                              // ErrorCaption
+    "Ошибка чтения файла",                                 // FileReadError
+    "Ошибка записи файла",                                 // FileWriteError
+    "Ошибка открытия порта",                               // PortOpenError
+    "Прибор не отвечает",                                  // DeviceNoAnswer
+    "Порт",                                                // PortLabel
+    "Прибор",                                              // DeviceLabel
+    "Остановить",                                          // Stop
+    "Читать из файла",                                     // OpenFromFile
+    "Сохранить в файл",                                    // SaveToFile
+    "Читать из прибора",                                   // ReadFromDevice
+    "Записать в прибор",                                   // WriteToDevice
+    "Время в приборе",                                     // DeviceTimeLabel
+    "Сохранить полный снимок",                             // SaveFullSnapshot
+    "Сделать полный снимок прибора",                       // TakeFullSnapshot
+    "Установить время",                                    // SetTime
+    "Действие не завершено",                               // ActionNotCompleted
+    "Время и дата установлены",                            // TimeAndDateSet
+    "Версия прибора не поддерживает это действие",         // VersionNotSupported
+    " не существует в этой версии прибора",                // ParamMissingTail
+    "№ ст",                                                // RowNumberTitle
+    "  Текст",                                             // TextColumnTitle
+    "Параметр",                                            // Parameter
+    "файлы для печати",                                    // PrintFilesFilter
+    "файлы внешней индикации",                             // IndicatorFilesFilter
+    "двоичные файлы",                                      // BinaryFilesFilter
+    "текстовые файлы",                                     // TextFilesFilter
+    "Версия программы",                                    // ProgramVersionLabel
+    "копий",                                               // CopiesLabel
+    "пустых строк в конце",                                // BlankLinesEndLabel
+    "пустых строк в начале",                               // BlankLinesStartLabel
+    "Общие",                                               // TabMainCaption
+    "Печать",                                              // TabPrintCaption
+    "Внеш.инд",                                            // TabExtIndCaption
+    "Измерения",                                           // TabLastMeasCaption
+    "Общая информация",                                    // GeneralInfoGroup
+    "Настройка внешней индикации",                         // ExtIndGroup
+    "№ гр.",                                               // GroupNumberTitle
+    "Температура",                                         // Temperature
+    "Жир",                                                 // Fat
+    "СОМО",                                                // Somo
+    "Плотность",                                           // Density
+    "Белок",                                               // Protein
+    "Доб.вода",                                            // AddedWater
+    "Лактоза",                                             // Lactose
+    "Соли",                                                // Salts
+    "СМО",                                                 // Smo
+    "Т.замерзания",                                        // FreezingPoint
+    "Ст.гомогенизации",                                    // Homogenization
+    "Вых.сигнал",                                          // OutputSignal
+    "Время",                                               // TimeTitle
+    "Дата",                                                // DateTitle
+    "<Измерение>",                                         // PrintMeasurement
+    "<Температура>",                                       // PrintTemperature
+    "<Жир>",                                               // PrintFat
+    "<СОМО>",                                              // PrintSomo
+    "<Плотность>",                                         // PrintDensity
+    "<Белок>",                                             // PrintProtein
+    "<Доб.вода>",                                          // PrintAddedWater
+    "<Лактоза>",                                           // PrintLactose
+    "<Соли>",                                              // PrintSalts
+    "<СМО>",                                               // PrintSmo
+    "<Т.замерзания>",                                      // PrintFreezingPoint
+    "<Ст.гомогенизации>",                                  // PrintHomogenization
+    "<Вых.сигнал>",                                        // PrintOutputSignal
+    "<Конец чека>",                                        // PrintEndMark
     "Шаблон чека не помещается в память прибора, строка ", // TemplateDoesNotFit
     "Нет прав на порт: добавьте пользователя в группу dialout "
-    "(sudo usermod -aG dialout $USER) и войдите в систему заново", // PortPermissionHint
-    "осталось", // TimeLeft
-    "Имитатор прибора", // SimulatedInstrument
-    "пример", // ExampleValuesLabel
-    "В приборе теперь частично записанный шаблон чека: запишите его снова", // PartlyWrittenReceipt
-    "В приборе теперь частично записанные настройки внешней индикации: запишите их снова", // PartlyWrittenIndicators
-    "Действие остановлено оператором", // StoppedByOperator
-    "Этот файл не шаблон чека, записанный программой; ничего не загружено", // NotReceiptFile
+    "(sudo usermod -aG dialout $USER) и войдите в систему заново",                          // PortPermissionHint
+    "осталось",                                                                             // TimeLeft
+    "Имитатор прибора",                                                                     // SimulatedInstrument
+    "пример",                                                                               // ExampleValuesLabel
+    "В приборе теперь частично записанный шаблон чека: запишите его снова",                 // PartlyWrittenReceipt
+    "В приборе теперь частично записанные настройки внешней индикации: запишите их снова",  // PartlyWrittenIndicators
+    "Действие остановлено оператором",                                                      // StoppedByOperator
+    "Этот файл не шаблон чека, записанный программой; ничего не загружено",                 // NotReceiptFile
     "Этот файл не настройки внешней индикации, записанные программой; ничего не загружено", // NotIndicatorFile
-    "Нужен файл с расширением .", // WrongFileSuffix
-    "Запись в прибор не завершена. Прервать?", // CloseDuringWrite
+    "Нужен файл с расширением .",                                                           // WrongFileSuffix
+    "Запись в прибор не завершена. Прервать?",                                              // CloseDuringWrite
     "Ни в одной строке нет метки <Конец чека>: в прибор уйдут все 49 строк, а 49-я "
-    "строка и число пустых строк в конце не прочитаются обратно. Продолжить?", // NoEndMarkWarning
-    "Символ «%1» нельзя напечатать: его нет в кодовой странице 866", // CharNotInOem
-    "Номер прибора: целое число от 0 до 65535", // DeviceNumberRange
-    "Введите номер прибора: целое число от 0 до 65535", // DeviceNumberEmpty
-    "Порт %1 не найден: проверьте, что кабель подключён, и выберите порт заново", // PortMissingDetail
-    "Порт %1 занят другой программой: закройте её и повторите", // PortBusyDetail
-    "Нет прав на порт %1", // PortDeniedDetail
-    "Порт %1 не открылся", // PortNotOpenedDetail
-    "Прибор № %1 не ответил на порту %2: проверьте кабель, порт и номер прибора", // NoAnswerDetail
-    "На порту %1 ответил прибор № %2, а не № %3: проверьте номер прибора", // WrongDeviceDetail
+    "строка и число пустых строк в конце не прочитаются обратно. Продолжить?",        // NoEndMarkWarning
+    "Символ «%1» нельзя напечатать: его нет в кодовой странице 866",                  // CharNotInOem
+    "Номер прибора: целое число от 0 до 65535",                                       // DeviceNumberRange
+    "Введите номер прибора: целое число от 0 до 65535",                               // DeviceNumberEmpty
+    "Порт %1 не найден: проверьте, что кабель подключён, и выберите порт заново",     // PortMissingDetail
+    "Порт %1 занят другой программой: закройте её и повторите",                       // PortBusyDetail
+    "Нет прав на порт %1",                                                            // PortDeniedDetail
+    "Порт %1 не открылся",                                                            // PortNotOpenedDetail
+    "Прибор № %1 не ответил на порту %2: проверьте кабель, порт и номер прибора",     // NoAnswerDetail
+    "На порту %1 ответил прибор № %2, а не № %3: проверьте номер прибора",            // WrongDeviceDetail
     "Связь на порту %1 прервалась во время обмена с прибором № %2: проверьте кабель", // LineBrokenDetail
-    "Прибор № %1 на порту %2 дал неверный ответ", // BadReplyDetail
-    "Прибор № %1 на порту %2 подтвердил не те байты, что ему были посланы", // WrongWriteEchoDetail
-    "Шаблон чека записан в прибор № %1 (%2)", // ReceiptWrittenStatus
-    "Настройки внешней индикации записаны в прибор № %1 (%2)", // IndicatorsWrittenStatus
-    "Шаблон чека прочитан из прибора № %1 (%2)", // ReceiptReadStatus
-    "Настройки внешней индикации прочитаны из прибора № %1 (%2)", // IndicatorsReadStatus
-    "Версия программы прочитана из прибора № %1 (%2)", // VersionReadStatus
-    "Измерения прочитаны из прибора № %1 (%2)", // ArchiveReadStatus
-    "Полный снимок прочитан из прибора № %1 (%2)", // SnapshotReadStatus
-    "%1 байт за %2 с", // BytesInTime
-    "прибор № %1 (%2)", // DeviceAndPort
-    "Время и дата установлены в приборе № %1 (%2)", // TimeSetStatus
-    "Сохранено в файл %1", // FileSavedStatus
-    "Прочитано из файла %1", // FileOpenedStatus
-    "Журнал", // LogButton
-    "Найти прибор", // FindDevice
-    "Поиск прибора", // FindDeviceTitle
-    "Номера с", // ScanNumbersFrom
-    "по", // ScanNumbersTo
-    "Искать", // ScanStart
-    "Номер", // ScanNumberTitle
-    "Версия", // ScanVersionTitle
-    "Программа", // ScanVersionTextTitle
-    "Опрошено", // ScanAsked
-    "из", // ScanOf
-    "Ни один номер не ответил", // ScanNothingFound
-    "Выберите прибор двойным щелчком или кнопкой «Выбрать»", // ScanChooseHint
-    "Выбрать", // ScanChoose
-    "Закрыть", // ScanClose
-    "Номер прибора можно узнать кнопкой «Найти прибор»", // ScanHint
-    "Открыть снимок…", // OpenSnapshot
-    "снимок", // SnapshotShown
-    "О программе", // AboutProgram
-    "Версия программы", // AboutVersion
-    "копия", // CopyOne
-    "копии", // CopiesFew
-    "Чек", // ReceiptPreviewTitle
-    "32 знака (58 мм)", // PaperWidth32
-    "42 знака (80 мм)", // PaperWidth42
-    "48 знаков (80 мм)", // PaperWidth48
-    "Строка длиннее бумаги: %1 зн. при ширине %2 зн.", // LineTooWide
-    "Таблица", // ShowTable
-    "График", // ShowChart
-    "без второго", // NoSecondColumn
-    "Сохранить график…", // SaveChart
-    "изображения PNG или SVG", // ImageFilesFilter
-    "Нет измерений для графика", // NothingToChart
+    "Прибор № %1 на порту %2 дал неверный ответ",                                     // BadReplyDetail
+    "Прибор № %1 на порту %2 подтвердил не те байты, что ему были посланы",           // WrongWriteEchoDetail
+    "Шаблон чека записан в прибор № %1 (%2)",                                         // ReceiptWrittenStatus
+    "Настройки внешней индикации записаны в прибор № %1 (%2)",                        // IndicatorsWrittenStatus
+    "Шаблон чека прочитан из прибора № %1 (%2)",                                      // ReceiptReadStatus
+    "Настройки внешней индикации прочитаны из прибора № %1 (%2)",                     // IndicatorsReadStatus
+    "Версия программы прочитана из прибора № %1 (%2)",                                // VersionReadStatus
+    "Измерения прочитаны из прибора № %1 (%2)",                                       // ArchiveReadStatus
+    "Полный снимок прочитан из прибора № %1 (%2)",                                    // SnapshotReadStatus
+    "%1 байт за %2 с",                                                                // BytesInTime
+    "прибор № %1 (%2)",                                                               // DeviceAndPort
+    "Время и дата установлены в приборе № %1 (%2)",                                   // TimeSetStatus
+    "Сохранено в файл %1",                                                            // FileSavedStatus
+    "Прочитано из файла %1",                                                          // FileOpenedStatus
+    "Журнал",                                                                         // LogButton
+    "Найти прибор",                                                                   // FindDevice
+    "Поиск прибора",                                                                  // FindDeviceTitle
+    "Номера с",                                                                       // ScanNumbersFrom
+    "по",                                                                             // ScanNumbersTo
+    "Искать",                                                                         // ScanStart
+    "Номер",                                                                          // ScanNumberTitle
+    "Версия",                                                                         // ScanVersionTitle
+    "Программа",                                                                      // ScanVersionTextTitle
+    "Опрошено",                                                                       // ScanAsked
+    "из",                                                                             // ScanOf
+    "Ни один номер не ответил",                                                       // ScanNothingFound
+    "Выберите прибор двойным щелчком или кнопкой «Выбрать»",                          // ScanChooseHint
+    "Выбрать",                                                                        // ScanChoose
+    "Закрыть",                                                                        // ScanClose
+    "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
+    "Открыть снимок…",                                                                // OpenSnapshot
+    "снимок",                                                                         // SnapshotShown
+    "О программе",                                                                    // AboutProgram
+    "Версия программы",                                                               // AboutVersion
+    "копия",                                                                          // CopyOne
+    "копии",                                                                          // CopiesFew
+    "Чек",                                                                            // ReceiptPreviewTitle
+    "32 знака (58 мм)",                                                               // PaperWidth32
+    "42 знака (80 мм)",                                                               // PaperWidth42
+    "48 знаков (80 мм)",                                                              // PaperWidth48
+    "Строка длиннее бумаги: %1 зн. при ширине %2 зн.",                                // LineTooWide
+    "Таблица",                                                                        // ShowTable
+    "График",                                                                         // ShowChart
+    "без второго",                                                                    // NoSecondColumn
+    "Сохранить график…",                                                              // SaveChart
+    "изображения PNG или SVG",                                                        // ImageFilesFilter
+    "Нет измерений для графика",                                                      // NothingToChart
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count),
-              "every TextId needs exactly one text");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 
 } // namespace
 

@@ -40,7 +40,7 @@ QString PointText(const QString &title, const QPointF &point)
     const QLocale locale;
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
     return locale.toString(time, QLocale::ShortFormat) + QLatin1Char('\n') + title + QStringLiteral(": ")
-        + FormatMeasuredValue(point.y(), locale);
+           + FormatMeasuredValue(point.y(), locale);
 }
 
 // The grid column chosen in `box`, or 0.
@@ -48,7 +48,8 @@ int ChosenColumn(const QComboBox *box) { return box->currentIndex() < 0 ? 0 : bo
 
 } // namespace
 
-ArchiveChartView::ArchiveChartView(QWidget *parent) : QWidget(parent)
+ArchiveChartView::ArchiveChartView(QWidget *parent)
+    : QWidget(parent)
 {
     auto *showTable = new QToolButton(this);
     auto *showChart = new QToolButton(this);
@@ -93,9 +94,8 @@ ArchiveChartView::ArchiveChartView(QWidget *parent) : QWidget(parent)
     layout->addLayout(bar);
     layout->addWidget(m_view, 1);
 
-    connect(modes, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *, bool) {
-        setChartShown(m_showChart->isChecked());
-    });
+    connect(modes, &QButtonGroup::buttonToggled, this,
+            [this](QAbstractButton *, bool) { setChartShown(m_showChart->isChecked()); });
     connect(m_first, &QComboBox::currentIndexChanged, this, &ArchiveChartView::draw);
     connect(m_second, &QComboBox::currentIndexChanged, this, &ArchiveChartView::draw);
     connect(m_save, &QPushButton::clicked, this, &ArchiveChartView::askAndSave);

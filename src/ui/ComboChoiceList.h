@@ -10,7 +10,10 @@ namespace tamers2 {
 class ComboChoiceList : public ChoiceList
 {
 public:
-    explicit ComboChoiceList(QComboBox *combo) : m_combo(combo) {}
+    explicit ComboChoiceList(QComboBox *combo)
+        : m_combo(combo)
+    {
+    }
 
     void clear() override;
     void addItem(const QString &text) override;

@@ -56,11 +56,14 @@ struct Options
                                  QStringLiteral("With --sim: the simulated instrument's number, 0..65535 (default 0)."),
                                  QStringLiteral("n"), QStringLiteral("0")};
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or COM3, or a path such as /dev/pts/5)."),
+                            QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or "
+                                           "COM3, or a path such as /dev/pts/5)."),
                             QStringLiteral("name")};
-    QCommandLineOption screenshot{QStringLiteral("screenshot"),
-                                  QStringLiteral("Fill every page from a simulated instrument, save a picture of each page, of the receipt preview and of the chart into the folder, and exit."),
-                                  QStringLiteral("folder")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Fill every page from a simulated instrument, save a picture of each page, of the receipt "
+                       "preview and of the chart into the folder, and exit."),
+        QStringLiteral("folder")};
 };
 
 void SetUp(QCommandLineParser &parser, const Options &options)
@@ -149,10 +152,9 @@ int main(int argc, char **argv)
         form.AddPort(port);
     if (parser.isSet(options.sim) || screenshots) {
         // Its own port name reaches the simulator; every other one the computer's ports.
-        form.EEP1.setPortFactory(RoutePortName(sim::kSimPortName,
-                                               sim::SimSerialPort::Factory(MakeSimulator(!screenshots,
-                                                                                         quint16(simNumber))),
-                                               &QtSerialPort::create));
+        form.EEP1.setPortFactory(RoutePortName(
+            sim::kSimPortName, sim::SimSerialPort::Factory(MakeSimulator(!screenshots, quint16(simNumber))),
+            &QtSerialPort::create));
         form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
     }
 

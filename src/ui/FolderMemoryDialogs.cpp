@@ -7,15 +7,12 @@
 namespace tamers2 {
 
 FolderMemoryDialogs::FolderMemoryDialogs(OperatorDialogs &dialogs, StoredSettings &settings)
-    : m_dialogs(dialogs),
-      m_settings(settings)
+    : m_dialogs(dialogs)
+    , m_settings(settings)
 {
 }
 
-void FolderMemoryDialogs::showError(QWidget *parent, const QString &text)
-{
-    m_dialogs.showError(parent, text);
-}
+void FolderMemoryDialogs::showError(QWidget *parent, const QString &text) { m_dialogs.showError(parent, text); }
 
 void FolderMemoryDialogs::showInformation(QWidget *parent, const QString &caption, const QString &text)
 {

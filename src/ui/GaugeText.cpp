@@ -12,7 +12,7 @@ QString GaugeText(int percent, qint64 elapsedMs)
         return text;
     const qint64 leftSeconds = (elapsedMs * (100 - shown) / shown + 999) / 1000;
     text += QStringLiteral("  ") + Text(TextId::TimeLeft) + QLatin1Char(' ')
-        + QStringLiteral("%1:%2").arg(leftSeconds / 60).arg(leftSeconds % 60, 2, 10, QLatin1Char('0'));
+            + QStringLiteral("%1:%2").arg(leftSeconds / 60).arg(leftSeconds % 60, 2, 10, QLatin1Char('0'));
     return text;
 }
 

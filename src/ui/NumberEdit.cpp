@@ -11,7 +11,11 @@ namespace {
 class WholeNumberValidator : public QValidator
 {
 public:
-    explicit WholeNumberValidator(NumberEdit *edit) : QValidator(edit), m_edit(edit) {}
+    explicit WholeNumberValidator(NumberEdit *edit)
+        : QValidator(edit)
+        , m_edit(edit)
+    {
+    }
 
     State validate(QString &input, int &) const override
     {
@@ -49,7 +53,8 @@ private:
 
 } // namespace
 
-NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
+NumberEdit::NumberEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new WholeNumberValidator(this));
@@ -68,10 +73,7 @@ int NumberEdit::value() const
 
 bool NumberEdit::hasValue() const { return !text().isEmpty(); }
 
-void NumberEdit::setValue(int value)
-{
-    setText(QString::number(qBound(0, value, kMaximum)));
-}
+void NumberEdit::setValue(int value) { setText(QString::number(qBound(0, value, kMaximum))); }
 
 QSize NumberEdit::sizeHint() const
 {

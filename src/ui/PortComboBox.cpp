@@ -17,7 +17,8 @@ QHash<QString, QString> SystemDescriptions()
     for (const QSerialPortInfo &info : ports) {
         QString text = info.description();
         if (!info.manufacturer().isEmpty() && !text.contains(info.manufacturer()))
-            text = text.isEmpty() ? info.manufacturer() : text + QStringLiteral(" (") + info.manufacturer() + QLatin1Char(')');
+            text = text.isEmpty() ? info.manufacturer()
+                                  : text + QStringLiteral(" (") + info.manufacturer() + QLatin1Char(')');
         if (text.isEmpty())
             continue;
         descriptions.insert(info.portName(), text);
@@ -28,7 +29,9 @@ QHash<QString, QString> SystemDescriptions()
 
 } // namespace
 
-PortComboBox::PortComboBox(QWidget *parent) : QComboBox(parent), m_source(&GetComPortList)
+PortComboBox::PortComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_source(&GetComPortList)
 {
     // The closed box tells about the chosen port as well.
     connect(this, &QComboBox::currentIndexChanged, this,

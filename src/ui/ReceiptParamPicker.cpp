@@ -13,7 +13,10 @@
 namespace tamers2 {
 
 ReceiptParamPicker::ReceiptParamPicker(QComboBox *list, QTableWidget *grid, StringGrid &cells, QWidget *area)
-    : m_list(list), m_grid(grid), m_cells(cells), m_area(area)
+    : m_list(list)
+    , m_grid(grid)
+    , m_cells(cells)
+    , m_area(area)
 {
     m_list->installEventFilter(this);
     // A wheel over the grid, too, first writes the open picker's entry to its
@@ -76,9 +79,8 @@ bool ReceiptParamPicker::forwardWheel(QEvent *event)
         commit();
     QWidget *target = m_grid->viewport();
     const QPointF position = target->mapFromGlobal(wheel->globalPosition());
-    QWheelEvent forwarded(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                          wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
-                          wheel->source());
+    QWheelEvent forwarded(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                          wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
     QCoreApplication::sendEvent(target, &forwarded);
     return true;
 }

@@ -36,7 +36,8 @@ constexpr int kCutMarkHeight = 10;
 class ReceiptPaper : public QWidget
 {
 public:
-    explicit ReceiptPaper(QWidget *parent) : QWidget(parent)
+    explicit ReceiptPaper(QWidget *parent)
+        : QWidget(parent)
     {
         setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         setObjectName(QStringLiteral("ReceiptPaper"));
@@ -84,7 +85,8 @@ private:
 };
 
 ReceiptPreviewView::ReceiptPreviewView(QWidget *parent)
-    : QWidget(parent), m_values(ExampleReceiptValues())
+    : QWidget(parent)
+    , m_values(ExampleReceiptValues())
 {
     auto *title = new QLabel(Text(TextId::ReceiptPreviewTitle), this);
     m_exampleLabel = new QLabel(Text(TextId::ExampleValuesLabel), this);

@@ -9,7 +9,9 @@
 namespace tamers2 {
 
 ReceiptRowShade::ReceiptRowShade(QTableWidget *grid, const StringGrid &cells)
-    : QObject(grid), m_grid(grid), m_cells(cells)
+    : QObject(grid)
+    , m_grid(grid)
+    , m_cells(cells)
 {
     connect(m_grid->model(), &QAbstractItemModel::dataChanged, this, &ReceiptRowShade::update);
     connect(m_grid->model(), &QAbstractItemModel::rowsInserted, this, &ReceiptRowShade::update);

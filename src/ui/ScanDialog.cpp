@@ -15,15 +15,15 @@
 namespace tamers2 {
 
 ScanDialog::ScanDialog(const QString &port, SerialPortFactory ports, QWidget *parent)
-    : QDialog(parent),
-      m_scan(port, std::move(ports)),
-      m_from(new QSpinBox(this)),
-      m_to(new QSpinBox(this)),
-      m_search(new QPushButton(Text(TextId::ScanStart), this)),
-      m_progress(new QProgressBar(this)),
-      m_status(new QLabel(this)),
-      m_table(new QTableWidget(0, 3, this)),
-      m_choose(new QPushButton(Text(TextId::ScanChoose), this))
+    : QDialog(parent)
+    , m_scan(port, std::move(ports))
+    , m_from(new QSpinBox(this))
+    , m_to(new QSpinBox(this))
+    , m_search(new QPushButton(Text(TextId::ScanStart), this))
+    , m_progress(new QProgressBar(this))
+    , m_status(new QLabel(this))
+    , m_table(new QTableWidget(0, 3, this))
+    , m_choose(new QPushButton(Text(TextId::ScanChoose), this))
 {
     setWindowTitle(Text(TextId::FindDeviceTitle) + QStringLiteral(" — ") + port);
     const ScanRange defaults;
@@ -36,8 +36,8 @@ ScanDialog::ScanDialog(const QString &port, SerialPortFactory ports, QWidget *pa
     m_progress->setValue(0);
     m_progress->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_table->setHorizontalHeaderLabels({Text(TextId::ScanNumberTitle), Text(TextId::ScanVersionTitle),
-                                        Text(TextId::ScanVersionTextTitle)});
+    m_table->setHorizontalHeaderLabels(
+        {Text(TextId::ScanNumberTitle), Text(TextId::ScanVersionTitle), Text(TextId::ScanVersionTextTitle)});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

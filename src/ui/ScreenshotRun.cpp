@@ -36,10 +36,11 @@ int ScreenshotRun::exec()
     QApplication::processEvents();
     if (!takeSnapshot())
         return 1;
-    const bool saved = savePage("TabMain", QStringLiteral("main.png")) && savePage("TabPrint", QStringLiteral("print.png"))
-        && savePage("TabExtInd", QStringLiteral("extind.png"))
-        && savePage("TabLastMeas", QStringLiteral("lastmeas.png"))
-        && savePart("TabPrint", "PrintPreview", QStringLiteral("preview.png")) && saveChart();
+    const bool saved = savePage("TabMain", QStringLiteral("main.png"))
+                       && savePage("TabPrint", QStringLiteral("print.png"))
+                       && savePage("TabExtInd", QStringLiteral("extind.png"))
+                       && savePage("TabLastMeas", QStringLiteral("lastmeas.png"))
+                       && savePart("TabPrint", "PrintPreview", QStringLiteral("preview.png")) && saveChart();
     if (saved)
         m_form.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
     return saved ? 0 : 1;
@@ -51,12 +52,11 @@ bool ScreenshotRun::takeSnapshot()
     QEventLoop loop;
     bool failed = true;
     bool ended = false;
-    const auto connection = QObject::connect(&m_form.EEP1, &TEEP::OnCompleteReadWrite, &loop,
-                                             [&](TEEP *, bool error) {
-                                                 failed = error;
-                                                 ended = true;
-                                                 loop.quit();
-                                             });
+    const auto connection = QObject::connect(&m_form.EEP1, &TEEP::OnCompleteReadWrite, &loop, [&](TEEP *, bool error) {
+        failed = error;
+        ended = true;
+        loop.quit();
+    });
     QTimer::singleShot(kSnapshotTimeoutMs, &loop, &QEventLoop::quit);
     button->click();
     if (m_form.EEP1.Busy())

@@ -14,7 +14,11 @@ class TForm1;
 class ScreenshotRun
 {
 public:
-    ScreenshotRun(TForm1 &form, const QString &directory) : m_form(form), m_directory(directory) {}
+    ScreenshotRun(TForm1 &form, const QString &directory)
+        : m_form(form)
+        , m_directory(directory)
+    {
+    }
 
     // 0 when every picture was saved; otherwise says on stderr what failed.
     int exec();

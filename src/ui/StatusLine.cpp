@@ -22,7 +22,9 @@ QString OneLine(const QString &text)
 } // namespace
 
 StatusLine::StatusLine(QWidget *parent)
-    : QFrame(parent), m_text(new QLabel(this)), m_logButton(new QPushButton(this))
+    : QFrame(parent)
+    , m_text(new QLabel(this))
+    , m_logButton(new QPushButton(this))
 {
     setObjectName(QStringLiteral("StatusLine"));
     m_text->setObjectName(QStringLiteral("StatusText"));

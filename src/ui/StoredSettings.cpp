@@ -54,10 +54,7 @@ StoredSettings::StoredSettings(const QString &iniFile)
 
 StoredSettings::~StoredSettings() = default;
 
-QVariant StoredSettings::value(const QString &key) const
-{
-    return m_readable ? m_settings->value(key) : QVariant();
-}
+QVariant StoredSettings::value(const QString &key) const { return m_readable ? m_settings->value(key) : QVariant(); }
 
 QString StoredSettings::port() const
 {
@@ -65,10 +62,7 @@ QString StoredSettings::port() const
     return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
 }
 
-void StoredSettings::setPort(const QString &name)
-{
-    m_settings->setValue(kPortKey, name);
-}
+void StoredSettings::setPort(const QString &name) { m_settings->setValue(kPortKey, name); }
 
 std::optional<quint16> StoredSettings::deviceNumber() const
 {
@@ -78,10 +72,7 @@ std::optional<quint16> StoredSettings::deviceNumber() const
     return quint16(*number);
 }
 
-void StoredSettings::setDeviceNumber(quint16 number)
-{
-    m_settings->setValue(kDeviceKey, int(number));
-}
+void StoredSettings::setDeviceNumber(quint16 number) { m_settings->setValue(kDeviceKey, int(number)); }
 
 QByteArray StoredSettings::windowGeometry() const
 {
@@ -89,10 +80,7 @@ QByteArray StoredSettings::windowGeometry() const
     return stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : QByteArray();
 }
 
-void StoredSettings::setWindowGeometry(const QByteArray &geometry)
-{
-    m_settings->setValue(kGeometryKey, geometry);
-}
+void StoredSettings::setWindowGeometry(const QByteArray &geometry) { m_settings->setValue(kGeometryKey, geometry); }
 
 std::optional<int> StoredSettings::page(int pageCount) const
 {
@@ -102,10 +90,7 @@ std::optional<int> StoredSettings::page(int pageCount) const
     return int(*index);
 }
 
-void StoredSettings::setPage(int index)
-{
-    m_settings->setValue(kPageKey, index);
-}
+void StoredSettings::setPage(int index) { m_settings->setValue(kPageKey, index); }
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {

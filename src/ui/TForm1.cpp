@@ -81,7 +81,10 @@ FileFilter PageFilter(Page page, const PageFile &file)
 } // namespace
 
 TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
-    : QWidget(parent), EEP1(this), ui(std::make_unique<Ui::TForm1>()), m_dialogs(dialogs)
+    : QWidget(parent)
+    , EEP1(this)
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_dialogs(dialogs)
 {
     if (!m_dialogs) {
         m_ownDialogs = std::make_unique<WidgetDialogs>();
@@ -377,12 +380,12 @@ void TForm1::RestoreCaptions()
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
 }
 
-void TForm1::EEP1ErrorOpenPort(TEEP *)
-{
-    Report(FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), Place()));
-}
+void TForm1::EEP1ErrorOpenPort(TEEP *) { Report(FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), Place())); }
 
-void TForm1::EEP1NoAnswerDevice(TEEP *) { Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, Place())); }
+void TForm1::EEP1NoAnswerDevice(TEEP *)
+{
+    Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, Place()));
+}
 
 // ---- what the image holds, shown and stored -----------------------------------
 
@@ -396,10 +399,7 @@ void TForm1::ShowFullSnapshot()
         ShowMeasurementTable();
 }
 
-void TForm1::ShowSnapshotFile(const QString &fileName)
-{
-    setWindowTitle(SnapshotWindowTitle(fileName));
-}
+void TForm1::ShowSnapshotFile(const QString &fileName) { setWindowTitle(SnapshotWindowTitle(fileName)); }
 
 void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
 
@@ -446,7 +446,8 @@ void TForm1::ShowIndicatorSlots()
 bool TForm1::StoreIndicatorSlots(quint8 versionCode)
 {
     const EncodeResult result = tamers2::StoreIndicatorSlots(
-        EEP1.Memory, {m_indicatorLists[0].get(), m_indicatorLists[1].get(), m_indicatorLists[2].get(), m_indicatorLists[3].get()},
+        EEP1.Memory,
+        {m_indicatorLists[0].get(), m_indicatorLists[1].get(), m_indicatorLists[2].get(), m_indicatorLists[3].get()},
         versionCode);
     if (!result) {
         ShowError(result.message);
@@ -745,7 +746,7 @@ void TForm1::cmbPrintChange() { m_picker->commit(); }
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize
-               && (watched == ui->GridPrint->viewport() || watched == ui->GridLastMeas->viewport())) {
+        && (watched == ui->GridPrint->viewport() || watched == ui->GridLastMeas->viewport())) {
         FormResize();
     }
     return QWidget::eventFilter(watched, event);

@@ -5,7 +5,8 @@
 
 namespace tamers2 {
 
-TableStringGrid::TableStringGrid(QTableWidget *table) : m_table(table)
+TableStringGrid::TableStringGrid(QTableWidget *table)
+    : m_table(table)
 {
     for (int col = 0; col < m_table->columnCount(); ++col) {
         if (const QTableWidgetItem *item = m_table->horizontalHeaderItem(col))

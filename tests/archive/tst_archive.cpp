@@ -65,10 +65,14 @@ private slots:
         QTest::addColumn<QByteArray>("codes");
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("B D T F F")
-            << QByteArray("BDTFF")
-            << QByteArray("\x07" "\x05\x03\x24" "\x07\x09" "\x66\x66\x6E\x01" "\xFF\xFF\xFF\xFF", 15)
-            << QStringList{"7", "05/03/24", "09:07", "3,45", "-1,00"};
+        QTest::newRow("B D T F F") << QByteArray("BDTFF")
+                                   << QByteArray("\x07"
+                                                 "\x05\x03\x24"
+                                                 "\x07\x09"
+                                                 "\x66\x66\x6E\x01"
+                                                 "\xFF\xFF\xFF\xFF",
+                                                 15)
+                                   << QStringList{"7", "05/03/24", "09:07", "3,45", "-1,00"};
         QTest::newRow("byte and word") << QByteArray("BW") << QByteArray("\xFF\x34\x12", 3)
                                        << QStringList{"255", "4660"};
         QTest::newRow("nibbles above 9") << QByteArray("D") << QByteArray("\x1A\x12\xF0", 3)
@@ -76,22 +80,24 @@ private slots:
         QTest::newRow("latest time") << QByteArray("T") << QByteArray("\x59\x23", 2) << QStringList{"23:59"};
         QTest::newRow("midnight") << QByteArray("T") << QByteArray("\x00\x00", 2) << QStringList{"00:00"};
         // Dates and times that fail still take their bytes.
-        QTest::newRow("erased date") << QByteArray("DB") << QByteArray("\xFF\xFF\xFF\x09", 4)
-                                     << QStringList{"", "9"};
+        QTest::newRow("erased date") << QByteArray("DB") << QByteArray("\xFF\xFF\xFF\x09", 4) << QStringList{"", "9"};
         QTest::newRow("month 13") << QByteArray("DB") << QByteArray("\x01\x13\x24\x09", 4) << QStringList{"", "9"};
         QTest::newRow("month 0") << QByteArray("DB") << QByteArray("\x01\x00\x24\x09", 4) << QStringList{"", "9"};
         QTest::newRow("month 0x0A") << QByteArray("DB") << QByteArray("\x01\x0A\x24\x09", 4) << QStringList{"", "9"};
         QTest::newRow("hour 24") << QByteArray("TB") << QByteArray("\x00\x24\x09", 3) << QStringList{"", "9"};
         QTest::newRow("erased time") << QByteArray("TB") << QByteArray("\xFF\xFF\x09", 3) << QStringList{"", "9"};
         // Unrecognised codes take no bytes: the next field reads the same byte.
-        QTest::newRow("unknown code in column 2") << QByteArray("BxB") << QByteArray("\x01\x02", 2)
-                                                  << QStringList{"1", "", "2"};
+        QTest::newRow("unknown code in column 2")
+            << QByteArray("BxB") << QByteArray("\x01\x02", 2) << QStringList{"1", "", "2"};
         QTest::newRow("lower-case code") << QByteArray("fB") << QByteArray("\x05", 1) << QStringList{"", "5"};
         QTest::newRow("malformed real") << QByteArray("FB") << QByteArray("\x00\x00\x00\x05\x09", 5)
                                         << QStringList{"?", "9"};
-        QTest::newRow("reals")
-            << QByteArray("FFF") << QByteArray("\x00\x00\x40\xFD" "\x00\x00\xC0\xF6" "\x00\x00\x40\x1E", 12)
-            << QStringList{"0,13", "0,00", "1,07374182E09"};
+        QTest::newRow("reals") << QByteArray("FFF")
+                               << QByteArray("\x00\x00\x40\xFD"
+                                             "\x00\x00\xC0\xF6"
+                                             "\x00\x00\x40\x1E",
+                                             12)
+                               << QStringList{"0,13", "0,00", "1,07374182E09"};
     }
     void decodesFields()
     {
@@ -113,8 +119,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("B D T F F") << QByteArray("BDTFF")
                                    << QStringList{Text(TextId::GroupNumberTitle), Text(TextId::DateTitle),
-                                                  Text(TextId::TimeTitle), Text(TextId::Somo),
-                                                  Text(TextId::Density)};
+                                                  Text(TextId::TimeTitle), Text(TextId::Somo), Text(TextId::Density)};
         QTest::newRow("B in column 3") << QByteArray("FFB")
                                        << QStringList{kPriorTitle, Text(TextId::Temperature), Text(TextId::Fat)};
         QTest::newRow("unknown code in column 2")
@@ -123,8 +128,7 @@ private slots:
             << QByteArray("TD") << QStringList{Text(TextId::TimeTitle), Text(TextId::DateTitle)};
         QTest::newRow("columns beyond the default titles")
             << QByteArray("FFFFFFFFFFFFFFD")
-            << (QStringList{kPriorTitle} + MeasurementColumns()
-                + QStringList{kPriorTitle, Text(TextId::DateTitle)});
+            << (QStringList{kPriorTitle} + MeasurementColumns() + QStringList{kPriorTitle, Text(TextId::DateTitle)});
     }
     void writesTitles()
     {
@@ -207,8 +211,7 @@ private slots:
         QTest::newRow("beyond 64 bits") << "xAx" << QByteArray("\x00\x00\x40\x7E", 4) << "?";
         QTest::newRow("malformed") << "xAx" << QByteArray("\x00\x00\x00\x05", 4) << "?";
         QTest::newRow("two characters") << "xA" << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
-        QTest::newRow("Cyrillic look-alike") << QString::fromUtf8("xАx") << QByteArray("\x00\x00\x50\x01", 4)
-                                             << "2,50";
+        QTest::newRow("Cyrillic look-alike") << QString::fromUtf8("xАx") << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
         QTest::newRow("lower-case letter") << "xax" << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
         QTest::newRow("first character") << "Axx" << QByteArray("\x00\x00\x50\x01", 4) << "2,50";
     }
@@ -308,7 +311,9 @@ private slots:
     void exportsEveryRowAndColumn()
     {
         auto image = archiveImage("BxF", 2, 1,
-                                  QByteArray("\x07\x66\x66\x6E\x01" "\x08\xFF\xFF\xFF\xFF", 10));
+                                  QByteArray("\x07\x66\x66\x6E\x01"
+                                             "\x08\xFF\xFF\xFF\xFF",
+                                             10));
         TableGrid grid;
         grid.setCell(0, 0, Text(TextId::RowNumberTitle));
         QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));

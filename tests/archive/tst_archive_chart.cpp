@@ -20,20 +20,33 @@ namespace {
 //   slot 3: 04/03/24 23:00   0,13    1,07374182E09
 std::unique_ptr<MemoryImage> fixtureImage()
 {
-    const QByteArray records = QByteArray::fromHex("01" "050324" "3009" "66666e01" "00005001"
-                                                   "02" "050324" "1508" "ffffffff" "00000005"
+    const QByteArray records = QByteArray::fromHex("01"
+                                                   "050324"
+                                                   "3009"
+                                                   "66666e01"
+                                                   "00005001"
+                                                   "02"
+                                                   "050324"
+                                                   "1508"
+                                                   "ffffffff"
+                                                   "00000005"
                                                    "ffffffffffffffffffffffffffff"
-                                                   "04" "040324" "0023" "000040fd" "0000401e");
-    const QByteArray descriptor = QByteArray("\x06" "BDTFFx" "\x04\x01", 9) + records;
+                                                   "04"
+                                                   "040324"
+                                                   "0023"
+                                                   "000040fd"
+                                                   "0000401e");
+    const QByteArray descriptor = QByteArray("\x06"
+                                             "BDTFFx"
+                                             "\x04\x01",
+                                             9)
+                                  + records;
     auto image = std::make_unique<MemoryImage>();
     std::copy(descriptor.cbegin(), descriptor.cend(), image->begin() + kArchiveAddress);
     return image;
 }
 
-QDateTime at(int day, int hour, int minute)
-{
-    return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
-}
+QDateTime at(int day, int hour, int minute) { return QDateTime(QDate(2024, 3, day), QTime(hour, minute)); }
 
 } // namespace
 

@@ -47,12 +47,11 @@ private slots:
         QTest::addColumn<int>("total");
         QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<QString>("line");
-        QTest::newRow("start: time left unknown") << 0 << 1038 << qint64(0)
-                                                  << "  0%  0/1038 bytes  0:00 elapsed  -:-- left";
-        QTest::newRow("half way") << 519 << 1038 << qint64(6500)
-                                  << " 50%  519/1038 bytes  0:06 elapsed  0:06 left";
-        QTest::newRow("over an hour left") << 348 << 34816 << qint64(60000)
-                                           << "  0%  348/34816 bytes  1:00 elapsed  1:39:02 left";
+        QTest::newRow("start: time left unknown")
+            << 0 << 1038 << qint64(0) << "  0%  0/1038 bytes  0:00 elapsed  -:-- left";
+        QTest::newRow("half way") << 519 << 1038 << qint64(6500) << " 50%  519/1038 bytes  0:06 elapsed  0:06 left";
+        QTest::newRow("over an hour left")
+            << 348 << 34816 << qint64(60000) << "  0%  348/34816 bytes  1:00 elapsed  1:39:02 left";
         QTest::newRow("done") << 5 << 5 << qint64(70000) << "100%  5/5 bytes  1:10 elapsed  0:00 left";
     }
     void progressLine()
@@ -98,10 +97,10 @@ private slots:
         QTest::newRow("quote and backslash") << "a\"b\\c" << 60 << "\"a\\\"b\\\\c\"";
         QTest::newRow("exactly at the limit") << QString(60, 'x') << 60 << '"' + QString(60, 'x') + '"';
         QTest::newRow("past the limit") << QString(61, 'x') << 60 << '"' + QString(60, 'x') + QChar(0x2026) + '"';
-        QTest::newRow("10 million characters") << QString(10000000, 'y') << 60
-                                               << '"' + QString(60, 'y') + QChar(0x2026) + '"';
-        QTest::newRow("a pair is not split") << QString(3, 'x') + QString::fromUcs4(U"\U0001F600") << 4
-                                             << "\"xxx" + QString(QChar(0x2026)) + '"';
+        QTest::newRow("10 million characters")
+            << QString(10000000, 'y') << 60 << '"' + QString(60, 'y') + QChar(0x2026) + '"';
+        QTest::newRow("a pair is not split")
+            << QString(3, 'x') + QString::fromUcs4(U"\U0001F600") << 4 << "\"xxx" + QString(QChar(0x2026)) + '"';
         QTest::newRow("no limit") << QString(100, 'z') << -1 << '"' + QString(100, 'z') + '"';
     }
     void quoteInput()
@@ -123,21 +122,21 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error"); // empty: accepted
         const QByteArray row = "{\"text\": \"a\", \"param\": \"\"}";
-        QTest::newRow("template") << QByteArray("{\"blank_start\": 2, \"blank_end\": 3, \"copies\": 1, \"rows\": [" + row
-                                                + "]}")
+        QTest::newRow("template") << QByteArray("{\"blank_start\": 2, \"blank_end\": 3, \"copies\": 1, \"rows\": ["
+                                                + row + "]}")
                                   << QString();
-        QTest::newRow("decode output")
-            << QByteArray("{\"version_text\": \"\", \"indicators\": [], \"archive\": null, \"receipt\": {\"rows\": []}}")
-            << QString();
+        QTest::newRow("decode output") << QByteArray(
+            "{\"version_text\": \"\", \"indicators\": [], \"archive\": null, \"receipt\": {\"rows\": []}}")
+                                       << QString();
         QTest::newRow("misspelt key") << QByteArray("{\"Rows\": []}") << "unknown key \"Rows\" in the template";
         QTest::newRow("key of a row") << QByteArray("{\"rows\": [{\"text\": \"a\", \"prm\": \"\"}]}")
                                       << "unknown key \"prm\" in row 1";
-        QTest::newRow("beside the receipt") << QByteArray("{\"receipt\": {\"rows\": []}, \"rows\": []}")
-                                            << "unknown key \"rows\" beside \"receipt\"";
-        QTest::newRow("receipt a string") << QByteArray("{\"receipt\": \"oops\"}")
-                                          << "\"receipt\" must be an object holding the template";
-        QTest::newRow("receipt in the receipt") << QByteArray("{\"receipt\": {\"receipt\": {\"rows\": []}}}")
-                                                << "unknown key \"receipt\" in the template";
+        QTest::newRow("beside the receipt")
+            << QByteArray("{\"receipt\": {\"rows\": []}, \"rows\": []}") << "unknown key \"rows\" beside \"receipt\"";
+        QTest::newRow("receipt a string")
+            << QByteArray("{\"receipt\": \"oops\"}") << "\"receipt\" must be an object holding the template";
+        QTest::newRow("receipt in the receipt")
+            << QByteArray("{\"receipt\": {\"receipt\": {\"rows\": []}}}") << "unknown key \"receipt\" in the template";
         QTest::newRow("no rows") << QByteArray("{\"copies\": 3}") << "no \"rows\"";
         QTest::newRow("rows null") << QByteArray("{\"rows\": null}") << "\"rows\" must be an array";
     }

@@ -38,8 +38,7 @@ QProcessEnvironment toolEnvironment(const QString &locale)
 }
 
 // Runs the tool to its end; `setup` may change the process before it starts.
-ToolRun runToolWith(const QStringList &arguments, const std::function<void(QProcess &)> &setup,
-                    int timeoutMs = 120000)
+ToolRun runToolWith(const QStringList &arguments, const std::function<void(QProcess &)> &setup, int timeoutMs = 120000)
 {
     QProcess process;
     process.setProcessEnvironment(toolEnvironment(QStringLiteral("C.UTF-8")));
@@ -63,10 +62,7 @@ ToolRun runTool(const QStringList &arguments, const QString &locale = QStringLit
     return runToolWith(arguments, [&](QProcess &process) { process.setProcessEnvironment(toolEnvironment(locale)); });
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray readAll(const QString &fileName)
 {
@@ -74,20 +70,14 @@ QByteArray readAll(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void writeAll(const QString &fileName, const QByteArray &bytes)
-{
-    QVERIFY(SaveBytesToFile(bytes, fileName));
-}
+void writeAll(const QString &fileName, const QByteArray &bytes) { QVERIFY(SaveBytesToFile(bytes, fileName)); }
 
 QByteArray slice(const MemoryImage &image, int first, int count)
 {
     return QByteArray(reinterpret_cast<const char *>(image.data()) + first, count);
 }
 
-QByteArray wholeImage(const MemoryImage &image)
-{
-    return slice(image, 0, kImageSize);
-}
+QByteArray wholeImage(const MemoryImage &image) { return slice(image, 0, kImageSize); }
 
 void put(MemoryImage &image, int address, std::initializer_list<int> bytes)
 {
@@ -118,8 +108,8 @@ QByteArray previewPrn()
 {
     MemoryImage image{};
     put(image, 192, {2, 0x1B, 0x74, 0x11, 0x1B, 0x64, 1, 0, 1});
-    const QByteArray lines = ToOem(QStringLiteral("Т=")) + QByteArray::fromHex("000c0d0a") + "P="
-                             + QByteArray::fromHex("00080d0a") + QByteArray(40, 'x') + "\r\n"
+    const QByteArray lines = ToOem(QStringLiteral("Т=")) + QByteArray::fromHex("000c0d0a")
+                             + "P=" + QByteArray::fromHex("00080d0a") + QByteArray(40, 'x') + "\r\n"
                              + QByteArray::fromHex("1b64021d56010000");
     std::copy(lines.begin(), lines.end(), image.begin() + kReceiptLinesFirst);
     return slice(image, kReceiptFirst, kReceiptLength);
@@ -135,16 +125,15 @@ QJsonArray receiptRows(const QList<QPair<QString, QString>> &given)
     return rows;
 }
 
-QString param(int index)
-{
-    return PrintParams().at(index);
-}
+QString param(int index) { return PrintParams().at(index); }
 
 // A template of one line with a parameter, closed by the end mark (without it
 // the 48 rows not given would each become an empty line).
 QByteArray templateJson(const QString &paramName)
 {
-    const QJsonObject receipt{{"blank_start", 2}, {"blank_end", 3}, {"copies", 4},
+    const QJsonObject receipt{{"blank_start", 2},
+                              {"blank_end", 3},
+                              {"copies", 4},
                               {"rows", QJsonArray{QJsonObject{{"text", "AB"}, {"param", paramName}},
                                                   QJsonObject{{"param", PrintParams().constLast()}}}}};
     return QJsonDocument(receipt).toJson();
@@ -154,7 +143,12 @@ QByteArray templateJson(const QString &paramName)
 QByteArray expectedPrn()
 {
     QByteArray prn(kReceiptLength, '\0');
-    const QByteArray head = QByteArray::fromHex("04" "1b74111b64020001" "4142" "0007" "0d0a" "1b64031d56010000");
+    const QByteArray head = QByteArray::fromHex("04"
+                                                "1b74111b64020001"
+                                                "4142"
+                                                "0007"
+                                                "0d0a"
+                                                "1b64031d56010000");
     prn.replace(0, head.size(), head);
     return prn;
 }
@@ -219,7 +213,8 @@ private slots:
         QTest::newRow("sim option without sim") << QStringList{"--sim-version-code", "3", "--port", "x", "info"};
         QTest::newRow("set outside clock") << QStringList{"--sim", "snapshot", "a.bin", "--set"};
         QTest::newRow("version code outside encode") << QStringList{"decode", "a.bin", "--version-code", "3"};
-        QTest::newRow("version code too big") << QStringList{"encode-receipt", "t.json", "a.prn", "--version-code", "256"};
+        QTest::newRow("version code too big")
+            << QStringList{"encode-receipt", "t.json", "a.prn", "--version-code", "256"};
         QTest::newRow("device command without port") << QStringList{"info"};
         QTest::newRow("paper width no printer has") << QStringList{"preview", "a.prn", "--width", "40"};
         QTest::newRow("paper width not a number") << QStringList{"preview", "a.prn", "--width", "32mm"};
@@ -256,8 +251,12 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("fat");
         QTest::addColumn<QString>("minusOne");
-        QTest::newRow("C") << "C.UTF-8" << "3.45" << "-1.00";
-        QTest::newRow("Russian: comma") << "ru_RU.UTF-8" << "3,45" << "-1,00";
+        QTest::newRow("C") << "C.UTF-8"
+                           << "3.45"
+                           << "-1.00";
+        QTest::newRow("Russian: comma") << "ru_RU.UTF-8"
+                                        << "3,45"
+                                        << "-1,00";
     }
     void decodeShowsWhatTheWindowShows()
     {
@@ -270,14 +269,14 @@ private slots:
 
         const QJsonObject expected{
             {"version_text", "T4.5"},
-            {"receipt", QJsonObject{{"blank_start", 3}, {"blank_end", 5}, {"copies", 2},
+            {"receipt", QJsonObject{{"blank_start", 3},
+                                    {"blank_end", 5},
+                                    {"copies", 2},
                                     {"rows", receiptRows({{"AB", param(2)}, {"", ""}, {"", param(14)}})}}},
             {"indicators", QJsonArray{0, 11, QJsonValue::Null, 3}},
-            {"archive", QJsonObject{{"titles", QJsonArray{Text(TextId::RowNumberTitle),
-                                                          Text(TextId::GroupNumberTitle),
+            {"archive", QJsonObject{{"titles", QJsonArray{Text(TextId::RowNumberTitle), Text(TextId::GroupNumberTitle),
                                                           Text(TextId::Temperature)}},
-                                    {"rows", QJsonArray{QJsonArray{"1", "8", minusOne},
-                                                        QJsonArray{"2", "7", fat}}}}},
+                                    {"rows", QJsonArray{QJsonArray{"1", "8", minusOne}, QJsonArray{"2", "7", fat}}}}},
         };
         QCOMPARE(QJsonDocument::fromJson(run.out).object(), expected);
     }
@@ -320,8 +319,7 @@ private slots:
     void decodedControlBytesEncodeBack()
     {
         MemoryImage image = decodeFixture();
-        put(image, 201, {0x0E, 'W', 0x0F, 0x09, 'T', 0x0C, 0x7F, 0x01, 0x0D, 0x0A,
-                         0x1B, 0x64, 5, 0x1D, 0x56, 1, 0, 0});
+        put(image, 201, {0x0E, 'W', 0x0F, 0x09, 'T', 0x0C, 0x7F, 0x01, 0x0D, 0x0A, 0x1B, 0x64, 5, 0x1D, 0x56, 1, 0, 0});
         writeAll(path("control.bin"), wholeImage(image));
         const ToolRun decoded = runTool({"decode", path("control.bin")});
         QCOMPARE(decoded.exitCode, 0);
@@ -336,7 +334,8 @@ private slots:
     {
         const ToolRun run = runTool({"export-archive", path("fixture.bin"), path("fixture.txt")});
         QCOMPARE(run.exitCode, 0);
-        const QByteArray expected = QByteArray("\xB9 \xF1\xF2\t\xB9 \xE3\xF0.\t\xD2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xE0\r\n")
+        const QByteArray expected =
+            QByteArray("\xB9 \xF1\xF2\t\xB9 \xE3\xF0.\t\xD2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xE0\r\n")
             + "1\t8\t-1.00\r\n" + "2\t7\t3.45\r\n";
         QCOMPARE(readAll(path("fixture.txt")), expected);
     }
@@ -356,15 +355,15 @@ private slots:
             << QStringList{"export-archive", "@input", "@output"} << QByteArray(2048, '\0') << "no measurement archive";
         QTest::newRow("export: target is a folder")
             << QStringList{"export-archive", "@fixture.bin", "@."} << QByteArray() << Text(TextId::FileWriteError);
-        QTest::newRow("encode: no JSON")
-            << QStringList{"encode-receipt", "@input", "@output"} << QByteArray("{\"rows\": [") << "no valid JSON";
+        QTest::newRow("encode: no JSON") << QStringList{"encode-receipt", "@input", "@output"}
+                                         << QByteArray("{\"rows\": [") << "no valid JSON";
         QTest::newRow("encode: unknown parameter")
             << QStringList{"encode-receipt", "@input", "@output"} << templateJson("<Жыр>") << "not a receipt parameter";
         QTest::newRow("encode: count out of range")
             << QStringList{"encode-receipt", "@input", "@output"} << QByteArray("{\"copies\": 16}") << "copies";
         QTest::newRow("encode: line break in a text")
-            << QStringList{"encode-receipt", "@input", "@output"}
-            << QByteArray("{\"rows\": [{\"text\": \"a\\nb\"}]}") << "control character";
+            << QStringList{"encode-receipt", "@input", "@output"} << QByteArray("{\"rows\": [{\"text\": \"a\\nb\"}]}")
+            << "control character";
         QJsonArray fiftyRows;
         for (int i = 0; i < 50; ++i)
             fiftyRows.append(QJsonObject{{"text", "x"}});
@@ -410,8 +409,7 @@ private slots:
         const QString x40(40, 'x');
         QTest::newRow("example values, 32 a line")
             << QStringList{} << QStringList{"", "Т=18.50", "P=3.12", x40.left(32), x40.mid(32), "", ""};
-        QTest::newRow("48 a line") << QStringList{"--width", "48"}
-                                   << QStringList{"", "Т=18.50", "P=3.12", x40, "", ""};
+        QTest::newRow("48 a line") << QStringList{"--width", "48"} << QStringList{"", "Т=18.50", "P=3.12", x40, "", ""};
         QTest::newRow("values from a snapshot") << QStringList{"--values", "@fixture.bin", "--width", "42"}
                                                 << QStringList{"", "Т=3.45", "P=3.12", x40, "", ""};
     }
@@ -456,7 +454,10 @@ private slots:
         const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0), QString("version code: 4"));
-        QCOMPARE(lines.at(1), "version text: " + QString::fromLatin1(slice(sim::MakeDemoImage(), kVersionTextFirst, kVersionTextLength)).remove(QChar(0)));
+        QCOMPARE(lines.at(1),
+                 "version text: "
+                     + QString::fromLatin1(slice(sim::MakeDemoImage(), kVersionTextFirst, kVersionTextLength))
+                           .remove(QChar(0)));
         const QDateTime clock = QDateTime::fromString(lines.at(2).mid(7), "yyyy-MM-dd HH:mm:ss");
         QVERIFY2(qAbs(clock.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(lines.at(2)));
     }
@@ -471,8 +472,7 @@ private slots:
         QTest::newRow("inside") << QStringList{} << QStringList{"--from", "20", "--to", "30"} << "25";
         QTest::newRow("outside") << QStringList{} << QStringList{"--from", "26", "--to", "29"} << "";
         // It takes requests for 25 and signs its replies 24: 24 is its number.
-        QTest::newRow("wrong echo") << QStringList{"--wrong-echo"} << QStringList{"--from", "23", "--to", "26"}
-                                    << "24";
+        QTest::newRow("wrong echo") << QStringList{"--wrong-echo"} << QStringList{"--from", "23", "--to", "26"} << "24";
     }
     void scanAgainstTheSimulatorProgram()
     {
@@ -529,8 +529,8 @@ private slots:
         QFETCH(QStringList, command);
         writeAll(path("output"), "old content");
         writeAll(path("demo.prn"), slice(sim::MakeDemoImage(), kReceiptFirst, kReceiptLength));
-        const ToolRun run = runTool(QStringList{"--sim", "--sim-version-code", QString::number(versionCode)}
-                                    + withPaths(command));
+        const ToolRun run =
+            runTool(QStringList{"--sim", "--sim-version-code", QString::number(versionCode)} + withPaths(command));
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::VersionNotSupported)), run.err.constData());
@@ -597,10 +597,14 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("random receipt") << "receipt" << "r.prn" << QByteArray::fromHex("5ac3e1").repeated(346);
-        QTest::newRow("all FF receipt") << "receipt" << "f.prn" << QByteArray(kReceiptLength, '\xFF');
-        QTest::newRow("receipt renamed ind") << "indicators" << "r.ind" << expectedPrn();
-        QTest::newRow("all FF indicators") << "indicators" << "f.ind" << QByteArray(8, '\xFF');
+        QTest::newRow("random receipt") << "receipt"
+                                        << "r.prn" << QByteArray::fromHex("5ac3e1").repeated(346);
+        QTest::newRow("all FF receipt") << "receipt"
+                                        << "f.prn" << QByteArray(kReceiptLength, '\xFF');
+        QTest::newRow("receipt renamed ind") << "indicators"
+                                             << "r.ind" << expectedPrn();
+        QTest::newRow("all FF indicators") << "indicators"
+                                           << "f.ind" << QByteArray(8, '\xFF');
     }
     void writeRefusesForeignFiles()
     {
@@ -893,10 +897,10 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("message");
         QTest::newRow("misspelt rows") << QByteArray("{\"Rows\": [{\"text\": \"a\"}]}") << "unknown key \"Rows\"";
-        QTest::newRow("receipt no object") << QByteArray("{\"receipt\": \"oops\", \"version_text\": \"x\"}")
-                                           << "\"receipt\" must be an object";
-        QTest::newRow("receipt inside receipt") << QByteArray("{\"receipt\": {\"receipt\": {\"rows\": []}}}")
-                                                << "unknown key \"receipt\"";
+        QTest::newRow("receipt no object")
+            << QByteArray("{\"receipt\": \"oops\", \"version_text\": \"x\"}") << "\"receipt\" must be an object";
+        QTest::newRow("receipt inside receipt")
+            << QByteArray("{\"receipt\": {\"receipt\": {\"rows\": []}}}") << "unknown key \"receipt\"";
         QTest::newRow("unknown key in a row") << QByteArray("{\"rows\": [{\"txt\": \"a\"}]}") << "unknown key \"txt\"";
         QTest::newRow("unknown key beside the receipt")
             << QByteArray("{\"receipt\": {\"rows\": []}, \"extra\": 1}") << "unknown key \"extra\"";
@@ -942,9 +946,8 @@ private slots:
             << QStringList{"--\x1b[31mred", "ports"} << QByteArray() << "\"\\x1b[31mred\"";
         QTest::newRow("number with a line break")
             << QStringList{"--device", "1\n2", "--sim", "info"} << QByteArray() << "\"1\\n2\"";
-        QTest::newRow("number of 100000 digits")
-            << QStringList{"--device", QString(100000, '7'), "--sim", "info"} << QByteArray()
-            << '"' + QString(60, '7') + QChar(0x2026) + '"';
+        QTest::newRow("number of 100000 digits") << QStringList{"--device", QString(100000, '7'), "--sim", "info"}
+                                                 << QByteArray() << '"' + QString(60, '7') + QChar(0x2026) + '"';
     }
     void inputIsQuotedInMessages()
     {
@@ -1085,7 +1088,7 @@ private slots:
     void failedWriteSaysWhatItLeftBehind_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<bool>("mute"); // silent from the start rather than after 5 steps
+        QTest::addColumn<bool>("mute");          // silent from the start rather than after 5 steps
         QTest::addColumn<QString>("leftBehind"); // empty: nothing reached the instrument
         QTest::newRow("receipt") << "receipt" << false << "partly written receipt template; write it again";
         QTest::newRow("indicators") << "indicators" << false
@@ -1116,8 +1119,7 @@ private slots:
         QVERIFY2(run.errText().contains("the instrument now holds a " + leftBehind)
                      || run.errText().contains("the instrument now holds " + leftBehind),
                  run.err.constData());
-        QVERIFY2(run.errText().contains(Text(receipt ? TextId::PartlyWrittenReceipt
-                                                     : TextId::PartlyWrittenIndicators)),
+        QVERIFY2(run.errText().contains(Text(receipt ? TextId::PartlyWrittenReceipt : TextId::PartlyWrittenIndicators)),
                  run.err.constData());
         QCOMPARE(instrument->stepCount(), 5);
     }
@@ -1151,8 +1153,8 @@ private slots:
         const MemoryImage demo = sim::MakeDemoImage();
         auto instrument = startSim(options, demo);
         QFile::remove(path("stray.out"));
-        const ToolRun run = runTool(QStringList{"--port", instrument->portName()} + command
-                                    + QStringList{path("stray.out")});
+        const ToolRun run =
+            runTool(QStringList{"--port", instrument->portName()} + command + QStringList{path("stray.out")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY(instrument->stepCount() >= step);
         QCOMPARE(readAll(path("stray.out")), slice(demo, first, length));

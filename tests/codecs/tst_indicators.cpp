@@ -25,8 +25,7 @@ void putWord(MemoryImage &image, int address, int word)
 
 QByteArray slotBytes(const MemoryImage &image)
 {
-    return QByteArray(reinterpret_cast<const char *>(image.data()) + kIndicatorSlotsFirst,
-                      kIndicatorSlotsLength);
+    return QByteArray(reinterpret_cast<const char *>(image.data()) + kIndicatorSlotsFirst, kIndicatorSlotsLength);
 }
 
 PlainChoiceList filledList(int selected)
@@ -78,7 +77,10 @@ private slots:
                 ShowIndicatorSlot(image, slot, list);
                 QVERIFY2(list.currentIndex() == expected,
                          qPrintable(QStringLiteral("slot %1 word %2 selected %3, expected %4")
-                                        .arg(slot).arg(w).arg(list.currentIndex()).arg(expected)));
+                                        .arg(slot)
+                                        .arg(w)
+                                        .arg(list.currentIndex())
+                                        .arg(expected)));
             }
         }
     }
@@ -142,8 +144,7 @@ private slots:
         MemoryImage image = imageFilledWith(0xAA);
         const PlainChoiceList fat = filledList(1), lactose = filledList(6), somo = filledList(2),
                               density = filledList(3);
-        const EncodeResult result = StoreIndicatorSlots(image, {&fat, &lactose, &somo, &density},
-                                                        quint8(version));
+        const EncodeResult result = StoreIndicatorSlots(image, {&fat, &lactose, &somo, &density}, quint8(version));
         QCOMPARE(result.ok, ok);
         QTEST(slotBytes(image), "bytes");
         if (!ok) {

@@ -18,10 +18,7 @@ const QString kEnd = Text(TextId::PrintEndMark);
 const QString kFat = Text(TextId::PrintFat);
 const QString kLactose = Text(TextId::PrintLactose);
 
-QByteArray trailer(int count)
-{
-    return QByteArray::fromHex("1b64") + char(count) + QByteArray::fromHex("1d56010000");
-}
+QByteArray trailer(int count) { return QByteArray::fromHex("1b64") + char(count) + QByteArray::fromHex("1d56010000"); }
 
 void put(MemoryImage &image, int address, const QByteArray &bytes)
 {
@@ -109,8 +106,9 @@ private slots:
         QCOMPARE(grid.cell(0, 49), QStringLiteral("49"));
 
         QVERIFY(codec.StorePrintTemplate(image, grid, counts, 3));
-        QCOMPARE(bytesAt(image, kReceiptFirst, 17),
-                 QByteArray::fromHex("01" "1b74111b64010001" "1b64011d56010000"));
+        QCOMPARE(bytesAt(image, kReceiptFirst, 17), QByteArray::fromHex("01"
+                                                                        "1b74111b64010001"
+                                                                        "1b64011d56010000"));
         QCOMPARE(bytesAt(image, 209, kReceiptClearLast - 208), QByteArray(kReceiptClearLast - 208, 0));
     }
 
@@ -123,7 +121,8 @@ private slots:
         QVERIFY(codec.StorePrintTemplate(image, grid, {2, 3, 4}, 255));
 
         QCOMPARE(image[kReceiptFirst - 1], quint8(0xEE));
-        QCOMPARE(bytesAt(image, kReceiptFirst, 9), QByteArray::fromHex("04" "1b74111b64020001"));
+        QCOMPARE(bytesAt(image, kReceiptFirst, 9), QByteArray::fromHex("04"
+                                                                       "1b74111b64020001"));
         // 49 empty rows, each a bare line end, then the epilogue.
         const int epilogue = kReceiptLinesFirst + 2 * ReceiptCodec::kRowCount;
         QCOMPARE(bytesAt(image, kReceiptLinesFirst, epilogue - kReceiptLinesFirst),
@@ -141,29 +140,25 @@ private slots:
         QTest::addColumn<int>("blankLinesEnd");
 
         const QString end = QLatin1Char('|') + kEnd;
-        QTest::newRow("text and marker") << QByteArray("AB\0\x07\r\n", 6) + trailer(9)
-                                         << QStringList{"AB|" + kFat, end} << 9;
+        QTest::newRow("text and marker") << QByteArray("AB\0\x07\r\n", 6) + trailer(9) << QStringList{"AB|" + kFat, end}
+                                         << 9;
         QTest::newRow("marker only") << QByteArray("\0\x06\r\n", 4) + trailer(9)
                                      << QStringList{"|" + Text(TextId::PrintMeasurement), end} << 9;
-        QTest::newRow("CR ignored, LF ends a line") << QByteArray("\rA\rB\r\nC\n\r\n") + trailer(9)
-                                                    << QStringList{"AB|", "C|", "|", end} << 9;
+        QTest::newRow("CR ignored, LF ends a line")
+            << QByteArray("\rA\rB\r\nC\n\r\n") + trailer(9) << QStringList{"AB|", "C|", "|", end} << 9;
         QTest::newRow("later marker wins") << QByteArray("\0\x06X\0\x0c\r\n", 7) + trailer(9)
                                            << QStringList{"X|" + Text(TextId::PrintTemperature), end} << 9;
         QTest::newRow("OEM text") << QByteArray("\x8f\xe0\xa8\xa2\xa5\xe2\r\n") + trailer(9)
                                   << QStringList{QStringLiteral("Привет|"), end} << 9;
-        QTest::newRow("ESC inside a line") << QByteArray("A\r\nBC\x1b\x64\x0a\n\n")
-                                           << QStringList{"A|", end} << 10;
-        QTest::newRow("GS inside a line") << QByteArray("BC\x1d\x56\x0c\n")
-                                          << QStringList{end} << 12;
-        QTest::newRow("marker of an unended line") << QByteArray("X\0\x07", 3) + trailer(9)
-                                                   << QStringList{end} << 9;
-        QTest::newRow("double zero") << QByteArray("A\r\n\0\0\x05\x0b\n", 8)
-                                     << QStringList{"A|", end} << 11;
+        QTest::newRow("ESC inside a line") << QByteArray("A\r\nBC\x1b\x64\x0a\n\n") << QStringList{"A|", end} << 10;
+        QTest::newRow("GS inside a line") << QByteArray("BC\x1d\x56\x0c\n") << QStringList{end} << 12;
+        QTest::newRow("marker of an unended line") << QByteArray("X\0\x07", 3) + trailer(9) << QStringList{end} << 9;
+        QTest::newRow("double zero") << QByteArray("A\r\n\0\0\x05\x0b\n", 8) << QStringList{"A|", end} << 11;
 
         QTest::newRow("48 lines") << numberedLines(48) + trailer(9) << numberedRows(48) + QStringList{end} << 9;
         // The row limit stops at the start of line 49, whose third byte ('9') is then the count.
-        QTest::newRow("more than 48 lines") << numberedLines(60) + trailer(9) << numberedRows(48) + QStringList{end}
-                                            << 15;
+        QTest::newRow("more than 48 lines")
+            << numberedLines(60) + trailer(9) << numberedRows(48) + QStringList{end} << 15;
     }
     void decode()
     {
@@ -184,13 +179,13 @@ private slots:
         QTest::addColumn<QString>("param");
 
         const TextId named[] = {
-            TextId::PrintMeasurement, TextId::PrintFat, TextId::PrintProtein, TextId::PrintDensity,
-            TextId::PrintSomo, TextId::PrintAddedWater, TextId::PrintTemperature, TextId::PrintLactose,
-            TextId::PrintSalts, TextId::PrintSmo, TextId::PrintFreezingPoint, TextId::PrintHomogenization,
+            TextId::PrintMeasurement,  TextId::PrintFat,        TextId::PrintProtein,       TextId::PrintDensity,
+            TextId::PrintSomo,         TextId::PrintAddedWater, TextId::PrintTemperature,   TextId::PrintLactose,
+            TextId::PrintSalts,        TextId::PrintSmo,        TextId::PrintFreezingPoint, TextId::PrintHomogenization,
             TextId::PrintOutputSignal, TextId::PrintEndMark,
         };
-        for (int code : QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                   22, 23, 24, 25, 128, 255}) {
+        for (int code : QList<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,  13, 14,
+                                   15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 128, 255}) {
             const QString param = code >= 6 && code <= 19 ? Text(named[code - 6]) : QString();
             QTest::addRow("code %d", code) << code << param;
         }
@@ -293,11 +288,11 @@ private slots:
         QTest::newRow("text, marker, empty row, OEM; end mark ends it")
             << QStringList{"AB|" + kFat, "|", QStringLiteral("При|"), "ignored" + end, "after|"} << 3
             << QByteArray("AB\0\x07\r\n\r\n\x8f\xe0\xa8\r\n", 13) << 0 << QString();
-        QTest::newRow("end mark in row 1") << QStringList{"X" + end, "Y|" + kFat} << 3 << QByteArray() << 0
-                                           << QString();
+        QTest::newRow("end mark in row 1")
+            << QStringList{"X" + end, "Y|" + kFat} << 3 << QByteArray() << 0 << QString();
         QTest::newRow("names in any letter case")
-            << QStringList{"|<жир>", QStringLiteral("|<ВЫХ.СИГНАЛ>"), QStringLiteral("Z|<конец чека>"), "Y|"}
-            << 255 << QByteArray("\0\x07\r\n\0\x12\r\n", 8) << 0 << QString();
+            << QStringList{"|<жир>", QStringLiteral("|<ВЫХ.СИГНАЛ>"), QStringLiteral("Z|<конец чека>"), "Y|"} << 255
+            << QByteArray("\0\x07\r\n\0\x12\r\n", 8) << 0 << QString();
         QTest::newRow("unknown names give no marker")
             << QStringList{QStringLiteral("A|Жир"), "B|" + kFat + " ", "C|foo", end} << 3
             << QByteArray("A\r\nB\r\nC\r\n") << 0 << QString();
@@ -307,14 +302,12 @@ private slots:
         QTest::newRow("refusal names the cell as typed")
             << QStringList{QStringLiteral("|<вых.сигнал>"), end} << 3 << QByteArray("\0\x12\r\n", 4) << 1
             << ParamMissingMessage(QStringLiteral("<вых.сигнал>"));
-        QTest::newRow("version 3 takes temperature")
-            << QStringList{"|" + Text(TextId::PrintTemperature), end} << 3 << QByteArray("\0\x0c\r\n", 4) << 0
-            << QString();
+        QTest::newRow("version 3 takes temperature") << QStringList{"|" + Text(TextId::PrintTemperature), end} << 3
+                                                     << QByteArray("\0\x0c\r\n", 4) << 0 << QString();
         QTest::newRow("version 4 takes lactose")
             << QStringList{"|" + kLactose, end} << 4 << QByteArray("\0\x0d\r\n", 4) << 0 << QString();
-        QTest::newRow("file save takes everything")
-            << QStringList{"|" + Text(TextId::PrintOutputSignal), end} << 255 << QByteArray("\0\x12\r\n", 4) << 0
-            << QString();
+        QTest::newRow("file save takes everything") << QStringList{"|" + Text(TextId::PrintOutputSignal), end} << 255
+                                                    << QByteArray("\0\x12\r\n", 4) << 0 << QString();
     }
     void encode()
     {
@@ -338,7 +331,8 @@ private slots:
         }
         const QByteArray expected = lines + trailer(6);
         QCOMPARE(bytesAt(image, kReceiptLinesFirst, int(expected.size()) + 1), expected + '\0');
-        QCOMPARE(bytesAt(image, kReceiptFirst, 9), QByteArray::fromHex("02" "1b74111b64050001"));
+        QCOMPARE(bytesAt(image, kReceiptFirst, 9), QByteArray::fromHex("02"
+                                                                       "1b74111b64050001"));
         QCOMPARE(shownRows(grid), shownRows(before));
     }
 
@@ -379,8 +373,8 @@ private slots:
         QCOMPARE(result.ok, refusedRow == 0);
         if (!result.ok) {
             QCOMPARE(result.message, Text(TextId::TemplateDoesNotFit) + QString::number(refusedRow));
-            QCOMPARE(result.message, QStringLiteral("Шаблон чека не помещается в память прибора, строка %1")
-                                         .arg(refusedRow));
+            QCOMPARE(result.message,
+                     QStringLiteral("Шаблон чека не помещается в память прибора, строка %1").arg(refusedRow));
             QCOMPARE(result.row, refusedRow);
             QCOMPARE(result.column, 1);
         }

@@ -28,15 +28,9 @@ QVector<ReceiptRow> rowsOf(const QStringList &given)
     return rows;
 }
 
-QStringList blank(int count)
-{
-    return QStringList(QVector<QString>(count));
-}
+QStringList blank(int count) { return QStringList(QVector<QString>(count)); }
 
-ReceiptValues russianExamples()
-{
-    return ExampleReceiptValues(QLocale(QLocale::Russian, QLocale::Russia));
-}
+ReceiptValues russianExamples() { return ExampleReceiptValues(QLocale(QLocale::Russian, QLocale::Russia)); }
 
 // An all-zero image holding one archive of the given field codes and records.
 std::unique_ptr<MemoryImage> archiveImage(const QByteArray &codes, int recordCount, int lastIndex,
@@ -66,14 +60,12 @@ private slots:
 
         const QString x50(50, QLatin1Char('x'));
         const ReceiptCounts ones{1, 1, 1};
-        QTest::newRow("blank lines at start and end")
-            << QStringList{"Молоко|", "|" + kEnd} << ReceiptCounts{2, 3, 1} << 32
-            << blank(2) + QStringList{"Молоко"} + blank(3);
+        QTest::newRow("blank lines at start and end") << QStringList{"Молоко|", "|" + kEnd} << ReceiptCounts{2, 3, 1}
+                                                      << 32 << blank(2) + QStringList{"Молоко"} + blank(3);
         QTest::newRow("end mark: its text and every row below are left out")
             << QStringList{"A|", "|", "B|", "не печатается|" + kEnd, "C|"} << ones << 32
             << blank(1) + QStringList{"A", "", "B"} + blank(1);
-        QTest::newRow("end mark in row 1 prints no line")
-            << QStringList{"A|" + kEnd, "B|"} << ones << 32 << blank(2);
+        QTest::newRow("end mark in row 1 prints no line") << QStringList{"A|" + kEnd, "B|"} << ones << 32 << blank(2);
         QTest::newRow("without an end mark all 49 rows print")
             << QStringList{"A|"} << ones << 32 << blank(1) + QStringList{"A"} + blank(48) + blank(1);
         QTest::newRow("values follow the text; the name in any case")
@@ -84,8 +76,7 @@ private slots:
         for (int width : kPaperWidths) {
             QTest::addRow("wrap at %d", width)
                 << QStringList{x50 + "|", QString(width, QLatin1Char('y')) + "|", "|" + kEnd} << ones << width
-                << blank(1) + QStringList{x50.left(width), x50.mid(width), QString(width, QLatin1Char('y'))}
-                       + blank(1);
+                << blank(1) + QStringList{x50.left(width), x50.mid(width), QString(width, QLatin1Char('y'))} + blank(1);
         }
         QTest::newRow("a value wraps with its text")
             << QStringList{QString(30, QLatin1Char('z')) + "|<Жир>", "|" + kEnd} << ones << 32
@@ -135,8 +126,16 @@ private slots:
     // Two records, last index 0: the last row, the newest, is slot 0.
     void valuesFromTheNewestRecord()
     {
-        const QByteArray slot0 = QByteArray::fromHex("01" "050324" "3009" "66666e01" "00005001"); // 3,45  2,50
-        const QByteArray slot1 = QByteArray::fromHex("02" "040324" "3009" "ffffffff" "00000005"); // -1,00 ?
+        const QByteArray slot0 = QByteArray::fromHex("01"
+                                                     "050324"
+                                                     "3009"
+                                                     "66666e01"
+                                                     "00005001"); // 3,45  2,50
+        const QByteArray slot1 = QByteArray::fromHex("02"
+                                                     "040324"
+                                                     "3009"
+                                                     "ffffffff"
+                                                     "00000005"); // -1,00 ?
         const auto image = archiveImage("BDTFF", 2, 0, slot0 + slot1);
         TableGrid archive(6, 5);
         QVERIFY(ShowMeasurements(archive, *image, kArchiveAddress));

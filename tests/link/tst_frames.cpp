@@ -6,14 +6,12 @@ using namespace tamers2;
 
 namespace {
 
-template <std::size_t N>
-QByteArray bytes(const std::array<quint8, N> &frame)
+template <std::size_t N> QByteArray bytes(const std::array<quint8, N> &frame)
 {
     return QByteArray(reinterpret_cast<const char *>(frame.data()), int(N));
 }
 
-template <std::size_t N>
-std::array<quint8, N> frame(const QByteArray &hex)
+template <std::size_t N> std::array<quint8, N> frame(const QByteArray &hex)
 {
     const QByteArray raw = QByteArray::fromHex(hex);
     std::array<quint8, N> out{};
@@ -213,16 +211,12 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QDateTime>("expected");
         // seconds bytes 8C 84: units nibble 12 and tens 4 give 52
-        QTest::newRow("52 seconds from 8C 84")
-            << QByteArray("8c84808080808181818180808080808090a0a0a0")
-            << QDateTime(QDate(2000, 11, 11), QTime(0, 0, 52), Qt::UTC);
+        QTest::newRow("52 seconds from 8C 84") << QByteArray("8c84808080808181818180808080808090a0a0a0")
+                                               << QDateTime(QDate(2000, 11, 11), QTime(0, 0, 52), Qt::UTC);
         QTest::newRow("29 February of a common year")
-            << QByteArray("8080808080808982828080808382808090a0a0a0")
-            << QDateTime();
-        QTest::newRow("both day nibbles 0")
-            << QByteArray("8080808080808080818180808080808090a0a0a0") << QDateTime();
-        QTest::newRow("month 13")
-            << QByteArray("8080808080808181838180808080808090a0a0a0") << QDateTime();
+            << QByteArray("8080808080808982828080808382808090a0a0a0") << QDateTime();
+        QTest::newRow("both day nibbles 0") << QByteArray("8080808080808080818180808080808090a0a0a0") << QDateTime();
+        QTest::newRow("month 13") << QByteArray("8080808080808181838180808080808090a0a0a0") << QDateTime();
     }
     void clockReplyFieldEdges()
     {

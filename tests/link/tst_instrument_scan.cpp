@@ -40,7 +40,7 @@ private slots:
         QTest::addColumn<bool>("wrongEcho");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
-        QTest::addColumn<int>("found");  // -1: nothing answered
+        QTest::addColumn<int>("found"); // -1: nothing answered
         QTest::addColumn<QString>("text");
 
         QTest::newRow("inside the range") << 25 << 4 << false << 20 << 30 << 25 << "M4.21";

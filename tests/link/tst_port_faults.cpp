@@ -171,7 +171,9 @@ private slots:
         QCOMPARE(log.events, QStringList({"start read", "complete ok"}));
         QStringList expected{"open"};
         for (int step = 0; step < 5; ++step)
-            expected << "clear" << "write" << "read";
+            expected << "clear"
+                     << "write"
+                     << "read";
         expected << "close";
         QCOMPARE(*calls, expected);
 

@@ -17,8 +17,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("none") << QStringList{} << QString();
         QTest::newRow("COM10 before COM2") << QStringList{"COM2", "COM10", "COM1"} << "COM1,COM10,COM2";
-        QTest::newRow("case ignored in order") << QStringList{"ttyUSB0", "TTYS0", "ttyACM0"}
-                                               << "ttyACM0,TTYS0,ttyUSB0";
+        QTest::newRow("case ignored in order") << QStringList{"ttyUSB0", "TTYS0", "ttyACM0"} << "ttyACM0,TTYS0,ttyUSB0";
         QTest::newRow("duplicates once") << QStringList{"COM3", "COM1", "COM3"} << "COM1,COM3";
         QTest::newRow("duplicates differing in case") << QStringList{"com1", "COM1"} << "com1";
         QTest::newRow("empty names dropped") << QStringList{"", "COM1"} << "COM1";
@@ -40,8 +39,8 @@ private slots:
         QTest::newRow("none") << QString() << QStringList();
         QTest::newRow("one") << "ttyS0" << QStringList{"ttyS0"};
         QTest::newRow("sorted list") << "COM1,COM10,COM2" << QStringList{"COM1", "COM10", "COM2"};
-        QTest::newRow("quoted blank and comma") << "\"my port\",\"a,b\",ttyUSB0"
-                                                << QStringList{"my port", "a,b", "ttyUSB0"};
+        QTest::newRow("quoted blank and comma")
+            << "\"my port\",\"a,b\",ttyUSB0" << QStringList{"my port", "a,b", "ttyUSB0"};
         QTest::newRow("doubled inner quote") << "\"say \"\"hi\"\"\",x" << QStringList{"say \"hi\"", "x"};
         QTest::newRow("blanks around unquoted") << " COM1 , COM2" << QStringList{"COM1", "COM2"};
         QTest::newRow("empty entries dropped") << ",COM1,,\"\"," << QStringList{"COM1"};

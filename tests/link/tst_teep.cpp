@@ -107,10 +107,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qInfo("line: %s", m_line == Line::PseudoTerminal ? "pseudo-terminal" : "in-process port");
-    }
+    void initTestCase() { qInfo("line: %s", m_line == Line::PseudoTerminal ? "pseudo-terminal" : "in-process port"); }
 
     void cleanup()
     {
@@ -170,7 +167,9 @@ private slots:
             const quint8 want = a >= first && a <= last ? expected[std::size_t(a)] : quint8(0xEE);
             if (m_teep->Memory[std::size_t(a)] != want)
                 QFAIL(qPrintable(QStringLiteral("image byte %1 is %2, expected %3")
-                                     .arg(a).arg(m_teep->Memory[std::size_t(a)]).arg(want)));
+                                     .arg(a)
+                                     .arg(m_teep->Memory[std::size_t(a)])
+                                     .arg(want)));
         }
     }
 
@@ -430,7 +429,8 @@ private slots:
         QTest::addColumn<QStringList>("events");
         const QStringList none;
         const QStringList noAnswer{"no answer"};
-        const struct {
+        const struct
+        {
             Query query;
             const char *name;
         } queries[] = {{Query::Version, "version"}, {Query::GetTime, "clock read"}, {Query::SetTime, "clock set"}};
@@ -552,16 +552,16 @@ private slots:
                                     << LinkFailure::None;
         QTest::newRow("short reply") << Trouble::Instrument << shortReply << LinkFailure::NoAnswer
                                      << LinkFailure::NoAnswer;
-        QTest::newRow("stops after 5 steps") << Trouble::Instrument << stopsAfter5 << LinkFailure::None
-                                             << LinkFailure::NoAnswer;
-        QTest::newRow("wrong write echo") << Trouble::Instrument << wrongWriteEcho << LinkFailure::None
-                                          << LinkFailure::WrongWriteEcho;
+        QTest::newRow("stops after 5 steps")
+            << Trouble::Instrument << stopsAfter5 << LinkFailure::None << LinkFailure::NoAnswer;
+        QTest::newRow("wrong write echo")
+            << Trouble::Instrument << wrongWriteEcho << LinkFailure::None << LinkFailure::WrongWriteEcho;
         QTest::newRow("port missing") << Trouble::PortMissing << none << LinkFailure::PortMissing
                                       << LinkFailure::PortMissing;
-        QTest::newRow("port held by another opener") << Trouble::PortHeld << none << LinkFailure::PortBusy
-                                                     << LinkFailure::PortBusy;
-        QTest::newRow("stopped by the operator") << Trouble::OperatorStop << slow << LinkFailure::None
-                                                 << LinkFailure::Stopped;
+        QTest::newRow("port held by another opener")
+            << Trouble::PortHeld << none << LinkFailure::PortBusy << LinkFailure::PortBusy;
+        QTest::newRow("stopped by the operator")
+            << Trouble::OperatorStop << slow << LinkFailure::None << LinkFailure::Stopped;
     }
     void lastFailure()
     {
@@ -590,8 +590,7 @@ private slots:
 
         if (trouble == Trouble::OperatorStop)
             m_log->onProgress = [this] { m_teep->StopTransfer(); };
-        const TransferDirection direction =
-            faults.wrongWriteEcho ? TransferDirection::Write : TransferDirection::Read;
+        const TransferDirection direction = faults.wrongWriteEcho ? TransferDirection::Write : TransferDirection::Read;
         m_teep->Transfer(direction, {{0, 99}});
         QVERIFY(m_log->waitForCompletion());
         QTEST(m_teep->LastFailure(), "transferFailure");

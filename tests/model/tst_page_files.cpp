@@ -73,8 +73,8 @@ private slots:
         QTest::newRow("all FF indicators") << Page::ExtInd << "t.ind" << QByteArray(8, '\xFF') << notIndicators;
         QTest::newRow("between entries") << Page::ExtInd << "t.ind" << strayIndicator << notIndicators;
         QTest::newRow("past the last entry") << Page::ExtInd << "t.ind" << pastLastIndicator << notIndicators;
-        QTest::newRow("indicators named prn") << Page::Print << "t.prn" << EncodedSlice(Page::ExtInd)
-                                              << int(PageFileFault::Unreadable);
+        QTest::newRow("indicators named prn")
+            << Page::Print << "t.prn" << EncodedSlice(Page::ExtInd) << int(PageFileFault::Unreadable);
         QTest::newRow("wrong suffix") << Page::Print << "t.bin" << receipt << int(PageFileFault::WrongSuffix);
     }
     void refusedFilesChangeNothing()
@@ -148,9 +148,9 @@ private slots:
         QFETCH(QString, live);
         const CommandStates s = CommandsFor(shown, tag >= 0, tag);
         QString got;
-        const std::pair<bool, char> flags[] = {{s.open, 'o'}, {s.save, 's'}, {s.read, 'r'}, {s.write, 'w'},
-                                               {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'}, {s.setTime, 'c'},
-                                               {s.portAndNumber, 'p'}};
+        const std::pair<bool, char> flags[] = {{s.open, 'o'},    {s.save, 's'},         {s.read, 'r'},
+                                               {s.write, 'w'},   {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'},
+                                               {s.setTime, 'c'}, {s.portAndNumber, 'p'}};
         for (const auto &[on, letter] : flags) {
             if (on)
                 got += QLatin1Char(letter);

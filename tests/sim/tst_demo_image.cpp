@@ -138,8 +138,8 @@ void TestDemoImage::holdsAPlausibleArchive()
         previous = when;
         for (int field = 0; field < 6; ++field) {
             const quint8 *real = record + 6 + 4 * field;
-            const double value = DeviceFloatToReal(quint32(real[0]) | quint32(real[1]) << 8
-                                                   | quint32(real[2]) << 16 | quint32(real[3]) << 24);
+            const double value = DeviceFloatToReal(quint32(real[0]) | quint32(real[1]) << 8 | quint32(real[2]) << 16
+                                                   | quint32(real[3]) << 24);
             QVERIFY2(value >= low[field] && value <= high[field],
                      qPrintable(QStringLiteral("slot %1 field %2: %3").arg(slot).arg(field).arg(value)));
         }

@@ -23,10 +23,7 @@ Q_DECLARE_METATYPE(tamers2::sim::SimFaults)
 
 namespace {
 
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray Hex(const char *text) { return QByteArray::fromHex(text); }
 
 // Frame beginnings for instrument 0 and instrument 25.
 const QByteArray kNumber0 = Hex("90 A0 A0 A0");
@@ -89,10 +86,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qInfo("line: %s", m_line == Line::PseudoTerminal ? "pseudo-terminal" : "in-process port");
-    }
+    void initTestCase() { qInfo("line: %s", m_line == Line::PseudoTerminal ? "pseudo-terminal" : "in-process port"); }
     void readsAndWritesBothBanks_data();
     void readsAndWritesBothBanks();
     void readReplyCarriesBothNibbles();
@@ -272,8 +266,8 @@ void TestSimInstrument::faults_data()
     QTest::newRow("stray byte not yet at step 1") << strayByteLater << read << Hex("87 80");
     QTest::newRow("stray byte leaves queries alone") << strayByte << version << Hex("04 90 A0 A0 A0");
     // Without a fault, addresses beyond the memory go unanswered.
-    QTest::newRow("no fault, read beyond the memory") << SimFaults() << kNumber0 + char(11) + Hex("80 80 80 88")
-                                                      << QByteArray();
+    QTest::newRow("no fault, read beyond the memory")
+        << SimFaults() << kNumber0 + char(11) + Hex("80 80 80 88") << QByteArray();
     QTest::newRow("no fault, write beyond the memory")
         << SimFaults() << kNumber0 + char(1) + Hex("80 80 88 88 85 8A") << QByteArray();
 }
@@ -500,7 +494,6 @@ void TestSimInstrument::killedClientLeavesTheLineUsable()
     QCOMPARE(port.exchange(kNumber0 + char(8), 5), Hex("04 90 A0 A0 A0"));
 #endif
 }
-
 
 int main(int argc, char **argv)
 {

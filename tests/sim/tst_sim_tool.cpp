@@ -6,10 +6,7 @@
 
 namespace {
 
-QByteArray Hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray Hex(const char *text) { return QByteArray::fromHex(text); }
 
 } // namespace
 
@@ -92,7 +89,8 @@ void TestSimTool::refusesBadOptions_data()
     QTest::newRow("device out of range") << QStringList{"--device", "65536"} << "--device";
     QTest::newRow("version code not a number") << QStringList{"--version-code", "four"} << "--version-code";
     QTest::newRow("clock in another format") << QStringList{"--clock", "05.03.2024 10:20"} << "--clock";
-    QTest::newRow("image missing") << QStringList{"--image", QStringLiteral(TAMERS2_SIM_TOOL) + ".missing"} << ".missing";
+    QTest::newRow("image missing") << QStringList{"--image", QStringLiteral(TAMERS2_SIM_TOOL) + ".missing"}
+                                   << ".missing";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     QTest::newRow("stray byte after step 0") << QStringList{"--stray-byte-after", "0"} << "--stray-byte-after";
 }

@@ -21,15 +21,15 @@ struct FormFixture
     ScriptedDialogs dialogs;
     std::unique_ptr<tamers2::TForm1> form;
 
-    FormFixture() : form(std::make_unique<tamers2::TForm1>(&dialogs))
+    FormFixture()
+        : form(std::make_unique<tamers2::TForm1>(&dialogs))
     {
         form->show();
         if (!QTest::qWaitForWindowActive(form.get()))
             qWarning("the window did not become active: focus changes will not be seen");
     }
 
-    template <typename T = QWidget>
-    T *control(const char *name) const
+    template <typename T = QWidget> T *control(const char *name) const
     {
         T *found = form->findChild<T *>(QLatin1String(name));
         Q_ASSERT(found);
@@ -40,10 +40,7 @@ struct FormFixture
     QTableWidget *gridPrint() const { return control<QTableWidget>("GridPrint"); }
     QTableWidget *gridLastMeas() const { return control<QTableWidget>("GridLastMeas"); }
     QComboBox *picker() const { return control<QComboBox>("cmbPrint"); }
-    QComboBox *indicator(int i) const
-    {
-        return control<QComboBox>(qPrintable(QStringLiteral("cmbExtInd%1").arg(i)));
-    }
+    QComboBox *indicator(int i) const { return control<QComboBox>(qPrintable(QStringLiteral("cmbExtInd%1").arg(i))); }
 
     void showPage(const char *name) const
     {

@@ -13,10 +13,7 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // Every name in the folder: shows leftovers of a failed save.
-    QStringList entries() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    }
+    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
     bool makeFolder(const QString &name) const { return QDir(m_dir.path()).mkpath(name); }
 
 private:

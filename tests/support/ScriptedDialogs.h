@@ -11,7 +11,7 @@ class ScriptedDialogs : public tamers2::OperatorDialogs
 public:
     QStringList errors;
     QStringList informations;
-    QStringList fileAnswers;      // taken one per file dialog; empty text: cancelled
+    QStringList fileAnswers; // taken one per file dialog; empty text: cancelled
     QList<tamers2::FileFilter> filtersAsked;
     QStringList proposedNames;
     QStringList questions;

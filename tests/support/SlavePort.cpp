@@ -55,4 +55,3 @@ QByteArray SlavePort::receive(int count, int timeoutMs)
     }
     return bytes;
 }
-

@@ -32,7 +32,7 @@ int iconvDecode(const char *codePage, unsigned char byte)
     if (rc == static_cast<size_t>(-1) || outLeft != sizeof out - 4)
         return -1;
     return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8
-        | static_cast<unsigned char>(out[2]) << 16;
+           | static_cast<unsigned char>(out[2]) << 16;
 }
 #endif
 
@@ -52,7 +52,8 @@ private slots:
         QTest::newRow("error") << int(TextId::ErrorCaption) << QStringLiteral("Ошибка");
         QTest::newRow("no answer") << int(TextId::DeviceNoAnswer) << QStringLiteral("Прибор не отвечает");
         QTest::newRow("not completed") << int(TextId::ActionNotCompleted) << QStringLiteral("Действие не завершено");
-        QTest::newRow("gate tail") << int(TextId::ParamMissingTail) << QStringLiteral(" не существует в этой версии прибора");
+        QTest::newRow("gate tail") << int(TextId::ParamMissingTail)
+                                   << QStringLiteral(" не существует в этой версии прибора");
         QTest::newRow("text title") << int(TextId::TextColumnTitle) << QStringLiteral("  Текст");
         QTest::newRow("group title") << int(TextId::GroupNumberTitle) << QStringLiteral("№ гр.");
         QTest::newRow("end mark") << int(TextId::PrintEndMark) << QStringLiteral("<Конец чека>");
@@ -109,15 +110,14 @@ private slots:
     void listsKeepTheirOrder()
     {
         QCOMPARE(IndicatorParams(),
-                 (QStringList{"Температура", "Жир", "СОМО", "Плотность", "Белок", "Доб.вода", "Лактоза",
-                              "Соли", "СМО", "Т.замерзания", "Ст.гомогенизации", "Вых.сигнал"}));
-        QCOMPARE(PrintParams(),
-                 (QStringList{"", "<Измерение>", "<Жир>", "<Белок>", "<Плотность>", "<СОМО>", "<Доб.вода>",
-                              "<Температура>", "<Лактоза>", "<Соли>", "<СМО>", "<Т.замерзания>",
-                              "<Ст.гомогенизации>", "<Вых.сигнал>", "<Конец чека>"}));
+                 (QStringList{"Температура", "Жир", "СОМО", "Плотность", "Белок", "Доб.вода", "Лактоза", "Соли", "СМО",
+                              "Т.замерзания", "Ст.гомогенизации", "Вых.сигнал"}));
+        QCOMPARE(PrintParams(), (QStringList{"", "<Измерение>", "<Жир>", "<Белок>", "<Плотность>", "<СОМО>",
+                                             "<Доб.вода>", "<Температура>", "<Лактоза>", "<Соли>", "<СМО>",
+                                             "<Т.замерзания>", "<Ст.гомогенизации>", "<Вых.сигнал>", "<Конец чека>"}));
         QCOMPARE(MeasurementColumns(),
-                 (QStringList{"Температура", "Жир", "СОМО", "Плотность", "Белок", "Доб.вода", "Вых.сигнал",
-                              "Лактоза", "Соли", "СМО", "Т.замерзания", "Ст.гомогенизации"}));
+                 (QStringList{"Температура", "Жир", "СОМО", "Плотность", "Белок", "Доб.вода", "Вых.сигнал", "Лактоза",
+                              "Соли", "СМО", "Т.замерзания", "Ст.гомогенизации"}));
     }
 
     void codePagesMatchIconvForEveryByte_data()

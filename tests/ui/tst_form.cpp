@@ -74,7 +74,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("text");
-        const auto row = [](const char *name, TextId id) { QTest::newRow(name) << QString::fromLatin1(name) << int(id); };
+        const auto row = [](const char *name, TextId id) {
+            QTest::newRow(name) << QString::fromLatin1(name) << int(id);
+        };
         row("btnOpen", TextId::OpenFromFile);
         row("btnSave", TextId::SaveToFile);
         row("btnRead", TextId::ReadFromDevice);
@@ -348,7 +350,8 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         QCOMPARE(f.dialogs.proposedNames.size(), 1);
         const QString proposed = f.dialogs.proposedNames.first();
-        QVERIFY2(proposed == ProposedSnapshotName(7, before) || proposed == ProposedSnapshotName(7, after), qPrintable(proposed));
+        QVERIFY2(proposed == ProposedSnapshotName(7, before) || proposed == ProposedSnapshotName(7, after),
+                 qPrintable(proposed));
         QCOMPARE(f.dialogs.filtersAsked.last().mask, QStringLiteral("*.bin"));
         QCOMPARE(f.dialogs.filtersAsked.last().defaultSuffix, QStringLiteral("bin"));
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -693,8 +696,10 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("grid");
-        QTest::newRow("receipt") << "TabPrint" << "GridPrint";
-        QTest::newRow("measurements") << "TabLastMeas" << "GridLastMeas";
+        QTest::newRow("receipt") << "TabPrint"
+                                 << "GridPrint";
+        QTest::newRow("measurements") << "TabLastMeas"
+                                      << "GridLastMeas";
     }
     void tabLeavesTheTables()
     {

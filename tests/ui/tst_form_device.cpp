@@ -224,7 +224,8 @@ private slots:
             QCOMPARE(f.gridLastMeas()->columnCount(), expected.colCount());
             const int lastRow = expected.rowCount() - 1;
             for (int col = 0; col < expected.colCount(); ++col)
-                QCOMPARE(f.gridLastMeas()->item(lastRow - 1, col) ? f.gridLastMeas()->item(lastRow - 1, col)->text() : QString(),
+                QCOMPARE(f.gridLastMeas()->item(lastRow - 1, col) ? f.gridLastMeas()->item(lastRow - 1, col)->text()
+                                                                  : QString(),
                          expected.cell(col, lastRow));
             // The chart follows the read, and the receipt preview takes its values.
             const auto *chart = f.form->findChild<ArchiveChartView *>(QStringLiteral("ChartLastMeas"));
@@ -232,7 +233,8 @@ private slots:
             QVERIFY(chart->pointCounts().first() > 0);
             f.setPrintCell(2, 1, Text(TextId::PrintSomo));
             f.setPrintCell(2, 2, Text(TextId::PrintEndMark));
-            const ReceiptPreview &preview = f.form->findChild<ReceiptPreviewView *>(QStringLiteral("PrintPreview"))->preview();
+            const ReceiptPreview &preview =
+                f.form->findChild<ReceiptPreviewView *>(QStringLiteral("PrintPreview"))->preview();
             const int somo = int(PrintParams().indexOf(Text(TextId::PrintSomo)));
             QCOMPARE(preview.lines.mid(1, 1), QStringList{ReceiptValuesFromArchive(expected).texts.at(somo)});
             QVERIFY(!preview.showsExample);
@@ -295,7 +297,7 @@ private slots:
         if (receipt)
             QCOMPARE(after[kReceiptCopiesAddress], quint8(4));
         else
-            QCOMPARE(after[kIndicatorSlotsFirst + 6], quint8(92)); // slot 4: Плотность
+            QCOMPARE(after[kIndicatorSlotsFirst + 6], quint8(92));                         // slot 4: Плотность
         QCOMPARE(f.printCell(1, 1), receipt ? QStringLiteral("Новая строка") : QString()); // a write shows nothing new
     }
 
@@ -323,8 +325,8 @@ private slots:
         f.button("btnWrite")->click();
         QCOMPARE(f.dialogs.errors, QStringList{ParamMissingMessage(Text(TextId::Lactose))});
         QVERIFY(f.indicator(2)->hasFocus());
-        QCOMPARE(f.form->EEP1.Memory[kIndicatorSlotsFirst], quint8(84));     // slot 1 stored in the image
-        QCOMPARE(f.form->EEP1.Memory[kIndicatorSlotsFirst + 4], quint8(0));  // slot 3 not reached
+        QCOMPARE(f.form->EEP1.Memory[kIndicatorSlotsFirst], quint8(84));    // slot 1 stored in the image
+        QCOMPARE(f.form->EEP1.Memory[kIndicatorSlotsFirst + 4], quint8(0)); // slot 3 not reached
 
         QCOMPARE(starts.size(), 0);
         QVERIFY(f.sim.memory() == before);
@@ -413,7 +415,8 @@ private slots:
         QCOMPARE(f.control<QLineEdit>("IndTime")->text().isEmpty(), !shown);
         if (shown)
             QVERIFY(qAbs(QDateTime(f.form->DeviceTime.date(), f.form->DeviceTime.time())
-                             .secsTo(QDateTime::currentDateTime())) < 60);
+                             .secsTo(QDateTime::currentDateTime()))
+                    < 60);
     }
 
     void gaugeCountsProgress_data()
@@ -490,7 +493,7 @@ private slots:
         f.button("btnReadFull")->click();
         QVERIFY(f.form->EEP1.Busy());
         QCOMPARE(f.caption("btnReadFull"), Text(TextId::Stop));
-        f.button("btnRead")->click(); // the read button leaves a snapshot alone
+        f.button("btnRead")->click();  // the read button leaves a snapshot alone
         f.button("btnWrite")->click(); // and so does the write button
         QVERIFY(f.form->EEP1.Busy());
         f.button("btnReadFull")->click();

@@ -94,15 +94,19 @@ private slots:
         const QByteArray random = QByteArray::fromHex("3d9a11c4").repeated(260).left(kReceiptLength);
         const MemoryImage demo = sim::MakeDemoImage();
         const QByteArray demoReceipt(reinterpret_cast<const char *>(demo.data()) + kReceiptFirst, kReceiptLength);
-        QTest::newRow("receipt: wrong suffix") << "TabPrint" << "t.txt" << demoReceipt << "";
-        QTest::newRow("receipt: too short") << "TabPrint" << "t.prn" << QByteArray(10, '\1') << "";
-        QTest::newRow("receipt: random bytes") << "TabPrint" << "t.prn" << random << Text(TextId::NotReceiptFile);
-        QTest::newRow("receipt: all FF") << "TabPrint" << "t.prn" << QByteArray(kReceiptLength, '\xFF')
+        QTest::newRow("receipt: wrong suffix") << "TabPrint"
+                                               << "t.txt" << demoReceipt << "";
+        QTest::newRow("receipt: too short") << "TabPrint"
+                                            << "t.prn" << QByteArray(10, '\1') << "";
+        QTest::newRow("receipt: random bytes") << "TabPrint"
+                                               << "t.prn" << random << Text(TextId::NotReceiptFile);
+        QTest::newRow("receipt: all FF") << "TabPrint"
+                                         << "t.prn" << QByteArray(kReceiptLength, '\xFF')
                                          << Text(TextId::NotReceiptFile);
-        QTest::newRow("indicators: receipt renamed") << "TabExtInd" << "t.ind" << demoReceipt
-                                                     << Text(TextId::NotIndicatorFile);
-        QTest::newRow("indicators: all FF") << "TabExtInd" << "t.ind" << QByteArray(8, '\xFF')
-                                            << Text(TextId::NotIndicatorFile);
+        QTest::newRow("indicators: receipt renamed") << "TabExtInd"
+                                                     << "t.ind" << demoReceipt << Text(TextId::NotIndicatorFile);
+        QTest::newRow("indicators: all FF") << "TabExtInd"
+                                            << "t.ind" << QByteArray(8, '\xFF') << Text(TextId::NotIndicatorFile);
     }
     void refusedFileChangesNothingOnThePage()
     {
@@ -149,11 +153,16 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("live");
-        QTest::newRow("receipt read") << "TabPrint" << "btnRead" << QStringList{"btnRead"};
-        QTest::newRow("receipt write") << "TabPrint" << "btnWrite" << QStringList{"btnWrite"};
-        QTest::newRow("indicator write") << "TabExtInd" << "btnWrite" << QStringList{"btnWrite"};
-        QTest::newRow("archive read") << "TabLastMeas" << "btnRead" << QStringList{"btnRead"};
-        QTest::newRow("snapshot") << "TabMain" << "btnReadFull" << QStringList{"btnReadFull"};
+        QTest::newRow("receipt read") << "TabPrint"
+                                      << "btnRead" << QStringList{"btnRead"};
+        QTest::newRow("receipt write") << "TabPrint"
+                                       << "btnWrite" << QStringList{"btnWrite"};
+        QTest::newRow("indicator write") << "TabExtInd"
+                                         << "btnWrite" << QStringList{"btnWrite"};
+        QTest::newRow("archive read") << "TabLastMeas"
+                                      << "btnRead" << QStringList{"btnRead"};
+        QTest::newRow("snapshot") << "TabMain"
+                                  << "btnReadFull" << QStringList{"btnReadFull"};
     }
     void onlyTheStopButtonIsLiveDuringATransfer()
     {
@@ -164,7 +173,8 @@ private slots:
         f.showPage(qPrintable(page));
         f.button(qPrintable(start))->click();
         QVERIFY(f.form->EEP1.Busy());
-        for (const char *name : {"btnOpen", "btnSave", "btnRead", "btnWrite", "btnReadFull", "btnSaveFull", "btnSetTime"})
+        for (const char *name :
+             {"btnOpen", "btnSave", "btnRead", "btnWrite", "btnReadFull", "btnSaveFull", "btnSetTime"})
             QVERIFY2(f.button(name)->isEnabled() == live.contains(QLatin1String(name)), name);
         QVERIFY(!f.control<QComboBox>("ComboBox1")->isEnabled());
         QVERIFY(f.control<QLineEdit>("NumberEdit1")->isReadOnly());
@@ -185,9 +195,12 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("start");
         QTest::addColumn<bool>("asks");
-        QTest::newRow("write") << "TabPrint" << "btnWrite" << true;
-        QTest::newRow("read") << "TabPrint" << "btnRead" << false;
-        QTest::newRow("idle") << "TabPrint" << "" << false;
+        QTest::newRow("write") << "TabPrint"
+                               << "btnWrite" << true;
+        QTest::newRow("read") << "TabPrint"
+                              << "btnRead" << false;
+        QTest::newRow("idle") << "TabPrint"
+                              << "" << false;
     }
     void closingAsksOnlyDuringAWrite()
     {
@@ -219,12 +232,15 @@ private slots:
         QTest::addColumn<int>("leftBehind"); // -1: none
         const int stopped = int(TextId::StoppedByOperator);
         const int failed = int(TextId::ActionNotCompleted);
-        QTest::newRow("stopped receipt write") << "TabPrint" << "btnWrite" << -1 << stopped
-                                               << int(TextId::PartlyWrittenReceipt);
-        QTest::newRow("stopped read") << "TabPrint" << "btnRead" << -1 << stopped << -1;
-        QTest::newRow("indicator write breaks off") << "TabExtInd" << "btnWrite" << 3 << failed
-                                                    << int(TextId::PartlyWrittenIndicators);
-        QTest::newRow("read breaks off") << "TabPrint" << "btnRead" << 20 << failed << -1;
+        QTest::newRow("stopped receipt write") << "TabPrint"
+                                               << "btnWrite" << -1 << stopped << int(TextId::PartlyWrittenReceipt);
+        QTest::newRow("stopped read") << "TabPrint"
+                                      << "btnRead" << -1 << stopped << -1;
+        QTest::newRow("indicator write breaks off")
+            << "TabExtInd"
+            << "btnWrite" << 3 << failed << int(TextId::PartlyWrittenIndicators);
+        QTest::newRow("read breaks off") << "TabPrint"
+                                         << "btnRead" << 20 << failed << -1;
     }
     void stoppedAndFailedTransfersSayWhatHappened()
     {
@@ -248,7 +264,8 @@ private slots:
         const QStringList lines = f.dialogs.errors.first().split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), Text(TextId(first)));
         QVERIFY2(f.dialogs.errors.first().contains(QStringLiteral("№ 5")), qPrintable(f.dialogs.errors.first()));
-        QCOMPARE(lines.last() == Text(TextId::PartlyWrittenReceipt) || lines.last() == Text(TextId::PartlyWrittenIndicators),
+        QCOMPARE(lines.last() == Text(TextId::PartlyWrittenReceipt)
+                     || lines.last() == Text(TextId::PartlyWrittenIndicators),
                  leftBehind >= 0);
         if (leftBehind >= 0)
             QCOMPARE(lines.last(), Text(TextId(leftBehind)));

@@ -171,14 +171,13 @@ private slots:
         QVERIFY(records > 1);
         QCOMPARE(chart->pointCounts(), QVector<int>{records});
         chart->chooseColumns(columns.at(0).column, columns.at(1).column);
-        QCOMPARE(chart->pointCounts(),
-                 (QVector<int>{records, int(ChartSeries(archive, columns.at(1).column).size())}));
+        QCOMPARE(chart->pointCounts(), (QVector<int>{records, int(ChartSeries(archive, columns.at(1).column).size())}));
 
         // A second read with fewer records: the chart keeps the chosen columns.
         MemoryImage fewer = sim::MakeDemoImage();
         const int counts = kArchiveAddress + 1 + fewer[kArchiveAddress]; // after the field codes
-        fewer[counts] = 2;     // records
-        fewer[counts + 1] = 1; // the newest one's index
+        fewer[counts] = 2;                                               // records
+        fewer[counts + 1] = 1;                                           // the newest one's index
         f.form->EEP1.Memory = fewer;
         f.form->ShowMeasurementTable();
         QCOMPARE(chart->firstColumn(), columns.at(0).column);
@@ -211,7 +210,8 @@ private slots:
         auto *dots = qobject_cast<QScatterSeries *>(chartView->chart()->series().at(1));
         QVERIFY(dots);
         const QPointF point = dots->points().at(dots->count() / 2);
-        const QPoint at = chartView->mapFromScene(chartView->chart()->mapToScene(chartView->chart()->mapToPosition(point, dots)));
+        const QPoint at =
+            chartView->mapFromScene(chartView->chart()->mapToScene(chartView->chart()->mapToPosition(point, dots)));
         moveMouse(chartView->viewport(), at);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().endsWith(dots->name() + QStringLiteral(": ") + FormatMeasuredValue(point.y())));

@@ -76,10 +76,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("refusals");
-        QTest::newRow("70000") << "70000" << "7000" << 1;
-        QTest::newRow("-5") << "-5" << "5" << 1;
-        QTest::newRow("letters") << "ab" << "" << 2;
-        QTest::newRow("65535 fits") << "65535" << "65535" << 0;
+        QTest::newRow("70000") << "70000"
+                               << "7000" << 1;
+        QTest::newRow("-5") << "-5"
+                            << "5" << 1;
+        QTest::newRow("letters") << "ab"
+                                 << "" << 2;
+        QTest::newRow("65535 fits") << "65535"
+                                    << "65535" << 0;
     }
     void numberFieldAnnouncesWhatItRefuses()
     {
@@ -111,7 +115,8 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("name");
         QTest::newRow("no leading zeros") << 7 << QDateTime(QDate(2024, 3, 5), QTime(9, 4)) << "7_2024-3-5_9-4";
-        QTest::newRow("two digits") << 65535 << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << "65535_2023-12-31_23-59";
+        QTest::newRow("two digits") << 65535 << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))
+                                    << "65535_2023-12-31_23-59";
         QTest::newRow("midnight") << 0 << QDateTime(QDate(2025, 1, 1), QTime(0, 0)) << "0_2025-1-1_0-0";
     }
     void snapshotName()
@@ -167,8 +172,8 @@ private slots:
         QTableWidget table(2, 3);
         TableStringGrid grid(&table);
         QCOMPARE(grid.rowCount(), 3);
-        grid.setCell(5, 0, QStringLiteral("Жир"));          // title beyond the columns
-        grid.setCell(4, 7, QStringLiteral("12"));           // cell beyond both counts
+        grid.setCell(5, 0, QStringLiteral("Жир")); // title beyond the columns
+        grid.setCell(4, 7, QStringLiteral("12"));  // cell beyond both counts
         grid.setCell(1, 2, QStringLiteral("x"));
         QCOMPARE(grid.cell(5, 0), QStringLiteral("Жир"));
         QCOMPARE(grid.cell(4, 7), QStringLiteral("12"));
@@ -241,7 +246,8 @@ private slots:
         QTest::newRow("no permission") << open << int(LinkFailure::PortDenied) << QStringList{"ttyUSB7", "dialout"};
         QTest::newRow("not opened") << open << int(LinkFailure::PortNotOpened) << QStringList{"ttyUSB7"};
         QTest::newRow("no answer") << mute << int(LinkFailure::NoAnswer) << QStringList{"ttyUSB7", "№ 12", "кабель"};
-        QTest::newRow("other instrument") << mute << int(LinkFailure::WrongDevice) << QStringList{"ttyUSB7", "№ 34", "№ 12"};
+        QTest::newRow("other instrument")
+            << mute << int(LinkFailure::WrongDevice) << QStringList{"ttyUSB7", "№ 34", "№ 12"};
         QTest::newRow("line broken") << int(TextId::ActionNotCompleted) << int(LinkFailure::LineBroken)
                                      << QStringList{"ttyUSB7", "№ 12", "прервалась"};
     }
@@ -361,11 +367,16 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("remembered");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("still there") << QStringList{"COM1", "COM3"} << "COM3" << "COM3";
-        QTest::newRow("gone") << QStringList{"COM1", "COM3"} << "COM7" << "COM1";
-        QTest::newRow("none remembered") << QStringList{"COM1", "COM3"} << "" << "COM1";
-        QTest::newRow("case differs") << QStringList{"COM1", "com3"} << "COM3" << "COM1";
-        QTest::newRow("no ports") << QStringList{} << "COM3" << "";
+        QTest::newRow("still there") << QStringList{"COM1", "COM3"} << "COM3"
+                                     << "COM3";
+        QTest::newRow("gone") << QStringList{"COM1", "COM3"} << "COM7"
+                              << "COM1";
+        QTest::newRow("none remembered") << QStringList{"COM1", "COM3"} << ""
+                                         << "COM1";
+        QTest::newRow("case differs") << QStringList{"COM1", "com3"} << "COM3"
+                                      << "COM1";
+        QTest::newRow("no ports") << QStringList{} << "COM3"
+                                  << "";
     }
     void startPortIsTheRememberedOneWhileListed()
     {
