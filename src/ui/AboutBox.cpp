@@ -3,27 +3,18 @@
 #include "texts/Texts.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
 
 namespace tamers2 {
 
 QIcon AppIcon()
 {
-    QSvgRenderer svg(QStringLiteral(":/tamers2.svg"));
+    // Every size rendered at build time, one folder each.
     QIcon icon;
-    if (!svg.isValid())
-        return icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        svg.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    QDirIterator sizes(QStringLiteral(":/icons"), QDir::Dirs);
+    while (sizes.hasNext())
+        icon.addFile(sizes.next() + QStringLiteral("/tamers2.png"));
     return icon;
 }
 

@@ -6,8 +6,8 @@ class QWidget;
 
 namespace tamers2 {
 
-// The program's own icon, drawn from data/tamers2.svg, at the sizes window
-// managers ask for.
+// The program's own icon, rendered from data/tamers2.svg at build time at
+// the sizes window managers ask for.
 QIcon AppIcon();
 
 // "О программе": the caption, the program's version and its icon.

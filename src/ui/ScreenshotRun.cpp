@@ -74,11 +74,14 @@ bool ScreenshotRun::savePage(const char *pageName, const QString &fileName)
     return savePart(pageName, nullptr, fileName);
 }
 
-// The chart in place of the table, for its picture only.
+// The chart in place of the table, for its picture only; nothing where the
+// program is built without the chart.
 bool ScreenshotRun::saveChart()
 {
     auto *chart = m_form.findChild<ArchiveChartView *>(QStringLiteral("ChartLastMeas"));
     chart->setChartShown(true);
+    if (!chart->chartShown())
+        return true;
     const bool saved = savePart("TabLastMeas", "ChartLastMeas", QStringLiteral("chart.png"));
     chart->setChartShown(false);
     return saved;

@@ -227,10 +227,12 @@ private slots:
                 QCOMPARE(f.gridLastMeas()->item(lastRow - 1, col) ? f.gridLastMeas()->item(lastRow - 1, col)->text()
                                                                   : QString(),
                          expected.cell(col, lastRow));
-            // The chart follows the read, and the receipt preview takes its values.
+                // The chart follows the read, and the receipt preview takes its values.
+#ifdef TAMERS2_WITH_CHART
             const auto *chart = f.form->findChild<ArchiveChartView *>(QStringLiteral("ChartLastMeas"));
             QCOMPARE(chart->pointCounts(), QVector<int>{int(ChartSeries(expected, chart->firstColumn()).size())});
             QVERIFY(chart->pointCounts().first() > 0);
+#endif
             f.setPrintCell(2, 1, Text(TextId::PrintSomo));
             f.setPrintCell(2, 2, Text(TextId::PrintEndMark));
             const ReceiptPreview &preview =

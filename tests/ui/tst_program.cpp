@@ -32,8 +32,12 @@ private slots:
             QVERIFY2(!picture.isNull(), page);
             QVERIFY(picture.width() >= 685);
         }
-        for (const char *part : {"preview", "chart"})
-            QVERIFY2(!QImage(dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(part)))).isNull(), part);
+        QStringList parts{QStringLiteral("preview")};
+#ifdef TAMERS2_WITH_CHART
+        parts << QStringLiteral("chart");
+#endif
+        for (const QString &part : parts)
+            QVERIFY2(!QImage(dir.filePath(part + QStringLiteral(".png"))).isNull(), qPrintable(part));
     }
 
     void helpNamesTheOptions()

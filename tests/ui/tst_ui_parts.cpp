@@ -1,8 +1,9 @@
 // The window's small parts: number field, snapshot name,
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
-// remembered settings.
+// remembered settings, the icon.
 
 #include "model/DeviceGates.h"
+#include "ui/AboutBox.h"
 #include "ui/FolderMemoryDialogs.h"
 #include "ui/GaugeText.h"
 #include "ui/NumberEdit.h"
@@ -408,6 +409,19 @@ private slots:
         // A cancelled dialog forgets nothing.
         dialogs.openFileName(nullptr, bin);
         QCOMPARE(settings.lastFolder(QStringLiteral("bin")), folder.path("bin"));
+    }
+
+    // The icon is built into the program as pictures: no image plugin or SVG
+    // support is needed where the program runs.
+    void iconCarriesEveryRenderedSize()
+    {
+        const QIcon icon = AppIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 32, 48, 256})
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        const QImage picture = icon.pixmap(QSize(48, 48)).toImage();
+        QCOMPARE(picture.size(), QSize(48, 48));
+        QVERIFY(picture.pixelColor(24, 24).alpha() > 0);
     }
 };
 
