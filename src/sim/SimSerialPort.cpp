@@ -77,7 +77,10 @@ qint64 SimSerialPort::read(quint8 *buffer, qint64 count)
     auto until = deadline;
     if (qint64(m_input.size()) >= count)
         until = std::min(until, m_input[std::size_t(count - 1)].arrivesAt);
-    std::this_thread::sleep_until(until);
+    // Windows may wake a sleeper up to a clock tick early: a byte due then
+    // would be missed and the reply counted as lost.
+    while (SteadyClock::now() < until)
+        std::this_thread::sleep_until(until);
 
     const auto now = SteadyClock::now();
     qint64 received = 0;

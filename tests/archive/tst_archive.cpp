@@ -362,6 +362,8 @@ private slots:
 
     void exportFailingMidwayKeepsOldFile()
     {
+        if (!FileSizeLimit::supported())
+            QSKIP("this system has no limit on file sizes");
         const QByteArray old("an earlier export\r\n");
         writeFile(path("table.txt"), old);
         TableGrid grid(10, 3000);

@@ -155,6 +155,9 @@ private slots:
     // query from being sent; a second request changes nothing.
     void stopBeforeQueriesSendsNothing()
     {
+#ifdef _WIN32
+        QSKIP("Windows sends console events, not signals");
+#endif
         const auto instrument = std::make_shared<sim::SimDevice>(sim::SimOptions());
         InterruptWatcher interrupts;
         QVERIFY(!InterruptWatcher::interrupted());
@@ -179,9 +182,13 @@ private slots:
     void everyStopRequestSetsTheFlag_data()
     {
         QTest::addColumn<int>("signalNumber");
+#ifdef _WIN32
+        QSKIP("Windows sends console events, not signals");
+#else
         QTest::newRow("SIGINT") << SIGINT;
         QTest::newRow("SIGTERM") << SIGTERM;
         QTest::newRow("SIGHUP") << SIGHUP;
+#endif
     }
     void everyStopRequestSetsTheFlag()
     {

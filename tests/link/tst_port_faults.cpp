@@ -202,7 +202,10 @@ private slots:
         const bool groupDecides = false;
 #endif
         QTest::newRow("read only") << "port" << int(QFile::ReadOwner) << groupDecides;
+#ifndef Q_OS_WIN
+        // Windows cannot take reading away from a file's owner.
         QTest::newRow("neither") << "port" << 0 << groupDecides;
+#endif
     }
     void accessDenied()
     {

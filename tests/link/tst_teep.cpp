@@ -574,10 +574,14 @@ private slots:
         QSerialPort holder;
         if (trouble == Trouble::PortHeld) {
             // Only a port outside the program can be held by another opener.
+#ifdef TAMERS2_HAVE_PTY
             if (m_line != Line::PseudoTerminal)
                 QSKIP("needs a port outside the program");
             holder.setPortName(m_pty->portName());
             QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+#else
+            QSKIP("needs a port outside the program");
+#endif
         } else if (trouble == Trouble::PortMissing) {
             m_teep->setPortFactory(&QtSerialPort::create);
             m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));

@@ -262,6 +262,8 @@ private slots:
     void saveFailingMidwayKeepsOldFile_data() { saveSizes_data(); }
     void saveFailingMidwayKeepsOldFile()
     {
+        if (!FileSizeLimit::supported())
+            QSKIP("this system has no limit on file sizes");
         QFETCH(int, size);
         const QByteArray old = pattern(1000);
         writeFile(path("old.bin"), old);
@@ -281,6 +283,8 @@ private slots:
     // save still fails with the system's reason, not "Unknown error".
     void saveCutShortSaysWhy()
     {
+        if (!FileSizeLimit::supported())
+            QSKIP("this system has no limit on file sizes");
         writeFile(path("old.bin"), "old");
         QString error;
         {
@@ -341,10 +345,14 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(bool, trySave);
+#ifdef _WIN32
+        QSKIP("no device files or FIFOs on this system");
+#else
         if (target == QLatin1String("@fifo")) {
             target = path("fifo");
             QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
         }
+#endif
         auto image = filledImage(0x44);
         QString error;
         QVERIFY(!LoadImagePart(*image, target, kReceiptFirst, kReceiptLength, &error));

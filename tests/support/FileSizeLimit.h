@@ -1,5 +1,19 @@
 #pragma once
 
+#ifdef _WIN32
+
+// Windows has no limit on a file's size per process: the tests that need one
+// skip themselves there.
+class FileSizeLimit
+{
+public:
+    static bool supported() { return false; }
+    explicit FileSizeLimit(unsigned long long) {}
+    bool active() const { return false; }
+};
+
+#else
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -9,6 +23,7 @@
 class FileSizeLimit
 {
 public:
+    static bool supported() { return true; }
     explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_saved);
@@ -32,3 +47,5 @@ private:
     void (*m_savedHandler)(int) = SIG_DFL;
     bool m_active = false;
 };
+
+#endif

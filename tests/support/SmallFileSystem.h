@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 // A real small file system for one test: a tmpfs of a few KiB mounted on a
 // fresh folder, so that a save meets a full disk exactly as a user's would.
-// Mounting needs root (CAP_SYS_ADMIN); without it the test skips itself.
+// Mounting needs root (CAP_SYS_ADMIN); without it, and on Windows, the test
+// skips itself.
 class SmallFileSystem
 {
 public:
@@ -20,6 +23,10 @@ public:
     {
         if (!m_folder.isValid())
             return;
+#ifdef _WIN32
+        Q_UNUSED(kibibytes);
+        m_reason = QStringLiteral("no tmpfs on this system");
+#else
         const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k,mode=0777";
         if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                     options.constData())
@@ -27,11 +34,14 @@ public:
             m_mounted = true;
         else
             m_reason = QString::fromLocal8Bit(std::strerror(errno));
+#endif
     }
     ~SmallFileSystem()
     {
+#ifndef _WIN32
         if (m_mounted)
             ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+#endif
     }
     SmallFileSystem(const SmallFileSystem &) = delete;
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;

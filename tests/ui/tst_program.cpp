@@ -1,6 +1,9 @@
 // The program as a user starts it: pictures of every page filled from the
 // built-in simulated instrument, and its options listed in the help.
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,11 +14,21 @@ class TstProgram : public QObject
     Q_OBJECT
 
 private:
+    // The program beside this test where a shipped folder holds both (the
+    // Windows run: the program finds its Qt plugins only there), else the
+    // one the build made.
+    static QString Program()
+    {
+        const QString beside = QDir(QCoreApplication::applicationDirPath())
+                                   .filePath(QFileInfo(QStringLiteral(TAMERS2_PROGRAM)).fileName());
+        return QFileInfo::exists(beside) ? beside : QStringLiteral(TAMERS2_PROGRAM);
+    }
+
     static QProcess *Run(QObject *parent, const QStringList &arguments)
     {
         auto *process = new QProcess(parent);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(TAMERS2_PROGRAM), arguments);
+        process->start(Program(), arguments);
         return process;
     }
 
@@ -57,7 +70,7 @@ private slots:
             for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 env.remove(QLatin1String(name));
             program.setProcessEnvironment(env);
-            program.start(QStringLiteral(TAMERS2_PROGRAM), {QLatin1String(option)});
+            program.start(Program(), {QLatin1String(option)});
             QVERIFY(program.waitForFinished(60000));
             QCOMPARE(program.exitStatus(), QProcess::NormalExit);
             QCOMPARE(program.exitCode(), 0);
@@ -68,7 +81,9 @@ private slots:
 
     void unreadableFolderFailsClearly()
     {
-        QProcess *program = Run(this, {QStringLiteral("--screenshot"), QStringLiteral("/proc/no-such-folder")});
+        // A folder inside a file: it cannot be made on any system.
+        const QString folder = QCoreApplication::applicationFilePath() + QStringLiteral("/pictures");
+        QProcess *program = Run(this, {QStringLiteral("--screenshot"), folder});
         QVERIFY(program->waitForFinished(60000));
         QCOMPARE(program->exitCode(), 1);
     }

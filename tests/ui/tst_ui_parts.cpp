@@ -389,26 +389,28 @@ private slots:
 
     void fileDialogsStartWhereTheirKindWasLastChosen()
     {
+        // No folder named like a device of Windows (PRN), where it cannot be made.
         ScratchFolder folder;
-        QVERIFY(folder.makeFolder("prn") && folder.makeFolder("bin"));
+        QVERIFY(folder.makeFolder("receipts") && folder.makeFolder("snapshots"));
         StoredSettings settings(folder.path("tamers2.conf"));
         ScriptedDialogs script;
         FolderMemoryDialogs dialogs(script, settings);
         const FileFilter prn{QStringLiteral("p"), QStringLiteral("*.prn"), QStringLiteral("prn"), {}};
         const FileFilter bin{QStringLiteral("b"), QStringLiteral("*.bin"), QStringLiteral("bin"), {}};
 
-        script.fileAnswers = {folder.path("prn/a.prn"), folder.path("bin/b.bin"), QString(), QString(), QString()};
-        QCOMPARE(dialogs.openFileName(nullptr, prn), folder.path("prn/a.prn"));
-        QCOMPARE(dialogs.saveFileName(nullptr, bin, QStringLiteral("7_2024-3-5_9-4")), folder.path("bin/b.bin"));
+        script.fileAnswers = {folder.path("receipts/a.prn"), folder.path("snapshots/b.bin"), QString(), QString(),
+                              QString()};
+        QCOMPARE(dialogs.openFileName(nullptr, prn), folder.path("receipts/a.prn"));
+        QCOMPARE(dialogs.saveFileName(nullptr, bin, QStringLiteral("7_2024-3-5_9-4")), folder.path("snapshots/b.bin"));
         dialogs.openFileName(nullptr, prn);
         dialogs.saveFileName(nullptr, bin, {});
         QCOMPARE(script.filtersAsked.at(0).folder, QString());
-        QCOMPARE(script.filtersAsked.at(2).folder, folder.path("prn"));
-        QCOMPARE(script.filtersAsked.at(3).folder, folder.path("bin"));
+        QCOMPARE(script.filtersAsked.at(2).folder, folder.path("receipts"));
+        QCOMPARE(script.filtersAsked.at(3).folder, folder.path("snapshots"));
         QCOMPARE(script.proposedNames.at(0), QStringLiteral("7_2024-3-5_9-4"));
         // A cancelled dialog forgets nothing.
         dialogs.openFileName(nullptr, bin);
-        QCOMPARE(settings.lastFolder(QStringLiteral("bin")), folder.path("bin"));
+        QCOMPARE(settings.lastFolder(QStringLiteral("bin")), folder.path("snapshots"));
     }
 
     // The icon is built into the program as pictures: no image plugin or SVG
