@@ -541,6 +541,104 @@ private slots:
         QVERIFY(scroll->value() > 0);
     }
 
+    // From the keyboard: F2 or Alt+Down drops the list down over the
+    // parameter cell, whether the picker stands closed over it or the grid
+    // holds the focus after a choice; never the grid's free-text editor.
+    void keysDropThePickerDown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("afterAChoice");
+        QTest::newRow("F2 on the picker") << int(Qt::Key_F2) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+Down on the picker") << int(Qt::Key_Down) << int(Qt::AltModifier) << false;
+        QTest::newRow("F2 in the grid") << int(Qt::Key_F2) << int(Qt::NoModifier) << true;
+        QTest::newRow("Alt+Down in the grid") << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+    }
+    void keysDropThePickerDown()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, afterAChoice);
+        FormFixture f;
+        f.showPage("TabPrint");
+        QTableWidget *grid = f.gridPrint();
+        QComboBox *picker = f.picker();
+        f.setPrintCell(2, 3, Text(TextId::PrintDensity));
+        f.clickPrintCell(1, 3);
+        QTest::keyClick(grid, Qt::Key_Right); // the picker opens closed over the cell
+        QVERIFY(picker->hasFocus());
+        if (afterAChoice) {
+            QTest::keyClick(picker, Qt::Key_Down);
+            QVERIFY(picker->isHidden());
+            QVERIFY(grid->hasFocus());
+        }
+        const QString before = f.printCell(2, 3);
+
+        QTest::keyClick(afterAChoice ? static_cast<QWidget *>(grid) : picker, Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QVERIFY(picker->isVisible());
+        QVERIFY(picker->view()->isVisible());
+        const auto editors = grid->viewport()->findChildren<QLineEdit *>();
+        for (const QLineEdit *editor : editors)
+            QVERIFY(!editor->isVisible()); // no free-text editor over the cell
+        QCOMPARE(grid->currentRow(), 2);
+        QCOMPARE(picker->currentText(), before);
+        QCOMPARE(f.printCell(2, 3), before); // dropping down writes nothing
+
+        const int shown = picker->currentIndex();
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QCOMPARE(f.printCell(2, 3), PrintParams().at(shown + 1));
+        QVERIFY(picker->isHidden());
+        QVERIFY(grid->hasFocus());
+    }
+
+    // The list's own drop-down moves the focus into it: that is no leaving.
+    void clickOnThePickerDropsItsListDown()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 3, Text(TextId::PrintFat));
+        f.clickPrintCell(2, 3);
+        QTest::mouseClick(f.picker(), Qt::LeftButton, {}, f.picker()->rect().center());
+        QVERIFY(f.picker()->isVisible());
+        QVERIFY(f.picker()->view()->isVisible());
+        QTest::keyClick(f.picker()->view(), Qt::Key_Up);
+        QTest::keyClick(f.picker()->view(), Qt::Key_Return);
+        QCOMPARE(f.printCell(2, 3), Text(TextId::PrintMeasurement));
+        QVERIFY(f.picker()->isHidden());
+    }
+
+    void escapeLeavesTheCellAsItWas_data()
+    {
+        QTest::addColumn<bool>("droppedDown");
+        QTest::newRow("list dropped down") << true;
+        QTest::newRow("list closed") << false;
+    }
+    void escapeLeavesTheCellAsItWas()
+    {
+        QFETCH(bool, droppedDown);
+        FormFixture f;
+        f.showPage("TabPrint");
+        QComboBox *picker = f.picker();
+        f.setPrintCell(2, 4, QStringLiteral("typed by hand")); // no entry: leaving would empty it
+        f.clickPrintCell(2, 4);
+        QWidget *focused = picker;
+        if (droppedDown) {
+            QTest::keyClick(picker, Qt::Key_F2);
+            QVERIFY(picker->view()->isVisible());
+            QTest::keyClick(picker->view(), Qt::Key_Down); // moved to an entry, not chosen
+            focused = picker->view();
+        }
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(picker->isHidden());
+        QVERIFY(!picker->view()->isVisible());
+        QVERIFY(f.gridPrint()->hasFocus());
+        QCOMPARE(f.printCell(2, 4), QStringLiteral("typed by hand"));
+        f.clickPrintCell(1, 4); // leaving the grid's cell afterwards writes nothing either
+        QCOMPARE(f.printCell(2, 4), QStringLiteral("typed by hand"));
+    }
+
     void gateRefusalOpensThePickerOnTheRow()
     {
         FormFixture f;
