@@ -192,6 +192,11 @@ void TForm1::FormCreate()
     ui->GridPrint->verticalHeader()->setMinimumSectionSize(1);
     ui->GridPrint->verticalHeader()->setDefaultSectionSize(ui->cmbPrint->sizeHint().height());
 
+    // The gauge keeps its room while hidden: a transfer starting or ending
+    // does not move the pages under the operator's pointer.
+    QSizePolicy gaugePolicy = ui->Gauge1->sizePolicy();
+    gaugePolicy.setRetainSizeWhenHidden(true);
+    ui->Gauge1->setSizePolicy(gaugePolicy);
     ui->Gauge1->hide();
     ui->Gauge1->setRange(0, kGaugeMaximum);
 

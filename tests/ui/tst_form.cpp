@@ -789,6 +789,30 @@ private slots:
         QVERIFY(!dialog.chosenNumber());
     }
 
+    // ---- the measurement table and the gauge ----------------------------------
+
+    void gaugeLeavesTheLayoutWhereItWas()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        QCoreApplication::processEvents();
+        const auto places = [&f] {
+            return QList<QRect>{f.control("PageControl1")->geometry(), f.control("Panel1")->geometry(),
+                                f.control("StatusLine")->geometry(), f.gridPrint()->geometry()};
+        };
+        const QList<QRect> before = places();
+        auto *gauge = f.control<QProgressBar>("Gauge1");
+        f.form->EEP1.setTag(TagReceiptWrite);
+        emit f.form->EEP1.OnStartReadWrite(&f.form->EEP1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(gauge->isVisible());
+        QCOMPARE(places(), before);
+        emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(gauge->isHidden());
+        QCOMPARE(places(), before);
+    }
+
     // Tab leaves a table for the next control; the arrows move inside it.
     void tabLeavesTheTables_data()
     {
