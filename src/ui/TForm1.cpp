@@ -8,6 +8,7 @@
 #include "model/Indicators.h"
 #include "model/CommandStates.h"
 #include "model/MemoryMap.h"
+#include "ui/MeasurementTable.h"
 #include "model/PageFiles.h"
 #include "model/Pages.h"
 #include "ui/ReceiptParamPicker.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     ui->setupUi(this);
     m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
     m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
+    m_measTable = std::make_unique<MeasurementTable>(ui->GridLastMeas, *m_measGrid);
     m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
     ui->PrintPreview->follow(ui->GridPrint, ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3);
     ui->ChartLastMeas->follow(*m_measGrid, ui->GridLastMeas, m_dialogs);
@@ -245,7 +247,7 @@ void TForm1::FormResize()
     print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
     print->setColumnWidth(ReceiptCodec::kTextColumn,
                           qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
-    SpreadColumns(*m_measGrid);
+    m_measTable->fitColumns();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -465,6 +467,7 @@ bool TForm1::StoreIndicatorSlots(quint8 versionCode)
 void TForm1::ShowMeasurementTable()
 {
     ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress);
+    m_measTable->fitColumns();
     // Every read and every opened snapshot passes here.
     ui->PrintPreview->setValues(ReceiptValuesFromArchive(*m_measGrid));
     ui->ChartLastMeas->refresh();

@@ -15,6 +15,7 @@
 #include "ui/StoredSettings.h"
 #include "texts/Texts.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 
 using namespace tamers2;
@@ -790,6 +792,91 @@ private slots:
     }
 
     // ---- the measurement table and the gauge ----------------------------------
+
+    // At the size the window starts with, every title and value reads in
+    // full (the table scrolls instead); on a wide window the columns share
+    // the room. A column the operator narrows shows its title as a tooltip.
+    void measurementColumnsFitTitlesAndValues()
+    {
+        FormFixture f;
+        f.form->resize(f.form->size().expandedTo(f.form->sizeHint()));
+        f.showPage("TabLastMeas");
+        completeSnapshot(f, sim::MakeDemoImage());
+        QCoreApplication::processEvents();
+        QTableWidget *table = f.gridLastMeas();
+        QHeaderView *header = table->horizontalHeader();
+        QVERIFY(table->columnCount() > 6);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), Text(TextId::DateTitle));
+
+        // The item views cut a text that does not fit between their margins.
+        const int cellMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int titleMargin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int col = 0; col < table->columnCount(); ++col) {
+            const QString title = table->horizontalHeaderItem(col)->text();
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) + 2 * titleMargin <= table->columnWidth(col),
+                     qPrintable(title));
+            QVERIFY(table->model()->headerData(col, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QString value = table->item(row, col) ? table->item(row, col)->text() : QString();
+                QVERIFY2(table->fontMetrics().horizontalAdvance(value) + 2 * cellMargin < table->columnWidth(col),
+                         qPrintable(title + QLatin1Char(' ') + value));
+            }
+        }
+        int total = 0;
+        for (int col = 0; col < table->columnCount(); ++col)
+            total += table->columnWidth(col);
+        if (total > table->viewport()->width())
+            QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+
+        f.form->resize(2000, f.form->height());
+        QCoreApplication::processEvents();
+        total = 0;
+        for (int col = 0; col < table->columnCount(); ++col)
+            total += table->columnWidth(col);
+        QVERIFY(total <= table->viewport()->width());
+        QVERIFY(total > table->viewport()->width() - table->columnCount());
+
+        header->resizeSection(2, 5);
+        QCOMPARE(table->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), Text(TextId::DateTitle));
+        QVERIFY(table->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
+
+    // Whole rows are chosen; Ctrl+C gives the titles and the chosen rows in
+    // table order, tab-separated, as the table shows them.
+    void copyOfChosenMeasurementRows()
+    {
+        FormFixture f;
+        f.showPage("TabLastMeas");
+        completeSnapshot(f, sim::MakeDemoImage());
+        QTableWidget *table = f.gridLastMeas();
+        const auto click = [table](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect cell = table->visualRect(table->model()->index(row, 3));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        click(3, Qt::NoModifier);
+        click(1, Qt::ControlModifier);
+        for (int col = 1; col < table->columnCount(); ++col) {
+            QVERIFY(table->item(1, col)->isSelected());
+            QVERIFY(table->item(3, col)->isSelected());
+            QVERIFY(!table->item(2, col)->isSelected());
+        }
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        const auto shownRow = [table](int row) {
+            QStringList cells;
+            for (int col = 0; col < table->columnCount(); ++col)
+                cells << (row < 0 ? table->horizontalHeaderItem(col)->text()
+                                  : gridCells(table).at(2 + row * table->columnCount() + col));
+            return cells.join(QLatin1Char('\t'));
+        };
+        QCOMPARE(copied,
+                 shownRow(-1) + QLatin1Char('\n') + shownRow(1) + QLatin1Char('\n') + shownRow(3) + QLatin1Char('\n'));
+        QVERIFY(copied.startsWith(QStringLiteral("№ ст\t№ гр.\tДата\tВремя\t")));
+        QVERIFY(copied.contains(QStringLiteral("\n2\t")));
+        QVERIFY(copied.contains(QStringLiteral("\n4\t")));
+    }
 
     void gaugeLeavesTheLayoutWhereItWas()
     {
