@@ -234,6 +234,10 @@ void TForm1::ApplyTexts()
     ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabExtInd), Text(TextId::TabExtIndCaption));
     ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabLastMeas), Text(TextId::TabLastMeasCaption));
     ui->GroupBox1->setTitle(Text(TextId::ExtIndGroup));
+    const std::array<QLabel *, 4> indicatorLabels{ui->LabelExtInd1, ui->LabelExtInd2, ui->LabelExtInd3,
+                                                  ui->LabelExtInd4};
+    for (std::size_t i = 0; i < indicatorLabels.size(); ++i)
+        indicatorLabels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
     ui->GroupBox2->setTitle(Text(TextId::GeneralInfoGroup));
     for (const auto &list : m_indicatorLists)
         FillIndicatorList(*list);

@@ -112,6 +112,21 @@ private slots:
         QCOMPARE(shown, Text(TextId(text)));
     }
 
+    // Each indicator box says which indicator it sets, on its own row.
+    void indicatorBoxesAreLabelled()
+    {
+        FormFixture f;
+        f.showPage("TabExtInd");
+        for (int i = 1; i <= 4; ++i) {
+            const auto *label = f.control<QLabel>(qPrintable(QStringLiteral("LabelExtInd%1").arg(i)));
+            QCOMPARE(label->text(), QStringLiteral("Индикатор %1").arg(i));
+            QCOMPARE(label->buddy(), f.indicator(i));
+            const QRect box = f.indicator(i)->geometry();
+            QVERIFY(label->geometry().right() < box.left());
+            QVERIFY(box.top() <= label->geometry().center().y() && label->geometry().center().y() <= box.bottom());
+        }
+    }
+
     void startState()
     {
         FormFixture f;
