@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -213,12 +214,41 @@ private slots:
 
         box.addExtraPort(QStringLiteral("/dev/pts/9"), QStringLiteral("Имитатор"));
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
-        QCOMPARE(box.itemData(box.currentIndex(), Qt::ToolTipRole).toString(), QStringLiteral("Имитатор"));
-        QCOMPARE(box.toolTip(), QStringLiteral("Имитатор"));
+        QCOMPARE(box.itemData(box.currentIndex(), Qt::ToolTipRole).toString(), QStringLiteral("/dev/pts/9\nИмитатор"));
+        QCOMPARE(box.toolTip(), QStringLiteral("/dev/pts/9\nИмитатор"));
         system.clear();
         box.refill();
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
+    }
+
+    // A long device path is cut in the middle, where paths differ least, and
+    // only when the box is too narrow; the tooltip gives it whole, with the
+    // description, and the dropped-down list is wide enough for it.
+    void portSelectorShowsTheWholeName()
+    {
+        const QString path = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        PortComboBox box;
+        box.setPortSource([] { return QStringLiteral("COM1"); });
+        box.addExtraPort(path, QStringLiteral("Адаптер USB"));
+        box.resize(120, box.sizeHint().height());
+        const QString shown = box.shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/dev/")) && shown.endsWith(QStringLiteral("port0"))
+                     && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QCOMPARE(box.toolTip(), path + QStringLiteral("\nАдаптер USB"));
+
+        box.resize(box.fontMetrics().horizontalAdvance(path) + 80, box.height());
+        QCOMPARE(box.shownText(), path);
+
+        box.setCurrentIndex(box.findText(QStringLiteral("COM1")));
+        QCOMPARE(box.shownText(), QStringLiteral("COM1"));
+        QCOMPARE(box.toolTip(), QStringLiteral("COM1")); // nothing known beyond its name
+
+        box.resize(120, box.height());
+        box.showPopup();
+        QVERIFY(box.view()->width() >= box.view()->fontMetrics().horizontalAdvance(path));
+        box.hidePopup();
     }
 
     void portSelectorWithoutPortsSelectsNothing()
