@@ -1,6 +1,6 @@
 // The window's small parts: number field, snapshot name,
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
-// remembered settings.
+// remembered settings, the window's locale.
 
 #include "model/DeviceGates.h"
 #include "ui/FolderMemoryDialogs.h"
@@ -14,6 +14,7 @@
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
+#include "ui/WindowLocale.h"
 #include "texts/Texts.h"
 
 #include <QHeaderView>
@@ -166,6 +167,35 @@ private slots:
         QFETCH(qint64, elapsedMs);
         QFETCH(QString, text);
         QCOMPARE(GaugeText(percent, elapsedMs), text);
+    }
+
+    // The system's locale, unless it is none at all: then Russian formats,
+    // never English month names.
+    void windowLocale_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("C") << "C"
+                           << "ru_RU";
+        QTest::newRow("POSIX") << "POSIX"
+                               << "ru_RU";
+        QTest::newRow("unset") << ""
+                               << "ru_RU";
+        QTest::newRow("English") << "en_US.UTF-8"
+                                 << "en_US";
+        QTest::newRow("Russian") << "ru_RU.UTF-8"
+                                 << "ru_RU";
+        QTest::newRow("German") << "de_DE"
+                                << "de_DE";
+    }
+    void windowLocale()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, chosen);
+        const QLocale locale = WindowLocale(QLocale(system));
+        QCOMPARE(locale.name(), chosen);
+        if (chosen == QLatin1String("ru_RU"))
+            QCOMPARE(locale.toString(QDate(2026, 12, 16), QLocale::ShortFormat), QStringLiteral("16.12.2026"));
     }
 
     void gridKeepsTitlesAndCellsBeyondItsCounts()
