@@ -197,18 +197,26 @@ bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address)
     return true;
 }
 
-bool SaveGridToText(const StringGrid &grid, const QString &fileName, QString *error)
+QString GridRowsText(const StringGrid &grid, const QList<int> &rows, const QString &lineEnd)
 {
-    QByteArray bytes;
-    for (int row = 0; row < grid.rowCount(); ++row) {
+    QString text;
+    for (const int row : rows) {
         for (int col = 0; col < grid.colCount(); ++col) {
             if (col > 0)
-                bytes += '\t';
-            bytes += ToAnsi(grid.cell(col, row));
+                text += QLatin1Char('\t');
+            text += grid.cell(col, row);
         }
-        bytes += "\r\n";
+        text += lineEnd;
     }
-    return SaveBytesToFile(bytes, fileName, error);
+    return text;
+}
+
+bool SaveGridToText(const StringGrid &grid, const QString &fileName, QString *error)
+{
+    QList<int> rows;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        rows << row;
+    return SaveBytesToFile(ToAnsi(GridRowsText(grid, rows, QStringLiteral("\r\n"))), fileName, error);
 }
 
 } // namespace tamers2

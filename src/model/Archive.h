@@ -4,6 +4,7 @@
 #include "model/MemoryImage.h"
 #include "model/StringGrid.h"
 
+#include <QList>
 #include <QString>
 
 namespace tamers2 {
@@ -17,8 +18,13 @@ namespace tamers2 {
 // 00..23 in packed BCD (erased records).
 bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address);
 
-// Writes every row and column of the grid as Windows-1251 text, cells
-// separated by TAB, every line ended by CR LF. Returns false, leaving an
+// The given grid rows (0 the titles), every column of each, cells separated
+// by TAB and every line ended by `lineEnd`: the measurement table as the
+// export file and a copy of chosen rows carry it.
+QString GridRowsText(const StringGrid &grid, const QList<int> &rows, const QString &lineEnd);
+
+// Writes every row and column of the grid (GridRowsText) as Windows-1251
+// text, every line ended by CR LF. Returns false, leaving an
 // existing file whole, when the file could not be written.
 bool SaveGridToText(const StringGrid &grid, const QString &fileName, QString *error = nullptr);
 

@@ -147,6 +147,7 @@ const char *const kTexts[] = {
     "Сохранить график…",                                                              // SaveChart
     "изображения PNG или SVG",                                                        // ImageFilesFilter
     "Нет измерений для графика",                                                      // NothingToChart
+    "Индикатор %1",                                                                   // IndicatorLabel
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 

@@ -147,6 +147,7 @@ enum class TextId {
     SaveChart,           // "Сохранить график…"
     ImageFilesFilter,    // "изображения PNG или SVG"
     NothingToChart,      // "Нет измерений для графика"
+    IndicatorLabel,      // "Индикатор %1"
 
     Count // not a text: the size of the table
 };

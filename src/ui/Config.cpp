@@ -12,6 +12,7 @@
 #include "ui/TForm1.h"
 #include "texts/Texts.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowLocale.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -122,6 +123,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     NameTheApplication();
     QApplication::setWindowIcon(AppIcon());
+    QLocale::setDefault(WindowLocale());
     // Every operator text is Russian, so Qt's own (box buttons, file
     // dialogs) are too; without the translations installed they stay English.
     QTranslator qtTexts;

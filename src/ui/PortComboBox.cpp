@@ -3,28 +3,44 @@
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
+#include <QAbstractItemView>
 #include <QSerialPortInfo>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace tamers2 {
 
 namespace {
 
-// Descriptions the system gives, by port name and by device path.
-QHash<QString, QString> SystemDescriptions()
+struct PortDetails
 {
-    QHash<QString, QString> descriptions;
+    QString location;
+    QString description;
+};
+
+// What the system tells about its ports, by port name and by device path.
+QHash<QString, PortDetails> SystemPortDetails()
+{
+    QHash<QString, PortDetails> details;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports) {
         QString text = info.description();
         if (!info.manufacturer().isEmpty() && !text.contains(info.manufacturer()))
             text = text.isEmpty() ? info.manufacturer()
                                   : text + QStringLiteral(" (") + info.manufacturer() + QLatin1Char(')');
-        if (text.isEmpty())
-            continue;
-        descriptions.insert(info.portName(), text);
-        descriptions.insert(info.systemLocation(), text);
+        const PortDetails port{info.systemLocation(), text};
+        details.insert(info.portName(), port);
+        details.insert(info.systemLocation(), port);
     }
-    return descriptions;
+    return details;
+}
+
+// The full location (the name as listed where the system knows no other),
+// and the description under it.
+QString PortToolTip(const QString &name, const PortDetails &port)
+{
+    const QString location = port.location.isEmpty() ? name : port.location;
+    return port.description.isEmpty() ? location : location + QLatin1Char('\n') + port.description;
 }
 
 } // namespace
@@ -36,6 +52,7 @@ PortComboBox::PortComboBox(QWidget *parent)
     // The closed box tells about the chosen port as well.
     connect(this, &QComboBox::currentIndexChanged, this,
             [this](int index) { setToolTip(itemData(index, Qt::ToolTipRole).toString()); });
+    view()->setTextElideMode(Qt::ElideMiddle);
 }
 
 void PortComboBox::setPortSource(PortSource source) { m_source = std::move(source); }
@@ -58,7 +75,7 @@ void PortComboBox::addExtraPort(const QString &name, const QString &description)
 void PortComboBox::refill()
 {
     const QString chosen = currentText();
-    const QHash<QString, QString> descriptions = SystemDescriptions();
+    const QHash<QString, PortDetails> system = SystemPortDetails();
 
     QStringList names = SplitComPortList(m_source ? m_source() : QString());
     QHash<QString, QString> extraDescriptions;
@@ -72,17 +89,40 @@ void PortComboBox::refill()
     clear();
     for (const QString &name : names) {
         addItem(name);
-        const QString tip = extraDescriptions.value(name, descriptions.value(name));
-        if (!tip.isEmpty())
-            setItemData(count() - 1, tip, Qt::ToolTipRole);
+        PortDetails port = system.value(name);
+        if (extraDescriptions.contains(name))
+            port.description = extraDescriptions.value(name);
+        setItemData(count() - 1, PortToolTip(name, port), Qt::ToolTipRole);
     }
     const int kept = chosen.isEmpty() ? -1 : findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     setCurrentIndex(kept >= 0 ? kept : (count() > 0 ? 0 : -1));
 }
 
+QString PortComboBox::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The style draws the label one pixel inside the edit field on either side.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, field.width() - 2);
+}
+
+void PortComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 void PortComboBox::showPopup()
 {
     refill();
+    // Whole names in the list, however narrow the closed box.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
     QComboBox::showPopup();
 }
 

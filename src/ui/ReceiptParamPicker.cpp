@@ -7,10 +7,25 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QTableWidget>
 #include <QWheelEvent>
 
 namespace tamers2 {
+
+namespace {
+
+// The keys that drop a list down: F2, the grid's edit key, and Alt+Down, the
+// platform's key for a closed list.
+bool IsDropDownKey(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_F2 && modifiers == Qt::NoModifier)
+           || (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+}
+
+} // namespace
 
 ReceiptParamPicker::ReceiptParamPicker(QComboBox *list, QTableWidget *grid, StringGrid &cells, QWidget *area)
     : m_list(list)
@@ -22,6 +37,10 @@ ReceiptParamPicker::ReceiptParamPicker(QComboBox *list, QTableWidget *grid, Stri
     // A wheel over the grid, too, first writes the open picker's entry to its
     // row: scrolling would leave the picker over another row.
     m_grid->viewport()->installEventFilter(this);
+    // F2 on a parameter cell would start the grid's own free-text editor.
+    m_grid->installEventFilter(this);
+    // Escape in the dropped-down list reaches its view, not the list.
+    m_list->view()->installEventFilter(this);
     // A click on the title row selects no column: that would make row 1's
     // parameter cell current and open the picker there.
     m_grid->horizontalHeader()->setSectionsClickable(false);
@@ -69,6 +88,26 @@ void ReceiptParamPicker::drop()
     m_list->hide();
 }
 
+void ReceiptParamPicker::cancel()
+{
+    drop();
+    m_grid->setFocus();
+}
+
+bool ReceiptParamPicker::dropDown(QEvent *event)
+{
+    if (m_list->isHidden()) {
+        const int col = m_grid->currentColumn();
+        const int row = m_grid->currentRow() + 1;
+        if (col != ReceiptCodec::kParamColumn || row < 1)
+            return false;
+        open(col, row);
+    }
+    m_list->showPopup();
+    event->accept();
+    return true;
+}
+
 bool ReceiptParamPicker::forwardWheel(QEvent *event)
 {
     auto *wheel = static_cast<QWheelEvent *>(event);
@@ -89,12 +128,25 @@ bool ReceiptParamPicker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->viewport() && event->type() == QEvent::Wheel && m_list->isVisible())
         commit();
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((watched == m_grid || watched == m_list) && IsDropDownKey(*key))
+            return dropDown(event);
+        if ((watched == m_list || watched == m_list->view()) && key->matches(QKeySequence::Cancel)
+            && m_list->isVisible()) {
+            if (watched == m_list->view())
+                m_list->hidePopup();
+            cancel();
+            return true;
+        }
+    }
     if (watched == m_list) {
         if (event->type() == QEvent::Wheel)
             return forwardWheel(event);
-        // Its own drop-down and another window taking the focus are no
-        // leaving of the list: it is still open when the operator returns.
-        if (event->type() == QEvent::FocusOut && m_list->isVisible()) {
+        // Its own drop-down taking the focus (first as a popup, then as a
+        // plain focus move into it) and another window taking the focus are
+        // no leaving of the list: it is still open when the operator returns.
+        if (event->type() == QEvent::FocusOut && m_list->isVisible() && !m_list->view()->isVisible()) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
                 commit();

@@ -14,7 +14,9 @@ namespace tamers2 {
 // The parameter picker of the receipt grid: a drop-down list laid over the
 // parameter cell being edited. Choosing an entry, or leaving the list for
 // another control of the window, writes the entry into that cell; a wheel
-// turned over the list scrolls the grid instead.
+// turned over the list scrolls the grid instead. F2 or Alt+Down on a
+// parameter cell drops the list down; Escape closes it and leaves the cell
+// as it was.
 class ReceiptParamPicker : public QObject
 {
     Q_OBJECT
@@ -35,12 +37,17 @@ public:
     // Hides the list without writing its entry: the grid under it is being
     // replaced, and the entry it shows belongs to the old content.
     void drop();
+    // Hides the list without writing its entry and gives the focus back to
+    // the grid: the operator changed their mind.
+    void cancel();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool forwardWheel(QEvent *event);
+    // F2 or Alt+Down in the grid on a parameter cell, or in the closed list.
+    bool dropDown(QEvent *event);
 
     QComboBox *m_list;
     QTableWidget *m_grid;

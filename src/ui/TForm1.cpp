@@ -8,6 +8,7 @@
 #include "model/Indicators.h"
 #include "model/CommandStates.h"
 #include "model/MemoryMap.h"
+#include "ui/MeasurementTable.h"
 #include "model/PageFiles.h"
 #include "model/Pages.h"
 #include "ui/ReceiptParamPicker.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     ui->setupUi(this);
     m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
     m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
+    m_measTable = std::make_unique<MeasurementTable>(ui->GridLastMeas, *m_measGrid);
     m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
     ui->PrintPreview->follow(ui->GridPrint, ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3);
     ui->ChartLastMeas->follow(*m_measGrid, ui->GridLastMeas, m_dialogs);
@@ -192,6 +194,11 @@ void TForm1::FormCreate()
     ui->GridPrint->verticalHeader()->setMinimumSectionSize(1);
     ui->GridPrint->verticalHeader()->setDefaultSectionSize(ui->cmbPrint->sizeHint().height());
 
+    // The gauge keeps its room while hidden: a transfer starting or ending
+    // does not move the pages under the operator's pointer.
+    QSizePolicy gaugePolicy = ui->Gauge1->sizePolicy();
+    gaugePolicy.setRetainSizeWhenHidden(true);
+    ui->Gauge1->setSizePolicy(gaugePolicy);
     ui->Gauge1->hide();
     ui->Gauge1->setRange(0, kGaugeMaximum);
 
@@ -227,6 +234,10 @@ void TForm1::ApplyTexts()
     ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabExtInd), Text(TextId::TabExtIndCaption));
     ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabLastMeas), Text(TextId::TabLastMeasCaption));
     ui->GroupBox1->setTitle(Text(TextId::ExtIndGroup));
+    const std::array<QLabel *, 4> indicatorLabels{ui->LabelExtInd1, ui->LabelExtInd2, ui->LabelExtInd3,
+                                                  ui->LabelExtInd4};
+    for (std::size_t i = 0; i < indicatorLabels.size(); ++i)
+        indicatorLabels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
     ui->GroupBox2->setTitle(Text(TextId::GeneralInfoGroup));
     for (const auto &list : m_indicatorLists)
         FillIndicatorList(*list);
@@ -240,7 +251,7 @@ void TForm1::FormResize()
     print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
     print->setColumnWidth(ReceiptCodec::kTextColumn,
                           qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
-    SpreadColumns(*m_measGrid);
+    m_measTable->fitColumns();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -460,6 +471,7 @@ bool TForm1::StoreIndicatorSlots(quint8 versionCode)
 void TForm1::ShowMeasurementTable()
 {
     ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress);
+    m_measTable->fitColumns();
     // Every read and every opened snapshot passes here.
     ui->PrintPreview->setValues(ReceiptValuesFromArchive(*m_measGrid));
     ui->ChartLastMeas->refresh();

@@ -25,6 +25,7 @@ class QComboBox;
 
 namespace tamers2 {
 
+class MeasurementTable;
 class ReceiptParamPicker;
 class ReceiptRowShade;
 class StatusLine;
@@ -139,6 +140,7 @@ private:
     OperatorDialogs *m_dialogs;
     std::unique_ptr<TableStringGrid> m_printGrid;
     std::unique_ptr<TableStringGrid> m_measGrid;
+    std::unique_ptr<MeasurementTable> m_measTable;
     std::unique_ptr<ReceiptParamPicker> m_picker;
     std::array<std::unique_ptr<ComboChoiceList>, 4> m_indicatorLists;
     ReceiptCodec m_receiptCodec;

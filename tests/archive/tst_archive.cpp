@@ -327,6 +327,24 @@ private slots:
                             "2\t8\t\t-1,00\r\n"));
     }
 
+    // A copy of chosen rows: the titles first, then the rows asked for, in the
+    // export's own cell and column rule.
+    void chosenRowsWithTheTitles()
+    {
+        auto image = archiveImage("BxF", 3, 2,
+                                  QByteArray("\x07\x66\x66\x6E\x01"
+                                             "\x08\xFF\xFF\xFF\xFF"
+                                             "\x09\x00\x00\x40\xFD",
+                                             15));
+        TableGrid grid;
+        grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
+        QCOMPARE(GridRowsText(grid, {0, 1, 3}, QStringLiteral("\n")), QStringLiteral("№ ст\t№ гр.\tТемпература\tЖир\n"
+                                                                                     "1\t7\t\t3,45\n"
+                                                                                     "3\t9\t\t0,13\n"));
+        QCOMPARE(GridRowsText(grid, {0}, QStringLiteral("\r\n")), QStringLiteral("№ ст\t№ гр.\tТемпература\tЖир\r\n"));
+    }
+
     void exportsTitleRowOfEmptyArchive()
     {
         auto image = archiveImage("BDTFF", 0, 0, {});

@@ -15,6 +15,7 @@
 #include "ui/StoredSettings.h"
 #include "texts/Texts.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 
 using namespace tamers2;
@@ -108,6 +110,21 @@ private slots:
         else if (auto *box = qobject_cast<const QGroupBox *>(widget))
             shown = box->title();
         QCOMPARE(shown, Text(TextId(text)));
+    }
+
+    // Each indicator box says which indicator it sets, on its own row.
+    void indicatorBoxesAreLabelled()
+    {
+        FormFixture f;
+        f.showPage("TabExtInd");
+        for (int i = 1; i <= 4; ++i) {
+            const auto *label = f.control<QLabel>(qPrintable(QStringLiteral("LabelExtInd%1").arg(i)));
+            QCOMPARE(label->text(), QStringLiteral("Индикатор %1").arg(i));
+            QCOMPARE(label->buddy(), f.indicator(i));
+            const QRect box = f.indicator(i)->geometry();
+            QVERIFY(label->geometry().right() < box.left());
+            QVERIFY(box.top() <= label->geometry().center().y() && label->geometry().center().y() <= box.bottom());
+        }
     }
 
     void startState()
@@ -541,6 +558,104 @@ private slots:
         QVERIFY(scroll->value() > 0);
     }
 
+    // From the keyboard: F2 or Alt+Down drops the list down over the
+    // parameter cell, whether the picker stands closed over it or the grid
+    // holds the focus after a choice; never the grid's free-text editor.
+    void keysDropThePickerDown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("afterAChoice");
+        QTest::newRow("F2 on the picker") << int(Qt::Key_F2) << int(Qt::NoModifier) << false;
+        QTest::newRow("Alt+Down on the picker") << int(Qt::Key_Down) << int(Qt::AltModifier) << false;
+        QTest::newRow("F2 in the grid") << int(Qt::Key_F2) << int(Qt::NoModifier) << true;
+        QTest::newRow("Alt+Down in the grid") << int(Qt::Key_Down) << int(Qt::AltModifier) << true;
+    }
+    void keysDropThePickerDown()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, afterAChoice);
+        FormFixture f;
+        f.showPage("TabPrint");
+        QTableWidget *grid = f.gridPrint();
+        QComboBox *picker = f.picker();
+        f.setPrintCell(2, 3, Text(TextId::PrintDensity));
+        f.clickPrintCell(1, 3);
+        QTest::keyClick(grid, Qt::Key_Right); // the picker opens closed over the cell
+        QVERIFY(picker->hasFocus());
+        if (afterAChoice) {
+            QTest::keyClick(picker, Qt::Key_Down);
+            QVERIFY(picker->isHidden());
+            QVERIFY(grid->hasFocus());
+        }
+        const QString before = f.printCell(2, 3);
+
+        QTest::keyClick(afterAChoice ? static_cast<QWidget *>(grid) : picker, Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QVERIFY(picker->isVisible());
+        QVERIFY(picker->view()->isVisible());
+        const auto editors = grid->viewport()->findChildren<QLineEdit *>();
+        for (const QLineEdit *editor : editors)
+            QVERIFY(!editor->isVisible()); // no free-text editor over the cell
+        QCOMPARE(grid->currentRow(), 2);
+        QCOMPARE(picker->currentText(), before);
+        QCOMPARE(f.printCell(2, 3), before); // dropping down writes nothing
+
+        const int shown = picker->currentIndex();
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QCOMPARE(f.printCell(2, 3), PrintParams().at(shown + 1));
+        QVERIFY(picker->isHidden());
+        QVERIFY(grid->hasFocus());
+    }
+
+    // The list's own drop-down moves the focus into it: that is no leaving.
+    void clickOnThePickerDropsItsListDown()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(2, 3, Text(TextId::PrintFat));
+        f.clickPrintCell(2, 3);
+        QTest::mouseClick(f.picker(), Qt::LeftButton, {}, f.picker()->rect().center());
+        QVERIFY(f.picker()->isVisible());
+        QVERIFY(f.picker()->view()->isVisible());
+        QTest::keyClick(f.picker()->view(), Qt::Key_Up);
+        QTest::keyClick(f.picker()->view(), Qt::Key_Return);
+        QCOMPARE(f.printCell(2, 3), Text(TextId::PrintMeasurement));
+        QVERIFY(f.picker()->isHidden());
+    }
+
+    void escapeLeavesTheCellAsItWas_data()
+    {
+        QTest::addColumn<bool>("droppedDown");
+        QTest::newRow("list dropped down") << true;
+        QTest::newRow("list closed") << false;
+    }
+    void escapeLeavesTheCellAsItWas()
+    {
+        QFETCH(bool, droppedDown);
+        FormFixture f;
+        f.showPage("TabPrint");
+        QComboBox *picker = f.picker();
+        f.setPrintCell(2, 4, QStringLiteral("typed by hand")); // no entry: leaving would empty it
+        f.clickPrintCell(2, 4);
+        QWidget *focused = picker;
+        if (droppedDown) {
+            QTest::keyClick(picker, Qt::Key_F2);
+            QVERIFY(picker->view()->isVisible());
+            QTest::keyClick(picker->view(), Qt::Key_Down); // moved to an entry, not chosen
+            focused = picker->view();
+        }
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(picker->isHidden());
+        QVERIFY(!picker->view()->isVisible());
+        QVERIFY(f.gridPrint()->hasFocus());
+        QCOMPARE(f.printCell(2, 4), QStringLiteral("typed by hand"));
+        f.clickPrintCell(1, 4); // leaving the grid's cell afterwards writes nothing either
+        QCOMPARE(f.printCell(2, 4), QStringLiteral("typed by hand"));
+    }
+
     void gateRefusalOpensThePickerOnTheRow()
     {
         FormFixture f;
@@ -689,6 +804,115 @@ private slots:
         QCOMPARE(dialog.scan().asked(), 2);
         QVERIFY(dialog.scan().stopped());
         QVERIFY(!dialog.chosenNumber());
+    }
+
+    // ---- the measurement table and the gauge ----------------------------------
+
+    // At the size the window starts with, every title and value reads in
+    // full (the table scrolls instead); on a wide window the columns share
+    // the room. A column the operator narrows shows its title as a tooltip.
+    void measurementColumnsFitTitlesAndValues()
+    {
+        FormFixture f;
+        f.form->resize(f.form->size().expandedTo(f.form->sizeHint()));
+        f.showPage("TabLastMeas");
+        completeSnapshot(f, sim::MakeDemoImage());
+        QCoreApplication::processEvents();
+        QTableWidget *table = f.gridLastMeas();
+        QHeaderView *header = table->horizontalHeader();
+        QVERIFY(table->columnCount() > 6);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), Text(TextId::DateTitle));
+
+        // The item views cut a text that does not fit between their margins.
+        const int cellMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int titleMargin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int col = 0; col < table->columnCount(); ++col) {
+            const QString title = table->horizontalHeaderItem(col)->text();
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) + 2 * titleMargin <= table->columnWidth(col),
+                     qPrintable(title));
+            QVERIFY(table->model()->headerData(col, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QString value = table->item(row, col) ? table->item(row, col)->text() : QString();
+                QVERIFY2(table->fontMetrics().horizontalAdvance(value) + 2 * cellMargin < table->columnWidth(col),
+                         qPrintable(title + QLatin1Char(' ') + value));
+            }
+        }
+        int total = 0;
+        for (int col = 0; col < table->columnCount(); ++col)
+            total += table->columnWidth(col);
+        if (total > table->viewport()->width())
+            QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+
+        f.form->resize(2000, f.form->height());
+        QCoreApplication::processEvents();
+        total = 0;
+        for (int col = 0; col < table->columnCount(); ++col)
+            total += table->columnWidth(col);
+        QVERIFY(total <= table->viewport()->width());
+        QVERIFY(total > table->viewport()->width() - table->columnCount());
+
+        header->resizeSection(2, 5);
+        QCOMPARE(table->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), Text(TextId::DateTitle));
+        QVERIFY(table->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
+
+    // Whole rows are chosen; Ctrl+C gives the titles and the chosen rows in
+    // table order, tab-separated, as the table shows them.
+    void copyOfChosenMeasurementRows()
+    {
+        FormFixture f;
+        f.showPage("TabLastMeas");
+        completeSnapshot(f, sim::MakeDemoImage());
+        QTableWidget *table = f.gridLastMeas();
+        const auto click = [table](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect cell = table->visualRect(table->model()->index(row, 3));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        click(3, Qt::NoModifier);
+        click(1, Qt::ControlModifier);
+        for (int col = 1; col < table->columnCount(); ++col) {
+            QVERIFY(table->item(1, col)->isSelected());
+            QVERIFY(table->item(3, col)->isSelected());
+            QVERIFY(!table->item(2, col)->isSelected());
+        }
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        const auto shownRow = [table](int row) {
+            QStringList cells;
+            for (int col = 0; col < table->columnCount(); ++col)
+                cells << (row < 0 ? table->horizontalHeaderItem(col)->text()
+                                  : gridCells(table).at(2 + row * table->columnCount() + col));
+            return cells.join(QLatin1Char('\t'));
+        };
+        QCOMPARE(copied,
+                 shownRow(-1) + QLatin1Char('\n') + shownRow(1) + QLatin1Char('\n') + shownRow(3) + QLatin1Char('\n'));
+        QVERIFY(copied.startsWith(QStringLiteral("№ ст\t№ гр.\tДата\tВремя\t")));
+        QVERIFY(copied.contains(QStringLiteral("\n2\t")));
+        QVERIFY(copied.contains(QStringLiteral("\n4\t")));
+    }
+
+    void gaugeLeavesTheLayoutWhereItWas()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        QCoreApplication::processEvents();
+        const auto places = [&f] {
+            return QList<QRect>{f.control("PageControl1")->geometry(), f.control("Panel1")->geometry(),
+                                f.control("StatusLine")->geometry(), f.gridPrint()->geometry()};
+        };
+        const QList<QRect> before = places();
+        auto *gauge = f.control<QProgressBar>("Gauge1");
+        f.form->EEP1.setTag(TagReceiptWrite);
+        emit f.form->EEP1.OnStartReadWrite(&f.form->EEP1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(gauge->isVisible());
+        QCOMPARE(places(), before);
+        emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(gauge->isHidden());
+        QCOMPARE(places(), before);
     }
 
     // Tab leaves a table for the next control; the arrows move inside it.

@@ -1,6 +1,6 @@
 // The window's small parts: number field, snapshot name,
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
-// remembered settings, the icon.
+// remembered settings, the window's locale, the icon.
 
 #include "model/DeviceGates.h"
 #include "ui/AboutBox.h"
@@ -15,12 +15,14 @@
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
+#include "ui/WindowLocale.h"
 #include "texts/Texts.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QAbstractItemView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -168,6 +170,35 @@ private slots:
         QCOMPARE(GaugeText(percent, elapsedMs), text);
     }
 
+    // The system's locale, unless it is none at all: then Russian formats,
+    // never English month names.
+    void windowLocale_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("C") << "C"
+                           << "ru_RU";
+        QTest::newRow("POSIX") << "POSIX"
+                               << "ru_RU";
+        QTest::newRow("unset") << ""
+                               << "ru_RU";
+        QTest::newRow("English") << "en_US.UTF-8"
+                                 << "en_US";
+        QTest::newRow("Russian") << "ru_RU.UTF-8"
+                                 << "ru_RU";
+        QTest::newRow("German") << "de_DE"
+                                << "de_DE";
+    }
+    void windowLocale()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, chosen);
+        const QLocale locale = WindowLocale(QLocale(system));
+        QCOMPARE(locale.name(), chosen);
+        if (chosen == QLatin1String("ru_RU"))
+            QCOMPARE(locale.toString(QDate(2026, 12, 16), QLocale::ShortFormat), QStringLiteral("16.12.2026"));
+    }
+
     void gridKeepsTitlesAndCellsBeyondItsCounts()
     {
         QTableWidget table(2, 3);
@@ -214,12 +245,41 @@ private slots:
 
         box.addExtraPort(QStringLiteral("/dev/pts/9"), QStringLiteral("Имитатор"));
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
-        QCOMPARE(box.itemData(box.currentIndex(), Qt::ToolTipRole).toString(), QStringLiteral("Имитатор"));
-        QCOMPARE(box.toolTip(), QStringLiteral("Имитатор"));
+        QCOMPARE(box.itemData(box.currentIndex(), Qt::ToolTipRole).toString(), QStringLiteral("/dev/pts/9\nИмитатор"));
+        QCOMPARE(box.toolTip(), QStringLiteral("/dev/pts/9\nИмитатор"));
         system.clear();
         box.refill();
         QCOMPARE(box.count(), 1);
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
+    }
+
+    // A long device path is cut in the middle, where paths differ least, and
+    // only when the box is too narrow; the tooltip gives it whole, with the
+    // description, and the dropped-down list is wide enough for it.
+    void portSelectorShowsTheWholeName()
+    {
+        const QString path = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        PortComboBox box;
+        box.setPortSource([] { return QStringLiteral("COM1"); });
+        box.addExtraPort(path, QStringLiteral("Адаптер USB"));
+        box.resize(120, box.sizeHint().height());
+        const QString shown = box.shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("/dev/")) && shown.endsWith(QStringLiteral("port0"))
+                     && shown.contains(QChar(0x2026)),
+                 qPrintable(shown));
+        QCOMPARE(box.toolTip(), path + QStringLiteral("\nАдаптер USB"));
+
+        box.resize(box.fontMetrics().horizontalAdvance(path) + 80, box.height());
+        QCOMPARE(box.shownText(), path);
+
+        box.setCurrentIndex(box.findText(QStringLiteral("COM1")));
+        QCOMPARE(box.shownText(), QStringLiteral("COM1"));
+        QCOMPARE(box.toolTip(), QStringLiteral("COM1")); // nothing known beyond its name
+
+        box.resize(120, box.height());
+        box.showPopup();
+        QVERIFY(box.view()->width() >= box.view()->fontMetrics().horizontalAdvance(path));
+        box.hidePopup();
     }
 
     void portSelectorWithoutPortsSelectsNothing()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/StringGrid.h"
+
+#include <QObject>
+
+class QEvent;
+class QTableWidget;
+
+namespace tamers2 {
+
+// The measurement table's own behaviour: whole rows are chosen and Ctrl+C
+// copies them with the titles, as tab-separated text a spreadsheet takes;
+// every column is as wide as its title and values need, and the room left
+// over is shared out; a title cut short shows in full as its tooltip.
+class MeasurementTable : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `cells` holds the text of `table` (row 0 the titles).
+    MeasurementTable(QTableWidget *table, const StringGrid &cells);
+
+    // Widths again from the titles, the values and the table's width.
+    void fitColumns();
+    // The title row and the chosen rows in table order; empty when no row
+    // is chosen.
+    QString chosenRowsText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showCutTitles();
+
+    QTableWidget *m_table;
+    const StringGrid &m_cells;
+};
+
+} // namespace tamers2
