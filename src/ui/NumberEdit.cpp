@@ -77,9 +77,14 @@ void NumberEdit::setValue(int value) { setText(QString::number(qBound(0, value, 
 
 QSize NumberEdit::sizeHint() const
 {
-    // Room for the largest number, not a line edit's general width of text.
+    // Room for the largest number, not a line edit's general width of text
+    // (17 'x'), the style's frame and margins kept. Not from the minimum
+    // hint: that counts the font's widest glyph, which is wide in some
+    // Windows fonts and widened the panel there.
     QSize hint = QLineEdit::sizeHint();
-    hint.setWidth(minimumSizeHint().width() + fontMetrics().horizontalAdvance(QString::number(kMaximum)));
+    const QFontMetrics metrics = fontMetrics();
+    hint.setWidth(hint.width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'))
+                  + metrics.horizontalAdvance(QString::number(kMaximum) + QLatin1Char('0')));
     return hint;
 }
 

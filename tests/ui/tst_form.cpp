@@ -851,9 +851,19 @@ private slots:
         QVERIFY(total <= table->viewport()->width());
         QVERIFY(total > table->viewport()->width() - table->columnCount());
 
-        header->resizeSection(2, 5);
-        QCOMPARE(table->model()->headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(), Text(TextId::DateTitle));
-        QVERIFY(table->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+        // Narrowed by hand as far as the header lets it (how far is the
+        // style's choice): a title cut short shows whole in its tooltip.
+        int cut = -1;
+        for (int col = 0; col < table->columnCount() && cut < 0; ++col) {
+            if (header->sectionSizeHint(col) > header->minimumSectionSize())
+                cut = col;
+        }
+        QVERIFY(cut >= 0);
+        header->resizeSection(cut, header->minimumSectionSize());
+        QCOMPARE(table->model()->headerData(cut, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 table->horizontalHeaderItem(cut)->text());
+        const int other = (cut + 1) % table->columnCount();
+        QVERIFY(table->model()->headerData(other, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
     }
 
     // Whole rows are chosen; Ctrl+C gives the titles and the chosen rows in

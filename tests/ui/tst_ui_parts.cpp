@@ -260,7 +260,7 @@ private slots:
     {
         const QString path = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
         PortComboBox box;
-        box.setPortSource([] { return QStringLiteral("COM1"); });
+        box.setPortSource([] { return QStringLiteral("ttyTAMERS9"); });
         box.addExtraPort(path, QStringLiteral("Адаптер USB"));
         box.resize(120, box.sizeHint().height());
         const QString shown = box.shownText();
@@ -272,9 +272,9 @@ private slots:
         box.resize(box.fontMetrics().horizontalAdvance(path) + 80, box.height());
         QCOMPARE(box.shownText(), path);
 
-        box.setCurrentIndex(box.findText(QStringLiteral("COM1")));
-        QCOMPARE(box.shownText(), QStringLiteral("COM1"));
-        QCOMPARE(box.toolTip(), QStringLiteral("COM1")); // nothing known beyond its name
+        box.setCurrentIndex(box.findText(QStringLiteral("ttyTAMERS9")));
+        QCOMPARE(box.shownText(), QStringLiteral("ttyTAMERS9"));
+        QCOMPARE(box.toolTip(), QStringLiteral("ttyTAMERS9")); // no system has it: nothing known beyond its name
 
         box.resize(120, box.height());
         box.showPopup();
