@@ -65,14 +65,16 @@ TEEP::~TEEP()
 {
     if (!worker_)
         return;
-    // Release a worker waiting on a hand-off, since no handler runs from
-    // here on; it then sees the stop request after its current byte.
+    // Ask the worker to stop first, then release it from a hand-off, since
+    // no handler runs from here on: released first, it could move many more
+    // bytes before the request (seen on Windows, where the owner's thread
+    // may wait a scheduler tick in between).
+    worker_->RequestStop();
     {
         const std::lock_guard<std::mutex> lock(handOffMutex_);
         handOffDismissed_ = true;
     }
     handOffServed_.notify_all();
-    worker_->RequestStop();
     worker_->wait();
     worker_.reset();
 }
