@@ -197,18 +197,4 @@ QString SimInstrument::portName() const
 
 std::shared_ptr<SimDevice> SimInstrument::device() const { return d->device; }
 
-MemoryImage SimInstrument::memory() const { return d->device->memory(); }
-
-void SimInstrument::setMemory(const MemoryImage &image) { d->device->setMemory(image); }
-
-SimOptions SimInstrument::options() const { return d->device->options(); }
-
-void SimInstrument::setOptions(const SimOptions &options) { d->device->setOptions(options); }
-
-QDateTime SimInstrument::clock() const { return d->device->clock(); }
-
-int SimInstrument::stepCount() const { return d->device->stepCount(); }
-
-int SimInstrument::requestCount() const { return d->device->requestCount(); }
-
 } // namespace tamers2::sim

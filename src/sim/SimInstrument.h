@@ -52,21 +52,9 @@ public:
     // The path the program opens, such as /dev/pts/5; empty before start().
     QString portName() const;
 
-    // The instrument behind the pseudo-terminal; SimSerialPort reaches the
-    // same instrument without it.
+    // The instrument behind the pseudo-terminal: its memory, options, clock
+    // and counters. SimSerialPort reaches the same instrument without it.
     std::shared_ptr<SimDevice> device() const;
-
-    MemoryImage memory() const;
-    void setMemory(const MemoryImage &image);
-    SimOptions options() const;
-    // Takes effect from the next request; a changed clockStart sets the clock anew.
-    void setOptions(const SimOptions &options);
-    // The instrument clock as it runs now.
-    QDateTime clock() const;
-    // Read and write steps answered so far.
-    int stepCount() const;
-    // Requests received so far, of every command, answered or not.
-    int requestCount() const;
 
 private:
     struct Impl;

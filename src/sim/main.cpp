@@ -2,6 +2,7 @@
 // to open on the first line of its output and serves until SIGINT or SIGTERM.
 
 #include "model/ImageFiles.h"
+#include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 
 #include <QCommandLineParser>
@@ -124,7 +125,7 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     SimInstrument instrument(simOptions);
-    instrument.setMemory(memory);
+    instrument.device()->setMemory(memory);
     QString error;
     if (!instrument.start(&error))
         Die(error);

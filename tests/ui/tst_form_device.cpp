@@ -12,6 +12,7 @@
 #include "texts/ParamLists.h"
 #include "model/Receipt.h"
 #include "ui/ReceiptPreviewView.h"
+#include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "texts/Texts.h"
 
@@ -33,7 +34,7 @@ struct DeviceFixture : FormFixture
     explicit DeviceFixture(quint8 versionCode, sim::SimFaults faults = {}, MemoryImage image = sim::MakeDemoImage())
         : sim(Options(versionCode, faults))
     {
-        sim.setMemory(image);
+        sim.device()->setMemory(image);
         QString error;
         started = sim.start(&error);
         if (!started)
@@ -178,7 +179,7 @@ private slots:
 
         QCOMPARE(f.dialogs.errors, versionMessage ? QStringList{Text(TextId::VersionNotSupported)} : QStringList{});
         QCOMPARE(f.control<QLineEdit>("IndTime")->text(), clock == QLatin1String("kept") ? earlierText : clock);
-        const MemoryImage instrument = f.sim.memory();
+        const MemoryImage instrument = f.sim.device()->memory();
         const MemoryImage &image = f.form->EEP1.Memory;
         if (first < 0) {
             QCOMPARE(starts.size(), 0);
@@ -274,7 +275,7 @@ private slots:
             for (int i = 1; i <= 4; ++i)
                 f.indicator(i)->setCurrentIndex(i - 1);
         }
-        const MemoryImage before = f.sim.memory();
+        const MemoryImage before = f.sim.device()->memory();
         QSignalSpy completions(&f.form->EEP1, &TEEP::OnCompleteReadWrite);
 
         f.button("btnWrite")->click();
@@ -283,7 +284,7 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(f.caption("btnWrite"), Text(TextId::WriteToDevice));
 
-        const MemoryImage after = f.sim.memory();
+        const MemoryImage after = f.sim.device()->memory();
         if (!written) {
             QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::VersionNotSupported)});
             QCOMPARE(completions.size(), 0);
@@ -307,7 +308,7 @@ private slots:
     {
         DeviceFixture f(3);
         QVERIFY(f.started);
-        const MemoryImage before = f.sim.memory();
+        const MemoryImage before = f.sim.device()->memory();
         QSignalSpy starts(&f.form->EEP1, &TEEP::OnStartReadWrite);
 
         f.showPage("TabPrint");
@@ -331,7 +332,7 @@ private slots:
         QCOMPARE(f.form->EEP1.Memory[kIndicatorSlotsFirst + 4], quint8(0)); // slot 3 not reached
 
         QCOMPARE(starts.size(), 0);
-        QVERIFY(f.sim.memory() == before);
+        QVERIFY(f.sim.device()->memory() == before);
     }
 
     void fullSnapshot_data()
@@ -410,7 +411,7 @@ private slots:
         f.button("btnSetTime")->click();
         QCOMPARE(f.dialogs.errors, versionMessage ? QStringList{Text(TextId::VersionNotSupported)} : QStringList{});
         QCOMPARE(f.dialogs.informations, confirmed ? QStringList{Text(TextId::TimeAndDateSet)} : QStringList{});
-        const qint64 drift = qAbs(f.sim.clock().secsTo(QDateTime::currentDateTime()));
+        const qint64 drift = qAbs(f.sim.device()->clock().secsTo(QDateTime::currentDateTime()));
         QCOMPARE(drift < 60, set);
         // Codes 3 to 6 read the clock back and show it.
         const bool shown = set && !confirmed;
