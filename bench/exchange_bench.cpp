@@ -4,6 +4,7 @@
 
 #include "link/Frames.h"
 #include "link/LinkTrace.h"
+#include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "link/TEEP.h"
 
@@ -45,7 +46,7 @@ std::unique_ptr<sim::SimInstrument> startSim(int lineBaud)
     MemoryImage image{};
     for (int i = 0; i < kImageSize; ++i)
         image[std::size_t(i)] = quint8(i * 13 + 5);
-    instrument->setMemory(image);
+    instrument->device()->setMemory(image);
     return instrument;
 }
 

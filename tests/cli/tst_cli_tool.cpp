@@ -2,6 +2,7 @@
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "texts/ParamLists.h"
+#include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "SmallFileSystem.h"
 #include "texts/Texts.h"
@@ -176,7 +177,7 @@ private:
     std::unique_ptr<sim::SimInstrument> startSim(const sim::SimOptions &options, const MemoryImage &image)
     {
         auto instrument = std::make_unique<sim::SimInstrument>(options);
-        instrument->setMemory(image);
+        instrument->device()->setMemory(image);
         QString error;
         if (!instrument->start(&error))
             qWarning("simulated instrument: %s", qPrintable(error));
@@ -558,7 +559,7 @@ private slots:
         auto instrument = startSim(options, MemoryImage{});
         const ToolRun run = runTool({"--port", instrument->portName(), "--device", "7", "write", page, file});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(slice(instrument->memory(), first, length), bytes);
+        QCOMPARE(slice(instrument->device()->memory(), first, length), bytes);
     }
 
     // Version code 3 lacks the newer parameters: the encoder refuses and nothing is written.
@@ -587,8 +588,8 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(message), run.err.constData());
-        QCOMPARE(instrument->stepCount(), 0);
-        QCOMPARE(wholeImage(instrument->memory()), wholeImage(MemoryImage{}));
+        QCOMPARE(instrument->device()->stepCount(), 0);
+        QCOMPARE(wholeImage(instrument->device()->memory()), wholeImage(MemoryImage{}));
     }
 
     // A file the program could not have written never reaches the instrument.
@@ -618,8 +619,8 @@ private slots:
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::FileReadError)), run.err.constData());
         QVERIFY2(run.errText().contains(path(fileName)), run.err.constData());
-        QCOMPARE(instrument->stepCount(), 0);
-        QCOMPARE(wholeImage(instrument->memory()), wholeImage(sim::MakeDemoImage()));
+        QCOMPARE(instrument->device()->stepCount(), 0);
+        QCOMPARE(wholeImage(instrument->device()->memory()), wholeImage(sim::MakeDemoImage()));
     }
 
     // A page file that cannot be opened stops the command before the instrument is asked.
@@ -785,7 +786,7 @@ private slots:
         const ToolRun set = runTool({"--port", instrument->portName(), "clock", "--set"});
         QVERIFY2(set.exitCode == 0, set.err.constData());
         QVERIFY(QString::fromUtf8(set.out).startsWith(Text(TextId::TimeAndDateSet)));
-        QVERIFY(qAbs(instrument->clock().secsTo(QDateTime::currentDateTime())) < 60);
+        QVERIFY(qAbs(instrument->device()->clock().secsTo(QDateTime::currentDateTime())) < 60);
     }
 
     // ---- a failed save leaves the old file -------------------------------------
@@ -1032,7 +1033,7 @@ private slots:
         process.start(QStringLiteral(TAMERS2CTL_PATH),
                       {"--port", instrument->portName(), "snapshot", path("interrupted.bin")});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(instrument->stepCount() > 20, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(instrument->device()->stepCount() > 20, 20000);
         for (const int signalNumber : signalNumbers)
             ::kill(pid_t(process.processId()), signalNumber);
         QVERIFY(process.waitForFinished(10000));
@@ -1043,7 +1044,7 @@ private slots:
         QVERIFY2(QString::fromUtf8(err).contains("stopped by the user"), err.constData());
         QVERIFY2(QString::fromUtf8(err).contains(Text(TextId::StoppedByOperator)), err.constData());
         QVERIFY(!QFile::exists(path("interrupted.bin")));
-        QVERIFY(instrument->stepCount() < 34816);
+        QVERIFY(instrument->device()->stepCount() < 34816);
 
         const ToolRun again = runTool({"--port", instrument->portName(), "clock"});
         QVERIFY2(again.exitCode == 0, again.err.constData());
@@ -1070,7 +1071,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         QElapsedTimer waited;
         waited.start();
-        while (instrument->requestCount() < 1 && waited.elapsed() < 20000)
+        while (instrument->device()->requestCount() < 1 && waited.elapsed() < 20000)
             QThread::usleep(200);
         ::kill(pid_t(process.processId()), SIGINT);
         QVERIFY(process.waitForFinished(10000));
@@ -1079,8 +1080,8 @@ private slots:
         const QByteArray err = process.readAllStandardError();
         QVERIFY2(QString::fromUtf8(err).contains("stopped by the user"), err.constData());
         QVERIFY(process.readAllStandardOutput().isEmpty());
-        QCOMPARE(instrument->requestCount(), 1); // the version query alone
-        QCOMPARE(instrument->clock().date(), QDate(2001, 2, 3));
+        QCOMPARE(instrument->device()->requestCount(), 1); // the version query alone
+        QCOMPARE(instrument->device()->clock().date(), QDate(2001, 2, 3));
     }
 
     // ---- what a failed write leaves behind ---------------------------------------------
@@ -1113,7 +1114,7 @@ private slots:
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         if (leftBehind.isEmpty()) {
             QVERIFY2(!run.errText().contains("partly"), run.err.constData());
-            QCOMPARE(instrument->stepCount(), 0);
+            QCOMPARE(instrument->device()->stepCount(), 0);
             return;
         }
         QVERIFY2(run.errText().contains("the instrument now holds a " + leftBehind)
@@ -1121,7 +1122,7 @@ private slots:
                  run.err.constData());
         QVERIFY2(run.errText().contains(Text(receipt ? TextId::PartlyWrittenReceipt : TextId::PartlyWrittenIndicators)),
                  run.err.constData());
-        QCOMPARE(instrument->stepCount(), 5);
+        QCOMPARE(instrument->device()->stepCount(), 5);
     }
 
     // ---- a glitch on the line costs at most one step ------------------------------------
@@ -1156,7 +1157,7 @@ private slots:
         const ToolRun run =
             runTool(QStringList{"--port", instrument->portName()} + command + QStringList{path("stray.out")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QVERIFY(instrument->stepCount() >= step);
+        QVERIFY(instrument->device()->stepCount() >= step);
         QCOMPARE(readAll(path("stray.out")), slice(demo, first, length));
     }
 
@@ -1174,7 +1175,7 @@ private slots:
         process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
         process.start(QStringLiteral(TAMERS2CTL_PATH), {"--port", instrument->portName(), "snapshot", path("output")});
         QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(instrument->stepCount() > 20, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(instrument->device()->stepCount() > 20, 20000);
         instrument->stop();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 1);
