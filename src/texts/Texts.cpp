@@ -148,6 +148,20 @@ const char *const kTexts[] = {
     "изображения PNG или SVG",                                                        // ImageFilesFilter
     "Нет измерений для графика",                                                      // NothingToChart
     "Индикатор %1",                                                                   // IndicatorLabel
+
+    // The measurement history.
+    "Прибор",                                                                      // HistoryInstrumentTitle
+    "Прибор № %1 (%2)",                                                            // HistoryInstrumentName
+    "Измерения прочитаны, но в историю не добавлены",                              // HistoryNotMerged
+    "История измерений недоступна: в системе нет драйвера базы данных SQLite",     // HistoryDriverMissing
+    "Не удалось открыть или создать файл истории %1: папка недоступна для записи", // HistoryCannotCreate
+    "Файл истории %1 повреждён. Он оставлен как есть; можно начать "
+    "новую историю, а старый файл останется рядом",             // HistoryDamaged
+    "Файл истории %1 занят другой программой: повторите позже", // HistoryLocked
+    "Нет места на диске для файла истории %1",                  // HistoryDiskFull
+    "Файл истории %1 доступен только для чтения",               // HistoryReadOnly
+    "Файл истории %1 записан более новой версией программы",    // HistoryTooNew
+    "Ошибка файла истории %1",                                  // HistoryFailed
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 

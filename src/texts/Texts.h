@@ -149,6 +149,20 @@ enum class TextId {
     NothingToChart,      // "Нет измерений для графика"
     IndicatorLabel,      // "Индикатор %1"
 
+    // The measurement history.
+    HistoryInstrumentTitle, // "Прибор"
+    HistoryInstrumentName,  // "Прибор № %1 (%2)"
+    HistoryNotMerged,       // "Измерения прочитаны, но в историю не добавлены"
+    HistoryDriverMissing, // "История измерений недоступна: в системе нет драйвера базы данных SQLite"
+    HistoryCannotCreate, // "Не удалось открыть или создать файл истории %1: папка недоступна для записи"
+    HistoryDamaged, // "Файл истории %1 повреждён. Он оставлен как есть; можно начать новую историю, а старый файл
+                    // останется рядом"
+    HistoryLocked, // "Файл истории %1 занят другой программой: повторите позже"
+    HistoryDiskFull, // "Нет места на диске для файла истории %1"
+    HistoryReadOnly, // "Файл истории %1 доступен только для чтения"
+    HistoryTooNew, // "Файл истории %1 записан более новой версией программы"
+    HistoryFailed, // "Ошибка файла истории %1"
+
     Count // not a text: the size of the table
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace tamers2 {
+
+// What went wrong with the measurement history. The instrument's read is
+// never undone by one of these: it only means its records were not kept.
+enum class HistoryFailure {
+    None,
+    DriverMissing, // the database driver is not installed
+    CannotCreate,  // the file could not be opened or made (no such folder, folder not writable)
+    Damaged,       // the file is no database or a damaged one; it is left as it is
+    Locked,        // another program held the file for longer than the busy time-out
+    DiskFull,      // the disk (or a size limit) left no room for the change
+    ReadOnly,      // the file, or its folder, may only be read
+    TooNew,        // the file was written by a newer program (a schema version above ours)
+    Failed,        // any other error of the database
+};
+
+// The failure in a few English words, for traces.
+const char *HistoryFailureName(HistoryFailure failure);
+
+// What happened and what to do, naming the file: in Russian for the window,
+// and in English for the tool. Empty for None.
+QString HistoryFailureDetail(HistoryFailure failure, const QString &file);
+QString HistoryFailureSentence(HistoryFailure failure, const QString &file);
+
+} // namespace tamers2

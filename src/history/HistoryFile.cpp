@@ -1,0 +1,34 @@
+#include "history/HistoryFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace tamers2 {
+
+QString DefaultHistoryFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("history.sqlite"));
+}
+
+bool MoveHistoryAside(const QString &file, QString *movedTo)
+{
+    movedTo->clear();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = file + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(file, target))
+        return false;
+    // The log and the shared memory belong to the old file: they go with it.
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(file + suffix))
+            QFile::rename(file + suffix, target + suffix);
+    }
+    *movedTo = target;
+    return true;
+}
+
+} // namespace tamers2

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace tamers2 {
+
+// Where the history lives and what is done with a damaged one.
+
+// history.sqlite in the user's data folder of the running program
+// (QStandardPaths::AppDataLocation).
+QString DefaultHistoryFile();
+
+// Moves a damaged history aside, with its write-ahead log and shared-memory
+// files, to "<file>.damaged-<UTC time>" beside it, so a new history can be
+// started in its place; nothing is deleted. False, with *movedTo empty, when
+// it could not be moved (the file is then untouched).
+bool MoveHistoryAside(const QString &file, QString *movedTo);
+
+} // namespace tamers2

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+#include "model/MemoryImage.h"
+#include "model/MemoryMap.h"
+
+namespace tamers2 {
+
+// What a front end calls once an archive read or a full snapshot holding the
+// archive has completed: the records of the archive in the image, within the
+// range that was read, go into the history in one transaction. An image
+// without an archive adds nothing and succeeds.
+MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
+                              const InstrumentSeen &seen);
+
+} // namespace tamers2

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tamers2 {
+
+// The history's tables, the same on every database the program writes to:
+// only the type of a generated key and of raw bytes differ.
+enum class SqlDialect { Sqlite, Postgres };
+
+// The schema version this program writes.
+constexpr int kHistorySchemaVersion = 1;
+
+// The statements that bring a history from version - 1 to `version`
+// (1..kHistorySchemaVersion), the update of schema_version included.
+QStringList MigrationStatements(int version, SqlDialect dialect);
+
+} // namespace tamers2

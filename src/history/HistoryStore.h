@@ -1,0 +1,96 @@
+#pragma once
+
+#include "history/HistoryFailure.h"
+#include "model/ArchiveRecords.h"
+#include "model/ArchiveSync.h"
+#include "model/HistoryRows.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+namespace tamers2 {
+
+// Where a set of records was read: the instrument as the program met it.
+struct InstrumentSeen
+{
+    quint16 number = 0;
+    QString port;        // the port it answered on, or the file it came from
+    QString versionText; // its program version text, as shown
+    QString host;        // the computer that read it; empty: this one
+};
+
+// An instrument the history knows.
+struct HistoryInstrument
+{
+    qint64 id = 0;
+    QString name; // the operator's; by default from number and port
+    quint16 number = 0;
+    QString versionText;
+    QString host;
+    QString lastPort;
+    std::optional<ArchiveShape> shape; // of the archive last merged whole or in part
+};
+
+// Which records to give back. Times are the instrument's wall clock in UTC
+// (RecordMoment); with a time bound, records without a time are left out.
+struct HistoryFilter
+{
+    std::optional<quint16> number;
+    std::optional<qint64> instrumentId;
+    std::optional<QDateTime> from; // inclusive
+    std::optional<QDateTime> to;   // exclusive
+};
+
+struct MergeResult
+{
+    HistoryFailure failure = HistoryFailure::None;
+    int added = 0; // records new to the history
+    qint64 instrumentId = 0;
+    bool ok() const { return failure == HistoryFailure::None; }
+};
+
+// The measurement history: every record ever read, each kept once.
+//
+// An instrument is told apart by its records, not by its number alone: the
+// records of a merge belong to the instrument that already holds one of them
+// (with the same number); failing that, to the one with this number last seen
+// on this computer and port; failing that, to a new one. So two instruments
+// numbered 0 on different ports or computers stay apart, and one instrument
+// moved to another port stays one.
+//
+// Every call runs on the thread that opened the store. A failed call changes
+// nothing and leaves its kind in lastFailure().
+class HistoryStore
+{
+public:
+    virtual ~HistoryStore() = default;
+
+    // The file or address of the history, for messages.
+    virtual QString location() const = 0;
+    virtual HistoryFailure lastFailure() const = 0;
+
+    // Adds the records, oldest first, in one transaction: all or nothing.
+    // Records the history holds already are skipped. `shape` is the archive
+    // they were read by, remembered for the next incremental read.
+    virtual MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
+                              const std::optional<ArchiveShape> &shape) = 0;
+
+    // The archive shape the history last saw for this instrument (by
+    // number, computer and port; else the instrument with the number seen
+    // last); nothing for an instrument it does not know.
+    virtual std::optional<ArchiveShape> knownShape(const InstrumentSeen &seen) = 0;
+    // True when an instrument with this number holds the record. False as
+    // well when the history failed (see lastFailure()).
+    virtual bool holds(quint16 number, const ArchiveRecord &record) = 0;
+
+    // Records, in the order they were measured as far as the instruments
+    // tell (the order of their rings), or nothing with lastFailure() set.
+    virtual std::optional<QVector<HistoryRow>> rows(const HistoryFilter &filter) = 0;
+    virtual std::optional<QVector<HistoryInstrument>> instruments() = 0;
+    virtual bool renameInstrument(qint64 id, const QString &name) = 0;
+};
+
+} // namespace tamers2

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/HistoryRows.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace tamers2 {
+
+// The measurement history as files and lines. The columns after the
+// instrument are those of the measurement table, titled by the field codes
+// of the first record; records read by other codes fill them by position.
+
+enum class HistoryFormat {
+    Json,           // an array of records: instrument, times, bytes and every field's value
+    MachineCsv,     // RFC 4180: comma, '.' decimals, ISO 8601 dates, UTF-8, CR LF
+    Text,           // the measurement table's .txt: TAB-separated, Windows-1251, CR LF
+    SpreadsheetCsv, // what a spreadsheet of the locale opens by a double click: UTF-8 with BOM,
+                    // ';' where the decimal separator is ',', the locale's decimals
+};
+
+// The file contents of the rows in the format; `locale` decides the decimals
+// of Text and SpreadsheetCsv and the separator of SpreadsheetCsv.
+QByteArray HistoryExportBytes(const QVector<HistoryRow> &rows, HistoryFormat format, const QLocale &locale = QLocale());
+
+// The cells of a record as the measurement table shows them, one a field.
+QStringList HistoryCells(const HistoryRow &row, const QLocale &locale = QLocale());
+
+// One TAB-separated line of the tool's list: instrument name, number, the
+// time of measurement in ISO 8601 (empty when the record has none), then the
+// cells with '.' decimals. Tabs and line breaks in the name become blanks.
+QString HistoryListLine(const HistoryRow &row);
+
+} // namespace tamers2
