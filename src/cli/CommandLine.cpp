@@ -32,6 +32,7 @@ const CommandSpec kCommands[] = {
     {"encode-receipt", Command::EncodeReceipt, 2},
     {"preview", Command::Preview, 1},
     {"scan", Command::Scan, 0},
+    {"history", Command::History, -1}, // its own words: ParseHistoryWords
 };
 
 // Reads a whole-number option into `value` when it is set; false, with the
@@ -86,6 +87,7 @@ bool NeedsInstrument(Command command)
     case Command::Write:
     case Command::Scan:
         return true;
+    case Command::History: // only history sync; see ParseCommandLine
     case Command::Ports:
     case Command::Decode:
     case Command::ExportArchive:
@@ -115,8 +117,12 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("A"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("B"));
     const QCommandLineOption allPorts(QStringLiteral("all-ports"));
+    const QCommandLineOption history(QStringLiteral("history"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption noHistory(QStringLiteral("no-history"));
+    const QCommandLineOption simMeasure(QStringLiteral("sim-measure"), QString(), QStringLiteral("N"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
     parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace,
-                       from, to, allPorts});
+                       from, to, allPorts, history, noHistory, simMeasure, format});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -150,8 +156,16 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         return usageError(numberError);
     if (line.sim && parser.isSet(port))
         return usageError(QStringLiteral("--sim and --port exclude each other"));
-    if (!line.sim && (parser.isSet(simImage) || parser.isSet(simVersion)))
-        return usageError(QStringLiteral("--sim-image and --sim-version-code need --sim"));
+    if (!line.sim && (parser.isSet(simImage) || parser.isSet(simVersion) || parser.isSet(simMeasure)))
+        return usageError(QStringLiteral("--sim-image, --sim-version-code and --sim-measure need --sim"));
+    quint16 simMeasurements = 0;
+    if (!readNumberOption(parser, simMeasure, simMeasurements, &numberError))
+        return usageError(numberError);
+    line.simMeasurements = simMeasurements;
+    call.history.file = parser.value(history);
+    call.history.off = parser.isSet(noHistory);
+    if (parser.isSet(history) && call.history.file.isEmpty())
+        return usageError(QStringLiteral("--history needs a file"));
 
     QStringList words = parser.positionalArguments();
     if (words.isEmpty())
@@ -174,7 +188,21 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
                                        : QStringLiteral("read needs receipt, indicators or archive"));
         call.page = *page;
     }
-    if (words.size() != spec->fileCount)
+    const bool historyCommand = call.command == Command::History;
+    if (historyCommand) {
+        const auto raw = [&parser](const QCommandLineOption &option) {
+            return parser.isSet(option) ? parser.value(option) : QString();
+        };
+        const QString error = ParseHistoryWords(words, raw(from), raw(to), raw(format), call.history);
+        if (!error.isEmpty())
+            return usageError(error);
+        if (parser.isSet(device))
+            call.history.number = line.device;
+        words.clear();
+    } else if (parser.isSet(format)) {
+        return usageError(QStringLiteral("--format belongs to history export"));
+    }
+    if (!historyCommand && words.size() != spec->fileCount)
         return usageError(
             QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(spec->fileCount).arg(words.size()));
     call.files = words;
@@ -198,10 +226,12 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     call.valuesFile = parser.value(values);
     if (parser.isSet(values) && call.valuesFile.isEmpty())
         return usageError(QStringLiteral("--values needs a snapshot file"));
-    if ((parser.isSet(from) || parser.isSet(to) || parser.isSet(allPorts)) && call.command != Command::Scan)
+    if ((parser.isSet(from) || parser.isSet(to) || parser.isSet(allPorts)) && call.command != Command::Scan
+        && !historyCommand)
         return usageError(QStringLiteral("--from, --to and --all-ports belong to the scan command"));
-    if (!readNumberOption(parser, from, call.scanFrom, &numberError)
-        || !readNumberOption(parser, to, call.scanTo, &numberError))
+    if (!historyCommand
+        && (!readNumberOption(parser, from, call.scanFrom, &numberError)
+            || !readNumberOption(parser, to, call.scanTo, &numberError)))
         return usageError(numberError);
     if (call.scanFrom > call.scanTo)
         return usageError(QStringLiteral("--from %1 is above --to %2").arg(call.scanFrom).arg(call.scanTo));
@@ -211,7 +241,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     // With --sim, --device numbers the simulated instrument that the scan is to find.
     if (call.command == Command::Scan && parser.isSet(device) && !line.sim)
         return usageError(QStringLiteral("scan asks every number from --from to --to; --device is not used"));
-    if (NeedsInstrument(call.command) && !line.sim && line.port.isEmpty() && !call.allPorts)
+    const bool historySync = historyCommand && call.history.action == HistoryAction::Sync;
+    if ((NeedsInstrument(call.command) || historySync) && !line.sim && line.port.isEmpty() && !call.allPorts)
         return usageError(QStringLiteral("%1 talks to an instrument: give --port NAME or --sim").arg(name));
 
     result.status = ParsedCommandLine::Run;
@@ -231,6 +262,11 @@ QString UsageText()
                           "  --sim                   use a built-in simulated instrument\n"
                           "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
                           "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
+                          "  --sim-measure N         the simulated instrument takes N new measurements\n"
+                          "                          at start\n"
+                          "  --history FILE          the measurement history (default: history.sqlite in\n"
+                          "                          the program's data folder)\n"
+                          "  --no-history            snapshot and read archive keep nothing in the history\n"
                           "  --trace                 trace the line to standard error: port open and\n"
                           "                          close, every frame in hex, the kind of a failure\n"
                           "  -h, --help              show this text\n"
@@ -269,6 +305,21 @@ QString UsageText()
                           "                                  line per answer: port, number, version code,\n"
                           "                                  version text, TAB-separated; exit status 1\n"
                           "                                  when nothing answered\n"
+                          "  history sync                    read the measurements the history lacks: the\n"
+                          "                                  archive descriptor, then slot by slot back\n"
+                          "                                  from the newest to a record it holds\n"
+                          "  history import IMAGE.bin...     add the archives of snapshot files (instrument\n"
+                          "                                  number from --device)\n"
+                          "  history list [--device N] [--from DATE] [--to DATE]\n"
+                          "                                  one TAB-separated line per record: instrument,\n"
+                          "                                  number, time of measurement, the fields\n"
+                          "  history export FILE [--format csv|txt|json] [--device N] [--from DATE] [--to DATE]\n"
+                          "                                  csv: RFC 4180, '.' decimals, ISO 8601 dates;\n"
+                          "                                  txt: the measurement table's export\n"
+                          "  history new                     move a damaged history aside (kept) and start\n"
+                          "                                  a new one\n"
+                          "                                  Every snapshot and read archive also adds its\n"
+                          "                                  records to the history (see --no-history).\n"
                           "\n"
                           "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
         .arg(Text(TextId::PrintEndMark));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/HistoryCommands.h"
 #include "model/ReceiptPreview.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ struct LineOptions
     bool sim = false;          // --sim
     QString simImage;          // --sim-image: snapshot file the simulated memory starts from
     quint8 simVersionCode = 4; // --sim-version-code
+    int simMeasurements = 0;   // --sim-measure: new measurements the simulated instrument takes at start
     bool trace = false;        // --trace: the line's frames to standard error
 };
 
@@ -30,6 +32,7 @@ enum class Command {
     EncodeReceipt,
     Preview,
     Scan,
+    History,
 };
 
 // What `read` and `write` work on.
@@ -48,6 +51,7 @@ struct Invocation
     quint16 scanFrom = 0;                  // scan --from
     quint16 scanTo = 255;                  // scan --to
     bool allPorts = false;                 // scan --all-ports: every port of the system in turn
+    HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
 };
 
 struct ParsedCommandLine

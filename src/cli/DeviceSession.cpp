@@ -108,7 +108,13 @@ bool DeviceSession::setClock()
     return confirmed;
 }
 
-bool DeviceSession::read(const AddressRange &range) { return transfer(range, nullptr); }
+bool DeviceSession::read(const AddressRange &range)
+{
+    if (!transfer(range, nullptr))
+        return false;
+    m_lastRead = range;
+    return true;
+}
 
 bool DeviceSession::write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText)
 {

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace tamers2::cli {
 
 class InterruptWatcher;
@@ -44,6 +46,8 @@ public:
     bool write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText);
 
     QString failure() const { return m_failure; }
+    // The range of the last read that succeeded; nothing before one.
+    std::optional<AddressRange> lastRead() const { return m_lastRead; }
 
 private:
     struct LeftBehind
@@ -62,6 +66,7 @@ private:
     TEEP m_eep;
     InterruptWatcher *m_interrupts;
     QString m_failure;
+    std::optional<AddressRange> m_lastRead;
 };
 
 } // namespace tamers2::cli

@@ -3,6 +3,7 @@
 #include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
 #include "cli/FileCommands.h"
+#include "cli/HistoryCommands.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/PortList.h"
 #include "cli/ScanCommand.h"
@@ -21,7 +22,7 @@ namespace tamers2::cli {
 
 namespace {
 
-Outcome runDeviceCommand(const Invocation &call, DeviceSession &session)
+Outcome runDeviceCommand(const Invocation &call, DeviceSession &session, const QString &port)
 {
     switch (call.command) {
     case Command::Info:
@@ -29,9 +30,15 @@ Outcome runDeviceCommand(const Invocation &call, DeviceSession &session)
     case Command::Clock:
         return call.setClock ? SetClock(session) : ShowClock(session);
     case Command::Snapshot:
-        return TakeSnapshot(session, call.files.at(0));
-    case Command::Read:
-        return ReadPage(session, call.page, call.files.at(0));
+    case Command::Read: {
+        const Outcome read = call.command == Command::Snapshot ? TakeSnapshot(session, call.files.at(0))
+                                                               : ReadPage(session, call.page, call.files.at(0));
+        if (read.ok() && (call.command == Command::Snapshot || call.page == PageKind::Archive))
+            MergeAfterRead(session, call.history, call.line.device, port);
+        return read;
+    }
+    case Command::History:
+        return SyncHistory(session, call.history, call.line.device, port);
     case Command::Write:
         return WritePage(session, call.page, call.files.at(0));
     case Command::Ports:
@@ -60,6 +67,10 @@ Outcome RunInvocation(const Invocation &call)
         return EncodeReceipt(call.files.at(0), call.files.at(1), call.versionCode);
     case Command::Preview:
         return PreviewReceipt(call.files.at(0), call.paperWidth, call.valuesFile);
+    case Command::History:
+        if (call.history.action != HistoryAction::Sync)
+            return RunHistoryCommand(call.history, call.line.device);
+        break;
     case Command::Info:
     case Command::Clock:
     case Command::Snapshot:
@@ -88,7 +99,7 @@ Outcome RunInvocation(const Invocation &call)
         return ScanPorts(call.allPorts ? SplitComPortList(GetComPortList()) : QStringList{port}, ports,
                          {call.scanFrom, call.scanTo}, &interrupts);
     DeviceSession session(port, call.line.device, &interrupts, ports);
-    return runDeviceCommand(call, session);
+    return runDeviceCommand(call, session, port);
 }
 
 } // namespace tamers2::cli

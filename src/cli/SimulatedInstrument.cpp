@@ -16,6 +16,7 @@ Outcome StartSimulatedInstrument(const LineOptions &options, std::shared_ptr<sim
     simOptions.versionCode = options.simVersionCode;
     instrument = std::make_shared<sim::SimDevice>(simOptions);
     instrument->setMemory(image);
+    instrument->takeMeasurements(options.simMeasurements);
     return Outcome::success();
 }
 

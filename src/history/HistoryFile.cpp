@@ -1,5 +1,6 @@
 #include "history/HistoryFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,8 +10,15 @@ namespace tamers2 {
 
 QString DefaultHistoryFile()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("history.sqlite"));
+    // The folder follows the application's names: ask under the window's.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("tamers2"));
+    QCoreApplication::setApplicationName(QStringLiteral("tamers2"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    return QDir(folder).filePath(QStringLiteral("history.sqlite"));
 }
 
 bool MoveHistoryAside(const QString &file, QString *movedTo)

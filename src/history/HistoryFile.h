@@ -6,8 +6,9 @@ namespace tamers2 {
 
 // Where the history lives and what is done with a damaged one.
 
-// history.sqlite in the user's data folder of the running program
-// (QStandardPaths::AppDataLocation).
+// history.sqlite in the window's data folder (QStandardPaths::AppDataLocation
+// of the organisation and application "tamers2"), whichever program asks, so
+// the window and the tool keep one history.
 QString DefaultHistoryFile();
 
 // Moves a damaged history aside, with its write-ahead log and shared-memory

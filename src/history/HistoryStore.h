@@ -18,7 +18,7 @@ struct InstrumentSeen
 {
     quint16 number = 0;
     QString port;        // the port it answered on, or the file it came from
-    QString versionText; // its program version text, as shown
+    QString versionText; // its program version text, as shown; empty: not read this time
     QString host;        // the computer that read it; empty: this one
 };
 

@@ -255,7 +255,7 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
                                  "last_seen) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
     added.addBindValue(Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port));
     added.addBindValue(int(seen.number));
-    added.addBindValue(seen.versionText);
+    added.addBindValue(seen.versionText.isNull() ? QStringLiteral("") : seen.versionText);
     added.addBindValue(host);
     added.addBindValue(seen.port);
     added.addBindValue(nowSeconds());
@@ -322,8 +322,9 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
 
     QSqlQuery update(m_db);
     if (shape) {
-        update.prepare(QStringLiteral("UPDATE instrument SET version_text = ?, last_port = ?, host = ?, last_seen = ?, "
-                                      "archive_codes = ?, archive_slots = ? WHERE id = ?"));
+        update.prepare(QStringLiteral("UPDATE instrument SET version_text = COALESCE(NULLIF(?, ''), version_text), "
+                                      "last_port = ?, host = ?, last_seen = ?, archive_codes = ?, archive_slots = ? "
+                                      "WHERE id = ?"));
         update.addBindValue(seen.versionText);
         update.addBindValue(seen.port);
         update.addBindValue(host);
@@ -331,8 +332,8 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
         update.addBindValue(shape->fieldCodes);
         update.addBindValue(shape->recordCount);
     } else {
-        update.prepare(QStringLiteral(
-            "UPDATE instrument SET version_text = ?, last_port = ?, host = ?, last_seen = ? WHERE id = ?"));
+        update.prepare(QStringLiteral("UPDATE instrument SET version_text = COALESCE(NULLIF(?, ''), version_text), "
+                                      "last_port = ?, host = ?, last_seen = ? WHERE id = ?"));
         update.addBindValue(seen.versionText);
         update.addBindValue(seen.port);
         update.addBindValue(host);

@@ -1,5 +1,7 @@
 #include "sim/SimDevice.h"
 
+#include "sim/Measurements.h"
+
 namespace tamers2::sim {
 
 namespace {
@@ -44,6 +46,14 @@ MemoryImage SimDevice::memory() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state.memory();
+}
+
+void SimDevice::takeMeasurements(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    MemoryImage image = m_state.memory();
+    TakeMeasurements(image, count);
+    m_state.setMemory(image);
 }
 
 void SimDevice::setMemory(const MemoryImage &image)

@@ -37,6 +37,8 @@ public:
 
     MemoryImage memory() const;
     void setMemory(const MemoryImage &image);
+    // The instrument takes `count` new measurements into its archive ring.
+    void takeMeasurements(int count);
     SimOptions options() const;
     // Takes effect from the next request; a changed clockStart sets the clock anew.
     void setOptions(const SimOptions &options);

@@ -3,11 +3,13 @@
 
 #include "model/ImageFiles.h"
 #include "sim/SimDevice.h"
+#include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -64,6 +66,11 @@ int main(int argc, char *argv[])
          QStringLiteral(
              "Reply after the line time of request and reply at this bit rate, 11 bits a character (0: at once)."),
          QStringLiteral("n"), QStringLiteral("0")},
+        {QStringLiteral("measure"),
+         QStringLiteral("Take n new measurements into the archive at start (with --demo or --image)."),
+         QStringLiteral("n"), QStringLiteral("0")},
+        {QStringLiteral("measure-every"), QStringLiteral("Take a new measurement every s seconds while serving."),
+         QStringLiteral("s"), QStringLiteral("0")},
         {QStringLiteral("mute"), QStringLiteral("Fault: never answer anything.")},
         {QStringLiteral("wrong-echo"),
          QStringLiteral("Fault: version and clock replies echo another instrument number.")},
@@ -124,6 +131,9 @@ int main(int argc, char *argv[])
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    TakeMeasurements(memory, WholeNumber(parser, QStringLiteral("measure"), 0, 1 << 20));
+    const int measureEvery = WholeNumber(parser, QStringLiteral("measure-every"), 0, 86400);
+
     SimInstrument instrument(simOptions);
     instrument.device()->setMemory(memory);
     QString error;
@@ -132,8 +142,16 @@ int main(int argc, char *argv[])
     std::printf("%s\n", qPrintable(instrument.portName()));
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    if (measureEvery == 0) {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+    } else {
+        const timespec interval{measureEvery, 0};
+        while (sigtimedwait(&stopSignals, nullptr, &interval) < 0) {
+            if (errno == EAGAIN)
+                instrument.device()->takeMeasurements(1);
+        }
+    }
     instrument.stop();
     return 0;
 }

@@ -1,0 +1,266 @@
+#include "cli/HistoryCommands.h"
+
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
+
+#include "history/HistoryFile.h"
+#include "history/HistoryMerge.h"
+#include "history/SqlHistoryStore.h"
+#include "model/ArchiveSync.h"
+#include "model/DeviceGates.h"
+#include "model/HistoryExport.h"
+#include "model/ImageFiles.h"
+#include "model/Pages.h"
+#include "texts/Quoting.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace tamers2::cli {
+
+namespace {
+
+QString historyFile(const HistoryOptions &options)
+{
+    return options.file.isEmpty() ? DefaultHistoryFile() : options.file;
+}
+
+std::unique_ptr<HistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    const QString file = historyFile(options);
+    std::unique_ptr<HistoryStore> store = SqlHistoryStore::OpenSqlite(file, &failure);
+    if (!store)
+        outcome = Outcome::failed(HistoryFailureSentence(failure, file));
+    return store;
+}
+
+Outcome storeFailed(const HistoryStore &store)
+{
+    return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+}
+
+std::optional<QDate> dateOf(const QString &text, const char *option, QString &error)
+{
+    if (text.isNull())
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        error = QStringLiteral("--%1 wants a date as YYYY-MM-DD, not %2").arg(QLatin1String(option), QuoteInput(text));
+    return date;
+}
+
+HistoryFilter filterOf(const HistoryOptions &options)
+{
+    HistoryFilter filter;
+    filter.number = options.number;
+    if (options.from)
+        filter.from = QDateTime(*options.from, QTime(0, 0), Qt::UTC);
+    if (options.to)
+        filter.to = QDateTime(options.to->addDays(1), QTime(0, 0), Qt::UTC);
+    return filter;
+}
+
+Outcome importSnapshots(HistoryStore &store, const QStringList &files, quint16 device)
+{
+    for (const QString &file : files) {
+        MemoryImage image{};
+        QString error;
+        if (!LoadSnapshotFile(image, file, &error))
+            return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+        const int length = int(std::min<qint64>(QFileInfo(file).size(), kImageSize));
+        const InstrumentSeen seen{device, QFileInfo(file).fileName(), VersionText(image), QString()};
+        const MergeResult merged = MergeArchiveImage(store, image, {0, quint16(length - 1)}, seen);
+        if (!merged.ok())
+            return storeFailed(store);
+        PrintLine(QStringLiteral("%1\t%2 new records").arg(file).arg(merged.added));
+    }
+    return Outcome::success();
+}
+
+Outcome exportRows(HistoryStore &store, const HistoryOptions &options)
+{
+    const auto rows = store.rows(filterOf(options));
+    if (!rows)
+        return storeFailed(store);
+    HistoryFormat format = HistoryFormat::MachineCsv;
+    switch (options.format) {
+    case HistoryFileFormat::Csv:
+        format = HistoryFormat::MachineCsv;
+        break;
+    case HistoryFileFormat::Txt:
+        format = HistoryFormat::Text;
+        break;
+    case HistoryFileFormat::Json:
+        format = HistoryFormat::Json;
+        break;
+    }
+    QString error;
+    if (!SaveBytesToFile(HistoryExportBytes(*rows, format), options.files.at(0), &error))
+        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    return Outcome::success();
+}
+
+Outcome startAfresh(const HistoryOptions &options)
+{
+    const QString file = historyFile(options);
+    HistoryFailure failure = HistoryFailure::None;
+    if (SqlHistoryStore::OpenSqlite(file, &failure) || failure != HistoryFailure::Damaged)
+        return Outcome::failed(
+            QStringLiteral("the history file %1 is not damaged; nothing was moved").arg(QuoteInput(file)));
+    QString movedTo;
+    if (!MoveHistoryAside(file, &movedTo))
+        return Outcome::failed(QStringLiteral("cannot move the damaged history file %1 aside").arg(QuoteInput(file)));
+    if (!SqlHistoryStore::OpenSqlite(file, &failure))
+        return Outcome::failed(HistoryFailureSentence(failure, file));
+    PrintLine(QStringLiteral("the damaged history is kept as %1; a new history was started").arg(movedTo));
+    return Outcome::success();
+}
+
+} // namespace
+
+QString ParseHistoryWords(QStringList words, const QString &from, const QString &to, const QString &format,
+                          HistoryOptions &options)
+{
+    struct ActionSpec
+    {
+        const char *name;
+        HistoryAction action;
+        int minFiles;
+        int maxFiles;
+    };
+    static const ActionSpec kActions[] = {
+        {"sync", HistoryAction::Sync, 0, 0}, {"import", HistoryAction::Import, 1, 1 << 20},
+        {"list", HistoryAction::List, 0, 0}, {"export", HistoryAction::Export, 1, 1},
+        {"new", HistoryAction::New, 0, 0},
+    };
+    if (words.isEmpty())
+        return QStringLiteral("history needs sync, import, list, export or new");
+    const QString name = words.takeFirst();
+    const ActionSpec *spec = nullptr;
+    for (const ActionSpec &candidate : kActions) {
+        if (name == QLatin1String(candidate.name))
+            spec = &candidate;
+    }
+    if (!spec)
+        return QStringLiteral("unknown history command %1").arg(QuoteInput(name));
+    if (words.size() < spec->minFiles || words.size() > spec->maxFiles)
+        return QStringLiteral("history %1 takes %2 file argument(s), %3 given")
+            .arg(name)
+            .arg(spec->minFiles == spec->maxFiles ? QString::number(spec->minFiles) : QStringLiteral("1 or more"))
+            .arg(words.size());
+    options.action = spec->action;
+    options.files = words;
+    const bool filters = spec->action == HistoryAction::List || spec->action == HistoryAction::Export;
+    if (!filters && (!from.isNull() || !to.isNull()))
+        return QStringLiteral("--from and --to belong to history list and history export");
+    QString error;
+    options.from = dateOf(from, "from", error);
+    options.to = dateOf(to, "to", error);
+    if (!error.isEmpty())
+        return error;
+    if (!format.isNull()) {
+        if (spec->action != HistoryAction::Export)
+            return QStringLiteral("--format belongs to history export");
+        if (format == QLatin1String("csv"))
+            options.format = HistoryFileFormat::Csv;
+        else if (format == QLatin1String("txt"))
+            options.format = HistoryFileFormat::Txt;
+        else if (format == QLatin1String("json"))
+            options.format = HistoryFileFormat::Json;
+        else
+            return QStringLiteral("--format must be csv, txt or json, not %1").arg(QuoteInput(format));
+    }
+    return QString();
+}
+
+Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
+{
+    if (options.action == HistoryAction::New)
+        return startAfresh(options);
+    Outcome outcome;
+    const std::unique_ptr<HistoryStore> store = openHistory(options, outcome);
+    if (!store)
+        return outcome;
+    switch (options.action) {
+    case HistoryAction::Import:
+        return importSnapshots(*store, options.files, device);
+    case HistoryAction::List: {
+        const auto rows = store->rows(filterOf(options));
+        if (!rows)
+            return storeFailed(*store);
+        for (const HistoryRow &row : *rows)
+            PrintLine(HistoryListLine(row));
+        return Outcome::success();
+    }
+    case HistoryAction::Export:
+        return exportRows(*store, options);
+    case HistoryAction::Sync:
+    case HistoryAction::New:
+        break;
+    }
+    return Outcome::usage(QStringLiteral("this history command needs an instrument"));
+}
+
+Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port)
+{
+    Outcome outcome;
+    const std::unique_ptr<HistoryStore> store = openHistory(options, outcome);
+    if (!store)
+        return outcome;
+    const quint8 code = session.queryVersion();
+    if (code == 0)
+        return Outcome::failed(session.failure());
+    const ReadPlan gate = PlanRead(code, Page::LastMeas);
+    if (gate.action != GateAction::Proceed)
+        return VersionRefused(code);
+
+    const InstrumentSeen seen{device, port, QString(), QString()};
+    const std::optional<ArchiveShape> shape = store->knownShape(seen);
+    if (store->lastFailure() != HistoryFailure::None)
+        return storeFailed(*store);
+    ArchiveSyncPlan plan(gate.range, shape,
+                         [&store, device](const ArchiveRecord &record) { return store->holds(device, record); });
+    for (auto step = plan.next(); !step.done; step = plan.next()) {
+        if (!session.read(step.range))
+            return Outcome::failed(session.failure());
+        plan.received(session.memory());
+        if (store->lastFailure() != HistoryFailure::None)
+            return storeFailed(*store);
+    }
+    if (!plan.descriptor())
+        return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
+    const MergeResult merged = store->merge(
+        seen, plan.newRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
+    if (!merged.ok())
+        return storeFailed(*store);
+    PrintLine(QStringLiteral("new records: %1").arg(merged.added));
+    PrintLine(QStringLiteral("bytes read: %1%2")
+                  .arg(plan.bytesPlanned())
+                  .arg(plan.readWhole() ? QStringLiteral(" (whole archive)") : QString()));
+    return Outcome::success();
+}
+
+void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port)
+{
+    if (options.off || !session.lastRead())
+        return;
+    Outcome outcome;
+    const std::unique_ptr<HistoryStore> store = openHistory(options, outcome);
+    MergeResult merged;
+    if (store) {
+        const AddressRange read = *session.lastRead();
+        const bool versionRead =
+            read.first <= kVersionTextFirst && read.last >= kVersionTextFirst + kVersionTextLength - 1;
+        const InstrumentSeen seen{device, port, versionRead ? VersionText(session.memory()) : QString(), QString()};
+        merged = MergeArchiveImage(*store, session.memory(), read, seen);
+        if (!merged.ok())
+            outcome = storeFailed(*store);
+    }
+    if (!outcome.ok())
+        PrintErrorLine(
+            QStringLiteral("warning: the measurements were read but not kept in the history: %1").arg(outcome.error));
+}
+
+} // namespace tamers2::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cli/Outcome.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tamers2::cli {
+
+class DeviceSession;
+
+// The `history` command and the history options of every command.
+
+enum class HistoryAction { Sync, Import, List, Export, New };
+
+enum class HistoryFileFormat { Csv, Txt, Json };
+
+struct HistoryOptions
+{
+    QString file;     // --history; empty: the default file
+    bool off = false; // --no-history: snapshot and read archive keep nothing
+    HistoryAction action = HistoryAction::List;
+    QStringList files;                                 // import: snapshot files; export: the output file
+    std::optional<quint16> number;                     // list and export: --device
+    std::optional<QDate> from;                         // list and export: --from, inclusive
+    std::optional<QDate> to;                           // list and export: --to, inclusive
+    HistoryFileFormat format = HistoryFileFormat::Csv; // export --format
+};
+
+// The words after `history` and the raw values of its options (null when
+// not given). Empty on success, else the usage error.
+QString ParseHistoryWords(QStringList words, const QString &from, const QString &to, const QString &format,
+                          HistoryOptions &options);
+
+// The history commands that need no instrument: import, list, export, new.
+Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
+
+// history sync: the incremental read of the archive into the history.
+Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
+
+// After a snapshot or an archive read that succeeded: the records read go
+// into the history unless --no-history. A history that fails only warns on
+// standard error: what was read from the instrument stands.
+void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
+
+} // namespace tamers2::cli
