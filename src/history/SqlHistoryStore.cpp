@@ -103,14 +103,20 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
         return nullptr;
     }
     const QString connection = newConnectionName();
-    QSqlDatabase db = QSqlDatabase::addDatabase(kSqliteDriver, connection);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
-    std::unique_ptr<SqlHistoryStore> store(new SqlHistoryStore(db, SqlDialect::Sqlite, file));
+    std::unique_ptr<SqlHistoryStore> store(
+        new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, connection), SqlDialect::Sqlite, file));
+    store->m_db.setDatabaseName(file);
+    store->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+    // A history that cannot be opened because it may only be read says so:
+    // SQLite reports it as a file it cannot open.
+    auto openFailure = [&info](HistoryFailure kind) {
+        const bool writable = QFileInfo(info.absolutePath()).isWritable() && (!info.exists() || info.isWritable());
+        if ((kind == HistoryFailure::CannotCreate || kind == HistoryFailure::Failed) && info.exists() && !writable)
+            return HistoryFailure::ReadOnly;
+        return kind == HistoryFailure::Failed ? HistoryFailure::CannotCreate : kind;
+    };
     if (!store->m_db.open()) {
-        *failure = FailureOf(store->m_db.lastError(), SqlDialect::Sqlite);
-        if (*failure == HistoryFailure::Failed)
-            *failure = HistoryFailure::CannotCreate;
+        *failure = openFailure(FailureOf(store->m_db.lastError(), SqlDialect::Sqlite));
         return nullptr;
     }
     // The write-ahead log lets readers go on while a merge writes, and a
@@ -120,7 +126,7 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         || !pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"))
         || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-        *failure = FailureOf(pragma.lastError(), SqlDialect::Sqlite);
+        *failure = openFailure(FailureOf(pragma.lastError(), SqlDialect::Sqlite));
         return nullptr;
     }
     *failure = store->migrate();

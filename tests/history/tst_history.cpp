@@ -1,0 +1,504 @@
+#include "history/HistoryFile.h"
+#include "history/HistoryMerge.h"
+#include "history/SqlHistoryStore.h"
+#include "model/ArchiveRecords.h"
+#include "model/ArchiveSync.h"
+#include "model/DeviceGates.h"
+#include "model/HistoryExport.h"
+#include "sim/Measurements.h"
+#include "sim/SimInstrument.h"
+
+#include "SmallFileSystem.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#endif
+
+using namespace tamers2;
+
+namespace {
+
+constexpr int kSlots = 50; // the demonstration archive's ring
+const AddressRange kArchiveRead = PlanRead(4, Page::LastMeas).range;
+
+std::unique_ptr<SqlHistoryStore> open(const QString &file, HistoryFailure *failure = nullptr, int busyMs = 5000)
+{
+    HistoryFailure ignored = HistoryFailure::None;
+    return SqlHistoryStore::OpenSqlite(file, failure ? failure : &ignored, SqlHistoryStore::Options{busyMs});
+}
+
+InstrumentSeen seenOn(const QString &port, quint16 number = 0) { return {number, port, QStringLiteral("M4.21"), {}}; }
+
+int recordCount(HistoryStore &store)
+{
+    const auto rows = store.rows({});
+    return rows ? int(rows->size()) : -1;
+}
+
+// A plain look at the file: counts and integrity, through a connection of its own.
+struct FileCheck
+{
+    int records = -1;
+    int fields = -1;
+    int duplicates = -1;
+    QString integrity;
+};
+
+FileCheck check(const QString &file)
+{
+    FileCheck result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next())
+                result.integrity = query.value(0).toString();
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM record")) && query.next())
+                result.records = query.value(0).toInt();
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM field")) && query.next())
+                result.fields = query.value(0).toInt();
+            if (query.exec(QStringLiteral(
+                    "SELECT COUNT(*) - COUNT(DISTINCT instrument_id || '/' || hex(field_codes) || '/' || "
+                    "hex(bytes)) FROM record"))
+                && query.next())
+                result.duplicates = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+// Runs the incremental read against the instrument's memory as the line
+// would deliver it: only the ranges asked for reach the image.
+struct SyncRun
+{
+    int bytes = 0;
+    int added = 0;
+    bool whole = false;
+};
+
+SyncRun sync(HistoryStore &store, const MemoryImage &instrument, const InstrumentSeen &seen)
+{
+    ArchiveSyncPlan plan(kArchiveRead, store.knownShape(seen),
+                         [&](const ArchiveRecord &record) { return store.holds(seen.number, record); });
+    MemoryImage image{};
+    for (auto step = plan.next(); !step.done; step = plan.next()) {
+        std::copy(instrument.begin() + step.range.first, instrument.begin() + step.range.last + 1,
+                  image.begin() + step.range.first);
+        plan.received(image);
+    }
+    const auto shape =
+        plan.descriptor() ? std::optional<ArchiveShape>({plan.descriptor()->fieldCodes, plan.descriptor()->recordCount})
+                          : std::nullopt;
+    const MergeResult merged = store.merge(seen, plan.newRecords(), shape);
+    return {plan.bytesPlanned(), merged.added, plan.readWhole()};
+}
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordIdentity_data();
+    void recordIdentity();
+    void incrementalSync_data();
+    void incrementalSync();
+    void instrumentsKeptApart();
+    void exportsKeepEveryRecord();
+    void damagedFiles_data();
+    void damagedFiles();
+    void fullDisk();
+    void twoWritersAtOnce();
+    void killDuringSync();
+};
+
+// ---------------------------------------------------------------------------
+// Record identity and merge: the whole archive of an image, merged twice.
+
+void TestHistory::recordIdentity_data()
+{
+    QTest::addColumn<int>("takenBetween"); // new measurements between the two merges
+    QTest::addColumn<bool>("changeCodes"); // the second archive is read by other field codes
+    QTest::addColumn<bool>("eraseDates");  // the instrument's dates fail the checks
+    QTest::addColumn<int>("addedSecond");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("withoutTime");
+
+    QTest::newRow("same record twice") << 0 << false << false << 0 << kSlots << 0;
+    QTest::newRow("three new") << 3 << false << false << 3 << kSlots + 3 << 0;
+    QTest::newRow("ring wrapped past the last merge") << kSlots + 5 << false << false << kSlots << 2 * kSlots << 0;
+    QTest::newRow("changed descriptor: other records") << 0 << true << false << kSlots << 2 * kSlots << 0;
+    QTest::newRow("invalid dates kept, without time") << 0 << false << true << 0 << kSlots << kSlots;
+}
+
+void TestHistory::recordIdentity()
+{
+    QFETCH(int, takenBetween);
+    QFETCH(bool, changeCodes);
+    QFETCH(bool, eraseDates);
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage image = sim::MakeDemoImage();
+    const auto descriptor = ReadArchiveDescriptor(image, kArchiveAddress);
+    QVERIFY(descriptor);
+    if (eraseDates) {
+        for (int slot = 0; slot < kSlots; ++slot)
+            image[std::size_t(descriptor->slotAddress(slot) + 2)] = 0x13; // month 13
+    }
+    QCOMPARE(descriptor->fieldCodes, QByteArray("BDTFFFFFF"));
+    QCOMPARE(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).added, kSlots);
+    sim::TakeMeasurements(image, takenBetween);
+    if (changeCodes)
+        image[kArchiveAddress + 3] = 'W'; // the time read as a word: same bytes, other records
+    QTEST(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).added, "addedSecond");
+    QTEST(recordCount(*store), "stored");
+    int withoutTime = 0;
+    const auto rows = store->rows({});
+    QVERIFY(rows);
+    for (const HistoryRow &row : *rows)
+        withoutTime += row.measuredAt ? 0 : 1;
+    QTEST(withoutTime, "withoutTime");
+    QCOMPARE(check(store->location()).duplicates, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The incremental read: what it costs and what it stores.
+
+void TestHistory::incrementalSync_data()
+{
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<int>("slotsRead");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("none") << 0 << 1 << 0;
+    QTest::newRow("1") << 1 << 2 << 1;
+    QTest::newRow("R-1") << kSlots - 1 << kSlots << kSlots - 1;
+    QTest::newRow("R") << kSlots << kSlots << kSlots;
+    QTest::newRow("R+5: the ring lost 5") << kSlots + 5 << kSlots << kSlots;
+}
+
+void TestHistory::incrementalSync()
+{
+    QFETCH(int, taken);
+    QFETCH(int, slotsRead);
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage instrument = sim::MakeDemoImage();
+    const auto seen = seenOn(QStringLiteral("SIM"));
+
+    const SyncRun first = sync(*store, instrument, seen);
+    QVERIFY(first.whole);
+    QCOMPARE(first.bytes, kArchiveRead.length());
+    QCOMPARE(first.added, kSlots);
+
+    sim::TakeMeasurements(instrument, taken);
+    const SyncRun next = sync(*store, instrument, seen);
+    const auto descriptor = ReadArchiveDescriptor(instrument, kArchiveAddress);
+    QVERIFY(!next.whole);
+    QCOMPARE(next.bytes, descriptor->length() + slotsRead * descriptor->recordSize);
+    QTEST(next.added, "added");
+    QCOMPARE(recordCount(*store), kSlots + next.added);
+    // Everything the instrument holds now is in the history, once.
+    for (const ArchiveRecord &record : ReadArchiveRecords(instrument, kArchiveAddress))
+        QVERIFY(store->holds(0, record));
+    QCOMPARE(check(store->location()).duplicates, 0);
+
+    // A descriptor that changed since is read whole again.
+    instrument[kArchiveAddress + 1] = 'W';
+    QVERIFY(sync(*store, instrument, seen).whole);
+}
+
+void TestHistory::instrumentsKeptApart()
+{
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage first = sim::MakeDemoImage();
+    MemoryImage second = sim::MakeDemoImage();
+    sim::TakeMeasurements(second, 3 * kSlots); // other records, same number 0
+    QVERIFY(MergeArchiveImage(*store, first, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).ok());
+    QVERIFY(MergeArchiveImage(*store, second, kArchiveRead, seenOn(QStringLiteral("ttyUSB1"))).ok());
+    // The first instrument, moved to another port, is known by its records.
+    sim::TakeMeasurements(first, 2);
+    const MergeResult moved = MergeArchiveImage(*store, first, kArchiveRead, seenOn(QStringLiteral("ttyUSB7")));
+    QCOMPARE(moved.added, 2);
+    const auto instruments = store->instruments();
+    QVERIFY(instruments);
+    QCOMPARE(instruments->size(), 2);
+    QCOMPARE(moved.instrumentId, instruments->at(0).id);
+    QCOMPARE(instruments->at(0).lastPort, QStringLiteral("ttyUSB7"));
+    QCOMPARE(instruments->at(0).name, QStringLiteral("Прибор № 0 (ttyUSB0)"));
+    QVERIFY(store->renameInstrument(instruments->at(1).id, QStringLiteral("Цех 2")));
+    HistoryFilter filter;
+    filter.instrumentId = instruments->at(1).id;
+    const auto rows = store->rows(filter);
+    QCOMPARE(rows->size(), kSlots);
+    QCOMPARE(rows->at(0).instrumentName, QStringLiteral("Цех 2"));
+}
+
+void TestHistory::exportsKeepEveryRecord()
+{
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage image = sim::MakeDemoImage();
+    QVERIFY(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("COM3"))).ok());
+    const QVector<HistoryRow> rows = *store->rows({});
+
+    const QByteArray spreadsheet = HistoryExportBytes(rows, HistoryFormat::SpreadsheetCsv, QLocale(QLocale::Russian));
+    QVERIFY(spreadsheet.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(spreadsheet.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kSlots + 1);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("Прибор;№ гр.;Дата;Время;СОМО;")));
+    QVERIFY2(lines.at(1).contains(QStringLiteral(";8,18;")), qPrintable(lines.at(1)));
+
+    const QString machine = QString::fromUtf8(HistoryExportBytes(rows, HistoryFormat::MachineCsv));
+    QVERIFY(machine.contains(QStringLiteral("\r\nПрибор № 0 (COM3),0,2024-03-05T15:48,")));
+    QVERIFY(machine.contains(QStringLiteral(",2024-03-05,15:48,8.18,1031.60,")));
+
+    const QByteArray text = HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian));
+    QCOMPARE(text.count("\r\n"), kSlots + 1);
+    QVERIFY(text.contains("\t05/03/24\t15:48\t8,18\t"));
+}
+
+// ---------------------------------------------------------------------------
+// Files that cannot be used: a clear kind, and the file as it was.
+
+void TestHistory::damagedFiles_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<HistoryFailure>("expected");
+    QTest::newRow("truncated") << "truncated" << HistoryFailure::Damaged;
+    QTest::newRow("garbage") << "garbage" << HistoryFailure::Damaged;
+    QTest::newRow("read-only") << "read-only" << HistoryFailure::ReadOnly;
+    QTest::newRow("locked") << "locked" << HistoryFailure::Locked;
+    QTest::newRow("folder missing, cannot be made") << "no-folder" << HistoryFailure::CannotCreate;
+}
+
+void TestHistory::damagedFiles()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    MemoryImage image = sim::MakeDemoImage();
+    {
+        auto store = open(file);
+        QVERIFY(store);
+        for (int round = 0; round < 40; ++round) {
+            QVERIFY(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("SIM"))).ok());
+            sim::TakeMeasurements(image, kSlots);
+        }
+    }
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")) || QFile(file + QStringLiteral("-wal")).size() == 0);
+    std::unique_ptr<SmallFileSystem> readOnlyDisk;
+    std::unique_ptr<SqlHistoryStore> holder;
+    std::unique_ptr<QSqlQuery> lock;
+    if (damage == QLatin1String("truncated")) {
+        QFile f(file);
+        QVERIFY(f.resize(f.size() / 2));
+    } else if (damage == QLatin1String("garbage")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    } else if (damage == QLatin1String("read-only")) {
+#ifdef _WIN32
+        QSKIP("read-only mounts are tested on Linux");
+#else
+        // A read-only file system: even root cannot write there.
+        readOnlyDisk = std::make_unique<SmallFileSystem>(4096);
+        if (!readOnlyDisk->mounted())
+            QSKIP(qPrintable(readOnlyDisk->reason()));
+        const QString moved = readOnlyDisk->path(QStringLiteral("history.sqlite"));
+        QVERIFY(QFile::copy(file, moved));
+        file = moved;
+        QCOMPARE(::mount(nullptr, QFile::encodeName(QFileInfo(file).absolutePath()).constData(), nullptr,
+                         MS_REMOUNT | MS_RDONLY, nullptr),
+                 0);
+#endif
+    } else if (damage == QLatin1String("locked")) {
+        holder = open(file);
+        QVERIFY(holder);
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("tamers2-history-lock"), false);
+        // Another program inside a write: it holds the write lock.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        lock = std::make_unique<QSqlQuery>(other);
+        QVERIFY(lock->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    } else if (damage == QLatin1String("no-folder")) {
+        QFile blocker(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        file = dir.filePath(QStringLiteral("plain/history.sqlite")); // its folder is a file
+    }
+    const QByteArray before = QFile::exists(file) ? [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }() : QByteArray();
+
+    HistoryFailure failure = HistoryFailure::None;
+    auto store = open(file, &failure, 200);
+    if (store) {
+        // Opened for reading: the failure shows when the merge writes.
+        sim::TakeMeasurements(image, 3);
+        failure = MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("SIM"))).failure;
+        QCOMPARE(store->lastFailure(), failure);
+        if (damage != QLatin1String("truncated"))
+            QCOMPARE(recordCount(*store), 40 * kSlots); // what was there is still read
+    }
+    QTEST(failure, "expected");
+    QVERIFY(!HistoryFailureDetail(failure, file).isEmpty());
+    QVERIFY(HistoryFailureSentence(failure, file).contains(QStringLiteral("history")));
+    store.reset();
+    if (lock) {
+        lock->exec(QStringLiteral("ROLLBACK"));
+        lock.reset();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    }
+    holder.reset();
+    if (QFile::exists(file)) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll() == before, "the history file was changed");
+    }
+    if (failure == HistoryFailure::Damaged) {
+        // Started afresh, the old file is kept beside the new one.
+        QString movedTo;
+        QVERIFY(MoveHistoryAside(file, &movedTo));
+        QFile old(movedTo);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+        auto fresh = open(file, &failure);
+        QVERIFY(fresh);
+        QCOMPARE(recordCount(*fresh), 0);
+    }
+}
+
+void TestHistory::fullDisk()
+{
+#ifdef _WIN32
+    QSKIP("tmpfs is tested on Linux");
+#else
+    SmallFileSystem disk(256);
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.reason()));
+    const QString file = disk.path(QStringLiteral("history.sqlite"));
+    auto store = open(file);
+    QVERIFY(store);
+    MemoryImage image = sim::MakeDemoImage();
+    QVERIFY(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("SIM"))).ok());
+    QVERIFY(disk.fill(QStringLiteral("filler")));
+    HistoryFailure failure = HistoryFailure::None;
+    for (int round = 0; round < 50 && failure == HistoryFailure::None; ++round) {
+        sim::TakeMeasurements(image, kSlots);
+        failure = MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("SIM"))).failure;
+    }
+    QCOMPARE(failure, HistoryFailure::DiskFull);
+    const int kept = recordCount(*store);
+    QVERIFY(kept >= kSlots && kept % kSlots == 0); // whole merges only
+    store.reset();
+    QFile::remove(disk.path(QStringLiteral("filler")));
+    const FileCheck after = check(file);
+    QCOMPARE(after.integrity, QStringLiteral("ok"));
+    QCOMPARE(after.records, kept);
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Two writers and a killed one.
+
+void TestHistory::twoWritersAtOnce()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    QVERIFY(open(file));
+    // The same instrument's archive, merged by two programs at the same moment, round after round.
+    MemoryImage image = sim::MakeDemoImage();
+    std::vector<MemoryImage> rounds;
+    for (int round = 0; round < 20; ++round) {
+        sim::TakeMeasurements(image, 7);
+        rounds.push_back(image);
+    }
+    std::atomic<int> failures{0};
+    auto writer = [&]() {
+        auto store = open(file);
+        if (!store) {
+            ++failures;
+            return;
+        }
+        for (const MemoryImage &one : rounds) {
+            if (!MergeArchiveImage(*store, one, kArchiveRead, seenOn(QStringLiteral("SIM"))).ok())
+                ++failures;
+        }
+    };
+    std::thread first(writer);
+    std::thread second(writer);
+    first.join();
+    second.join();
+    QCOMPARE(failures.load(), 0);
+    const FileCheck after = check(file);
+    QCOMPARE(after.duplicates, 0);
+    // The first round's 7 new measurements overwrote 7 the history never saw.
+    QCOMPARE(after.records, kSlots + 19 * 7);
+    QCOMPARE(after.fields, after.records * 9);
+}
+
+void TestHistory::killDuringSync()
+{
+#ifndef TAMERS2CTL_PATH
+    QSKIP("the tool is not built");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    auto run = [&](int measurements, int killAfterMs) {
+        QProcess tool;
+        tool.start(QStringLiteral(TAMERS2CTL_PATH),
+                   {QStringLiteral("--history"), file, QStringLiteral("--sim"), QStringLiteral("--sim-measure"),
+                    QString::number(measurements), QStringLiteral("history"), QStringLiteral("sync")});
+        if (killAfterMs < 0)
+            return tool.waitForFinished(60000) && tool.exitCode() == 0;
+        QTest::qWait(killAfterMs);
+        tool.kill(); // SIGKILL
+        tool.waitForFinished(10000);
+        return true;
+    };
+    QRandomGenerator random(23);
+    for (int round = 0; round < 25; ++round) {
+        QVERIFY(run(round * 3, int(random.bounded(400))));
+        const FileCheck after = check(file);
+        if (after.records < 0)
+            continue; // killed before the file had its tables
+        QCOMPARE(after.integrity, QStringLiteral("ok"));
+        QCOMPARE(after.duplicates, 0);
+        QCOMPARE(after.fields, after.records * 9); // whole records only
+    }
+    QVERIFY(run(75, -1));
+    const FileCheck last = check(file);
+    QCOMPARE(last.integrity, QStringLiteral("ok"));
+    QCOMPARE(last.duplicates, 0);
+    QCOMPARE(last.fields, last.records * 9);
+    auto store = open(file);
+    QVERIFY(store);
+    MemoryImage instrument = sim::MakeDemoImage();
+    sim::TakeMeasurements(instrument, 75);
+    for (const ArchiveRecord &record : ReadArchiveRecords(instrument, kArchiveAddress))
+        QVERIFY(store->holds(0, record));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"
