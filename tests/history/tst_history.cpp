@@ -10,7 +10,10 @@
 
 #include "SmallFileSystem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -123,6 +126,7 @@ private slots:
     void fullDisk();
     void twoWritersAtOnce();
     void killDuringSync();
+    void toolKeepsTheHistory();
 };
 
 // ---------------------------------------------------------------------------
@@ -497,6 +501,84 @@ void TestHistory::killDuringSync()
     sim::TakeMeasurements(instrument, 75);
     for (const ArchiveRecord &record : ReadArchiveRecords(instrument, kArchiveAddress))
         QVERIFY(store->holds(0, record));
+#endif
+}
+
+// The tool as a script uses it: sync, snapshot, list and export, and a
+// damaged history that does not stop a snapshot.
+void TestHistory::toolKeepsTheHistory()
+{
+#ifndef TAMERS2CTL_PATH
+    QSKIP("the tool is not built");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    struct Result
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+    auto tool = [&](QStringList arguments) {
+        QProcess process;
+        process.start(QStringLiteral(TAMERS2CTL_PATH), QStringList{QStringLiteral("--history"), file} + arguments);
+        process.waitForFinished(60000);
+        return Result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+    const QString sim = QStringLiteral("--sim");
+    const QString history = QStringLiteral("history");
+    Result r = tool({sim, history, QStringLiteral("sync")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("new records: 50\nbytes read: %1 (whole archive)\n").arg(kArchiveRead.length()));
+    // Three new measurements: the descriptor (12 bytes) and four slots of 30.
+    r = tool({sim, QStringLiteral("--sim-measure"), QStringLiteral("3"), history, QStringLiteral("sync")});
+    QCOMPARE(r.out, QStringLiteral("new records: 3\nbytes read: 132\n"));
+    // A snapshot with two more merges them; --no-history keeps nothing.
+    const QString bin = dir.filePath(QStringLiteral("s.bin"));
+    QCOMPARE(tool({sim, QStringLiteral("--sim-measure"), QStringLiteral("5"), QStringLiteral("--no-history"),
+                   QStringLiteral("snapshot"), bin})
+                 .code,
+             0);
+    QCOMPARE(tool({history, QStringLiteral("list")}).out.count(QLatin1Char('\n')), 53);
+    QCOMPARE(tool({sim, QStringLiteral("--sim-measure"), QStringLiteral("5"), QStringLiteral("snapshot"), bin}).code,
+             0);
+    r = tool({history, QStringLiteral("list"), QStringLiteral("--device"), QStringLiteral("0"),
+              QStringLiteral("--from"), QStringLiteral("2024-03-08")});
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last().split(QLatin1Char('\t')).size(), 3 + 9);
+    QVERIFY(lines.last().startsWith(QStringLiteral("Прибор № 0 (SIM)\t0\t2024-03-08T")));
+    QCOMPARE(tool({history, QStringLiteral("list")}).out.count(QLatin1Char('\n')), 55);
+    QCOMPARE(tool({history, QStringLiteral("import"), bin}).out, bin + QStringLiteral("\t0 new records\n"));
+
+    const QString json = dir.filePath(QStringLiteral("h.json"));
+    QCOMPARE(tool({history, QStringLiteral("export"), json, QStringLiteral("--format"), QStringLiteral("json")}).code,
+             0);
+    QFile exported(json);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(exported.readAll()).array().size(), 55);
+    QCOMPARE(tool({history, QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("March")}).code, 2);
+
+    // A damaged history: the snapshot is saved all the same, the file stays.
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    QFile::remove(bin);
+    r = tool({sim, QStringLiteral("snapshot"), bin});
+    QCOMPARE(r.code, 0);
+    QVERIFY(QFile::exists(bin));
+    QVERIFY2(r.err.contains(QStringLiteral("is damaged")), qPrintable(r.err));
+    QCOMPARE(QFileInfo(file).size(), 4096);
+    r = tool({sim, history, QStringLiteral("sync")});
+    QCOMPARE(r.code, 1);
+    r = tool({history, QStringLiteral("new")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("h.sqlite.damaged-*")}).size(), 1);
+    QCOMPARE(tool({sim, history, QStringLiteral("sync")}).code, 0);
 #endif
 }
 
