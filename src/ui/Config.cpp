@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -56,6 +57,14 @@ struct Options
     QCommandLineOption simDevice{QStringLiteral("sim-device"),
                                  QStringLiteral("With --sim: the simulated instrument's number, 0..65535 (default 0)."),
                                  QStringLiteral("n"), QStringLiteral("0")};
+    QCommandLineOption simMeasure{
+        QStringLiteral("sim-measure"),
+        QStringLiteral("With --sim: the simulated instrument takes n new measurements at start (default 0)."),
+        QStringLiteral("n"), QStringLiteral("0")};
+    QCommandLineOption simMeasureEvery{
+        QStringLiteral("sim-measure-every"),
+        QStringLiteral("With --sim: the simulated instrument takes a new measurement every s seconds."),
+        QStringLiteral("s"), QStringLiteral("0")};
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or "
                                            "COM3, or a path such as /dev/pts/5)."),
@@ -72,7 +81,8 @@ void SetUp(QCommandLineParser &parser, const Options &options)
     parser.setApplicationDescription(Text(TextId::WindowCaption));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({options.sim, options.simDevice, options.port, options.screenshot});
+    parser.addOptions({options.sim, options.simDevice, options.simMeasure, options.simMeasureEvery, options.port,
+                       options.screenshot});
 }
 
 void NameTheApplication()
@@ -141,6 +151,15 @@ int main(int argc, char **argv)
                      qPrintable(parser.value(options.simDevice)));
         return 2;
     }
+    bool measureOk = false;
+    bool everyOk = false;
+    const uint simMeasure = parser.value(options.simMeasure).toUInt(&measureOk, 10);
+    const uint simMeasureEvery = parser.value(options.simMeasureEvery).toUInt(&everyOk, 10);
+    if (!measureOk || !everyOk || simMeasure > 100000 || simMeasureEvery > 86400) {
+        std::fprintf(stderr, "tamers2: --sim-measure wants 0..100000 measurements and --sim-measure-every "
+                             "0..86400 seconds\n");
+        return 2;
+    }
 
     // Pictures show the window as it starts, whatever was remembered.
     StoredSettings settings;
@@ -154,9 +173,15 @@ int main(int argc, char **argv)
         form.AddPort(port);
     if (parser.isSet(options.sim) || screenshots) {
         // Its own port name reaches the simulator; every other one the computer's ports.
-        form.EEP1.setPortFactory(RoutePortName(
-            sim::kSimPortName, sim::SimSerialPort::Factory(MakeSimulator(!screenshots, quint16(simNumber))),
-            &QtSerialPort::create));
+        const auto simulator = MakeSimulator(!screenshots, quint16(simNumber));
+        simulator->takeMeasurements(screenshots ? 0 : int(simMeasure));
+        if (simMeasureEvery > 0 && !screenshots) {
+            auto *measuring = new QTimer(&app);
+            QObject::connect(measuring, &QTimer::timeout, [simulator]() { simulator->takeMeasurements(1); });
+            measuring->start(std::chrono::seconds(simMeasureEvery));
+        }
+        form.EEP1.setPortFactory(
+            RoutePortName(sim::kSimPortName, sim::SimSerialPort::Factory(simulator), &QtSerialPort::create));
         form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
     }
 
