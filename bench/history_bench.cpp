@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <random>
 
@@ -201,8 +202,12 @@ int main(int argc, char *argv[])
     const QDateTime from(QDate(2023, 6, 1), QTime(0, 0), Qt::UTC);
     const QDateTime to(QDate(2023, 7, 1), QTime(0, 0), Qt::UTC);
 
+    // Wall time, and the process's processor time beside it: on a machine
+    // busy with other work the first moves with the load, the second less.
     QElapsedTimer timer;
+    auto cpuMs = []() { return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; };
     HistoryFailure failure = HistoryFailure::None;
+    double cpu = cpuMs();
     timer.start();
     auto store = SqlHistoryStore::OpenSqlite(dir.filePath(QStringLiteral("qt.sqlite")), &failure);
     if (!store)
@@ -210,6 +215,7 @@ int main(int argc, char *argv[])
     const MergeResult merged = store->merge({0, QStringLiteral("SIM"), QStringLiteral("M4.21"), QStringLiteral("host")},
                                             records, ArchiveShape{"BDTFFFFFF", 50});
     const double qtMergeMs = timer.nsecsElapsed() / 1e6;
+    const double qtMergeCpu = cpuMs() - cpu;
     if (!merged.ok() || merged.added != kRecords)
         die(QStringLiteral("the store's merge failed"));
     HistoryFilter month;
@@ -219,18 +225,22 @@ int main(int argc, char *argv[])
     const auto qtRows = store->rows(month);
     const double qtQueryMs = timer.nsecsElapsed() / 1e6;
 
+    cpu = cpuMs();
     timer.restart();
     RawHistory raw(dir.filePath(QStringLiteral("raw.sqlite")));
     const int rawAdded = raw.merge(records);
     const double rawMergeMs = timer.nsecsElapsed() / 1e6;
+    const double rawMergeCpu = cpuMs() - cpu;
     timer.restart();
     const QVector<HistoryRow> rawRows = raw.month(from, to);
     const double rawQueryMs = timer.nsecsElapsed() / 1e6;
     if (rawAdded != kRecords || !qtRows || qtRows->size() != rawRows.size())
         die(QStringLiteral("the two histories differ"));
 
-    std::printf("merge of %d records: store %.0f ms, C interface %.0f ms, ratio %.2f\n", kRecords, qtMergeMs,
-                rawMergeMs, qtMergeMs / rawMergeMs);
+    std::printf("merge of %d records: store %.0f ms, C interface %.0f ms, ratio %.2f (processor time %.0f ms "
+                "against %.0f ms, ratio %.2f)\n",
+                kRecords, qtMergeMs, rawMergeMs, qtMergeMs / rawMergeMs, qtMergeCpu, rawMergeCpu,
+                qtMergeCpu / rawMergeCpu);
     std::printf("a month (%lld records): store %.1f ms, C interface %.1f ms, ratio %.2f\n",
                 static_cast<long long>(rawRows.size()), qtQueryMs, rawQueryMs, qtQueryMs / rawQueryMs);
 
@@ -254,7 +264,7 @@ int main(int argc, char *argv[])
                 "(%.1f s): %.1f %%\n",
                 syncBytes, syncBytes * kReadStepMs / 1000, int(plan.newRecords().size()), wholeBytes,
                 wholeBytes * kReadStepMs / 1000, 100.0 * syncBytes / wholeBytes);
-    std::printf("merge_ratio=%.2f query_ratio=%.2f sync_share_pct=%.1f\n", qtMergeMs / rawMergeMs,
-                qtQueryMs / rawQueryMs, 100.0 * syncBytes / wholeBytes);
+    std::printf("merge_ratio=%.2f merge_cpu_ratio=%.2f query_ratio=%.2f sync_share_pct=%.1f\n", qtMergeMs / rawMergeMs,
+                qtMergeCpu / rawMergeCpu, qtQueryMs / rawQueryMs, 100.0 * syncBytes / wholeBytes);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <QSysInfo>
 #include <QVariant>
 
+#include <map>
+
 namespace tamers2 {
 
 namespace {
@@ -296,9 +298,21 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     QSqlQuery record(m_db);
     record.prepare(QStringLiteral("INSERT INTO record (instrument_id, field_codes, bytes, measured_at, first_read) "
                                   "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id"));
-    QSqlQuery field(m_db);
-    field.prepare(QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)"));
+    // A record's fields go in with one statement: a merge of many records
+    // spends its time in the database, not in handing rows over one by one.
+    std::map<int, QSqlQuery> fieldInserts;
+    auto fieldInsert = [this, &fieldInserts](int count) -> QSqlQuery & {
+        auto found = fieldInserts.find(count);
+        if (found != fieldInserts.end())
+            return found->second;
+        QStringList rows;
+        for (int k = 0; k < count; ++k)
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) VALUES ")
+                      + rows.join(QStringLiteral(", ")));
+        return fieldInserts.emplace(count, query).first->second;
+    };
     for (const ArchiveRecord &one : records) {
         record.addBindValue(*instrument);
         record.addBindValue(one.fieldCodes);
@@ -313,6 +327,9 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
         record.finish();
         ++result.added;
         const QVector<RecordField> fields = DecodeRecord(one);
+        if (fields.isEmpty())
+            continue;
+        QSqlQuery &field = fieldInsert(int(fields.size()));
         for (int position = 0; position < fields.size(); ++position) {
             const RecordField &decoded = fields.at(position);
             field.addBindValue(id);
@@ -321,9 +338,9 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
             field.addBindValue(decoded.bytes);
             field.addBindValue(numberValue(decoded.number));
             field.addBindValue(momentValue(decoded.moment));
-            if (!field.exec())
-                return fail(field.lastError()), failed();
         }
+        if (!field.exec())
+            return fail(field.lastError()), failed();
     }
 
     QSqlQuery update(m_db);
