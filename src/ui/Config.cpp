@@ -4,7 +4,6 @@
 #include "ui/AboutBox.h"
 #include "ui/FolderMemoryDialogs.h"
 #include "link/PortRoute.h"
-#include "link/QtSerialPort.h"
 #include "ui/ScreenshotRun.h"
 #include "sim/SimDevice.h"
 #include "sim/SimSerialPort.h"
@@ -154,9 +153,9 @@ int main(int argc, char **argv)
         form.AddPort(port);
     if (parser.isSet(options.sim) || screenshots) {
         // Its own port name reaches the simulator; every other one the computer's ports.
-        form.EEP1.setPortFactory(RoutePortName(
-            sim::kSimPortName, sim::SimSerialPort::Factory(MakeSimulator(!screenshots, quint16(simNumber))),
-            &QtSerialPort::create));
+        form.EEP1.setPortFactory(
+            RoutePortName(sim::kSimPortName,
+                          sim::SimSerialPort::Factory(MakeSimulator(!screenshots, quint16(simNumber))), LinePorts()));
         form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
     }
 
