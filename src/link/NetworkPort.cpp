@@ -40,7 +40,6 @@ bool NetworkPort::open(const QString &name)
     decoder_ = {};
     negotiation_ = {};
     settings_ = {};
-    purgesPending_ = 0;
     received_.clear();
     if (!connectToServer(address_))
         return false;
@@ -196,8 +195,7 @@ bool NetworkPort::receive(int waitMs)
     QByteArray data;
     std::vector<telnet::Command> commands;
     decoder_.feed(bytes.constData(), bytes.size(), &data, &commands);
-    // Data and commands in the order the server sent them: data before the
-    // answer to a purge was on its way before the purge and is dropped.
+    // Data and commands in the order the server sent them.
     int at = 0;
     for (const telnet::Command &command : commands) {
         take(data.mid(at, command.dataBefore - at));
@@ -210,17 +208,15 @@ bool NetworkPort::receive(int waitMs)
 
 void NetworkPort::take(const QByteArray &data)
 {
-    if (purgesPending_ == 0 && !negotiating_)
+    if (!negotiating_)
         received_ += data;
 }
 
 void NetworkPort::handle(const telnet::Command &command)
 {
-    if (telnet::IsPurgeAnswer(command)) {
-        if (purgesPending_ > 0)
-            --purgesPending_;
+    // Sent for every clear(): not worth a line of the trace each.
+    if (telnet::IsPurgeAnswer(command))
         return;
-    }
     qCDebug(lcLink).noquote() << "telnet: received" << telnet::Describe(command);
     settings_.take(command);
     const QByteArray answer = negotiation_.answer(command);
@@ -259,13 +255,11 @@ void NetworkPort::close()
 
 bool NetworkPort::clear()
 {
-    received_.clear();
-    if (telnet_) {
-        if (!sendRaw(telnet::ComPortCommand(telnet::kPurgeData, QByteArray(1, char(telnet::kPurgeBoth)))))
-            return false;
-        ++purgesPending_;
-    }
-    // What has arrived here is dropped too.
+    // The server's queues are purged; its answer is not waited for, as the
+    // request after it reaches the server after the purge anyway. What has
+    // arrived here is dropped.
+    if (telnet_ && !sendRaw(telnet::ComPortCommand(telnet::kPurgeData, QByteArray(1, char(telnet::kPurgeBoth)))))
+        return false;
     do {
         if (!receive(0))
             return false;

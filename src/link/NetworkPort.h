@@ -61,7 +61,7 @@ private:
     // Answers the server's option negotiation, follows its settings answers
     // and purge answers.
     void handle(const telnet::Command &command);
-    // Keeps received instrument bytes, unless a purge or the negotiation is under way.
+    // Keeps received instrument bytes, unless the negotiation is under way.
     void take(const QByteArray &data);
     bool sendRaw(const QByteArray &bytes);
 
@@ -73,9 +73,6 @@ private:
     telnet::Negotiation negotiation_;
     telnet::LineSettingsCheck settings_;
     bool negotiating_ = false;
-    // Purges sent whose answers have not yet arrived: data before the answer
-    // was on its way before the purge and is dropped.
-    int purgesPending_ = 0;
     QByteArray received_; // the instrument's bytes not yet read
     int readTimeoutMs_ = kReadTimeoutMs;
     QString error_;
