@@ -41,6 +41,8 @@ bool NetworkPort::open(const QString &name)
     negotiation_ = {};
     settings_ = {};
     received_.clear();
+    awaitingPurge_ = false;
+    purgeAnswered_ = true;
     if (!connectToServer(address_))
         return false;
     if (telnet_ && !negotiate())
@@ -208,15 +210,17 @@ bool NetworkPort::receive(int waitMs)
 
 void NetworkPort::take(const QByteArray &data)
 {
-    if (!negotiating_)
+    if (!negotiating_ && !awaitingPurge_)
         received_ += data;
 }
 
 void NetworkPort::handle(const telnet::Command &command)
 {
     // Sent for every clear(): not worth a line of the trace each.
-    if (telnet::IsPurgeAnswer(command))
+    if (telnet::IsPurgeAnswer(command)) {
+        awaitingPurge_ = false;
         return;
+    }
     qCDebug(lcLink).noquote() << "telnet: received" << telnet::Describe(command);
     settings_.take(command);
     const QByteArray answer = negotiation_.answer(command);
@@ -255,11 +259,30 @@ void NetworkPort::close()
 
 bool NetworkPort::clear()
 {
-    // The server's queues are purged; its answer is not waited for, as the
-    // request after it reaches the server after the purge anyway. What has
-    // arrived here is dropped.
-    if (telnet_ && !sendRaw(telnet::ComPortCommand(telnet::kPurgeData, QByteArray(1, char(telnet::kPurgeBoth)))))
-        return false;
+    received_.clear();
+    if (telnet_) {
+        if (!sendRaw(telnet::ComPortCommand(telnet::kPurgeData, QByteArray(1, char(telnet::kPurgeBoth)))))
+            return false;
+        // The request must not reach the server's line before the purge has
+        // been done there, or the purge may take it away; and whatever came
+        // before the purge's answer is older than it.
+        if (purgeAnswered_) {
+            const QDeadlineTimer deadline(readTimeoutMs_);
+            awaitingPurge_ = true;
+            while (awaitingPurge_ && !deadline.hasExpired()) {
+                if (!receive(remainingMs(deadline))) {
+                    awaitingPurge_ = false;
+                    return false;
+                }
+            }
+            if (awaitingPurge_) {
+                awaitingPurge_ = false;
+                purgeAnswered_ = false;
+                qCDebug(lcLink).noquote() << "the server does not answer purges; no longer waiting for them";
+            }
+        }
+    }
+    // What has arrived here is dropped.
     do {
         if (!receive(0))
             return false;

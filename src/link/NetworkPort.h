@@ -61,7 +61,7 @@ private:
     // Answers the server's option negotiation, follows its settings answers
     // and purge answers.
     void handle(const telnet::Command &command);
-    // Keeps received instrument bytes, unless the negotiation is under way.
+    // Keeps received instrument bytes, unless the negotiation or a purge is under way.
     void take(const QByteArray &data);
     bool sendRaw(const QByteArray &bytes);
 
@@ -73,6 +73,9 @@ private:
     telnet::Negotiation negotiation_;
     telnet::LineSettingsCheck settings_;
     bool negotiating_ = false;
+    // clear() waits for the purge's answer, unless the server has let one go unanswered.
+    bool awaitingPurge_ = false;
+    bool purgeAnswered_ = true;
     QByteArray received_; // the instrument's bytes not yet read
     int readTimeoutMs_ = kReadTimeoutMs;
     QString error_;

@@ -108,11 +108,12 @@ private slots:
             if (receive(socket, telnet::LineSettingsRequest().size()) != telnet::LineSettingsRequest())
                 return;
             send(socket, kSettingsAnswers);
-            // clear(): the purge, then the request.
+            // clear(): the purge, answered after a byte that was on its way
+            // before it; the request comes only after the answer.
             if (receive(socket, 7) != hex("fffa2c0c03fff0"))
                 return;
+            send(socket, hex("77 fffa2c7003fff0"));
             requestSeen = receive(socket, 3);
-            send(socket, hex("fffa2c7003fff0"));
             send(socket, hex("35 ff"));
             QThread::msleep(30);
             send(socket, hex("ff fffa2c6b00fff0"));
