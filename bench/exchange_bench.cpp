@@ -1,16 +1,19 @@
 // Host cost of one read exchange through TEEP, next to the same exchanges
 // written directly on termios, both against the simulated instrument with no
-// reply delay; then one transfer against 9600 bit/s line timing.
+// reply delay; what a network port through ser2net on loopback adds to that;
+// then one transfer against 9600 bit/s line timing.
 
 #include "link/Frames.h"
 #include "link/LinkTrace.h"
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "link/TEEP.h"
+#include "Ser2netServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
@@ -184,6 +187,32 @@ int main(int argc, char **argv)
     std::printf("  one clear alone: %.2f us = %.3f %% of the line time of a read step\n", clearUs,
                 100.0 * clearUs / kReadStepLineUs);
 
+    // The same reads through ser2net on loopback in front of the same
+    // pseudo-terminal, both kinds of network port, against TEEP on the
+    // pseudo-terminal itself over the same addresses.
+    QTemporaryDir folder;
+    Ser2netServer server;
+    QString error;
+    if (!folder.isValid() || !server.start(fast->portName(), folder.path(), &error))
+        die(QStringLiteral("ser2net: %1").arg(error));
+    constexpr quint16 kNetworkLast = 4095;
+    constexpr int kNetworkExchanges = kNetworkLast + 1;
+    double ptyUs = 1e12;
+    double rawTcpUs = 1e12;
+    double rfc2217Us = 1e12;
+    for (int round = 0; round < kRounds; ++round) {
+        ptyUs = std::min(ptyUs, teepReadUs(fast->portName(), 0, kNetworkLast) / kNetworkExchanges);
+        rawTcpUs = std::min(rawTcpUs, teepReadUs(server.raw(), 0, kNetworkLast) / kNetworkExchanges);
+        rfc2217Us = std::min(rfc2217Us, teepReadUs(server.rfc2217(), 0, kNetworkLast) / kNetworkExchanges);
+    }
+    std::printf("read of %d bytes through TEEP, best of %d rounds, no reply delay\n", kNetworkExchanges, kRounds);
+    std::printf("  on the pseudo-terminal:        %8.2f us per exchange\n", ptyUs);
+    for (const auto &[name, us] : {std::pair<const char *, double>{"ser2net, raw TCP:      ", rawTcpUs},
+                                   std::pair<const char *, double>{"ser2net, RFC 2217:     ", rfc2217Us}})
+        std::printf("  through %s %8.2f us per exchange, adds %.2f us = %.2f %% of the line time of a read step\n",
+                    name, us, us - ptyUs, 100.0 * (us - ptyUs) / kReadStepLineUs);
+    server.stop();
+
     // Every exchange passes two traced port calls (the request and its reply).
     if (lcLink().isDebugEnabled())
         die(QStringLiteral("the tamers2.link category is enabled; run without QT_LOGGING_RULES"));
@@ -200,7 +229,9 @@ int main(int argc, char **argv)
     std::printf("read of %d bytes at %.0f bit/s line timing: %.1f ms measured, %.1f ms line time, %+.2f %%\n",
                 pacedBytes, kLineBaud, measuredMs, theoryMs, 100.0 * (measuredMs - theoryMs) / theoryMs);
 
-    std::printf("exchange_us=%.2f raw_us=%.2f ratio=%.2f line_share_pct=%.3f\n", exchangeUs, rawUs, ratio,
-                lineSharePct);
+    std::printf("exchange_us=%.2f raw_us=%.2f ratio=%.2f line_share_pct=%.3f tcp_share_pct=%.2f "
+                "rfc2217_share_pct=%.2f\n",
+                exchangeUs, rawUs, ratio, lineSharePct, 100.0 * (rawTcpUs - ptyUs) / kReadStepLineUs,
+                100.0 * (rfc2217Us - ptyUs) / kReadStepLineUs);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "link/NetworkAddress.h"
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
@@ -150,6 +151,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     line.trace = parser.isSet(trace);
     if (parser.isSet(port) && line.port.isEmpty())
         return usageError(QStringLiteral("--port needs a port name"));
+    if (IsNetworkPortName(line.port) && !ParseNetworkPort(line.port))
+        return usageError(QStringLiteral("--port %1 is no network port: give tcp://HOST:PORT or rfc2217://HOST:PORT "
+                                         "with a port from 1 to 65535")
+                              .arg(QuoteInput(line.port)));
     QString numberError;
     if (!readNumberOption(parser, device, line.device, &numberError)
         || !readNumberOption(parser, simVersion, line.simVersionCode, &numberError))
@@ -258,6 +263,8 @@ QString UsageText()
                           "\n"
                           "Options:\n"
                           "  --port NAME             serial port (a name such as ttyUSB0 or COM3, or a path)\n"
+                          "                          or network port: tcp://HOST:PORT (socket:// alike) for\n"
+                          "                          a raw device server, rfc2217://HOST:PORT for RFC 2217\n"
                           "  --device N              instrument number 0..65535 (default 0)\n"
                           "  --sim                   use a built-in simulated instrument\n"
                           "  --sim-image FILE        the simulated memory starts from this snapshot file\n"

@@ -7,7 +7,7 @@
 #include "cli/InterruptWatcher.h"
 #include "cli/PortList.h"
 #include "cli/ScanCommand.h"
-#include "link/QtSerialPort.h"
+#include "link/PortRoute.h"
 #include "sim/SimSerialPort.h"
 #include "cli/SimulatedInstrument.h"
 
@@ -86,7 +86,7 @@ Outcome RunInvocation(const Invocation &call)
     // nothing more is sent to the instrument, and no file is written.
     InterruptWatcher interrupts;
     QString port = call.line.port;
-    SerialPortFactory ports = &QtSerialPort::create;
+    SerialPortFactory ports = LinePorts();
     if (call.line.sim) {
         std::shared_ptr<sim::SimDevice> simulated;
         const Outcome started = StartSimulatedInstrument(call.line, simulated);

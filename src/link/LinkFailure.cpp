@@ -29,6 +29,16 @@ const char *LinkFailureName(LinkFailure failure)
         return "stopped by the operator";
     case LinkFailure::TransferRunning:
         return "a transfer is running";
+    case LinkFailure::HostNotFound:
+        return "host not found";
+    case LinkFailure::ConnectionRefused:
+        return "connection refused";
+    case LinkFailure::ServerSilent:
+        return "no answer from the server";
+    case LinkFailure::ServerClosed:
+        return "the server closed the connection";
+    case LinkFailure::SettingsRefused:
+        return "the server refused the line settings";
     }
     return "unknown";
 }
@@ -42,16 +52,38 @@ LinkFailure OpenFailure(PortOpenFault fault)
         return LinkFailure::PortBusy;
     case PortOpenFault::Denied:
         return LinkFailure::PortDenied;
+    case PortOpenFault::HostNotFound:
+        return LinkFailure::HostNotFound;
+    case PortOpenFault::ConnectionRefused:
+    case PortOpenFault::ServerClosed:
+        return LinkFailure::ConnectionRefused;
+    case PortOpenFault::ServerSilent:
+        return LinkFailure::ServerSilent;
+    case PortOpenFault::SettingsRefused:
+        return LinkFailure::SettingsRefused;
     case PortOpenFault::Other:
         break;
     }
     return LinkFailure::PortNotOpened;
 }
 
+LinkFailure LineFailure(PortLineFault fault)
+{
+    switch (fault) {
+    case PortLineFault::ServerClosed:
+        return LinkFailure::ServerClosed;
+    case PortLineFault::Broken:
+        break;
+    }
+    return LinkFailure::LineBroken;
+}
+
 bool IsPortOpenFailure(LinkFailure failure)
 {
     return failure == LinkFailure::PortMissing || failure == LinkFailure::PortBusy || failure == LinkFailure::PortDenied
-           || failure == LinkFailure::PortNotOpened;
+           || failure == LinkFailure::PortNotOpened || failure == LinkFailure::HostNotFound
+           || failure == LinkFailure::ConnectionRefused || failure == LinkFailure::ServerSilent
+           || failure == LinkFailure::SettingsRefused;
 }
 
 bool QueryFailureAnnounced(LinkFailure failure)

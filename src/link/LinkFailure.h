@@ -6,24 +6,32 @@ namespace tamers2 {
 
 // What went wrong in the last failed query or transfer of the link.
 enum class LinkFailure {
-    None,            // the last operation succeeded
-    PortMissing,     // the port could not be opened: there is no such port
-    PortBusy,        // the port could not be opened: another opener holds it
-    PortDenied,      // the port could not be opened: this user may not use it
-    PortNotOpened,   // the port could not be opened for another reason
-    LineBroken,      // the port failed while open
-    NoAnswer,        // the instrument answered nothing, or too little
-    WrongDevice,     // a reply echoed another instrument number (see the echoed number)
-    BadReply,        // a reply of this instrument held no version or no valid clock
-    WrongWriteEcho,  // a write reply differed from the data sent
-    Stopped,         // the operator stopped the transfer
-    TransferRunning, // a query was refused while a transfer ran
+    None,              // the last operation succeeded
+    PortMissing,       // the port could not be opened: there is no such port
+    PortBusy,          // the port could not be opened: another opener holds it
+    PortDenied,        // the port could not be opened: this user may not use it
+    PortNotOpened,     // the port could not be opened for another reason
+    LineBroken,        // the port failed while open
+    NoAnswer,          // the instrument answered nothing, or too little
+    WrongDevice,       // a reply echoed another instrument number (see the echoed number)
+    BadReply,          // a reply of this instrument held no version or no valid clock
+    WrongWriteEcho,    // a write reply differed from the data sent
+    Stopped,           // the operator stopped the transfer
+    TransferRunning,   // a query was refused while a transfer ran
+    HostNotFound,      // network port: its host is not known
+    ConnectionRefused, // network port: the server refused the connection
+    ServerSilent,      // network port: the server did not answer in time
+    ServerClosed,      // network port: the server closed the connection during the exchange
+    SettingsRefused,   // network port: the server refused the line settings
 };
 
 // The failure of a port that could not be opened.
 LinkFailure OpenFailure(PortOpenFault fault);
 
-// True for the four kinds of a port that could not be opened.
+// The failure of a port that failed while open.
+LinkFailure LineFailure(PortLineFault fault);
+
+// True for the kinds of a port that could not be opened.
 bool IsPortOpenFailure(LinkFailure failure);
 
 // True when a stand-alone query that failed so has been announced by an event

@@ -28,6 +28,16 @@ QString FailureDetail(LinkFailure failure, const FailurePlace &place)
         return Text(TextId::BadReplyDetail).arg(device, port);
     case LinkFailure::WrongWriteEcho:
         return Text(TextId::WrongWriteEchoDetail).arg(device, port);
+    case LinkFailure::HostNotFound:
+        return Text(TextId::HostNotFoundDetail).arg(port);
+    case LinkFailure::ConnectionRefused:
+        return Text(TextId::ConnectionRefusedDetail).arg(port);
+    case LinkFailure::ServerSilent:
+        return Text(TextId::ServerSilentDetail).arg(port);
+    case LinkFailure::ServerClosed:
+        return Text(TextId::ServerClosedDetail).arg(port, device);
+    case LinkFailure::SettingsRefused:
+        return Text(TextId::SettingsRefusedDetail).arg(port);
     case LinkFailure::None:
     case LinkFailure::Stopped:
     case LinkFailure::TransferRunning:
@@ -68,6 +78,22 @@ QString FailureSentence(LinkFailure failure, const FailurePlace &place)
         return QStringLiteral("stopped by the user");
     case LinkFailure::TransferRunning:
         return QStringLiteral("a transfer is running");
+    case LinkFailure::HostNotFound:
+        return QStringLiteral("host not found for network port %1; check the host name or address").arg(port);
+    case LinkFailure::ConnectionRefused:
+        return QStringLiteral("the server refused the connection to %1; check the port number and that no "
+                              "other program holds the line")
+            .arg(port);
+    case LinkFailure::ServerSilent:
+        return QStringLiteral("no answer from the server of %1; check the address, the network and the server")
+            .arg(port);
+    case LinkFailure::ServerClosed:
+        return QStringLiteral("the server closed the connection of %1 during the exchange with instrument %2")
+            .arg(port, device);
+    case LinkFailure::SettingsRefused:
+        return QStringLiteral("the server of %1 refused the line settings (9600 bit/s, 8 data bits, odd parity, "
+                              "1 stop bit, no flow control); is it an RFC 2217 server?")
+            .arg(port);
     case LinkFailure::None:
         break;
     }

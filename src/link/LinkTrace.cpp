@@ -69,6 +69,7 @@ public:
     }
     QString errorText() const override { return port_->errorText(); }
     PortOpenFault openFault() const override { return port_->openFault(); }
+    PortLineFault lineFault() const override { return port_->lineFault(); }
 
 private:
     const std::unique_ptr<SerialPort> port_;

@@ -11,4 +11,11 @@ namespace tamers2 {
 // object makes its inner port at open, so either kind may follow the other.
 SerialPortFactory RoutePortName(const QString &name, SerialPortFactory special, SerialPortFactory others);
 
+// Ports that open network addresses (tcp://, socket://, rfc2217://) as
+// NetworkPort and every other name through `others`.
+SerialPortFactory WithNetworkPorts(SerialPortFactory others);
+
+// The lines a user can name: the computer's serial ports (QtSerialPort) and network ports.
+SerialPortFactory LinePorts();
+
 } // namespace tamers2

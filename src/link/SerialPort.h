@@ -16,10 +16,21 @@ constexpr int kReadTimeoutMs = 200;
 
 // Why a port could not be opened.
 enum class PortOpenFault {
-    Other,   // any reason not below
-    Missing, // no such port
-    Busy,    // another opener holds it
-    Denied,  // this user may not use its device file
+    Other,             // any reason not below
+    Missing,           // no such port
+    Busy,              // another opener holds it
+    Denied,            // this user may not use its device file
+    HostNotFound,      // network port: its host name is not known
+    ConnectionRefused, // network port: nothing listens there, or the server turned the connection away
+    ServerSilent,      // network port: the server did not answer within a few seconds
+    ServerClosed,      // network port: the server closed the connection (only while it is set up)
+    SettingsRefused,   // network port: the server refused binary mode, the com port option or the line settings
+};
+
+// Why an open port failed.
+enum class PortLineFault {
+    Broken,       // the port reported an error
+    ServerClosed, // network port: the server closed the connection
 };
 
 // The serial line as the link uses it: the instrument's line settings are
@@ -30,8 +41,9 @@ class SerialPort
 public:
     virtual ~SerialPort() = default;
 
-    // Opens a port by system name (ttyUSB0, COM3) or path (/dev/pts/5).
-    // False, with the reason in errorText(), when it cannot be opened.
+    // Opens a port by system name (ttyUSB0, COM3), path (/dev/pts/5) or
+    // network address (rfc2217://host:port). False, with the reason in
+    // errorText(), when it cannot be opened.
     virtual bool open(const QString &name) = 0;
     // Does nothing when the port is not open.
     virtual void close() = 0;
@@ -47,6 +59,8 @@ public:
     virtual QString errorText() const = 0;
     // Why the last failed open failed; Other for a port that cannot tell.
     virtual PortOpenFault openFault() const { return PortOpenFault::Other; }
+    // Why the last clear, write or read failed.
+    virtual PortLineFault lineFault() const { return PortLineFault::Broken; }
 };
 
 // Makes a closed port object on the calling thread.

@@ -3,7 +3,7 @@
 #include "link/Frames.h"
 #include "model/ImageFiles.h"
 #include "link/LinkTrace.h"
-#include "link/QtSerialPort.h"
+#include "link/PortRoute.h"
 #include "link/TEEPRWThread.h"
 
 #include <algorithm>
@@ -48,7 +48,7 @@ bool transferable(const std::vector<AddressRange> &ranges)
 } // namespace
 
 TEEP::TEEP(QObject *owner)
-    : TEEP(&QtSerialPort::create, owner)
+    : TEEP(LinePorts(), owner)
 {
 }
 
@@ -229,7 +229,7 @@ bool TEEP::exchangeQuery(quint8 command, const quint8 *data, qint64 dataLength, 
                             && (dataLength == 0 || serialPort_->write(data, dataLength) >= 0)
                             && (received = serialPort_->read(reply, replyLength)) >= 0;
     if (!portWorked)
-        fail(LinkFailure::LineBroken, serialPort_->errorText());
+        fail(LineFailure(serialPort_->lineFault()), serialPort_->errorText());
     serialPort_->close();
     if (!portWorked)
         return false;

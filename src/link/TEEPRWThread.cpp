@@ -111,6 +111,7 @@ bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 leng
     // most the step it hit.
     if (!port.clear()) {
         errorText_ = port.errorText();
+        failure_ = LineFailure(port.lineFault());
         return false;
     }
     const qint64 written = port.write(request, length);
@@ -119,13 +120,14 @@ bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 leng
     if (written != length) {
         errorText_ =
             written < 0 ? port.errorText() : QStringLiteral("short write to the port at address %1").arg(address);
+        failure_ = written < 0 ? LineFailure(port.lineFault()) : LinkFailure::LineBroken;
         return false;
     }
     const qint64 received = port.read(reply.data(), qint64(reply.size()));
     if (received != qint64(reply.size())) {
         errorText_ =
             received < 0 ? port.errorText() : QStringLiteral("no reply from the instrument at address %1").arg(address);
-        failure_ = received < 0 ? LinkFailure::LineBroken : LinkFailure::NoAnswer;
+        failure_ = received < 0 ? LineFailure(port.lineFault()) : LinkFailure::NoAnswer;
         return false;
     }
     return true;

@@ -148,6 +148,14 @@ const char *const kTexts[] = {
     "изображения PNG или SVG",                                                        // ImageFilesFilter
     "Нет измерений для графика",                                                      // NothingToChart
     "Индикатор %1",                                                                   // IndicatorLabel
+    "Сервер порта %1 не найден: проверьте имя или адрес сервера",                     // HostNotFoundDetail
+    "Сервер порта %1 отказал в соединении: проверьте номер порта и что линию не "
+    "занимает другая программа",                                         // ConnectionRefusedDetail
+    "Сервер порта %1 не отвечает: проверьте адрес, сеть и сам сервер",   // ServerSilentDetail
+    "Сервер порта %1 закрыл соединение во время обмена с прибором № %2", // ServerClosedDetail
+    "Сервер порта %1 не принял настройки линии (9600 бит/с, 8 бит, нечётность, "
+    "1 стоповый бит, без управления потоком): проверьте, что это сервер RFC 2217", // SettingsRefusedDetail
+    "Сетевой порт (%1): сервер %2, порт %3",                                       // NetworkPortToolTip
 
     // The measurement history.
     "Прибор",                                                                      // HistoryInstrumentTitle

@@ -148,6 +148,12 @@ enum class TextId {
     ImageFilesFilter,    // "изображения PNG или SVG"
     NothingToChart,      // "Нет измерений для графика"
     IndicatorLabel,      // "Индикатор %1"
+    HostNotFoundDetail, // "Сервер порта %1 не найден: проверьте имя или адрес сервера"
+    ConnectionRefusedDetail, // "Сервер порта %1 отказал в соединении: проверьте номер порта ..."
+    ServerSilentDetail, // "Сервер порта %1 не отвечает: проверьте адрес, сеть и сам сервер"
+    ServerClosedDetail, // "Сервер порта %1 закрыл соединение во время обмена с прибором № %2"
+    SettingsRefusedDetail, // "Сервер порта %1 не принял настройки линии ..."
+    NetworkPortToolTip,    // "Сетевой порт (%1): сервер %2, порт %3"
 
     // The measurement history.
     HistoryInstrumentTitle, // "Прибор"

@@ -4,7 +4,6 @@
 #include "ui/AboutBox.h"
 #include "ui/FolderMemoryDialogs.h"
 #include "link/PortRoute.h"
-#include "link/QtSerialPort.h"
 #include "ui/ScreenshotRun.h"
 #include "sim/SimDevice.h"
 #include "sim/SimSerialPort.h"
@@ -181,7 +180,7 @@ int main(int argc, char **argv)
             measuring->start(std::chrono::seconds(simMeasureEvery));
         }
         form.EEP1.setPortFactory(
-            RoutePortName(sim::kSimPortName, sim::SimSerialPort::Factory(simulator), &QtSerialPort::create));
+            RoutePortName(sim::kSimPortName, sim::SimSerialPort::Factory(simulator), LinePorts()));
         form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
     }
 

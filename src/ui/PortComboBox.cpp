@@ -1,9 +1,17 @@
 #include "ui/PortComboBox.h"
 
 #include "link/ComPortList.h"
+#include "link/NetworkAddress.h"
 #include "link/SystemPorts.h"
+#include "texts/Texts.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QValidator>
+
+#include <algorithm>
 #include <QSerialPortInfo>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -43,6 +51,38 @@ QString PortToolTip(const QString &name, const PortDetails &port)
     return port.description.isEmpty() ? location : location + QLatin1Char('\n') + port.description;
 }
 
+// What a network port is, for its tooltip; empty for any other name.
+QString NetworkPortDescription(const QString &name)
+{
+    const std::optional<NetworkAddress> address = ParseNetworkPort(name);
+    if (!address)
+        return {};
+    const QString kind = address->kind == NetworkPortKind::Rfc2217 ? QStringLiteral("RFC 2217") : QStringLiteral("TCP");
+    return Text(TextId::NetworkPortToolTip).arg(kind, address->host, QString::number(address->port));
+}
+
+// Lets through only what can still become a network port name.
+class NetworkAddressValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        switch (CheckTypedAddress(input)) {
+        case TypedAddress::Invalid:
+            return input.isEmpty() ? Intermediate : Invalid;
+        case TypedAddress::Intermediate:
+            return Intermediate;
+        case TypedAddress::Acceptable:
+            return Acceptable;
+        }
+        return Invalid;
+    }
+};
+
+// How many network ports the settings keep.
+constexpr int kRememberedNetworkPorts = 5;
+
 } // namespace
 
 PortComboBox::PortComboBox(QWidget *parent)
@@ -57,8 +97,12 @@ PortComboBox::PortComboBox(QWidget *parent)
 
 void PortComboBox::setPortSource(PortSource source) { m_source = std::move(source); }
 
-void PortComboBox::addExtraPort(const QString &name, const QString &description)
+void PortComboBox::addExtraPort(const QString &name, const QString &givenDescription)
 {
+    const QString network = NetworkPortDescription(name);
+    const QString description = givenDescription.isEmpty() ? network : givenDescription;
+    if (!network.isEmpty())
+        rememberNetworkPort(name);
     bool known = false;
     for (auto &extra : m_extraPorts) {
         if (extra.first == name) {
@@ -70,6 +114,81 @@ void PortComboBox::addExtraPort(const QString &name, const QString &description)
         m_extraPorts.append({name, description});
     refill();
     setCurrentIndex(findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+void PortComboBox::addRememberedPorts(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString description = NetworkPortDescription(name);
+        const bool known = std::any_of(m_extraPorts.cbegin(), m_extraPorts.cend(),
+                                       [&](const auto &extra) { return extra.first == name; });
+        if (description.isEmpty() || known)
+            continue;
+        m_extraPorts.append({name, description});
+        m_networkPorts.append(name);
+    }
+    refill();
+}
+
+QStringList PortComboBox::networkPorts() const { return m_networkPorts.mid(0, kRememberedNetworkPorts); }
+
+void PortComboBox::rememberNetworkPort(const QString &name)
+{
+    m_networkPorts.removeAll(name);
+    m_networkPorts.prepend(name);
+}
+
+void PortComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isEditable() && event->key() == Qt::Key_Escape) {
+        finishTyping(false);
+        return;
+    }
+    // Only a key that can begin a network port opens the field; every other
+    // one keeps the box's own search through the list.
+    if (!isEditable() && !event->text().isEmpty() && event->text().at(0).isPrint()
+        && CheckTypedAddress(event->text()) == TypedAddress::Intermediate) {
+        startTyping(event->text());
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void PortComboBox::startTyping(const QString &text)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    QLineEdit *field = lineEdit();
+    field->setValidator(new NetworkAddressValidator(field));
+    field->clear();
+    field->insert(text);
+    connect(field, &QLineEdit::returnPressed, this, [this] { finishTyping(true); });
+    field->setFocus();
+}
+
+void PortComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    finishTyping(true);
+}
+
+void PortComboBox::finishTyping(bool take)
+{
+    if (!isEditable() || m_finishing)
+        return;
+    const QString typed = lineEdit()->text();
+    const int chosen = currentIndex();
+    m_finishing = true;
+    // The field goes once its own signal or event has been handled.
+    QTimer::singleShot(0, this, [this, typed, take, chosen] {
+        setEditable(false);
+        m_finishing = false;
+        if (take && ParseNetworkPort(typed))
+            addExtraPort(typed);
+        else
+            setCurrentIndex(chosen);
+    });
 }
 
 void PortComboBox::refill()

@@ -1,5 +1,7 @@
 #include "ui/StoredSettings.h"
 
+#include "link/NetworkAddress.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,6 +11,7 @@ namespace {
 
 const QString kPortKey = QStringLiteral("port");
 const QString kDeviceKey = QStringLiteral("device");
+const QString kNetworkPortsKey = QStringLiteral("networkPorts");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kPageKey = QStringLiteral("window/page");
 const QString kFolderGroup = QStringLiteral("folders/");
@@ -63,6 +66,24 @@ QString StoredSettings::port() const
 }
 
 void StoredSettings::setPort(const QString &name) { m_settings->setValue(kPortKey, name); }
+
+QStringList StoredSettings::networkPorts() const
+{
+    const QVariant stored = value(kNetworkPortsKey);
+    QStringList names;
+    if (stored.typeId() == QMetaType::QStringList)
+        names = stored.toStringList();
+    else if (stored.typeId() == QMetaType::QString)
+        names = QStringList{stored.toString()}; // an INI file keeps a list of one as a plain text
+    QStringList ports;
+    for (const QString &name : names) {
+        if (ParseNetworkPort(name) && !ports.contains(name))
+            ports << name;
+    }
+    return ports;
+}
+
+void StoredSettings::setNetworkPorts(const QStringList &names) { m_settings->setValue(kNetworkPortsKey, names); }
 
 std::optional<quint16> StoredSettings::deviceNumber() const
 {

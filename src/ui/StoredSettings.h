@@ -28,6 +28,10 @@ public:
     // The chosen port; empty when none is remembered.
     QString port() const;
     void setPort(const QString &name);
+    // Network ports typed in earlier runs, the last used first; names that are
+    // no valid network port are left out.
+    QStringList networkPorts() const;
+    void setNetworkPorts(const QStringList &names);
     std::optional<quint16> deviceNumber() const;
     void setDeviceNumber(quint16 number);
     // QWidget::saveGeometry() of the window: size, position, maximised state.

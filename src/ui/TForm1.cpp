@@ -690,6 +690,7 @@ void TForm1::btnFindDeviceClick()
 
 void TForm1::RestoreSettings(const StoredSettings &settings)
 {
+    ui->ComboBox1->addRememberedPorts(settings.networkPorts());
     QStringList listed;
     for (int i = 0; i < ui->ComboBox1->count(); ++i)
         listed << ui->ComboBox1->itemText(i);
@@ -704,6 +705,7 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
 void TForm1::StoreSettings(StoredSettings &settings) const
 {
     settings.setPort(ui->ComboBox1->currentText());
+    settings.setNetworkPorts(ui->ComboBox1->networkPorts());
     settings.setDeviceNumber(quint16(ui->NumberEdit1->value()));
     settings.setPage(ui->PageControl1->currentIndex());
     settings.setWindowGeometry(saveGeometry());

@@ -958,6 +958,7 @@ private slots:
             FormFixture before;
             before.form->AddPort(QStringLiteral("/dev/tamers2-a"));
             before.form->AddPort(QStringLiteral("/dev/tamers2-b"));
+            before.form->AddPort(QStringLiteral("rfc2217://127.0.0.1:2001"));
             before.control<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("/dev/tamers2-a"));
             before.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("25"));
             before.showPage("TabExtInd");
@@ -969,6 +970,11 @@ private slots:
         after.form->AddPort(QStringLiteral("/dev/tamers2-b"));
         after.form->RestoreSettings(StoredSettings(file));
         QCOMPARE(after.control<QComboBox>("ComboBox1")->currentText(), QStringLiteral("/dev/tamers2-a"));
+        // The network port used is listed again, and is no less a network port.
+        auto *remembered = after.control<QComboBox>("ComboBox1");
+        const int network = remembered->findText(QStringLiteral("rfc2217://127.0.0.1:2001"));
+        QVERIFY(network >= 0);
+        QVERIFY(remembered->itemData(network, Qt::ToolTipRole).toString().contains(QStringLiteral("Сетевой порт")));
         QCOMPARE(after.control<QLineEdit>("NumberEdit1")->text(), QStringLiteral("25"));
         QCOMPARE(after.control<QTabWidget>("PageControl1")->currentWidget(), after.control("TabExtInd"));
 

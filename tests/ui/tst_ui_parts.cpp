@@ -19,6 +19,7 @@
 #include "texts/Texts.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QLocale>
 #include <QRegularExpression>
@@ -282,6 +283,57 @@ private slots:
         box.hidePopup();
     }
 
+    // A network port is typed into the box: only what can still become an
+    // address gets in; Enter adds it, marked as such, and chooses it; Escape
+    // and an unfinished address leave the choice as it was.
+    void portSelectorTakesATypedNetworkPort()
+    {
+        PortComboBox box;
+        box.setPortSource([] { return QStringLiteral("ttyS0,ttyS1"); });
+        box.refill();
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.setFocus();
+        QTest::keyClicks(&box, "rfc2217://lab box:65536");
+        QVERIFY(box.isEditable());
+        // The blank is refused, and so is the digit that would pass 65535.
+        QCOMPARE(box.lineEdit()->text(), QStringLiteral("rfc2217://labbox:6553"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTRY_VERIFY(!box.isEditable());
+        QCOMPARE(box.currentText(), QStringLiteral("rfc2217://labbox:6553"));
+        QCOMPARE(box.toolTip(),
+                 QStringLiteral("rfc2217://labbox:6553\nСетевой порт (RFC 2217): сервер labbox, порт 6553"));
+        QCOMPARE(box.networkPorts(), QStringList{QStringLiteral("rfc2217://labbox:6553")});
+
+        // Kept when the list is read again; the last one typed comes first.
+        box.setCurrentIndex(0);
+        QTest::keyClicks(&box, "tcp://10.0.0.5:4001");
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTRY_VERIFY(!box.isEditable());
+        box.refill();
+        QCOMPARE(box.currentText(), QStringLiteral("tcp://10.0.0.5:4001"));
+        QCOMPARE(box.count(), 4);
+        QCOMPARE(box.networkPorts(),
+                 (QStringList{QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://labbox:6553")}));
+
+        for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
+            box.setCurrentIndex(1);
+            QTest::keyClicks(&box, "tcp://unfinished");
+            QTest::keyClick(&box, key);
+            if (key == Qt::Key_Return) {
+                QVERIFY(box.isEditable()); // Enter takes no unfinished address; leaving the field ends it
+                box.clearFocus();
+            }
+            QTRY_VERIFY(!box.isEditable());
+            QCOMPARE(box.currentText(), QStringLiteral("ttyS1"));
+            QCOMPARE(box.count(), 4);
+        }
+        // A key that begins no network port keeps the box's search through the list.
+        QTest::keyClick(&box, Qt::Key_Y);
+        QVERIFY(!box.isEditable());
+    }
+
     void portSelectorWithoutPortsSelectsNothing()
     {
         PortComboBox box;
@@ -356,6 +408,7 @@ private slots:
             QVERIFY(!settings.deviceNumber());
             QVERIFY(!settings.page(4));
             settings.setPort(QStringLiteral("/dev/ttyUSB0"));
+            settings.setNetworkPorts({QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://gw:2001")});
             settings.setDeviceNumber(65535);
             settings.setPage(3);
             settings.setWindowGeometry(QByteArray("\x01\xd9\xd0\xcb\0geometry", 13));
@@ -364,6 +417,8 @@ private slots:
         }
         const StoredSettings settings(file);
         QCOMPARE(settings.port(), QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(settings.networkPorts(),
+                 (QStringList{QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://gw:2001")}));
         QCOMPARE(settings.deviceNumber(), std::optional<quint16>(65535));
         QCOMPARE(settings.page(4), std::optional<int>(3));
         QVERIFY(!settings.page(3)); // a window with fewer pages
@@ -391,6 +446,8 @@ private slots:
         QTest::newRow("bytes") << QByteArray("[General]\ndevice=@ByteArray(7)\n[window]\npage=0\n") << -1 << 0;
         QTest::newRow("binary junk") << QByteArray("\0\xff\xfe[\x01=\n\n===\x80\n", 13) << -1 << -1;
         QTest::newRow("empty") << QByteArray() << -1 << -1;
+        QTest::newRow("network ports that are none")
+            << QByteArray("[General]\ndevice=25\nnetworkPorts=tcp://gw:0, ttyS0, rfc2217://a b:1\n") << 25 << -1;
     }
     void settingsIgnoreBadValues()
     {
@@ -408,6 +465,7 @@ private slots:
         QCOMPARE(settings.deviceNumber(), device < 0 ? std::nullopt : std::optional<quint16>(quint16(device)));
         QCOMPARE(settings.page(4), page < 0 ? std::nullopt : std::optional<int>(page));
         QCOMPARE(settings.windowGeometry(), QByteArray());
+        QCOMPARE(settings.networkPorts(), QStringList());
         // The next run writes good values over it.
         settings.setDeviceNumber(7);
         QCOMPARE(StoredSettings(file).deviceNumber(), std::optional<quint16>(7));

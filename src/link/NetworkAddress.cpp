@@ -1,0 +1,168 @@
+#include "link/NetworkAddress.h"
+
+#include <QHostAddress>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tamers2 {
+
+namespace {
+
+struct Scheme
+{
+    QLatin1String prefix;
+    NetworkPortKind kind;
+};
+
+const Scheme kSchemes[] = {
+    {QLatin1String("tcp://"), NetworkPortKind::Raw},
+    {QLatin1String("socket://"), NetworkPortKind::Raw},
+    {QLatin1String("rfc2217://"), NetworkPortKind::Rfc2217},
+};
+
+const Scheme *SchemeOf(const QString &name)
+{
+    for (const Scheme &scheme : kSchemes) {
+        if (name.startsWith(scheme.prefix, Qt::CaseInsensitive))
+            return &scheme;
+    }
+    return nullptr;
+}
+
+// A host name as DNS allows it: labels of letters, digits and inner hyphens.
+bool ValidHostName(const QString &host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString &label = labels[i];
+        // One trailing dot is a fully qualified name.
+        if (label.isEmpty())
+            return i == labels.size() - 1 && i > 0;
+        if (label.size() > 63 || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            if (!(c.isDigit() || (c.toLatin1() >= 'a' && c.toLatin1() <= 'z')
+                  || (c.toLatin1() >= 'A' && c.toLatin1() <= 'Z') || c == QLatin1Char('-')))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ValidIpv6(const QString &host)
+{
+    QHostAddress address;
+    return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+// Characters that may still grow into a host.
+bool HostCharacters(const QString &text, bool bracketed)
+{
+    for (const QChar c : text) {
+        const char l = c.toLatin1();
+        const bool ok = bracketed ? (std::isxdigit(static_cast<unsigned char>(l)) || l == ':' || l == '.')
+                                  : (std::isalnum(static_cast<unsigned char>(l)) || l == '-' || l == '.');
+        if (!ok || c.unicode() > 127)
+            return false;
+    }
+    return true;
+}
+
+// The host and port text after the scheme, split at the port's colon;
+// false when the text has no colon outside brackets.
+bool SplitHostPort(const QString &rest, QString *host, QString *port, bool *bracketed)
+{
+    *bracketed = rest.startsWith(QLatin1Char('['));
+    if (*bracketed) {
+        const int close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0) {
+            *host = rest.mid(1);
+            return false;
+        }
+        *host = rest.mid(1, close - 1);
+        if (rest.size() == close + 1)
+            return false;
+        if (rest.at(close + 1) != QLatin1Char(':')) {
+            *port = QStringLiteral("x"); // anything after the bracket but a colon
+            return true;
+        }
+        *port = rest.mid(close + 2);
+        return true;
+    }
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        *host = rest;
+        return false;
+    }
+    *host = rest.left(colon);
+    *port = rest.mid(colon + 1);
+    return true;
+}
+
+} // namespace
+
+bool IsNetworkPortName(const QString &name) { return SchemeOf(name) != nullptr; }
+
+std::optional<NetworkAddress> ParseNetworkPort(const QString &name)
+{
+    const Scheme *scheme = SchemeOf(name);
+    if (!scheme)
+        return std::nullopt;
+    QString host, port;
+    bool bracketed = false;
+    if (!SplitHostPort(name.mid(scheme->prefix.size()), &host, &port, &bracketed))
+        return std::nullopt;
+    if (bracketed ? !ValidIpv6(host) : !ValidHostName(host))
+        return std::nullopt;
+    // Digits only: no sign, no blanks, no leading zeros that toUInt would take.
+    bool ok = false;
+    const uint number = port.toUInt(&ok, 10);
+    if (!ok || port.isEmpty() || port.startsWith(QLatin1Char('0')) || number < 1 || number > 65535
+        || !std::all_of(port.cbegin(), port.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return std::nullopt;
+    return NetworkAddress{scheme->kind, host, quint16(number)};
+}
+
+TypedAddress CheckTypedAddress(const QString &text)
+{
+    const Scheme *scheme = SchemeOf(text);
+    if (!scheme) {
+        for (const Scheme &each : kSchemes) {
+            if (QString(each.prefix).startsWith(text, Qt::CaseInsensitive))
+                return TypedAddress::Intermediate;
+        }
+        return TypedAddress::Invalid;
+    }
+    if (ParseNetworkPort(text))
+        return TypedAddress::Acceptable;
+    QString host, port;
+    bool bracketed = false;
+    const bool hasPort = SplitHostPort(text.mid(scheme->prefix.size()), &host, &port, &bracketed);
+    if (!HostCharacters(host, bracketed))
+        return TypedAddress::Invalid;
+    if (!hasPort)
+        return TypedAddress::Intermediate;
+    // The host is finished once its colon is typed.
+    if (bracketed ? !ValidIpv6(host) : !ValidHostName(host))
+        return TypedAddress::Invalid;
+    if (port.isEmpty())
+        return TypedAddress::Intermediate;
+    return TypedAddress::Invalid;
+}
+
+const char *NetworkPortKindName(NetworkPortKind kind)
+{
+    switch (kind) {
+    case NetworkPortKind::Raw:
+        return "raw TCP";
+    case NetworkPortKind::Rfc2217:
+        return "RFC 2217";
+    }
+    return "network";
+}
+
+} // namespace tamers2
