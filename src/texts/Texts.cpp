@@ -134,6 +134,9 @@ const char *const kTexts[] = {
     "снимок",                                                                         // SnapshotShown
     "О программе",                                                                    // AboutProgram
     "Версия программы",                                                               // AboutVersion
+    "Свободная программа: GNU GPL версии 3 или любой более поздней",                  // AboutLicense
+    "Построена на Qt %1 (GNU LGPL 3; Qt Charts — GNU GPL 3)",                         // AboutQt
+    "Тексты лицензий",                                                                // AboutLicenseTexts
     "копия",                                                                          // CopyOne
     "копии",                                                                          // CopiesFew
     "Чек",                                                                            // ReceiptPreviewTitle

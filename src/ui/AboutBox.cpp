@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace tamers2 {
 
@@ -18,14 +20,31 @@ QIcon AppIcon()
     return icon;
 }
 
+QUrl LicenseTextsUrl()
+{
+    const QString dir = QApplication::applicationDirPath();
+    for (const QString &candidate :
+         {dir + QStringLiteral("/LICENSE.txt"), dir + QStringLiteral("/../share/doc/tamers2/copyright")}) {
+        const QFileInfo file(candidate);
+        if (file.isFile())
+            return QUrl::fromLocalFile(file.canonicalFilePath());
+    }
+    return QUrl(QStringLiteral("https://www.gnu.org/licenses/gpl-3.0.html"));
+}
+
 void ShowAboutBox(QWidget *parent)
 {
     QMessageBox box(parent);
     box.setWindowTitle(Text(TextId::AboutProgram));
     box.setIconPixmap(AppIcon().pixmap(64, 64));
-    box.setText(QStringLiteral("<b>%1</b><br>%2 %3")
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<b>%1</b><br>%2 %3<br><br>%4<br>%5<br><a href=\"%6\">%7</a>")
                     .arg(Text(TextId::WindowCaption).toHtmlEscaped(), Text(TextId::AboutVersion),
-                         QApplication::applicationVersion().toHtmlEscaped()));
+                         QApplication::applicationVersion().toHtmlEscaped(), Text(TextId::AboutLicense),
+                         Text(TextId::AboutQt).arg(QString::fromLatin1(qVersion())).toHtmlEscaped(),
+                         LicenseTextsUrl().toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                         Text(TextId::AboutLicenseTexts)));
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+class QUrl;
 class QWidget;
 
 namespace tamers2 {
@@ -10,7 +11,13 @@ namespace tamers2 {
 // the sizes window managers ask for.
 QIcon AppIcon();
 
-// "О программе": the caption, the program's version and its icon.
+// Where the licence texts are, as a link: the ones installed with the
+// program (beside it on Windows, its doc folder on Linux), or the GPL's own
+// page when neither is there.
+QUrl LicenseTextsUrl();
+
+// "О программе": the caption, the program's version and its icon, its
+// licence, Qt's version and licence, and a link to the licence texts.
 void ShowAboutBox(QWidget *parent);
 
 } // namespace tamers2
