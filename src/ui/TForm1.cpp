@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <cmath>
 
@@ -187,6 +188,7 @@ void TForm1::FormCreate()
     ui->GridPrint->setColumnCount(kReceiptGridColumns);
     ui->GridPrint->setRowCount(kReceiptGridRows - 1);
     m_printGrid->setDefaultColWidth(kPrintGridDefaultColWidth);
+    FitPrintGridMinimum();
 
     ui->ComboBox1->refill();
 
@@ -245,10 +247,29 @@ void TForm1::ApplyTexts()
     m_status->applyTexts();
 }
 
+void TForm1::FitPrintGridMinimum()
+{
+    // A line of the narrowest paper whole beside the row number and the
+    // parameter: at its default size the window cuts no receipt text.
+    QTableWidget *print = ui->GridPrint;
+    const int cellMargins = 2 * (print->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, print) + 1);
+    const int line = print->fontMetrics().horizontalAdvance(QString(kPaperWidths.front(), QLatin1Char('W')));
+    const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
+    print->setMinimumWidth(RowNumberWidth() + line + cellMargins + paramWidth
+                           + print->verticalScrollBar()->sizeHint().width() + 2 * print->frameWidth() + 2);
+}
+
+int TForm1::RowNumberWidth() const
+{
+    // The title "№ ст" whole.
+    return qMax(m_printGrid->defaultColWidth(), ui->GridPrint->horizontalHeader()->sectionSizeHint(0));
+}
+
 void TForm1::FormResize()
 {
     QTableWidget *print = ui->GridPrint;
     const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
+    print->setColumnWidth(0, RowNumberWidth());
     print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
     print->setColumnWidth(ReceiptCodec::kTextColumn,
                           qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));

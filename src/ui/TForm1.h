@@ -135,6 +135,8 @@ private:
     void ShowPage(Page page);
     bool StorePage(Page page, quint8 versionCode);
     void ShowFileFailure(const FileFailure &failure);
+    void FitPrintGridMinimum();
+    int RowNumberWidth() const;
     void MoveToGridCell(int col, int row);
 
     std::unique_ptr<Ui::TForm1> ui;

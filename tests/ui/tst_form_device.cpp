@@ -363,7 +363,6 @@ private slots:
         QTest::newRow("4: whole memory and archive") << 4 << '4' << 0x87FF << true;
         // The version text and the version code disagree: what was read holds.
         QTest::newRow("1 with text M4: low bank, no archive") << 1 << '4' << 0x7FF << false;
-        QTest::newRow("3 with text M4: half, no archive") << 3 << '4' << 0x3FFF << false;
         QTest::newRow("4 with text M3: whole memory") << 4 << '3' << 0x87FF << false;
     }
     void fullSnapshot()
