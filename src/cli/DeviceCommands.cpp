@@ -1,4 +1,5 @@
 #include "cli/DeviceCommands.h"
+#include "texts/Quoting.h"
 
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
@@ -50,7 +51,7 @@ Outcome readGate(const ReadPlan &plan, quint8 versionCode)
 
 Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
 {
-    QString error;
+    FileFailure failure;
     bool saved = false;
     switch (page) {
     case PageKind::Receipt:
@@ -71,18 +72,18 @@ Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
             ReencodeIndicators(image, kVersionRefusingNothing);
         }
         const AddressRange range = PageFileOf(pageOf(page))->range;
-        saved = SaveImagePart(image, file, range.first, range.length(), &error);
+        saved = SaveImagePart(image, file, range.first, range.length(), &failure);
         break;
     }
     case PageKind::Archive: {
         TableGrid grid = NewArchiveGrid();
         if (!ShowMeasurements(grid, image, kArchiveAddress))
             return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
-        saved = SaveGridToText(grid, file, &error);
+        saved = SaveGridToText(grid, file, &failure);
         break;
     }
     }
-    return saved ? Outcome::success() : Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    return saved ? Outcome::success() : FileFailed(failure);
 }
 
 } // namespace
@@ -104,7 +105,8 @@ Outcome ShowInfo(DeviceSession &session)
         clock = session.queryClock();
     if (!session.read(plan.range))
         return Outcome::failed(session.failure());
-    PrintLine(QStringLiteral("version text: %1").arg(VersionText(session.memory())));
+    // The instrument's own bytes: escaped like every other input.
+    PrintLine(QStringLiteral("version text: %1").arg(EscapeControls(VersionText(session.memory()))));
     PrintLine(QStringLiteral("clock: %1").arg(clockText(clock)));
     return Outcome::success();
 }
@@ -157,9 +159,10 @@ Outcome TakeSnapshot(DeviceSession &session, const QString &binFile)
         return gate;
     if (!session.read(plan.range))
         return Outcome::failed(session.failure());
-    QString error;
-    if (!SaveSnapshotFile(session.memory(), binFile, &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    // Exactly the bytes read, whatever the version text's marker says.
+    FileFailure failure;
+    if (!SaveSnapshotFile(session.memory(), binFile, SnapshotFileLength(plan.range.length()), &failure))
+        return FileFailed(failure);
     return Outcome::success();
 }
 
@@ -179,11 +182,8 @@ Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
 Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file)
 {
     // The window's rule: only a file the program could have written is taken.
-    PageFileResult loaded = tamers2::LoadPageFile(image, pageOf(page), file);
-    if (!loaded)
-        return Outcome::failed(
-            WithOperatorText(loaded.error, loaded.operatorText.replace(QLatin1Char('\n'), QStringLiteral(": "))));
-    return Outcome::success();
+    const FileFailure failure = tamers2::LoadPageFile(image, pageOf(page), file);
+    return failure.failed() ? FileFailed(failure) : Outcome::success();
 }
 
 Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)

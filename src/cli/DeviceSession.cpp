@@ -153,8 +153,15 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
     if (!completed)
         loop.exec();
     progress.finish();
-    if (!failed)
+    if (!failed) {
+        // Steps asked once more are worth knowing: a line that needs them
+        // often is a poor one. (A failed transfer says what failed instead.)
+        if (const int retries = m_eep.LastRetries(); retries > 0)
+            PrintErrorLine(QStringLiteral("%1 %2 asked again after no whole reply")
+                               .arg(retries)
+                               .arg(retries == 1 ? QStringLiteral("step was") : QStringLiteral("steps were")));
         return true;
+    }
 
     const QString reason = m_eep.LastError();
     QString english =

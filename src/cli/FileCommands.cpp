@@ -11,6 +11,7 @@
 #include "model/Pages.h"
 #include "model/ReceiptPreview.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -24,25 +25,26 @@ constexpr qint64 kTemplateJsonLimit = 1024 * 1024;
 
 Outcome loadSnapshot(const QString &imageFile, MemoryImage &image)
 {
-    QString error;
-    if (!LoadSnapshotFile(image, imageFile, &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+    FileFailure failure;
+    if (!LoadSnapshotFile(image, imageFile, &failure))
+        return FileFailed(failure);
     return Outcome::success();
 }
 
 Outcome loadJson(const QString &fileName, QJsonObject &json)
 {
     QByteArray bytes;
-    QString error;
+    FileFailure failure;
     // One byte past the limit tells a file at the limit from a larger one.
-    if (!ReadFileStart(fileName, kTemplateJsonLimit + 1, bytes, &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
-    if (bytes.size() > kTemplateJsonLimit)
-        return Outcome::failed(
-            WithOperatorText(QStringLiteral("%1 is larger than %2 bytes, far more than any receipt template takes")
-                                 .arg(fileName)
-                                 .arg(kTemplateJsonLimit),
-                             TextId::FileReadError));
+    if (!ReadFileStart(fileName, kTemplateJsonLimit + 1, bytes, &failure))
+        return FileFailed(failure);
+    if (bytes.size() > kTemplateJsonLimit) {
+        failure.kind = FileFailureKind::TooLong;
+        failure.fileName = fileName;
+        failure.length = QFileInfo(fileName).size();
+        failure.needed = kTemplateJsonLimit;
+        return FileFailed(failure);
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -75,9 +77,9 @@ Outcome ExportArchive(const QString &imageFile, const QString &textFile)
     TableGrid grid = NewArchiveGrid();
     if (!ShowMeasurements(grid, image, kArchiveAddress))
         return Outcome::failed(QStringLiteral("%1 holds no measurement archive").arg(imageFile));
-    QString error;
-    if (!SaveGridToText(grid, textFile, &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    FileFailure failure;
+    if (!SaveGridToText(grid, textFile, &failure))
+        return FileFailed(failure);
     return Outcome::success();
 }
 
@@ -96,8 +98,9 @@ Outcome EncodeReceipt(const QString &templateFile, const QString &prnFile, quint
     const EncodeResult encoded = page.codec.StorePrintTemplate(image, page.grid, page.counts, versionCode);
     if (!encoded)
         return EncoderRefused(encoded, QStringLiteral("receipt row %1").arg(encoded.row), versionCode);
-    if (!SaveImagePart(image, prnFile, kReceiptFirst, kReceiptLength, &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    FileFailure failure;
+    if (!SaveImagePart(image, prnFile, kReceiptFirst, kReceiptLength, &failure))
+        return FileFailed(failure);
     return Outcome::success();
 }
 

@@ -15,12 +15,14 @@ constexpr int kPollMs = 20;
 InterruptWatcher::InterruptWatcher(QObject *parent)
     : QObject(parent)
 {
-    platform::CatchStopRequests();
+    // The requests are caught from the start of main() to the exit: a
+    // request before this watcher exists counts, one after it is gone (a
+    // second Ctrl-C while the tool winds up) ends nothing.
     connect(&m_poll, &QTimer::timeout, this, &InterruptWatcher::poll);
     m_poll.start(kPollMs);
 }
 
-InterruptWatcher::~InterruptWatcher() { platform::ReleaseStopRequests(); }
+InterruptWatcher::~InterruptWatcher() = default;
 
 bool InterruptWatcher::interrupted() { return platform::StopRequested(); }
 

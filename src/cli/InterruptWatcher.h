@@ -5,10 +5,11 @@
 
 namespace tamers2::cli {
 
-// While it lives, the system's requests to stop (Ctrl-C, SIGTERM, SIGHUP; a
-// second one as well as the first) end nothing by themselves: each sets a
-// flag, and the event loop turns the flag into interruptRequested() on the
-// main thread. The program then stops its work the clean way: the transfer
+// The system's requests to stop (Ctrl-C, SIGTERM, SIGHUP; a second one as
+// well as the first), caught by main() before anything else and until the
+// exit, end nothing by themselves: each sets a flag, and while a watcher
+// lives the event loop turns the flag into interruptRequested() on the main
+// thread. The program then stops its work the clean way: the transfer
 // ends after the byte in progress, the port is closed with its settings
 // restored, and no file is written.
 class InterruptWatcher : public QObject

@@ -9,6 +9,12 @@ QString WithOperatorText(const QString &english, const QString &operatorText)
     return QStringLiteral("%1 (%2)").arg(english, operatorText);
 }
 
+Outcome FileFailed(const FileFailure &failure)
+{
+    return Outcome::failed(WithOperatorText(FileFailureSentence(failure),
+                                            failure.writing ? TextId::FileWriteError : TextId::FileReadError));
+}
+
 Outcome VersionRefused(quint8 versionCode)
 {
     return Outcome::failed(WithOperatorText(

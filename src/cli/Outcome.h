@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EncodeResult.h"
+#include "model/FileFailure.h"
 #include "texts/Texts.h"
 
 #include <QString>
@@ -29,6 +30,10 @@ struct Outcome
 // so the line reads the same as the box the operator knows.
 QString WithOperatorText(const QString &english, TextId id);
 QString WithOperatorText(const QString &english, const QString &operatorText);
+
+// A failed load or save: the English sentence naming the file, with the
+// window's heading ("Ошибка чтения файла" or "Ошибка записи файла").
+Outcome FileFailed(const FileFailure &failure);
 
 // The refusal of a command by the instrument's version code.
 Outcome VersionRefused(quint8 versionCode);

@@ -19,6 +19,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set insi
 
 bool StopRequested() { return g_stopRequested.load(); }
 
+void ForgetStopRequests() { g_stopRequested.store(false); }
+
 #ifdef _WIN32
 
 namespace {
@@ -43,13 +45,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 
 } // namespace
 
-void CatchStopRequests()
-{
-    g_stopRequested.store(false);
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-}
-
-void ReleaseStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, FALSE); }
+void CatchStopRequests() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 void IgnoreFileSizeSignal() {}
 
@@ -76,15 +72,8 @@ void install(int signalNumber, void (*handler)(int))
 
 void CatchStopRequests()
 {
-    g_stopRequested.store(false);
     for (const int signalNumber : kStopSignals)
         install(signalNumber, onStopSignal);
-}
-
-void ReleaseStopRequests()
-{
-    for (const int signalNumber : kStopSignals)
-        install(signalNumber, SIG_DFL);
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

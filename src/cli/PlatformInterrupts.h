@@ -5,16 +5,17 @@
 
 namespace tamers2::cli::platform {
 
-// Clears the stop flag and from then on turns every request to stop into
-// setting it: Ctrl-C, and on POSIX SIGTERM and SIGHUP (the terminal went
-// away), on Windows Ctrl-Break and the closing console. None of them ends
-// the program any more, a second Ctrl-C neither: the program ends its work
-// the clean way when it sees the flag.
+// From now until the exit turns every request to stop into setting the stop
+// flag: Ctrl-C, and on POSIX SIGTERM and SIGHUP (the terminal went away), on
+// Windows Ctrl-Break and the closing console. None of them ends the program
+// any more, a second Ctrl-C neither: the program ends its work the clean way
+// when it sees the flag. Called once, first thing in main().
 void CatchStopRequests();
-// Gives the requests back to the system's default.
-void ReleaseStopRequests();
 // True once a request came since CatchStopRequests(). Safe from any thread.
 bool StopRequested();
+// Clears the flag, for a process that runs one command after another (the
+// tests); the tool runs one command and never does.
+void ForgetStopRequests();
 
 // A write beyond a file size limit (ulimit -f) fails with an error the save
 // reports, instead of ending the program by SIGXFSZ. Nothing to do on Windows.

@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/InterruptWatcher.h"
+#include "texts/Quoting.h"
 
 #include <QEventLoop>
 
@@ -36,11 +37,13 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
         QObject::connect(&scan, &InstrumentScan::answered, &loop, [&](const ScanAnswer &answer) {
             if (showProgress)
                 PrintErrorRaw(QStringLiteral("\r\033[K"));
+            // The version text is the instrument's: escaped, so that it can
+            // neither steer the terminal nor split the line.
             PrintLine(QStringLiteral("%1\t%2\t%3\t%4")
-                          .arg(port)
+                          .arg(EscapeControls(port))
                           .arg(answer.number)
                           .arg(answer.versionCode)
-                          .arg(answer.versionText));
+                          .arg(EscapeControls(answer.versionText)));
             ++found;
         });
         if (showProgress)
@@ -63,8 +66,11 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
                 PrintErrorLine(QStringLiteral("tamers2ctl: %1").arg(lastFailure));
         }
     }
-    if (found > 0)
+    if (found > 0) {
+        // On standard error: standard output stays one line per instrument.
+        PrintErrorLine(QStringLiteral("%1 %2 answered").arg(found).arg(found == 1 ? "instrument" : "instruments"));
         return Outcome::success();
+    }
     if (ports.size() == 1 && !lastFailure.isEmpty())
         return Outcome::failed(IsPortOpenFailure(lastKind) ? WithOperatorText(lastFailure, TextId::PortOpenError)
                                                            : lastFailure);

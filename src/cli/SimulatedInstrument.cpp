@@ -7,9 +7,9 @@ namespace tamers2::cli {
 Outcome StartSimulatedInstrument(const LineOptions &options, std::shared_ptr<sim::SimDevice> &instrument)
 {
     MemoryImage image = sim::MakeDemoImage();
-    QString error;
-    if (!options.simImage.isEmpty() && !LoadSnapshotFile(image, options.simImage, &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+    FileFailure failure;
+    if (!options.simImage.isEmpty() && !LoadSnapshotFile(image, options.simImage, &failure))
+        return FileFailed(failure);
 
     sim::SimOptions simOptions;
     simOptions.deviceNumber = options.device;

@@ -30,6 +30,10 @@ int finish(const Outcome &outcome)
 
 int main(int argc, char *argv[])
 {
+    // First of all, and kept until the exit: a Ctrl-C in the first moments
+    // or right after a stop must end the tool the clean way, never by the
+    // signal's default action.
+    platform::CatchStopRequests();
     // Before anything opens a file: a closed standard stream must not lend
     // its number to a file or a port.
     platform::GuardStandardStreams();

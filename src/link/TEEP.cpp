@@ -178,12 +178,17 @@ void TEEP::ThreadDone()
             std::copy(in, in + length, Memory.begin() + range.first);
             in += length;
         }
+        // A read from address 0 is a snapshot; its length is what a snapshot file may hold.
+        const auto &ranges = worker_->Ranges();
+        if (ranges.size() == 1 && ranges.front().first == 0)
+            snapshotLength_ = ranges.front().length();
     }
     if (failed)
         fail(worker_->Failure(), worker_->ErrorText());
     else
         fail(LinkFailure::None, QString());
     lastWriteReachedDevice_ = !worker_->IsRead() && worker_->RequestsSent();
+    lastRetries_ = worker_->Retries();
     DoCompleteReadWrite(failed);
     busy_ = false;
     worker_.reset();
@@ -286,15 +291,32 @@ QDateTime TEEP::GetDeviceTime()
 
 bool TEEP::LoadFromFile(const QString &fileName)
 {
-    lastError_.clear();
-    return LoadSnapshotFile(Memory, fileName, &lastError_);
+    lastFileFailure_ = {};
+    int loaded = 0;
+    if (!LoadSnapshotFile(Memory, fileName, &lastFileFailure_, &loaded))
+        return false;
+    snapshotLength_ = loaded;
+    return true;
 }
 
 bool TEEP::SaveToFile(const QString &fileName)
 {
-    lastError_.clear();
-    return SaveSnapshotFile(Memory, fileName, &lastError_);
+    lastFileFailure_ = {};
+    if (snapshotLength_ == 0) {
+        lastFileFailure_.kind = FileFailureKind::WriteError;
+        lastFileFailure_.writing = true;
+        lastFileFailure_.fileName = fileName;
+        lastFileFailure_.systemReason = QStringLiteral("no snapshot was read or opened");
+        return false;
+    }
+    return SaveSnapshotFile(Memory, fileName, SnapshotFileLength(snapshotLength_), &lastFileFailure_);
 }
+
+int TEEP::LastRetries() const { return lastRetries_; }
+
+int TEEP::SnapshotLength() const { return snapshotLength_; }
+
+FileFailure TEEP::LastFileFailure() const { return lastFileFailure_; }
 
 void TEEP::DoProgressReadWrite() { emit OnProgressReadWrite(this); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkFailure.h"
+#include "model/FileFailure.h"
 #include "model/MemoryMap.h"
 #include "link/SerialPort.h"
 
@@ -83,9 +84,17 @@ public:
     QDateTime GetDeviceTime();
 
     // Whole-image files. A failed load leaves the image as it was; a failed
-    // save leaves an existing file whole.
+    // save leaves an existing file whole. The save writes the bytes the last
+    // snapshot read or load put in from address 0, no more; it fails with
+    // nothing written when there was none. LastFileFailure() says why.
     bool LoadFromFile(const QString &fileName);
     bool SaveToFile(const QString &fileName);
+    // How many bytes from address 0 came from the instrument by the last
+    // completed snapshot read, or from the last loaded snapshot file; 0
+    // before either.
+    int SnapshotLength() const;
+    // What went wrong in the last failed file operation.
+    FileFailure LastFileFailure() const;
 
     // What went wrong in the last failed operation, in the system's words
     // (for example the reason a port could not be opened); empty after success.
@@ -101,6 +110,9 @@ public:
     // that ended before anything went out (the port did not open, stopped
     // at once).
     bool LastWriteReachedDevice() const;
+    // How many steps of the last transfer got no whole reply at first and
+    // were asked once more.
+    int LastRetries() const;
     // The version byte of the last version reply refused for its echo; 0 when there was none.
     quint8 EchoedVersionCode() const;
 
@@ -148,6 +160,9 @@ private:
     std::array<quint8, 5> commandHeader_{};
     std::unique_ptr<TEEPRWThread> worker_;
     QString lastError_;
+    FileFailure lastFileFailure_;
+    int snapshotLength_ = 0;
+    int lastRetries_ = 0;
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;
     bool lastWriteReachedDevice_ = false;

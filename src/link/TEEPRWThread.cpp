@@ -1,5 +1,7 @@
 #include "link/TEEPRWThread.h"
 
+#include "link/LinkTrace.h"
+
 namespace tamers2 {
 
 namespace {
@@ -82,7 +84,7 @@ bool TEEPRWThread::ReadByte(SerialPort &port, quint16 address, quint8 &value)
 {
     const ReadRequest request = BuildReadRequest(deviceNumber_, address);
     StepReply reply{};
-    if (!exchange(port, request.data(), qint64(request.size()), reply, address))
+    if (!exchangeWithRetry(port, request.data(), qint64(request.size()), reply, address))
         return false;
     value = DecodeReadReply(reply);
     return true;
@@ -92,7 +94,7 @@ bool TEEPRWThread::WriteByte(SerialPort &port, quint16 address, quint8 value)
 {
     const WriteRequest request = BuildWriteRequest(deviceNumber_, address, value);
     StepReply reply{};
-    if (!exchange(port, request.data(), qint64(request.size()), reply, address))
+    if (!exchangeWithRetry(port, request.data(), qint64(request.size()), reply, address))
         return false;
     if (!WriteReplyMatches(request, reply)) {
         errorText_ = QStringLiteral("wrong write echo from the instrument at address %1").arg(address);
@@ -131,6 +133,23 @@ bool TEEPRWThread::exchange(SerialPort &port, const quint8 *request, qint64 leng
         return false;
     }
     return true;
+}
+
+bool TEEPRWThread::exchangeWithRetry(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply,
+                                     quint16 address)
+{
+    if (exchange(port, request, length, reply, address))
+        return true;
+    // One late or cut reply (a loaded computer, a glitch) must not cost a
+    // transfer of minutes: reading or writing one byte again changes
+    // nothing, so the step is asked once more. exchange() clears the input
+    // first, so a late reply cannot be taken for the new one's. An
+    // instrument that stays silent fails one time-out later.
+    if (failure_ != LinkFailure::NoAnswer || stopRequested_.load())
+        return false;
+    qCDebug(lcLink, "no whole reply at address %u: asking once more", unsigned(address));
+    ++retries_;
+    return exchange(port, request, length, reply, address);
 }
 
 } // namespace tamers2

@@ -38,6 +38,8 @@ public:
     // True once a request reached the port, even in part: a failed write
     // transfer may then have changed the instrument's memory.
     bool RequestsSent() const { return requestsSent_; }
+    // How many steps got no whole reply at first and were asked once more.
+    int Retries() const { return retries_; }
 
     // Run on this thread after every 1 % of the bytes (every byte below 100
     // bytes); returns once the owner has handled it.
@@ -55,6 +57,8 @@ private:
     bool WriteByte(SerialPort &port, quint16 address, quint8 value);
     // Writes one request and reads its two-byte reply.
     bool exchange(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply, quint16 address);
+    // The same, asked once more when no whole reply came.
+    bool exchangeWithRetry(SerialPort &port, const quint8 *request, qint64 length, StepReply &reply, quint16 address);
 
     const bool isRead_;
     const quint16 deviceNumber_;
@@ -64,6 +68,7 @@ private:
     std::vector<quint8> transferBuffer_;
     bool failed_ = true;
     bool requestsSent_ = false;
+    int retries_ = 0;
     QString errorText_;
     LinkFailure failure_ = LinkFailure::LineBroken;
     std::atomic<bool> stopRequested_{false};

@@ -104,12 +104,23 @@ QString GridRowsText(const StringGrid &grid, const QList<int> &rows, const QStri
     return text;
 }
 
-bool SaveGridToText(const StringGrid &grid, const QString &fileName, QString *error)
+bool GridHasNoRecords(const StringGrid &grid)
+{
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        for (int col = 1; col < grid.colCount(); ++col) {
+            if (!grid.cell(col, row).isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SaveGridToText(const StringGrid &grid, const QString &fileName, FileFailure *failure)
 {
     QList<int> rows;
     for (int row = 0; row < grid.rowCount(); ++row)
         rows << row;
-    return SaveBytesToFile(ToAnsi(GridRowsText(grid, rows, QStringLiteral("\r\n"))), fileName, error);
+    return SaveBytesToFile(ToAnsi(GridRowsText(grid, rows, QStringLiteral("\r\n"))), fileName, failure);
 }
 
 } // namespace tamers2

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileFailure.h"
 #include "model/MeasuredValue.h"
 #include "model/MemoryImage.h"
 #include "model/StringGrid.h"
@@ -23,9 +24,14 @@ bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address);
 // export file and a copy of chosen rows carry it.
 QString GridRowsText(const StringGrid &grid, const QList<int> &rows, const QString &lineEnd);
 
+// True when no cell outside the title row and the number column holds text:
+// a save of such a table writes only its titles.
+bool GridHasNoRecords(const StringGrid &grid);
+
 // Writes every row and column of the grid (GridRowsText) as Windows-1251
 // text, every line ended by CR LF. Returns false, leaving an
 // existing file whole, when the file could not be written.
-bool SaveGridToText(const StringGrid &grid, const QString &fileName, QString *error = nullptr);
+
+bool SaveGridToText(const StringGrid &grid, const QString &fileName, FileFailure *failure = nullptr);
 
 } // namespace tamers2

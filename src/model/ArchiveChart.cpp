@@ -103,4 +103,8 @@ QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLo
     return points;
 }
 
+QString ChartTimeText(const QDateTime &time) { return time.toString(QStringLiteral("dd/MM/yy HH:mm")); }
+
+QString ChartAxisFormat() { return QStringLiteral("dd/MM/yy<br>HH:mm"); }
+
 } // namespace tamers2

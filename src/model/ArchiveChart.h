@@ -39,4 +39,12 @@ QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &
 // or the column does not exist. Reads the grid only.
 QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLocale &locale = QLocale());
 
+// A record's moment as the measurement table writes it, date then time:
+// "05/03/24 09:07". The chart shows its points so, to read the same as the
+// table beside it.
+QString ChartTimeText(const QDateTime &time);
+
+// The same for a QDateTimeAxis label, the time under the date.
+QString ChartAxisFormat();
+
 } // namespace tamers2

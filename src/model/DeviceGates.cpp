@@ -63,6 +63,9 @@ ReadPlan PlanSnapshot(quint8 versionCode)
 WritePlan PlanWrite(quint8 versionCode, Page page)
 {
     WritePlan plan;
+    // 0: the link has already told that the version query failed.
+    if (versionCode == 0)
+        return plan;
     if (versionCode < 3) {
         plan.action = GateAction::VersionMessage;
         return plan;

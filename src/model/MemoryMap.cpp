@@ -1,5 +1,7 @@
 #include "model/MemoryMap.h"
 
+#include <algorithm>
+
 namespace tamers2 {
 
 std::optional<AddressRange> SnapshotRange(quint8 versionCode)
@@ -33,9 +35,12 @@ std::optional<AddressRange> ArchiveRange(quint8 versionCode)
     }
 }
 
-int SnapshotFileLength(const MemoryImage &image)
+int SnapshotFileLength(int held) { return std::clamp(held, 0, kImageSize); }
+
+bool SnapshotHoldsArchive(const MemoryImage &image, int held)
 {
-    return image[kFullImageMarkerAddress] == kFullImageMarker ? kImageSize : kLowBankSize;
+    const auto archive = ArchiveRange(4);
+    return image[kFullImageMarkerAddress] == kFullImageMarker && archive && held > archive->last;
 }
 
 } // namespace tamers2

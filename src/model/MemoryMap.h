@@ -68,8 +68,15 @@ std::optional<AddressRange> SnapshotRange(quint8 versionCode);
 // and for 7 and above.
 std::optional<AddressRange> ArchiveRange(quint8 versionCode);
 
-// How many bytes a snapshot file of this image holds: the whole image when
-// the full-image marker is set, otherwise the low bank.
-int SnapshotFileLength(const MemoryImage &image);
+// How many bytes a snapshot file holds when `held` bytes from address 0 came
+// from the instrument or from a snapshot file: exactly those. The full-image
+// marker (byte 2041) asks for the same length wherever it agrees with what
+// was read (the whole image with the marker, the low bank without); where it
+// does not, following it would save bytes never read or drop bytes read.
+int SnapshotFileLength(int held);
+
+// True when a snapshot of `held` bytes carries an archive worth decoding:
+// the full-image marker is set and every archive byte was read.
+bool SnapshotHoldsArchive(const MemoryImage &image, int held);
 
 } // namespace tamers2

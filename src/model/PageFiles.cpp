@@ -27,13 +27,12 @@ constexpr int kNoIndicatorWord = 76;
 constexpr int kIndicatorBase = 80;
 constexpr int kIndicatorStep = 4;
 
-PageFileResult Refused(PageFileFault fault, const QString &error, TextId detail)
+FileFailure Refused(FileFailureKind kind, const QString &fileName)
 {
-    PageFileResult result;
-    result.fault = fault;
-    result.error = error;
-    result.operatorText = Text(TextId::FileReadError) + QLatin1Char('\n') + Text(detail);
-    return result;
+    FileFailure failure;
+    failure.kind = kind;
+    failure.fileName = fileName;
+    return failure;
 }
 
 } // namespace
@@ -69,42 +68,32 @@ bool IsWrittenIndicators(const QByteArray &bytes)
     return true;
 }
 
-PageFileResult LoadPageFile(MemoryImage &image, Page page, const QString &fileName)
+FileFailure LoadPageFile(MemoryImage &image, Page page, const QString &fileName)
 {
     const PageFile *file = PageFileOf(page);
-    if (!file || !file->imageSlice)
-        return Refused(PageFileFault::Unreadable, QStringLiteral("%1: this page opens no file").arg(fileName),
-                       TextId::FileReadError);
+    if (!file || !file->imageSlice) {
+        FileFailure failure = Refused(FileFailureKind::ReadError, fileName);
+        failure.systemReason = QStringLiteral("this page opens no file");
+        return failure;
+    }
     const QString suffix = QLatin1String(file->suffix);
     if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
-        PageFileResult result =
-            Refused(PageFileFault::WrongSuffix, QStringLiteral("%1: a .%2 file is needed").arg(fileName, suffix),
-                    TextId::FileReadError);
-        result.operatorText = Text(TextId::FileReadError) + QLatin1Char('\n') + Text(TextId::WrongFileSuffix) + suffix;
-        return result;
+        FileFailure failure = Refused(FileFailureKind::WrongSuffix, fileName);
+        failure.suffix = suffix;
+        return failure;
     }
     // Loaded into a copy first: a file refused below must leave the image whole.
     MemoryImage loaded = image;
-    QString error;
-    if (!LoadImagePart(loaded, fileName, file->range.first, file->range.length(), &error)) {
-        PageFileResult result;
-        result.fault = PageFileFault::Unreadable;
-        result.error = error;
-        result.operatorText = Text(TextId::FileReadError);
-        return result;
-    }
+    FileFailure failure;
+    if (!LoadImagePart(loaded, fileName, file->range.first, file->range.length(), &failure))
+        return failure;
     const QByteArray slice(reinterpret_cast<const char *>(loaded.data()) + file->range.first, file->range.length());
-    if (page == Page::Print && !IsWrittenReceipt(slice))
-        return Refused(PageFileFault::NotReceipt,
-                       QStringLiteral("%1 is no receipt template file: bytes 1..8 are not the template's "
-                                      "printer prologue")
-                           .arg(fileName),
-                       TextId::NotReceiptFile);
-    if (page == Page::ExtInd && !IsWrittenIndicators(slice))
-        return Refused(
-            PageFileFault::NotIndicators,
-            QStringLiteral("%1 is no indicator settings file: it holds a value no indicator has").arg(fileName),
-            TextId::NotIndicatorFile);
+    const bool written = page == Page::Print ? IsWrittenReceipt(slice) : IsWrittenIndicators(slice);
+    if (!written) {
+        failure = Refused(FileFailureKind::NotWrittenByProgram, fileName);
+        failure.content = page == Page::Print ? FileContent::Receipt : FileContent::Indicators;
+        return failure;
+    }
     std::copy(slice.cbegin(), slice.cend(), image.begin() + file->range.first);
     return {};
 }

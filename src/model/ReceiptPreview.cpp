@@ -49,13 +49,29 @@ const ExampleValue kExamples[] = {
     {TextId::PrintOutputSignal, false, 2.5},
 };
 
-// "<Жир>" -> "Жир": the measurement table's title for a receipt parameter.
-QString columnTitleOf(const QString &param)
+// What each receipt parameter prints, as the measurement table titles it:
+// matched by meaning, not by the spelling of the parameter's marks. The
+// measurement number has no column: it is the record's row number.
+struct ParamColumn
 {
-    if (param.size() > 2 && param.startsWith(QLatin1Char('<')) && param.endsWith(QLatin1Char('>')))
-        return param.mid(1, param.size() - 2);
-    return QString();
-}
+    TextId param;
+    TextId title;
+};
+
+const ParamColumn kParamColumns[] = {
+    {TextId::PrintFat, TextId::Fat},
+    {TextId::PrintProtein, TextId::Protein},
+    {TextId::PrintDensity, TextId::Density},
+    {TextId::PrintSomo, TextId::Somo},
+    {TextId::PrintAddedWater, TextId::AddedWater},
+    {TextId::PrintTemperature, TextId::Temperature},
+    {TextId::PrintLactose, TextId::Lactose},
+    {TextId::PrintSalts, TextId::Salts},
+    {TextId::PrintSmo, TextId::Smo},
+    {TextId::PrintFreezingPoint, TextId::FreezingPoint},
+    {TextId::PrintHomogenization, TextId::Homogenization},
+    {TextId::PrintOutputSignal, TextId::OutputSignal},
+};
 
 // What a paper line shows for bytes the printer receives: code page 866,
 // with control bytes as their pictures so that no terminal acts on them.
@@ -181,15 +197,24 @@ ReceiptValues ReceiptValuesFromArchive(const StringGrid &archive, const QLocale 
     if (newest < 1)
         return values;
     const QStringList &params = PrintParams();
-    for (int index = 1; index < params.size(); ++index) {
-        const QString title = columnTitleOf(params.at(index));
-        if (title.isEmpty())
-            continue;
+    const auto take = [&values](int index, const QString &cell) {
+        if (index < 0 || cell.isEmpty())
+            return;
+        values.texts[index] = cell;
+        values.example[index] = false;
+    };
+    // A record whose every cell is empty (erased) measured nothing.
+    bool anyCell = false;
+    for (int col = 1; col < archive.colCount() && !anyCell; ++col)
+        anyCell = !archive.cell(col, newest).isEmpty();
+    if (!anyCell)
+        return values;
+    take(int(params.indexOf(Text(TextId::PrintMeasurement))), archive.cell(0, newest));
+    for (const ParamColumn &pair : kParamColumns) {
+        const QString title = Text(pair.title);
         for (int col = 1; col < archive.colCount(); ++col) {
-            const QString cell = archive.cell(col, newest);
-            if (archive.cell(col, 0) == title && !cell.isEmpty()) {
-                values.texts[index] = cell;
-                values.example[index] = false;
+            if (archive.cell(col, 0) == title) {
+                take(int(params.indexOf(Text(pair.param))), archive.cell(col, newest));
                 break;
             }
         }

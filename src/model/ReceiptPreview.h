@@ -38,11 +38,12 @@ struct ReceiptValues
 ReceiptValues ExampleReceiptValues(const QLocale &locale = QLocale());
 
 // The values of the newest record (the last row) of a decoded measurement
-// table: a parameter takes the text of the column whose title is the
-// parameter's name without its angle brackets ("<Жир>" -> "Жир"). A
-// parameter without such a column, or whose cell in that row is empty (no
-// records, an erased record, a field the table does not show), keeps the
-// example value and its example mark. Reads the grid only.
+// table: a parameter takes the text of the column titled with the quantity it
+// prints ("<Жир>" the column "Жир"), the measurement number "<Измерение>" the
+// record's row number. A parameter without such a column, or whose cell in
+// that row is empty (no records, an erased record, a field the table does
+// not show), keeps the example value and its example mark. Reads the grid
+// only.
 ReceiptValues ReceiptValuesFromArchive(const StringGrid &archive, const QLocale &locale = QLocale());
 
 // One printed receipt as the printer receives it.

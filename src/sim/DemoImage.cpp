@@ -95,11 +95,12 @@ void WriteArchive(MemoryImage &image)
     // More measurements than slots: the ring has wrapped, as on an instrument
     // in daily use, so the newest record sits in the middle of the slots.
     constexpr int kMeasurements = 64;
-    // Group number, date, time, then six measured values: under the default
-    // column titles they read solids-not-fat, density, protein, added water,
-    // output signal and lactose.
-    const QByteArray fields = "BDTFFFFFF";
-    constexpr int kRecordSize = 1 + 3 + 2 + 6 * 4;
+    // Group number, six measured values, date and time: under the default
+    // column titles the values read temperature, fat, solids-not-fat,
+    // density, protein and added water, every quantity the demo receipt
+    // prints; the date and time take the titles of columns 8 and 9.
+    const QByteArray fields = "BFFFFFFDT";
+    constexpr int kRecordSize = 1 + 6 * 4 + 3 + 2;
     ImageWriter descriptor(image, kArchiveAddress);
     descriptor.byte(fields.size());
     descriptor.text(fields);
@@ -116,14 +117,14 @@ void WriteArchive(MemoryImage &image)
     for (int measurement = 0; measurement < kMeasurements; ++measurement) {
         ImageWriter archive(image, firstRecord + (measurement % kSlots) * kRecordSize);
         archive.byte(measurement % 5 + 1);
-        archive.bytes({Bcd(when.date().day()), Bcd(when.date().month()), Bcd(when.date().year() % 100)});
-        archive.bytes({Bcd(when.time().minute()), Bcd(when.time().hour())});
+        archive.real(around(14.0, 22.0));                            // temperature, °C
+        archive.real(around(3.2, 4.2));                              // fat, %
         archive.real(around(8.1, 9.2));                              // solids-not-fat, %
         archive.real(around(1027.0, 1032.0));                        // density, kg/m3
         archive.real(around(2.9, 3.6));                              // protein, %
         archive.real(measurement % 9 == 4 ? around(2.0, 6.0) : 0.0); // added water, %
-        archive.real(around(12.0, 16.0));                            // output signal, mA
-        archive.real(around(4.4, 4.9));                              // lactose, %
+        archive.bytes({Bcd(when.date().day()), Bcd(when.date().month()), Bcd(when.date().year() % 100)});
+        archive.bytes({Bcd(when.time().minute()), Bcd(when.time().hour())});
         when = when.addSecs(37 * 60);
         if (when.time().hour() >= 18)
             when = QDateTime(when.date().addDays(1), QTime(7, 5 + measurement % 20));

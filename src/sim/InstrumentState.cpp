@@ -170,6 +170,8 @@ std::optional<std::vector<quint8>> InstrumentState::answer(const Request &reques
                       || request.command == CmdWriteHigh;
     if (step && m_steps == faults.strayByteAfterStep)
         reply.push_back(kStrayByte);
+    if (step && ++m_stepRequests == faults.dropReplyOfStep)
+        return std::nullopt;
     return reply;
 }
 

@@ -47,6 +47,7 @@ private:
     QDateTime m_clockBase;
     SteadyClock::time_point m_clockSetAt;
     int m_steps = 0;
+    int m_stepRequests = 0; // read/write requests answered or dropped, for dropReplyOfStep
     int m_requests = 0;
     std::minstd_rand m_random{20240305};
 };

@@ -23,6 +23,8 @@ struct SimFaults
     bool randomHighNibbles = false; // read replies carry random high nibbles
     int strayByteAfterStep = -1;    // the reply of read/write step K (counted from 1) is followed by one
                                     // extra byte, as line noise would add (-1: never)
+    int dropReplyOfStep = -1;       // the reply to the K-th read/write request (counted from 1) is lost,
+                                    // once; the step itself is done (-1: never)
 };
 
 struct SimOptions

@@ -85,6 +85,9 @@ int main(int argc, char *argv[])
          QStringLiteral(
              "Fault: one extra byte follows the reply of read or write step k (from 1), as line noise would add."),
          QStringLiteral("k")},
+        {QStringLiteral("drop-reply"),
+         QStringLiteral("Fault: the reply to read or write request k (from 1) is lost, once; the step is done."),
+         QStringLiteral("k")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -112,6 +115,8 @@ int main(int argc, char *argv[])
     faults.randomHighNibbles = parser.isSet(QStringLiteral("random-high-nibbles"));
     if (parser.isSet(QStringLiteral("stray-byte-after")))
         faults.strayByteAfterStep = WholeNumber(parser, QStringLiteral("stray-byte-after"), 1, 1 << 30);
+    if (parser.isSet(QStringLiteral("drop-reply")))
+        faults.dropReplyOfStep = WholeNumber(parser, QStringLiteral("drop-reply"), 1, 1 << 30);
 
     if (parser.isSet(QStringLiteral("image")) && parser.isSet(QStringLiteral("demo")))
         Die(QStringLiteral("--image and --demo exclude each other"));
@@ -119,9 +124,9 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("demo")))
         memory = MakeDemoImage();
     if (parser.isSet(QStringLiteral("image"))) {
-        QString error;
-        if (!LoadSnapshotFile(memory, parser.value(QStringLiteral("image")), &error))
-            Die(error);
+        FileFailure failure;
+        if (!LoadSnapshotFile(memory, parser.value(QStringLiteral("image")), &failure))
+            Die(FileFailureSentence(failure));
     }
 
     // The serving thread inherits this mask, so the signals reach sigwait below.

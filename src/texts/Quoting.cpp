@@ -4,8 +4,19 @@ namespace tamers2 {
 
 namespace {
 
-// C0 and C1 controls, DEL, and the Unicode line and paragraph separators.
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+// The Unicode marks, embeddings, overrides and isolates that reorder the text
+// around them: a value holding U+202E could show a message backwards.
+bool isBidiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// C0 and C1 controls, DEL, the Unicode line and paragraph separators and the
+// bidirectional controls.
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || isBidiControl(c);
+}
 
 QString escaped(char32_t c)
 {

@@ -12,7 +12,8 @@ namespace tamers2 {
 constexpr int kQuotedInputLimit = 60;
 
 // The value in double quotes, every control character escaped (\n, \r, \t,
-// \xHH, \u{HHHH}) along with the quote and the backslash, and cut after
+// \xHH, \u{HHHH}; the bidirectional controls such as U+202E count as
+// control characters) along with the quote and the backslash, and cut after
 // maxChars characters of the value with "…" (no cut when maxChars < 0).
 QString QuoteInput(const QString &value, int maxChars = kQuotedInputLimit);
 

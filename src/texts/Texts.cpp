@@ -77,17 +77,17 @@ const char *const kTexts[] = {
     "<Конец чека>",                                        // PrintEndMark
     "Шаблон чека не помещается в память прибора, строка ", // TemplateDoesNotFit
     "Нет прав на порт: добавьте пользователя в группу dialout "
-    "(sudo usermod -aG dialout $USER) и войдите в систему заново",                          // PortPermissionHint
-    "осталось",                                                                             // TimeLeft
-    "Имитатор прибора",                                                                     // SimulatedInstrument
-    "пример",                                                                               // ExampleValuesLabel
-    "В приборе теперь частично записанный шаблон чека: запишите его снова",                 // PartlyWrittenReceipt
-    "В приборе теперь частично записанные настройки внешней индикации: запишите их снова",  // PartlyWrittenIndicators
-    "Действие остановлено оператором",                                                      // StoppedByOperator
-    "Этот файл не шаблон чека, записанный программой; ничего не загружено",                 // NotReceiptFile
-    "Этот файл не настройки внешней индикации, записанные программой; ничего не загружено", // NotIndicatorFile
-    "Нужен файл с расширением .",                                                           // WrongFileSuffix
-    "Запись в прибор не завершена. Прервать?",                                              // CloseDuringWrite
+    "(sudo usermod -aG dialout $USER) и войдите в систему заново",                           // PortPermissionHint
+    "осталось",                                                                              // TimeLeft
+    "Имитатор прибора",                                                                      // SimulatedInstrument
+    "пример",                                                                                // ExampleValuesLabel
+    "В приборе теперь частично записанный шаблон чека: запишите его снова",                  // PartlyWrittenReceipt
+    "В приборе теперь частично записанные настройки внешней индикации: запишите их снова",   // PartlyWrittenIndicators
+    "Действие остановлено оператором",                                                       // StoppedByOperator
+    "Файл %1 — не шаблон чека, записанный программой; ничего не загружено",                  // NotReceiptFile
+    "В файле %1 нет настроек внешней индикации, записанных программой; ничего не загружено", // NotIndicatorFile
+    "Файл %1 не подходит: нужен файл с расширением .%2",                                     // WrongFileSuffix
+    "Запись в прибор не завершена. Прервать?",                                               // CloseDuringWrite
     "Ни в одной строке нет метки <Конец чека>: в прибор уйдут все 49 строк, а 49-я "
     "строка и число пустых строк в конце не прочитаются обратно. Продолжить?",        // NoEndMarkWarning
     "Символ «%1» нельзя напечатать: его нет в кодовой странице 866",                  // CharNotInOem
@@ -109,7 +109,7 @@ const char *const kTexts[] = {
     "Версия программы прочитана из прибора № %1 (%2)",                                // VersionReadStatus
     "Измерения прочитаны из прибора № %1 (%2)",                                       // ArchiveReadStatus
     "Полный снимок прочитан из прибора № %1 (%2)",                                    // SnapshotReadStatus
-    "%1 байт за %2 с",                                                                // BytesInTime
+    "%1 за %2 с",                                                                     // BytesInTime
     "прибор № %1 (%2)",                                                               // DeviceAndPort
     "Время и дата установлены в приборе № %1 (%2)",                                   // TimeSetStatus
     "Сохранено в файл %1",                                                            // FileSavedStatus
@@ -121,8 +121,8 @@ const char *const kTexts[] = {
     "по",                                                                             // ScanNumbersTo
     "Искать",                                                                         // ScanStart
     "Номер",                                                                          // ScanNumberTitle
-    "Версия",                                                                         // ScanVersionTitle
-    "Программа",                                                                      // ScanVersionTextTitle
+    "Код версии",                                                                     // ScanVersionTitle
+    "Версия программы",                                                               // ScanVersionTextTitle
     "Опрошено",                                                                       // ScanAsked
     "из",                                                                             // ScanOf
     "Ни один номер не ответил",                                                       // ScanNothingFound
@@ -133,7 +133,7 @@ const char *const kTexts[] = {
     "Открыть снимок…",                                                                // OpenSnapshot
     "снимок",                                                                         // SnapshotShown
     "О программе",                                                                    // AboutProgram
-    "Версия программы",                                                               // AboutVersion
+    "Версия конфигуратора",                                                            // AboutVersion
     "Свободная программа: GNU GPL версии 3 или любой более поздней",                  // AboutLicense
     "Построена на Qt %1 (GNU LGPL 3; Qt Charts — GNU GPL 3)",                         // AboutQt
     "Тексты лицензий",                                                                // AboutLicenseTexts
@@ -173,6 +173,33 @@ const char *const kTexts[] = {
     "Файл истории %1 доступен только для чтения",               // HistoryReadOnly
     "Файл истории %1 записан более новой версией программы",    // HistoryTooNew
     "Ошибка файла истории %1",                                  // HistoryFailed
+    "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, но 49-я "
+    "строка и число пустых строк в конце из него не прочитаются. Сохранить?", // NoEndMarkSaveWarning
+    "Файл %1 не найден",                                                      // FileNotFoundDetail
+    "Папка для файла %1 не найдена",                                          // FolderNotFoundDetail
+    "%1 — не файл, а папка или устройство",                                   // NotRegularFileDetail
+    "Нет прав на чтение файла %1",                                            // NoReadPermissionDetail
+    "Нет прав на запись файла %1: выберите другую папку",                     // NoWritePermissionDetail
+    "Файл %1 не записан: на диске не хватило места или файл превысил допустимый размер; "
+    "прежний файл не изменён",                                      // DiskFullDetail
+    "В файле %1 всего %2, а нужно не меньше %3",                    // FileTooShortDetail
+    "Файл %1 слишком велик: %2, а можно не больше %3",              // FileTooLongDetail
+    "Не удалось прочитать файл %1",                                 // FileReadFailedDetail
+    "Не удалось записать файл %1; прежний файл не изменён",         // FileWriteFailedDetail
+    "Ответил %1",                                                   // ScanAnsweredOne
+    "Ответили %1",                                                  // ScanAnsweredMany
+    "Порт не выбран: выберите порт в списке «Порт» вверху окна",    // NoPortChosen
+    "Таблица измерений пуста: в файл %1 записаны только заголовки", // EmptyTableSaved
+    "запрошено повторно: %1",                                       // RetriesCount
+    "шаг",                                                          // StepOne
+    "шага",                                                         // StepsFew
+    "шагов",                                                        // StepsMany
+    "байт",                                                         // ByteOne
+    "байта",                                                        // BytesFew
+    "байт",                                                         // BytesMany
+    "прибор",                                                       // InstrumentOne
+    "прибора",                                                      // InstrumentsFew
+    "приборов",                                                     // InstrumentsMany
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 
@@ -190,18 +217,53 @@ QString ParamMissingMessage(const QString &name)
     return Text(TextId::Parameter) + QLatin1Char(' ') + name + Text(TextId::ParamMissingTail);
 }
 
-QString CopiesLine(int copies)
+NounForm NounFormAfter(qint64 number)
 {
-    const int lastTwo = copies % 100;
-    const int last = copies % 10;
-    TextId word = TextId::CopiesLabel;
-    if (lastTwo < 11 || lastTwo > 14) {
-        if (last == 1)
-            word = TextId::CopyOne;
-        else if (last >= 2 && last <= 4)
-            word = TextId::CopiesFew;
-    }
-    return QStringLiteral("× %1 ").arg(copies) + Text(word);
+    const qint64 magnitude = number < 0 ? -(number % 100) : number % 100;
+    const qint64 last = magnitude % 10;
+    if (magnitude >= 11 && magnitude <= 14)
+        return NounForm::Many;
+    if (last == 1)
+        return NounForm::One;
+    if (last >= 2 && last <= 4)
+        return NounForm::Few;
+    return NounForm::Many;
 }
+
+QString Counted(qint64 number, CountedNoun noun)
+{
+    struct Forms
+    {
+        TextId one, few, many;
+    };
+    Forms forms{TextId::CopyOne, TextId::CopiesFew, TextId::CopiesLabel};
+    switch (noun) {
+    case CountedNoun::Copy:
+        break;
+    case CountedNoun::Byte:
+        forms = {TextId::ByteOne, TextId::BytesFew, TextId::BytesMany};
+        break;
+    case CountedNoun::Instrument:
+        forms = {TextId::InstrumentOne, TextId::InstrumentsFew, TextId::InstrumentsMany};
+        break;
+    case CountedNoun::Step:
+        forms = {TextId::StepOne, TextId::StepsFew, TextId::StepsMany};
+        break;
+    }
+    TextId word = forms.many;
+    switch (NounFormAfter(number)) {
+    case NounForm::One:
+        word = forms.one;
+        break;
+    case NounForm::Few:
+        word = forms.few;
+        break;
+    case NounForm::Many:
+        break;
+    }
+    return QString::number(number) + QLatin1Char(' ') + Text(word);
+}
+
+QString CopiesLine(int copies) { return QStringLiteral("× ") + Counted(copies, CountedNoun::Copy); }
 
 } // namespace tamers2

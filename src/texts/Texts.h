@@ -85,9 +85,9 @@ enum class TextId {
     PartlyWrittenReceipt, // "В приборе теперь частично записанный шаблон чека: запишите его снова"
     PartlyWrittenIndicators, // "В приборе теперь частично записанные настройки внешней индикации: ..."
     StoppedByOperator,       // "Действие остановлено оператором"
-    NotReceiptFile, // "Этот файл не шаблон чека, записанный программой; ничего ..."
-    NotIndicatorFile, // "Этот файл не настройки внешней индикации, записанные пр ..."
-    WrongFileSuffix,  // "Нужен файл с расширением ."
+    NotReceiptFile, // "Файл %1 — не шаблон чека, записанный программой; ничего ..."
+    NotIndicatorFile, // "В файле %1 нет настроек внешней индикации, записанных ..."
+    WrongFileSuffix,  // "Файл %1 не подходит: нужен файл с расширением .%2"
     CloseDuringWrite, // "Запись в прибор не завершена. Прервать?"
     NoEndMarkWarning, // "Ни в одной строке нет метки <Конец чека>: в прибор уйду ..."
     CharNotInOem, // "Символ «%1» нельзя напечатать: его нет в кодовой страни ..."
@@ -121,8 +121,8 @@ enum class TextId {
     ScanNumbersTo,        // "по"
     ScanStart,            // "Искать"
     ScanNumberTitle,      // "Номер"
-    ScanVersionTitle,     // "Версия"
-    ScanVersionTextTitle, // "Программа"
+    ScanVersionTitle,     // "Код версии"
+    ScanVersionTextTitle, // "Версия программы"
     ScanAsked,            // "Опрошено"
     ScanOf,               // "из"
     ScanNothingFound,     // "Ни один номер не ответил"
@@ -133,7 +133,7 @@ enum class TextId {
     OpenSnapshot,  // "Открыть снимок…"
     SnapshotShown, // "снимок"
     AboutProgram,  // "О программе"
-    AboutVersion,  // "Версия программы"
+    AboutVersion,  // "Версия конфигуратора"
     AboutLicense, // "Свободная программа: GNU GPL версии 3 или любой более поздней"
     AboutQt,             // "Построена на Qt %1 (GNU LGPL 3; Qt Charts — GNU GPL 3)"
     AboutLicenseTexts,   // "Тексты лицензий"
@@ -171,6 +171,31 @@ enum class TextId {
     HistoryReadOnly, // "Файл истории %1 доступен только для чтения"
     HistoryTooNew, // "Файл истории %1 записан более новой версией программы"
     HistoryFailed, // "Ошибка файла истории %1"
+    NoEndMarkSaveWarning, // "Ни в одной строке нет метки <Конец чека>: в файл войдут ..."
+    FileNotFoundDetail,     // "Файл %1 не найден"
+    FolderNotFoundDetail,   // "Папка для файла %1 не найдена"
+    NotRegularFileDetail,   // "%1 — не файл, а папка или устройство"
+    NoReadPermissionDetail, // "Нет прав на чтение файла %1"
+    NoWritePermissionDetail, // "Нет прав на запись файла %1: выберите другую папку"
+    DiskFullDetail,     // "Файл %1 не записан: на диске не хватило места или ..."
+    FileTooShortDetail, // "В файле %1 всего %2, а нужно не меньше %3"
+    FileTooLongDetail,  // "Файл %1 слишком велик: %2, а можно не больше %3"
+    FileReadFailedDetail, // "Не удалось прочитать файл %1"
+    FileWriteFailedDetail, // "Не удалось записать файл %1; прежний файл не изменён"
+    ScanAnsweredOne,       // "Ответил %1" (one instrument: "Ответил 21 прибор")
+    ScanAnsweredMany,      // "Ответили %1"
+    NoPortChosen,          // "Порт не выбран: выберите порт в списке «Порт» ..."
+    EmptyTableSaved, // "Таблица измерений пуста: в файл %1 записаны только заголовки"
+    RetriesCount,    // "запрошено повторно: %1"
+    StepOne,         // "шаг"
+    StepsFew,        // "шага"
+    StepsMany,       // "шагов"
+    ByteOne,         // "байт"
+    BytesFew,        // "байта"
+    BytesMany,       // "байт"
+    InstrumentOne,   // "прибор"
+    InstrumentsFew,  // "прибора"
+    InstrumentsMany, // "приборов"
 
     Count // not a text: the size of the table
 };
@@ -181,6 +206,19 @@ QString Text(TextId id);
 // The parameter-gate message: "Параметр", a space, the name, and the tail
 // " не существует в этой версии прибора".
 QString ParamMissingMessage(const QString &name);
+
+// The form a Russian noun takes after a whole number: 1, 21, 101 take One
+// ("копия"), 2..4, 22..24 take Few ("копии"), 0, 5..20, 25..30, 111..114 take
+// Many ("копий"). The one rule for every number shown with a noun.
+enum class NounForm { One, Few, Many };
+NounForm NounFormAfter(qint64 number);
+
+// The nouns the program counts.
+enum class CountedNoun { Copy, Byte, Instrument, Step };
+
+// The number, a space and the noun in the form the number calls for:
+// "1 копия", "3013 байт", "16384 байта", "22 прибора".
+QString Counted(qint64 number, CountedNoun noun);
 
 // The copies count beside a receipt preview: "× ", the number, a space and
 // the word in the form Russian takes after that number ("× 1 копия",

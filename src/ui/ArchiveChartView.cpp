@@ -1,5 +1,6 @@
 #include "ui/ArchiveChartView.h"
 
+#include "model/ImageFiles.h"
 #include "model/MeasuredValue.h"
 #include "ui/OperatorDialogs.h"
 #include "texts/Texts.h"
@@ -16,7 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QToolButton>
@@ -39,7 +40,7 @@ QString PointText(const QString &title, const QPointF &point)
 {
     const QLocale locale;
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
-    return locale.toString(time, QLocale::ShortFormat) + QLatin1Char('\n') + title + QStringLiteral(": ")
+    return ChartTimeText(time) + QLatin1Char('\n') + title + QStringLiteral(": ")
            + FormatMeasuredValue(point.y(), locale);
 }
 
@@ -183,7 +184,7 @@ void ArchiveChartView::draw()
     }
     auto *timeAxis = new QDateTimeAxis;
     // Date over time: a label as narrow as a date.
-    timeAxis->setFormat(QStringLiteral("dd.MM.yy<br>hh:mm"));
+    timeAxis->setFormat(ChartAxisFormat());
     timeAxis->setTickCount(kTimeTicks);
     m_chart->addAxis(timeAxis, Qt::AlignBottom);
 
@@ -275,29 +276,36 @@ bool ArchiveChartView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool ArchiveChartView::save(const QString &fileName, QString *reason) const
+bool ArchiveChartView::save(const QString &fileName, FileFailure *failure) const
 {
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        const QSize size = m_view->size();
-        if (QFileInfo(fileName).suffix().compare(kSvgSuffix, Qt::CaseInsensitive) == 0) {
-            QSvgGenerator svg;
-            svg.setOutputDevice(&file);
-            svg.setSize(size);
-            svg.setViewBox(QRect(QPoint(), size));
-            svg.setTitle(m_chart->title());
-            QPainter painter(&svg);
-            m_view->render(&painter);
-            written = painter.end();
-        } else {
-            written = m_view->grab().save(&file, "PNG");
-        }
+    // Drawn into memory first, then saved as every file of the program is,
+    // so a full disk or a read-only folder is told apart as there.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const QSize size = m_view->size();
+    bool drawn = false;
+    if (QFileInfo(fileName).suffix().compare(kSvgSuffix, Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(m_chart->title());
+        QPainter painter(&svg);
+        m_view->render(&painter);
+        drawn = painter.end();
+    } else {
+        drawn = m_view->grab().save(&buffer, "PNG");
     }
-    written = written && file.commit();
-    if (!written && reason)
-        *reason = fileName + QStringLiteral(": ") + file.errorString();
-    return written;
+    if (!drawn) {
+        if (failure) {
+            failure->kind = FileFailureKind::WriteError;
+            failure->writing = true;
+            failure->fileName = fileName;
+            failure->systemReason = QStringLiteral("the chart could not be drawn");
+        }
+        return false;
+    }
+    return SaveBytesToFile(buffer.data(), fileName, failure);
 }
 
 void ArchiveChartView::askAndSave()
@@ -308,9 +316,9 @@ void ArchiveChartView::askAndSave()
     const QString name = m_dialogs->saveFileName(this, filter, QString());
     if (name.isEmpty())
         return;
-    QString reason;
-    if (!save(name, &reason))
-        m_dialogs->showError(this, Text(TextId::FileWriteError) + QLatin1Char('\n') + reason);
+    FileFailure failure;
+    if (!save(name, &failure))
+        m_dialogs->showError(this, FileFailureMessage(failure));
 }
 
 } // namespace tamers2

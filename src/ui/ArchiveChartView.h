@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileFailure.h"
+
 #include "model/ArchiveChart.h"
 
 #include <QString>
@@ -53,8 +55,8 @@ public:
 
     // Writes the chart, as it is drawn now, to `fileName`: SVG for a name
     // ending in .svg, PNG otherwise. The file is replaced whole or not at
-    // all; on failure returns false and says why in `reason`.
-    bool save(const QString &fileName, QString *reason) const;
+    // all; on failure returns false and says why in `failure`.
+    bool save(const QString &fileName, FileFailure *failure) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

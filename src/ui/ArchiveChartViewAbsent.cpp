@@ -44,10 +44,14 @@ QVector<int> ArchiveChartView::pointCounts() const { return {}; }
 
 QString ArchiveChartView::pointTextAt(const QPoint &) const { return {}; }
 
-bool ArchiveChartView::save(const QString &, QString *reason) const
+bool ArchiveChartView::save(const QString &fileName, FileFailure *failure) const
 {
-    if (reason)
-        *reason = QStringLiteral("this build has no chart");
+    if (failure) {
+        failure->kind = FileFailureKind::WriteError;
+        failure->writing = true;
+        failure->fileName = fileName;
+        failure->systemReason = QStringLiteral("this build has no chart");
+    }
     return false;
 }
 

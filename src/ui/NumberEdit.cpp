@@ -96,7 +96,7 @@ void NumberEdit::reformat()
 
 void NumberEdit::focusInEvent(QFocusEvent *event)
 {
-    m_valueOnFocus = value();
+    m_textOnFocus = text();
     QLineEdit::focusInEvent(event);
 }
 
@@ -109,7 +109,8 @@ void NumberEdit::focusOutEvent(QFocusEvent *event)
 void NumberEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        setValue(m_valueOnFocus);
+        // The text, not the number: an empty field stays empty, never 0.
+        setText(m_textOnFocus);
         selectAll();
         return;
     }

@@ -6,8 +6,8 @@ namespace tamers2 {
 
 // A whole-number field for 0..65535: only digits can be typed, and no digit
 // that would take the number past 65535; what is refused is announced by
-// inputRefused, so the window can say why. Escape restores the value the
-// field had when it got the focus; on leaving, the text is shown again as a
+// inputRefused, so the window can say why. Escape restores what the field
+// held when it got the focus, an empty field included; on leaving, the text is shown again as a
 // plain number, an empty field staying empty.
 class NumberEdit : public QLineEdit
 {
@@ -37,7 +37,7 @@ protected:
 private:
     void reformat();
 
-    int m_valueOnFocus = 0;
+    QString m_textOnFocus = QStringLiteral("0");
 };
 
 } // namespace tamers2

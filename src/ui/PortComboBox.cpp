@@ -83,6 +83,23 @@ public:
 // How many network ports the settings keep.
 constexpr int kRememberedNetworkPorts = 5;
 
+// A port's name for a box `width` pixels wide. The device's own name (after
+// the last '/') is what tells ports apart, so the folders go first, from the
+// left ("…/pts/2"); only a name too long by itself is cut in its middle.
+QString ElidedPortName(const QString &path, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash >= 0;
+         slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString tail = ellipsis + path.mid(slash);
+        if (metrics.horizontalAdvance(tail) <= width)
+            return tail;
+    }
+    return metrics.elidedText(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), Qt::ElideMiddle, width);
+}
+
 } // namespace
 
 PortComboBox::PortComboBox(QWidget *parent)
@@ -223,7 +240,7 @@ QString PortComboBox::shownText() const
     initStyleOption(&option);
     // The style draws the label one pixel inside the edit field on either side.
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, field.width() - 2);
+    return ElidedPortName(currentText(), fontMetrics(), field.width() - 2);
 }
 
 void PortComboBox::paintEvent(QPaintEvent *)

@@ -9,9 +9,10 @@ namespace tamers2 {
 // The port selector. Its list is read again from the system each time it
 // drops down, since USB adapters come and go; the chosen port stays chosen
 // while it still exists. Ports added by hand (a path, the simulated
-// instrument) stay in the list. A name too long for the box is cut in the
-// middle, where device paths differ least (/dev/serial/by-id/…-port0); the
-// list drops down wide enough for whole names, and each entry's tooltip
+// instrument) stay in the list. A name too long for the box loses its
+// folders first ("…/pts/2"), and only a device name too long by itself is
+// cut in its middle ("usb-FTDI…-port0"); the list drops down wide enough for
+// whole names, and each entry's tooltip
 // gives the port's full location and the system's description of it.
 //
 // A network port is typed into the box: a key that can begin tcp://,

@@ -130,10 +130,14 @@ void ScanDialog::scanFinished()
                               : Text(TextId::ActionNotCompleted));
         return;
     }
-    if (m_scan.answers().empty())
+    const qint64 answered = qint64(m_scan.answers().size());
+    if (answered == 0) {
         m_status->setText(Text(TextId::ScanNothingFound));
-    else
-        m_status->setText(Text(TextId::ScanChooseHint));
+        return;
+    }
+    const TextId verb = NounFormAfter(answered) == NounForm::One ? TextId::ScanAnsweredOne : TextId::ScanAnsweredMany;
+    m_status->setText(Text(verb).arg(Counted(answered, CountedNoun::Instrument)) + QStringLiteral(". ")
+                      + Text(TextId::ScanChooseHint));
 }
 
 void ScanDialog::choose()

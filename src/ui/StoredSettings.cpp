@@ -1,8 +1,10 @@
 #include "ui/StoredSettings.h"
 
 #include "link/NetworkAddress.h"
+#include "ui/SettingsPlace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tamers2 {
@@ -15,6 +17,38 @@ const QString kNetworkPortsKey = QStringLiteral("networkPorts");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kPageKey = QStringLiteral("window/page");
 const QString kFolderGroup = QStringLiteral("folders/");
+
+// The program writes a few hundred bytes; a file far larger is no file of its own.
+constexpr qint64 kSettingsFileLimit = 64 * 1024;
+
+// The keys (group/key) of the INI lines whose value is a serialised variant.
+// Qt builds such a value when it is asked for, reserving whatever counts it
+// holds, so they are found in the text first.
+QSet<QString> VariantKeys(const QByteArray &content)
+{
+    QSet<QString> keys;
+    QString group;
+    for (QByteArray line : content.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(1, line.size() - 2)));
+            if (group == QLatin1String("General"))
+                group.clear();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        QByteArray text = line.mid(equals + 1).trimmed();
+        if (text.startsWith('"'))
+            text = text.mid(1);
+        if (!text.startsWith("@Variant("))
+            continue;
+        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(line.left(equals).trimmed()));
+        keys.insert(group.isEmpty() ? key : group + QLatin1Char('/') + key);
+    }
+    return keys;
+}
 
 bool KnownFileKind(const QString &suffix)
 {
@@ -44,20 +78,46 @@ std::optional<qlonglong> WholeNumber(const QVariant &stored)
 } // namespace
 
 StoredSettings::StoredSettings()
-    : m_settings(std::make_unique<QSettings>())
+    : StoredSettings(SettingsFilePath())
 {
-    m_readable = m_settings->status() == QSettings::NoError;
 }
 
 StoredSettings::StoredSettings(const QString &iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
 {
+    if (iniFile.isEmpty()) {
+        // The registry: no file to look at first.
+        m_settings = std::make_unique<QSettings>();
+        m_readable = m_settings->status() == QSettings::NoError;
+        return;
+    }
+    const QFileInfo info(iniFile);
+    if (info.exists()) {
+        if (!info.isFile() || info.size() > kSettingsFileLimit)
+            return;
+        QFile file(iniFile);
+        if (file.open(QIODevice::ReadOnly))
+            m_variantKeys = VariantKeys(file.read(kSettingsFileLimit));
+    }
+    m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
     m_readable = m_settings->status() == QSettings::NoError;
 }
 
 StoredSettings::~StoredSettings() = default;
 
-QVariant StoredSettings::value(const QString &key) const { return m_readable ? m_settings->value(key) : QVariant(); }
+QVariant StoredSettings::value(const QString &key) const
+{
+    if (!m_settings || !m_readable || m_variantKeys.contains(key))
+        return {};
+    return m_settings->value(key);
+}
+
+void StoredSettings::setValue(const QString &key, const QVariant &value)
+{
+    if (!m_settings)
+        return;
+    m_settings->setValue(key, value);
+    m_variantKeys.remove(key);
+}
 
 QString StoredSettings::port() const
 {
@@ -65,7 +125,7 @@ QString StoredSettings::port() const
     return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
 }
 
-void StoredSettings::setPort(const QString &name) { m_settings->setValue(kPortKey, name); }
+void StoredSettings::setPort(const QString &name) { setValue(kPortKey, name); }
 
 QStringList StoredSettings::networkPorts() const
 {
@@ -83,7 +143,7 @@ QStringList StoredSettings::networkPorts() const
     return ports;
 }
 
-void StoredSettings::setNetworkPorts(const QStringList &names) { m_settings->setValue(kNetworkPortsKey, names); }
+void StoredSettings::setNetworkPorts(const QStringList &names) { setValue(kNetworkPortsKey, names); }
 
 std::optional<quint16> StoredSettings::deviceNumber() const
 {
@@ -93,7 +153,7 @@ std::optional<quint16> StoredSettings::deviceNumber() const
     return quint16(*number);
 }
 
-void StoredSettings::setDeviceNumber(quint16 number) { m_settings->setValue(kDeviceKey, int(number)); }
+void StoredSettings::setDeviceNumber(quint16 number) { setValue(kDeviceKey, int(number)); }
 
 QByteArray StoredSettings::windowGeometry() const
 {
@@ -101,7 +161,7 @@ QByteArray StoredSettings::windowGeometry() const
     return stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : QByteArray();
 }
 
-void StoredSettings::setWindowGeometry(const QByteArray &geometry) { m_settings->setValue(kGeometryKey, geometry); }
+void StoredSettings::setWindowGeometry(const QByteArray &geometry) { setValue(kGeometryKey, geometry); }
 
 std::optional<int> StoredSettings::page(int pageCount) const
 {
@@ -111,7 +171,7 @@ std::optional<int> StoredSettings::page(int pageCount) const
     return int(*index);
 }
 
-void StoredSettings::setPage(int index) { m_settings->setValue(kPageKey, index); }
+void StoredSettings::setPage(int index) { setValue(kPageKey, index); }
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {
@@ -127,7 +187,7 @@ QString StoredSettings::lastFolder(const QString &suffix) const
 void StoredSettings::setLastFolder(const QString &suffix, const QString &folder)
 {
     if (KnownFileKind(suffix))
-        m_settings->setValue(kFolderGroup + suffix, QDir::cleanPath(folder));
+        setValue(kFolderGroup + suffix, QDir::cleanPath(folder));
 }
 
 QString StoredSettings::StartPort(const QStringList &listed, const QString &remembered)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,11 @@ namespace tamers2 {
 // (~/.config/tamers2/tamers2.conf, or the registry's Software\tamers2). Every
 // value is checked as it is read: a value of the wrong kind or out of range
 // reads as not remembered, and a settings file that cannot be read or parsed
-// is ignored as a whole, so a damaged file never stops the program. Setters
+// is ignored as a whole, so a damaged file never stops the program. A file
+// that is no regular file (a FIFO would block the start) or is far larger
+// than the program writes is neither read nor written. A value stored as a
+// serialised variant ("@Variant(...)", which the program never writes) is
+// ignored before Qt builds it: its counts could ask for gigabytes. Setters
 // write at once; the file is written by the time the object is gone.
 class StoredSettings
 {
@@ -52,9 +57,11 @@ public:
 
 private:
     QVariant value(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
 
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings; // null: the file is neither read nor written
     bool m_readable = false;
+    QSet<QString> m_variantKeys; // keys whose text is a serialised variant
 };
 
 } // namespace tamers2

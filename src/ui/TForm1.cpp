@@ -19,6 +19,7 @@
 #include "ui/SnapshotName.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
+#include "ui/WindowGeometry.h"
 #include "texts/Texts.h"
 #include "ui/TransferTexts.h"
 #include "ui/GaugeText.h"
@@ -32,6 +33,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <cmath>
 
@@ -186,6 +188,7 @@ void TForm1::FormCreate()
     ui->GridPrint->setColumnCount(kReceiptGridColumns);
     ui->GridPrint->setRowCount(kReceiptGridRows - 1);
     m_printGrid->setDefaultColWidth(kPrintGridDefaultColWidth);
+    FitPrintGridMinimum();
 
     ui->ComboBox1->refill();
 
@@ -244,10 +247,29 @@ void TForm1::ApplyTexts()
     m_status->applyTexts();
 }
 
+void TForm1::FitPrintGridMinimum()
+{
+    // A line of the narrowest paper whole beside the row number and the
+    // parameter: at its default size the window cuts no receipt text.
+    QTableWidget *print = ui->GridPrint;
+    const int cellMargins = 2 * (print->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, print) + 1);
+    const int line = print->fontMetrics().horizontalAdvance(QString(kPaperWidths.front(), QLatin1Char('W')));
+    const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
+    print->setMinimumWidth(RowNumberWidth() + line + cellMargins + paramWidth
+                           + print->verticalScrollBar()->sizeHint().width() + 2 * print->frameWidth() + 2);
+}
+
+int TForm1::RowNumberWidth() const
+{
+    // The title "№ ст" whole.
+    return qMax(m_printGrid->defaultColWidth(), ui->GridPrint->horizontalHeader()->sectionSizeHint(0));
+}
+
 void TForm1::FormResize()
 {
     QTableWidget *print = ui->GridPrint;
     const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
+    print->setColumnWidth(0, RowNumberWidth());
     print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
     print->setColumnWidth(ReceiptCodec::kTextColumn,
                           qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
@@ -296,10 +318,7 @@ void TForm1::Report(const QString &text)
     ShowError(text);
 }
 
-void TForm1::ShowFileError(TextId id, const QString &reason)
-{
-    Report(reason.isEmpty() ? Text(id) : Text(id) + QLatin1Char('\n') + reason);
-}
+void TForm1::ShowFileFailure(const FileFailure &failure) { Report(FileFailureMessage(failure)); }
 
 FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber()}; }
 
@@ -312,9 +331,9 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-bool TForm1::ConfirmReceiptWithoutEnd()
+bool TForm1::ConfirmReceiptWithoutEnd(TextId question)
 {
-    return ReceiptEndRow(*m_printGrid) > 0 || m_dialogs->askQuestion(this, Text(TextId::NoEndMarkWarning));
+    return ReceiptEndRow(*m_printGrid) > 0 || m_dialogs->askQuestion(this, Text(question));
 }
 
 // ---- link events -------------------------------------------------------------
@@ -354,7 +373,8 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         const QString leftBehind = EEP1.LastWriteReachedDevice() ? PartlyWrittenText(EEP1.Tag()) : QString();
         Report(TransferFailureMessage(EEP1.LastFailure(), Place(), leftBehind));
     } else {
-        m_status->say(TransferDoneMessage(EEP1.Tag(), Place(), m_transferBytes, m_transferClock.elapsed()));
+        m_status->say(
+            TransferDoneMessage(EEP1.Tag(), Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries()));
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
@@ -406,7 +426,7 @@ void TForm1::ShowFullSnapshot()
     ShowPrintTemplate();
     ShowIndicatorSlots();
     ui->btnSaveFull->setEnabled(true);
-    if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
+    if (SnapshotHoldsArchive(EEP1.Memory, EEP1.SnapshotLength()))
         ShowMeasurementTable();
 }
 
@@ -487,6 +507,12 @@ bool TForm1::HandOver()
         ui->NumberEdit1->setFocus();
         return false;
     }
+    // No port at all would be reported as a port "" that is not found.
+    if (ui->ComboBox1->currentText().isEmpty()) {
+        Report(Text(TextId::NoPortChosen));
+        ui->ComboBox1->setFocus();
+        return false;
+    }
     EEP1.setDeviceNumber(quint16(ui->NumberEdit1->value()));
     EEP1.setPort(ui->ComboBox1->currentText());
     return true;
@@ -545,7 +571,7 @@ void TForm1::btnWriteClick()
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
-    if (page == Page::Print && !ConfirmReceiptWithoutEnd())
+    if (page == Page::Print && !ConfirmReceiptWithoutEnd(TextId::NoEndMarkWarning))
         return;
     if (StorePage(page, versionCode))
         StartTransfer(TransferDirection::Write, plan.tag, plan.range);
@@ -580,7 +606,7 @@ void TForm1::btnSetTimeClick()
     }
     m_status->say(Text(TextId::TimeSetStatus).arg(QString::number(EEP1.DeviceNumber()), EEP1.Port()));
     if (plan.confirmWithMessage)
-        m_dialogs->showInformation(this, windowTitle(), Text(TextId::TimeAndDateSet));
+        m_dialogs->showInformation(this, Text(TextId::WindowCaption), Text(TextId::TimeAndDateSet));
     if (plan.refreshClock)
         RefreshDeviceTime();
 }
@@ -623,9 +649,8 @@ void TForm1::btnOpenClick()
     if (name.isEmpty())
         return;
     // A refused file changes neither the image nor the page.
-    const PageFileResult loaded = LoadPageFile(EEP1.Memory, page, name);
-    if (!loaded) {
-        Report(loaded.operatorText + QLatin1Char('\n') + QDir::toNativeSeparators(name));
+    if (const FileFailure failure = LoadPageFile(EEP1.Memory, page, name); failure.failed()) {
+        ShowFileFailure(failure);
         return;
     }
     ShowPage(page);
@@ -641,21 +666,24 @@ void TForm1::btnSaveClick()
     const QString name = m_dialogs->saveFileName(this, PageFilter(page, *file), {});
     if (name.isEmpty())
         return;
-    QString reason;
+    FileFailure failure;
     bool saved = false;
     if (file->imageSlice) {
         // Saving refuses no parameter; a template too long for the
         // instrument is refused, so no file holds a silently cut template.
-        if ((page == Page::Print && !ConfirmReceiptWithoutEnd()) || !StorePage(page, kVersionRefusingNothing))
+        if ((page == Page::Print && !ConfirmReceiptWithoutEnd(TextId::NoEndMarkSaveWarning))
+            || !StorePage(page, kVersionRefusingNothing))
             return;
-        saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &reason);
+        saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &failure);
     } else {
-        saved = SaveGridToText(*m_measGrid, name, &reason);
+        saved = SaveGridToText(*m_measGrid, name, &failure);
     }
+    const bool onlyTitles = !file->imageSlice && GridHasNoRecords(*m_measGrid);
     if (!saved)
-        ShowFileError(TextId::FileWriteError, reason);
+        ShowFileFailure(failure);
     else
-        m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
+        m_status->say(
+            Text(onlyTitles ? TextId::EmptyTableSaved : TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
 void TForm1::btnOpenSnapshotClick()
@@ -668,11 +696,15 @@ void TForm1::btnOpenSnapshotClick()
     if (name.isEmpty())
         return;
     if (!HasSuffix(name, filter)) {
-        ShowFileError(TextId::FileReadError, {});
+        FileFailure failure;
+        failure.kind = FileFailureKind::WrongSuffix;
+        failure.fileName = name;
+        failure.suffix = filter.defaultSuffix;
+        ShowFileFailure(failure);
         return;
     }
     if (!EEP1.LoadFromFile(name)) {
-        ShowFileError(TextId::FileReadError, EEP1.LastError());
+        ShowFileFailure(EEP1.LastFileFailure());
         return;
     }
     ShowFullSnapshot();
@@ -699,7 +731,7 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
         ui->NumberEdit1->setValue(*number);
     if (const auto page = settings.page(ui->PageControl1->count()))
         ui->PageControl1->setCurrentIndex(*page);
-    restoreGeometry(settings.windowGeometry());
+    RestoreWindowGeometry(*this, settings.windowGeometry());
 }
 
 void TForm1::StoreSettings(StoredSettings &settings) const
@@ -718,7 +750,7 @@ void TForm1::btnSaveFullClick()
     if (name.isEmpty())
         return;
     if (!EEP1.SaveToFile(name))
-        ShowFileError(TextId::FileWriteError, EEP1.LastError());
+        ShowFileFailure(EEP1.LastFileFailure());
     else
         m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
 }

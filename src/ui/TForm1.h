@@ -119,7 +119,9 @@ private:
     void Report(const QString &text);
     // True to go on: a receipt without an end mark is written or saved only
     // after the operator agreed.
-    bool ConfirmReceiptWithoutEnd();
+    // Asks the question fitting the action (writing or saving) when no row
+    // holds the end mark.
+    bool ConfirmReceiptWithoutEnd(TextId question);
     // GetVersion, and "Прибор не отвечает" when it failed without an event
     // of the link having said why (a reply from another instrument number).
     quint8 QueryVersion();
@@ -132,7 +134,9 @@ private:
     // (false when the encoder refused; the general page stores nothing).
     void ShowPage(Page page);
     bool StorePage(Page page, quint8 versionCode);
-    void ShowFileError(TextId id, const QString &reason);
+    void ShowFileFailure(const FileFailure &failure);
+    void FitPrintGridMinimum();
+    int RowNumberWidth() const;
     void MoveToGridCell(int col, int row);
 
     std::unique_ptr<Ui::TForm1> ui;

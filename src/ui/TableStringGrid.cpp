@@ -11,6 +11,8 @@ TableStringGrid::TableStringGrid(QTableWidget *table)
     for (int col = 0; col < m_table->columnCount(); ++col) {
         if (const QTableWidgetItem *item = m_table->horizontalHeaderItem(col))
             m_titles.insert(col, item->text());
+        // A column without a title would show the view's own number.
+        showTitle(col);
     }
 }
 

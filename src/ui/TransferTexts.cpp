@@ -57,11 +57,14 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
     return Lines({Text(first), FailureDetail(failure, place), where, leftBehind});
 }
 
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs)
+QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, int retries)
 {
     const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
-    return Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
-           + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds);
+    QString line = Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
+                   + Text(TextId::BytesInTime).arg(Counted(bytes, CountedNoun::Byte), seconds);
+    if (retries > 0)
+        line += QStringLiteral(", ") + Text(TextId::RetriesCount).arg(Counted(retries, CountedNoun::Step));
+    return line;
 }
 
 } // namespace tamers2

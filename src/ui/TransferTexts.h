@@ -19,6 +19,6 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
 
 // A completed transfer: what it did, the instrument and port, the bytes and
 // the time taken ("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за 15,4 с").
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs);
+QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, int retries = 0);
 
 } // namespace tamers2

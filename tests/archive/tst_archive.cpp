@@ -371,9 +371,11 @@ private slots:
         QVERIFY(m_folder->makeFolder("folder"));
         TableGrid grid(2, 2);
         grid.setCell(1, 1, QStringLiteral("1"));
-        QString error;
-        QVERIFY(!SaveGridToText(grid, path(target), &error));
-        QVERIFY(!error.isEmpty());
+        FileFailure failure;
+        QVERIFY(!SaveGridToText(grid, path(target), &failure));
+        QCOMPARE(failure.kind,
+                 target == QLatin1String("folder") ? FileFailureKind::NotRegularFile : FileFailureKind::NotFound);
+        QVERIFY(failure.writing);
         QCOMPARE(m_folder->entries(), QStringList{"folder"});
         QVERIFY(QFileInfo(path("folder")).isDir());
     }

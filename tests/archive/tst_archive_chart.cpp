@@ -108,6 +108,21 @@ private slots:
         QVERIFY(ChartSeries(grid, 1).isEmpty());
     }
 
+    // A point's moment reads as the table's date and time cells read.
+    void pointTimeReadsAsTheTable()
+    {
+        TableGrid grid(4, 2);
+        grid.setCell(1, 0, Text(TextId::Fat));
+        grid.setCell(2, 0, Text(TextId::DateTitle));
+        grid.setCell(3, 0, Text(TextId::TimeTitle));
+        grid.setCell(1, 1, QStringLiteral("3,45"));
+        grid.setCell(2, 1, QStringLiteral("05/03/24"));
+        grid.setCell(3, 1, QStringLiteral("09:07"));
+        const QVector<ChartPoint> points = ChartSeries(grid, 1);
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(ChartTimeText(points.first().time), grid.cell(2, 1) + ' ' + grid.cell(3, 1));
+    }
+
     // A column of numbers is offered whatever its title; the dates are not.
     void untitledColumnOfNumbers()
     {

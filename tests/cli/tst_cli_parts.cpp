@@ -23,6 +23,10 @@ class CliPartsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The tool catches the requests to stop first thing in main().
+    void initTestCase() { platform::CatchStopRequests(); }
+    void init() { platform::ForgetStopRequests(); }
+
     void progressBytes_data()
     {
         QTest::addColumn<int>("events");
@@ -94,6 +98,9 @@ private slots:
         QTest::newRow("NUL and DEL") << QString::fromLatin1("a\0b\x7f", 4) << 60 << "\"a\\x00b\\x7f\"";
         QTest::newRow("C1 control CSI") << QString(QChar(0x9B)) + "2J" << 60 << "\"\\x9b2J\"";
         QTest::newRow("line separator") << QString(QChar(0x2028)) << 60 << "\"\\u{2028}\"";
+        QTest::newRow("bidi override and isolates")
+            << QString(QChar(0x202E)) + "ab" + QChar(0x2066) + QChar(0x2069) + QChar(0x200F) + QChar(0x061C) << 60
+            << "\"\\u{202e}ab\\u{2066}\\u{2069}\\u{200f}\\u{061c}\"";
         QTest::newRow("quote and backslash") << "a\"b\\c" << 60 << "\"a\\\"b\\\\c\"";
         QTest::newRow("exactly at the limit") << QString(60, 'x') << 60 << '"' + QString(60, 'x') + '"';
         QTest::newRow("past the limit") << QString(61, 'x') << 60 << '"' + QString(60, 'x') + QChar(0x2026) + '"';
@@ -177,8 +184,8 @@ private slots:
         QTRY_COMPARE(reported.size(), 1);
     }
 
-    // SIGTERM and SIGHUP are stop requests as Ctrl-C is, while a watcher
-    // lives; afterwards the flag starts clear again.
+    // SIGTERM and SIGHUP are stop requests as Ctrl-C is; none ends the
+    // program, a second one neither.
     void everyStopRequestSetsTheFlag_data()
     {
         QTest::addColumn<int>("signalNumber");

@@ -349,9 +349,11 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("message");
         const QString readError = Text(TextId::FileReadError);
-        QTest::newRow("decode: missing file") << QStringList{"decode", "@missing.bin"} << QByteArray() << readError;
+        QTest::newRow("decode: missing file")
+            << QStringList{"decode", "@missing.bin"} << QByteArray() << "missing.bin: no such file (" + readError;
         QTest::newRow("decode: shorter than the low bank")
-            << QStringList{"decode", "@input"} << QByteArray(2047, '\0') << readError;
+            << QStringList{"decode", "@input"} << QByteArray(2047, '\0')
+            << "input holds 2047 bytes, at least 2048 needed (" + readError;
         QTest::newRow("export: no archive")
             << QStringList{"export-archive", "@input", "@output"} << QByteArray(2048, '\0') << "no measurement archive";
         QTest::newRow("export: target is a folder")
@@ -380,7 +382,8 @@ private slots:
             << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(2048, '\0')
             << "no measurement";
         QTest::newRow("preview: values from a file too short for a snapshot")
-            << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(10, '\0') << readError;
+            << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(10, '\0')
+            << "input holds 10 bytes, at least 2048 needed";
         QTest::newRow("encode: parameter unknown to version 3")
             << QStringList{"encode-receipt", "@input", "@output", "--version-code", "3"} << templateJson(param(8))
             << ParamMissingMessage(param(8));
@@ -507,6 +510,37 @@ private slots:
         const ToolRun run = runTool({"--sim", "--device", "300", "scan", "--from", "299", "--to", "301"});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(run.out, QByteArray("SIM\t300\t4\tM4.21\n"));
+        QCOMPARE(run.err, QByteArray("1 instrument answered\n"));
+    }
+
+    // The instrument's version text is its own bytes: terminal controls and
+    // line breaks in it come out escaped, one line per instrument.
+    void instrumentTextIsEscaped_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("clear screen and bell") << QByteArray("\x1b[2J\x07") << "\\x1b[2J\\x07";
+        QTest::newRow("line break") << QByteArray("M4\r\n1") << "M4\\r\\n1";
+        QTest::newRow("tab") << QByteArray("M\t4.2") << "M\\t4.2";
+    }
+    void instrumentTextIsEscaped()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, shown);
+        MemoryImage image = sim::MakeDemoImage();
+        std::copy(text.cbegin(), text.cend(), image.begin() + kVersionTextFirst);
+        QVERIFY(SaveSnapshotFile(image, path("odd.bin"), kImageSize));
+
+        const ToolRun info = runTool({"--sim", "--sim-image", path("odd.bin"), "info"});
+        QVERIFY2(info.exitCode == 0, info.err.constData());
+        const QStringList lines = QString::fromUtf8(info.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(1), "version text: " + shown);
+
+        const ToolRun scan = runTool({"--sim", "--sim-image", path("odd.bin"), "scan", "--from", "0", "--to", "1"});
+        QVERIFY2(scan.exitCode == 0, scan.err.constData());
+        QCOMPARE(QString::fromUtf8(scan.out), "SIM\t0\t4\t" + shown + '\n');
+        QVERIFY(!scan.out.contains('\x1b') && !scan.err.contains('\x1b'));
     }
 
     // Commands the instrument's version code refuses: exit 1 with the version
@@ -740,6 +774,32 @@ private slots:
         const ToolRun quiet = runTool({"--sim", "clock"});
         QCOMPARE(quiet.exitCode, 0);
         QCOMPARE(quiet.err, QByteArray());
+    }
+
+    // One reply lost on the line costs one more request, not the transfer:
+    // the trace shows the step asked again and the tool counts it.
+    void oneLostReplyIsAskedAgain_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("read") << QStringList{"read", "receipt", "@r.prn"};
+        QTest::newRow("write") << QStringList{"write", "receipt", "@demo.prn"};
+    }
+    void oneLostReplyIsAskedAgain()
+    {
+        QFETCH(QStringList, command);
+        const MemoryImage demo = sim::MakeDemoImage();
+        QVERIFY(SaveImagePart(demo, path("demo.prn"), kReceiptFirst, kReceiptLength));
+        sim::SimOptions options;
+        options.faults.dropReplyOfStep = 7;
+        auto instrument = startSim(options, demo);
+        const ToolRun run = runTool(QStringList{"--port", instrument->portName(), "--trace"} + withPaths(command));
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QString err = run.errText();
+        QCOMPARE(err.count(QStringLiteral("asking once more")), 1);
+        QVERIFY2(err.contains(QStringLiteral("\n1 step was asked again after no whole reply\n")), qPrintable(err));
+        if (command.first() == QLatin1String("read"))
+            QCOMPARE(readAll(path("r.prn")), slice(demo, kReceiptFirst, kReceiptLength));
+        QCOMPARE(instrument->device()->stepCount(), kReceiptLength + 1);
     }
 
     // The instrument stops answering in the middle of a read: nothing is saved.
@@ -1003,7 +1063,7 @@ private slots:
         const ToolRun run = runTool({"encode-receipt", path("big.json"), path("output")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains("larger than 1048576 bytes"), run.err.constData());
+        QVERIFY2(run.errText().contains("at most 1048576 accepted"), run.err.constData());
         QCOMPARE(readAll(path("output")), QByteArray("old content"));
     }
 
@@ -1014,16 +1074,20 @@ private slots:
     void stopRequestsEndATransferCleanly_data()
     {
         QTest::addColumn<QList<int>>("signalNumbers");
-        QTest::newRow("Ctrl-C") << QList<int>{SIGINT};
-        QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT};
-        QTest::newRow("Ctrl-C three times") << QList<int>{SIGINT, SIGINT, SIGINT};
-        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
-        QTest::newRow("Ctrl-C then SIGTERM") << QList<int>{SIGINT, SIGTERM};
-        QTest::newRow("SIGHUP") << QList<int>{SIGHUP};
+        QTest::addColumn<bool>("untilTheEnd"); // Ctrl-C again every millisecond until the tool has ended
+        QTest::newRow("Ctrl-C") << QList<int>{SIGINT} << false;
+        QTest::newRow("Ctrl-C twice") << QList<int>{SIGINT, SIGINT} << false;
+        QTest::newRow("Ctrl-C three times") << QList<int>{SIGINT, SIGINT, SIGINT} << false;
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << false;
+        QTest::newRow("Ctrl-C then SIGTERM") << QList<int>{SIGINT, SIGTERM} << false;
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << false;
+        // The last ones arrive while the tool winds up after the stop.
+        QTest::newRow("Ctrl-C until the end") << QList<int>{SIGINT} << true;
     }
     void stopRequestsEndATransferCleanly()
     {
         QFETCH(QList<int>, signalNumbers);
+        QFETCH(bool, untilTheEnd);
         sim::SimOptions options;
         options.faults.replyDelayMs = 2;
         auto instrument = startSim(options, sim::MakeDemoImage());
@@ -1034,9 +1098,19 @@ private slots:
                       {"--port", instrument->portName(), "snapshot", path("interrupted.bin")});
         QVERIFY(process.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(instrument->device()->stepCount() > 20, 20000);
+        const pid_t pid = pid_t(process.processId());
         for (const int signalNumber : signalNumbers)
-            ::kill(pid_t(process.processId()), signalNumber);
-        QVERIFY(process.waitForFinished(10000));
+            ::kill(pid, signalNumber);
+        if (untilTheEnd) {
+            QElapsedTimer clock;
+            clock.start();
+            while (process.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+                ::kill(pid, SIGINT);
+                process.waitForFinished(1);
+            }
+        }
+        if (process.state() != QProcess::NotRunning)
+            QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QByteArray err = process.readAllStandardError();
@@ -1048,6 +1122,40 @@ private slots:
 
         const ToolRun again = runTool({"--port", instrument->portName(), "clock"});
         QVERIFY2(again.exitCode == 0, again.err.constData());
+    }
+
+    // A request to stop in the first moments of main(), before any command
+    // runs, never ends the tool by the signal's default action. (Before
+    // main() the system's loader runs, which no program can guard.) The
+    // signal goes out as soon as the tool catches SIGINT, then later on.
+    void stopRequestAtTheStartEndsNormally()
+    {
+        const auto catchesSigint = [](qint64 pid) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+            if (!status.open(QIODevice::ReadOnly))
+                return true; // already gone
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("SigCgt:"))
+                    return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+            }
+            return false;
+        };
+        for (const int delayMs : {0, 0, 1, 3, 10, 30}) {
+            QProcess process;
+            process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+            process.start(QStringLiteral(TAMERS2CTL_PATH), {"--sim", "info"});
+            QVERIFY(process.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            while (!catchesSigint(process.processId()) && waited.elapsed() < 20000)
+                QThread::usleep(50);
+            QThread::msleep(ulong(delayMs));
+            ::kill(pid_t(process.processId()), SIGINT);
+            QVERIFY(process.waitForFinished(20000));
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(QString::number(delayMs)));
+            QVERIFY2(process.exitCode() == 0 || process.exitCode() == 1,
+                     qPrintable(QStringLiteral("%1 ms: exit %2").arg(delayMs).arg(process.exitCode())));
+        }
     }
 
     // Ctrl-C while the version is asked for stops clock and clock --set

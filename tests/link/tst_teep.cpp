@@ -6,6 +6,7 @@
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
 #include "link/TEEP.h"
+#include "model/ImageFiles.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -702,7 +703,7 @@ private slots:
         TEEP teep;
         teep.Memory = filledImage(0x42);
         QCOMPARE(teep.LoadFromFile(path), loaded);
-        QCOMPARE(teep.LastError().isEmpty(), loaded);
+        QCOMPARE(teep.LastFileFailure().failed(), !loaded);
         if (!loaded) {
             QVERIFY(teep.Memory == filledImage(0x42));
             return;
@@ -713,40 +714,67 @@ private slots:
         }
     }
 
+    // A snapshot file holds the bytes that came in from address 0, by the
+    // last read or load, whatever the version text's marker at 2041 says;
+    // before either nothing is saved.
     void saveToFile_data()
     {
         QTest::addColumn<int>("marker");
-        QTest::addColumn<int>("size");
-        QTest::newRow("fresh component") << -1 << 2048;
-        QTest::newRow("full-image marker") << int('4') << 34816;
-        QTest::newRow("other marker") << int('3') << 2048;
+        QTest::addColumn<int>("loaded"); // bytes of a snapshot file loaded first; 0: none
+        QTest::addColumn<int>("read");   // bytes read from address 0 after it; 0: none
+        QTest::addColumn<int>("size");   // of the saved file; -1: nothing saved
+        QTest::newRow("nothing read") << int('4') << 0 << 0 << -1;
+        QTest::newRow("low bank read, marker 4") << int('4') << 0 << 2048 << 2048;
+        QTest::newRow("half loaded, marker 4") << int('4') << 16384 << 0 << 16384;
+        QTest::newRow("whole image loaded, marker 3") << int('3') << kImageSize << 0 << kImageSize;
+        QTest::newRow("low bank read after a whole load") << int('3') << kImageSize << 2048 << 2048;
     }
     void saveToFile()
     {
         QFETCH(int, marker);
+        QFETCH(int, loaded);
+        QFETCH(int, read);
+        QFETCH(int, size);
+        startSim();
+        MemoryImage image = patternImage();
+        image[kFullImageMarkerAddress] = quint8(marker);
+        m_sim->setMemory(image);
         QTemporaryDir dir;
-        const QString path = dir.filePath("image.bin");
-        TEEP teep;
-        if (marker >= 0) {
-            teep.Memory = patternImage();
-            teep.Memory[2041] = quint8(marker);
+        if (loaded > 0) {
+            QVERIFY(SaveSnapshotFile(image, dir.filePath("loaded.bin"), loaded));
+            QVERIFY(m_teep->LoadFromFile(dir.filePath("loaded.bin")));
         }
-        QVERIFY(teep.SaveToFile(path));
+        if (read > 0) {
+            m_teep->ReadMemory({0, quint16(read - 1)});
+            QVERIFY(m_log->waitForCompletion());
+            QCOMPARE(m_log->events.last(), QStringLiteral("complete ok"));
+        }
+        QCOMPARE(m_teep->SnapshotLength(), qMax(size, 0));
+        const QString path = dir.filePath("image.bin");
+        QCOMPARE(m_teep->SaveToFile(path), size >= 0);
+        if (size < 0) {
+            QCOMPARE(m_teep->LastFileFailure().kind, FileFailureKind::WriteError);
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
-        QTEST(int(saved.size()), "size");
-        QVERIFY(std::equal(saved.cbegin(), saved.cend(), teep.Memory.cbegin(),
-                           [](char s, quint8 m) { return quint8(s) == m; }));
+        QCOMPARE(int(saved.size()), size);
+        QVERIFY(
+            std::equal(saved.cbegin(), saved.cend(), image.cbegin(), [](char s, quint8 m) { return quint8(s) == m; }));
     }
 
     void failedSaveKeepsTheOldFile()
     {
         QTemporaryDir dir;
+        QVERIFY(SaveSnapshotFile(patternImage(), dir.filePath("whole.bin"), kImageSize));
         const QString path = dir.filePath("missing-folder/image.bin");
         TEEP teep;
+        QVERIFY(teep.LoadFromFile(dir.filePath("whole.bin")));
         QVERIFY(!teep.SaveToFile(path));
-        QVERIFY(teep.LastError().contains("missing-folder"));
+        QCOMPARE(teep.LastFileFailure().kind, FileFailureKind::NotFound);
+        QCOMPARE(teep.LastFileFailure().fileName, path);
     }
 };
 

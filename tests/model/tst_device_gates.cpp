@@ -60,7 +60,8 @@ private slots:
         QCOMPARE(PlanSnapshot(5).range.last, quint16(0x87FF));
         QCOMPARE(PlanSnapshot(7).action, GateAction::Nothing);
 
-        QCOMPARE(PlanWrite(0, Page::Print).action, GateAction::VersionMessage);
+        // A failed version query has been reported already: no second message.
+        QCOMPARE(PlanWrite(0, Page::Print).action, GateAction::Nothing);
         QCOMPARE(PlanWrite(2, Page::ExtInd).action, GateAction::VersionMessage);
         QCOMPARE(PlanWrite(3, Page::Print).tag, int(TagReceiptWrite));
         QCOMPARE(PlanWrite(255, Page::ExtInd).range, kIndicatorRange);

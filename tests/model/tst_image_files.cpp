@@ -13,6 +13,8 @@
 
 using namespace tamers2;
 
+Q_DECLARE_METATYPE(tamers2::FileFailureKind)
+
 namespace {
 
 // Bytes that differ from their neighbours and from any fill value used here.
@@ -77,11 +79,14 @@ private slots:
         auto image = filledImage(0xEE);
         const MemoryImage before = *image;
 
-        QString error;
-        QCOMPARE(LoadImagePart(*image, path("part"), first, count, &error), loaded);
+        FileFailure failure;
+        QCOMPARE(LoadImagePart(*image, path("part"), first, count, &failure), loaded);
         if (!loaded) {
             QVERIFY(*image == before);
-            QVERIFY(error.contains(path("part")));
+            QCOMPARE(failure.kind, FileFailureKind::TooShort);
+            QCOMPARE(failure.fileName, path("part"));
+            QCOMPARE(failure.length, qint64(fileSize));
+            QCOMPARE(failure.needed, qint64(count));
             return;
         }
         QCOMPARE(imageBytes(*image, first, count), content.left(count));
@@ -103,27 +108,37 @@ private slots:
         const QString name = path(QStringLiteral("100%2 %1.bin"));
         writeFile(name, pattern(10));
         auto image = filledImage(0);
-        QString error;
-        QVERIFY(snapshot ? !LoadSnapshotFile(*image, name, &error)
-                         : !LoadImagePart(*image, name, kReceiptFirst, kReceiptLength, &error));
-        QVERIFY2(error.startsWith(name + QStringLiteral(" holds 10 bytes")), qPrintable(error));
+        FileFailure failure;
+        QVERIFY(snapshot ? !LoadSnapshotFile(*image, name, &failure)
+                         : !LoadImagePart(*image, name, kReceiptFirst, kReceiptLength, &failure));
+        const QString sentence = FileFailureSentence(failure);
+        QVERIFY2(sentence.startsWith(name + QStringLiteral(" holds 10 bytes")), qPrintable(sentence));
+        const QString detail = FileFailureDetail(failure);
+        QVERIFY2(detail.contains(name) && detail.contains(QStringLiteral("всего 10 байт")), qPrintable(detail));
     }
 
     void unreadableFileLeavesImage_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("missing file") << QStringLiteral("missing.prn");
-        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::addColumn<FileFailureKind>("kind");
+        QTest::newRow("missing file") << QStringLiteral("missing.prn") << FileFailureKind::NotFound;
+        QTest::newRow("a folder") << QStringLiteral("folder") << FileFailureKind::NotRegularFile;
     }
     void unreadableFileLeavesImage()
     {
         QFETCH(QString, name);
+        QFETCH(FileFailureKind, kind);
         QVERIFY(m_folder->makeFolder("folder"));
         auto image = filledImage(0xEE);
         const MemoryImage before = *image;
-        QVERIFY(!LoadImagePart(*image, path(name), kReceiptFirst, kReceiptLength));
-        QVERIFY(!LoadSnapshotFile(*image, path(name)));
+        FileFailure part;
+        FileFailure snapshot;
+        QVERIFY(!LoadImagePart(*image, path(name), kReceiptFirst, kReceiptLength, &part));
+        QVERIFY(!LoadSnapshotFile(*image, path(name), &snapshot));
         QVERIFY(*image == before);
+        QCOMPARE(part.kind, kind);
+        QCOMPARE(snapshot.kind, kind);
+        QVERIFY(!part.writing);
     }
 
     void refusesRangesOutsideImage_data()
@@ -166,27 +181,35 @@ private slots:
         QCOMPARE(fileBytes(path("old.prn")), receipt);
     }
 
-    void snapshotSaveLengthFollowsMarker_data()
+    // A snapshot file holds exactly the bytes that were read, where the
+    // version text's marker agrees and where it does not; the archive is
+    // decoded only when the marker is set and the archive was read.
+    void snapshotSaveLengthIsWhatWasRead_data()
     {
         QTest::addColumn<int>("marker");
-        QTest::addColumn<int>("length");
-        QTest::newRow("digit 4") << 0x34 << kImageSize;
-        QTest::newRow("digit 3") << 0x33 << 2048;
-        QTest::newRow("zero") << 0x00 << 2048;
-        QTest::newRow("erased") << 0xFF << 2048;
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("archive");
+        QTest::newRow("code 4, digit 4") << 0x34 << kImageSize << true;
+        QTest::newRow("code 1, digit 3") << 0x33 << 2048 << false;
+        QTest::newRow("code 1, digit 4") << 0x34 << 2048 << false;
+        QTest::newRow("code 3, digit 4") << 0x34 << 16384 << false;
+        QTest::newRow("code 4, digit 3") << 0x33 << kImageSize << false;
+        QTest::newRow("code 2, zero") << 0x00 << 16384 << false;
     }
-    void snapshotSaveLengthFollowsMarker()
+    void snapshotSaveLengthIsWhatWasRead()
     {
         QFETCH(int, marker);
-        QFETCH(int, length);
+        QFETCH(int, held);
+        QFETCH(bool, archive);
         auto image = std::make_unique<MemoryImage>();
         const QByteArray content = pattern(kImageSize);
         std::copy(content.cbegin(), content.cend(), image->begin());
         (*image)[kFullImageMarkerAddress] = quint8(marker);
 
-        QCOMPARE(SnapshotFileLength(*image), length);
-        QVERIFY(SaveSnapshotFile(*image, path("snapshot.bin")));
-        QCOMPARE(fileBytes(path("snapshot.bin")), imageBytes(*image, 0, length));
+        QCOMPARE(SnapshotFileLength(held), held);
+        QCOMPARE(SnapshotHoldsArchive(*image, held), archive);
+        QVERIFY(SaveSnapshotFile(*image, path("snapshot.bin"), SnapshotFileLength(held)));
+        QCOMPARE(fileBytes(path("snapshot.bin")), imageBytes(*image, 0, held));
     }
 
     void loadsSnapshot_data()
@@ -230,9 +253,10 @@ private slots:
         QFETCH(QString, target);
         writeFile(path("plain-file"), "x");
         auto image = filledImage(0x11);
-        QString error;
-        QVERIFY(!SaveImagePart(*image, path(target), kReceiptFirst, kReceiptLength, &error));
-        QVERIFY(!error.isEmpty());
+        FileFailure failure;
+        QVERIFY(!SaveImagePart(*image, path(target), kReceiptFirst, kReceiptLength, &failure));
+        QCOMPARE(failure.kind, FileFailureKind::NotFound);
+        QVERIFY(failure.writing);
         QVERIFY(!QFile::exists(path(target)));
         QCOMPARE(fileBytes(path("plain-file")), QByteArray("x"));
     }
@@ -267,14 +291,16 @@ private slots:
         QFETCH(int, size);
         const QByteArray old = pattern(1000);
         writeFile(path("old.bin"), old);
-        QString error;
+        FileFailure failure;
         {
             // Smaller than every save, so each one fails at its first byte past it.
             FileSizeLimit limit(0);
             QVERIFY(limit.active());
-            QVERIFY(!SaveBytesToFile(pattern(size), path("old.bin"), &error));
+            QVERIFY(!SaveBytesToFile(pattern(size), path("old.bin"), &failure));
         }
-        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(failure.kind, FileFailureKind::DiskFull);
+        const QString sentence = FileFailureSentence(failure);
+        QVERIFY2(sentence.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(sentence));
         QCOMPARE(fileBytes(path("old.bin")), old);
         QCOMPARE(m_folder->entries(), QStringList{"old.bin"});
     }
@@ -286,13 +312,15 @@ private slots:
         if (!FileSizeLimit::supported())
             QSKIP("this system has no limit on file sizes");
         writeFile(path("old.bin"), "old");
-        QString error;
+        FileFailure failure;
         {
             FileSizeLimit limit(100);
             QVERIFY(limit.active());
-            QVERIFY(!SaveBytesToFile(pattern(kReceiptLength), path("old.bin"), &error));
+            QVERIFY(!SaveBytesToFile(pattern(kReceiptLength), path("old.bin"), &failure));
         }
-        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QCOMPARE(failure.kind, FileFailureKind::DiskFull);
+        const QString sentence = FileFailureSentence(failure);
+        QVERIFY2(sentence.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(sentence));
         QCOMPARE(fileBytes(path("old.bin")), QByteArray("old"));
         QCOMPARE(m_folder->entries(), QStringList{"old.bin"});
     }
@@ -309,10 +337,12 @@ private slots:
         const QByteArray old = pattern(1000);
         writeFile(disk.path("table.txt"), old);
         QVERIFY(disk.fill("filler"));
-        QString error;
-        QVERIFY(!SaveBytesToFile(pattern(size), disk.path("table.txt"), &error));
-        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
-        QVERIFY2(error.contains(disk.path("table.txt")), qPrintable(error));
+        FileFailure failure;
+        QVERIFY(!SaveBytesToFile(pattern(size), disk.path("table.txt"), &failure));
+        QCOMPARE(failure.kind, FileFailureKind::DiskFull);
+        QCOMPARE(failure.fileName, disk.path("table.txt"));
+        const QString sentence = FileFailureSentence(failure);
+        QVERIFY2(sentence.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(sentence));
         QCOMPARE(fileBytes(disk.path("table.txt")), old);
         QCOMPARE(disk.entries(), (QStringList{"filler", "table.txt"}));
     }
@@ -327,6 +357,23 @@ private slots:
         QVERIFY(disk.fill("filler"));
         auto image = filledImage(0x33);
         QVERIFY(!SaveImagePart(*image, disk.path("receipt.prn"), kReceiptFirst, kReceiptLength));
+        QCOMPARE(fileBytes(disk.path("receipt.prn")), QByteArray("old"));
+    }
+
+    // A read-only disk refuses a save as the system's permissions would (as
+    // root, a folder's mode would not): the old file stays.
+    void readOnlyDiskRefusesSave()
+    {
+        SmallFileSystem disk(16);
+        if (!disk.mounted())
+            QSKIP(qPrintable("cannot mount a small tmpfs here: " + disk.reason()));
+        writeFile(disk.path("receipt.prn"), "old");
+        QVERIFY2(disk.makeReadOnly(), qPrintable(disk.reason()));
+        auto image = filledImage(0x33);
+        FileFailure failure;
+        QVERIFY(!SaveImagePart(*image, disk.path("receipt.prn"), kReceiptFirst, kReceiptLength, &failure));
+        QCOMPARE(failure.kind, FileFailureKind::NoPermission);
+        QVERIFY(failure.writing);
         QCOMPARE(fileBytes(disk.path("receipt.prn")), QByteArray("old"));
     }
 
@@ -354,14 +401,15 @@ private slots:
         }
 #endif
         auto image = filledImage(0x44);
-        QString error;
-        QVERIFY(!LoadImagePart(*image, target, kReceiptFirst, kReceiptLength, &error));
-        QVERIFY2(error.contains("not a regular file"), qPrintable(error));
-        QVERIFY(!LoadSnapshotFile(*image, target, &error));
-        QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+        FileFailure failure;
+        QVERIFY(!LoadImagePart(*image, target, kReceiptFirst, kReceiptLength, &failure));
+        QCOMPARE(failure.kind, FileFailureKind::NotRegularFile);
+        QVERIFY(!LoadSnapshotFile(*image, target, &failure));
+        QCOMPARE(failure.kind, FileFailureKind::NotRegularFile);
         if (trySave) {
-            QVERIFY(!SaveImagePart(*image, target, kReceiptFirst, kReceiptLength, &error));
-            QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+            QVERIFY(!SaveImagePart(*image, target, kReceiptFirst, kReceiptLength, &failure));
+            QCOMPARE(failure.kind, FileFailureKind::NotRegularFile);
+            QVERIFY(failure.writing);
             QVERIFY(!QFileInfo(target).isFile());
         }
         QVERIFY(*image == *filledImage(0x44));

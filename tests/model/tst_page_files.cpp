@@ -14,6 +14,7 @@
 using namespace tamers2;
 
 Q_DECLARE_METATYPE(Page)
+Q_DECLARE_METATYPE(FileFailureKind)
 
 namespace {
 
@@ -49,7 +50,7 @@ private slots:
         QTest::addColumn<Page>("page");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("fault");
+        QTest::addColumn<FileFailureKind>("fault");
         QByteArray random(kReceiptLength, '\0');
         QRandomGenerator generator(12);
         for (char &byte : random)
@@ -62,35 +63,39 @@ private slots:
         QByteArray pastLastIndicator = EncodedSlice(Page::ExtInd);
         pastLastIndicator[6] = char(80 + 4 * IndicatorParams().size());
 
-        const int notReceipt = int(PageFileFault::NotReceipt);
-        const int notIndicators = int(PageFileFault::NotIndicators);
+        const FileFailureKind notReceipt = FileFailureKind::NotWrittenByProgram;
+        const FileFailureKind notIndicators = FileFailureKind::NotWrittenByProgram;
         QTest::newRow("random receipt") << Page::Print << "t.prn" << random << notReceipt;
         QTest::newRow("all FF receipt") << Page::Print << "t.prn" << QByteArray(kReceiptLength, '\xFF') << notReceipt;
         QTest::newRow("blank count 0") << Page::Print << "t.prn" << noCount << notReceipt;
-        QTest::newRow("short receipt") << Page::Print << "t.prn" << receipt.left(100) << int(PageFileFault::Unreadable);
+        QTest::newRow("short receipt") << Page::Print << "t.prn" << receipt.left(100) << FileFailureKind::TooShort;
         QTest::newRow("receipt named ind") << Page::ExtInd << "t.ind" << receipt << notIndicators;
         QTest::newRow("random indicators") << Page::ExtInd << "t.ind" << random.left(8) << notIndicators;
         QTest::newRow("all FF indicators") << Page::ExtInd << "t.ind" << QByteArray(8, '\xFF') << notIndicators;
         QTest::newRow("between entries") << Page::ExtInd << "t.ind" << strayIndicator << notIndicators;
         QTest::newRow("past the last entry") << Page::ExtInd << "t.ind" << pastLastIndicator << notIndicators;
         QTest::newRow("indicators named prn")
-            << Page::Print << "t.prn" << EncodedSlice(Page::ExtInd) << int(PageFileFault::Unreadable);
-        QTest::newRow("wrong suffix") << Page::Print << "t.bin" << receipt << int(PageFileFault::WrongSuffix);
+            << Page::Print << "t.prn" << EncodedSlice(Page::ExtInd) << FileFailureKind::TooShort;
+        QTest::newRow("wrong suffix") << Page::Print << "t.bin" << receipt << FileFailureKind::WrongSuffix;
     }
     void refusedFilesChangeNothing()
     {
         QFETCH(Page, page);
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QFETCH(int, fault);
+        QFETCH(FileFailureKind, fault);
         ScratchFolder folder;
         writeFile(folder.path(name), bytes);
         MemoryImage image = Marked();
-        const PageFileResult result = LoadPageFile(image, page, folder.path(name));
-        QCOMPARE(int(result.fault), fault);
+        const FileFailure result = LoadPageFile(image, page, folder.path(name));
+        QCOMPARE(result.kind, fault);
         QVERIFY(image == Marked());
-        QVERIFY2(result.error.contains(folder.path(name)), qPrintable(result.error));
-        QVERIFY(result.operatorText.startsWith(Text(TextId::FileReadError)));
+        QCOMPARE(result.fileName, folder.path(name));
+        if (fault == FileFailureKind::NotWrittenByProgram)
+            QCOMPARE(result.content, page == Page::Print ? FileContent::Receipt : FileContent::Indicators);
+        const QString sentence = FileFailureSentence(result);
+        QVERIFY2(sentence.contains(folder.path(name)), qPrintable(sentence));
+        QVERIFY(FileFailureMessage(result).startsWith(Text(TextId::FileReadError) + '\n'));
     }
 
     // Everything the encoder writes is taken back: every count, every entry
@@ -103,7 +108,7 @@ private slots:
             receipt[6] = char(count);
             writeFile(folder.path("t.prn"), receipt);
             MemoryImage image = Marked();
-            QVERIFY(LoadPageFile(image, Page::Print, folder.path("t.prn")));
+            QVERIFY(!LoadPageFile(image, Page::Print, folder.path("t.prn")).failed());
             QVERIFY(std::equal(receipt.cbegin(), receipt.cend(), image.begin() + kReceiptFirst));
         }
         QByteArray indicators;
@@ -111,7 +116,7 @@ private slots:
             indicators.append(char(word)).append('\0');
         writeFile(folder.path("t.IND"), indicators);
         MemoryImage image = Marked();
-        QVERIFY(LoadPageFile(image, Page::ExtInd, folder.path("t.IND")));
+        QVERIFY(!LoadPageFile(image, Page::ExtInd, folder.path("t.IND")).failed());
         QVERIFY(std::equal(indicators.cbegin(), indicators.cend(), image.begin() + kIndicatorSlotsFirst));
     }
 

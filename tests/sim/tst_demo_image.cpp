@@ -64,7 +64,7 @@ void TestDemoImage::holdsVersionTextAndIndicators()
     const QByteArray version(reinterpret_cast<const char *>(&image[kVersionTextFirst]), kVersionTextLength);
     QCOMPARE(version, QByteArray("M4.21"));
     QCOMPARE(image[kFullImageMarkerAddress], kFullImageMarker);
-    QCOMPARE(SnapshotFileLength(image), kImageSize);
+    QVERIFY(SnapshotHoldsArchive(image, kImageSize));
 
     // Fat, protein, solids-not-fat, density: slot values 84, 96, 88, 92.
     const QByteArray indicators(reinterpret_cast<const char *>(&image[kIndicatorSlotsFirst]), kIndicatorSlotsLength);
@@ -112,32 +112,32 @@ void TestDemoImage::holdsAPlausibleArchive()
     const MemoryImage image = MakeDemoImage();
     int at = kArchiveAddress;
     const int fieldCount = image[at++];
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&image[at]), fieldCount), QByteArray("BDTFFFFFF"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&image[at]), fieldCount), QByteArray("BFFFFFFDT"));
     at += fieldCount;
     const int slotCount = image[at++];
     const int last = image[at++];
     QCOMPARE(slotCount, 50);
     QVERIFY(last < slotCount);
-    constexpr int kRecordSize = 1 + 3 + 2 + 6 * 4;
+    constexpr int kRecordSize = 1 + 6 * 4 + 3 + 2;
     QVERIFY(at + slotCount * kRecordSize <= ArchiveRange(4)->last + 1);
 
     // The ring is full and has wrapped: read from the slot after the newest,
     // every slot is a dated measurement, in time order.
     const auto bcd = [](quint8 b) { return (b >> 4) * 10 + (b & 0x0F); };
     QDateTime previous;
-    const double low[6] = {8.0, 1026.0, 2.8, 0.0, 4.0, 4.0};
-    const double high[6] = {9.5, 1033.0, 3.8, 10.0, 20.0, 5.2};
+    const double low[6] = {10.0, 3.0, 8.0, 1026.0, 2.8, 0.0};
+    const double high[6] = {25.0, 4.5, 9.5, 1033.0, 3.8, 10.0};
     QVERIFY(last != slotCount - 1);
     for (int i = 1; i <= slotCount; ++i) {
         const int slot = (last + i) % slotCount;
         const quint8 *record = &image[std::size_t(at + slot * kRecordSize)];
         QVERIFY(record[0] >= 1);
-        const QDateTime when(QDate(2000 + bcd(record[3]), bcd(record[2]), bcd(record[1])),
-                             QTime(bcd(record[5]), bcd(record[4])));
+        const quint8 *date = record + 1 + 6 * 4;
+        const QDateTime when(QDate(2000 + bcd(date[2]), bcd(date[1]), bcd(date[0])), QTime(bcd(date[4]), bcd(date[3])));
         QVERIFY2(when.isValid() && (previous.isNull() || when > previous), qPrintable(QString::number(slot)));
         previous = when;
         for (int field = 0; field < 6; ++field) {
-            const quint8 *real = record + 6 + 4 * field;
+            const quint8 *real = record + 1 + 4 * field;
             const double value = DeviceFloatToReal(quint32(real[0]) | quint32(real[1]) << 8 | quint32(real[2]) << 16
                                                    | quint32(real[3]) << 24);
             QVERIFY2(value >= low[field] && value <= high[field],

@@ -47,6 +47,23 @@ public:
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;
 
     bool mounted() const { return m_mounted; }
+
+    // Mounts the file system again read-only, its files kept: every save
+    // into it then fails as on a read-only disk, for root too.
+    bool makeReadOnly()
+    {
+#ifdef _WIN32
+        m_reason = QStringLiteral("no tmpfs on this system");
+        return false;
+#else
+        if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs",
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+            == 0)
+            return true;
+        m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+#endif
+    }
     // Why it could not be mounted.
     QString reason() const { return m_reason; }
     QString path(const QString &name) const { return m_folder.filePath(name); }

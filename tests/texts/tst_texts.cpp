@@ -107,6 +107,39 @@ private slots:
         QCOMPARE(CopiesLine(copies), line);
     }
 
+    // One rule for every number shown with a noun, the teens and the large
+    // numbers included.
+    void countedNounsAgreeWithTheNumber_data()
+    {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QString>("bytes");
+        QTest::addColumn<QString>("instruments");
+        const struct
+        {
+            qint64 number;
+            const char *bytes, *instruments;
+        } cases[] = {{1, "1 байт", "1 прибор"},
+                     {2, "2 байта", "2 прибора"},
+                     {5, "5 байт", "5 приборов"},
+                     {11, "11 байт", "11 приборов"},
+                     {21, "21 байт", "21 прибор"},
+                     {22, "22 байта", "22 прибора"},
+                     {25, "25 байт", "25 приборов"},
+                     {111, "111 байт", "111 приборов"},
+                     {3013, "3013 байт", "3013 приборов"},
+                     {16384, "16384 байта", "16384 прибора"},
+                     {0, "0 байт", "0 приборов"},
+                     {34816, "34816 байт", "34816 приборов"}};
+        for (const auto &c : cases)
+            QTest::newRow(c.bytes) << c.number << QString::fromUtf8(c.bytes) << QString::fromUtf8(c.instruments);
+    }
+    void countedNounsAgreeWithTheNumber()
+    {
+        QFETCH(qint64, number);
+        QTEST(Counted(number, CountedNoun::Byte), "bytes");
+        QTEST(Counted(number, CountedNoun::Instrument), "instruments");
+    }
+
     void listsKeepTheirOrder()
     {
         QCOMPARE(IndicatorParams(),

@@ -27,6 +27,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace tamers2;
 
@@ -56,8 +63,14 @@ QStringList shownOnEveryPage(const FormFixture &f)
 }
 
 // A completed full snapshot of `image`, as the link reports it.
+// The window as after a completed snapshot of the whole image: TEEP holds
+// the image and knows that all of it was read (through a snapshot file, the
+// one way in from outside a transfer).
 void completeSnapshot(FormFixture &f, const MemoryImage &image)
 {
+    ScratchFolder folder;
+    QVERIFY(SaveSnapshotFile(image, folder.path("read.bin"), kImageSize));
+    QVERIFY(f.form->EEP1.LoadFromFile(folder.path("read.bin")));
     f.form->EEP1.Memory = image;
     f.form->EEP1.setTag(TagFullSnapshot);
     emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
@@ -373,13 +386,23 @@ private slots:
         QCOMPARE(f.dialogs.filtersAsked.last().defaultSuffix, QStringLiteral("bin"));
         QVERIFY(QDir(dir.path()).isEmpty());
 
+        // Before any snapshot there is nothing read to save: no file of zeros.
         const QString path = dir.filePath(QStringLiteral("snap.bin"));
+        f.dialogs.fileAnswers << path;
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick"));
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY(!QFile::exists(path));
+
+        // After a snapshot of the low bank, exactly its bytes.
+        ScratchFolder source;
+        QVERIFY(SaveSnapshotFile(MemoryImage{}, source.path("low.bin"), kLowBankSize));
+        QVERIFY(f.form->EEP1.LoadFromFile(source.path("low.bin")));
         f.dialogs.fileAnswers << path << dir.filePath(QStringLiteral("missing/snap.bin"));
         QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick"));
         QCOMPARE(fileBytes(path).size(), kLowBankSize);
         QVERIFY(QMetaObject::invokeMethod(f.form.get(), "btnSaveFullClick"));
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
+        QCOMPARE(f.dialogs.errors.size(), 2);
+        QVERIFY(f.dialogs.errors.last().startsWith(Text(TextId::FileWriteError)));
     }
 
     void clockDisplayAndTimer_data()
@@ -702,7 +725,7 @@ private slots:
             image[kFullImageMarkerAddress] = '2';
         ScratchFolder folder;
         const QString file = folder.path("customer.bin");
-        QVERIFY(SaveSnapshotFile(image, file));
+        QVERIFY(SaveSnapshotFile(image, file, kImageSize));
 
         FormFixture read;
         completeSnapshot(read, image);
@@ -778,6 +801,9 @@ private slots:
         QCOMPARE(table->item(0, 0)->text(), QStringLiteral("25"));
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("4"));
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("M4.21"));
+        // The scan ends with how many answered.
+        QCOMPARE(dialog.statusLabel()->text(),
+                 Text(TextId::ScanAnsweredOne).arg(QStringLiteral("1 прибор")) + ". " + Text(TextId::ScanChooseHint));
         emit table->cellDoubleClicked(0, 0);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.chosenNumber(), std::optional<quint16>(25));
@@ -821,7 +847,7 @@ private slots:
         QTableWidget *table = f.gridLastMeas();
         QHeaderView *header = table->horizontalHeader();
         QVERIFY(table->columnCount() > 6);
-        QCOMPARE(table->horizontalHeaderItem(2)->text(), Text(TextId::DateTitle));
+        QCOMPARE(table->horizontalHeaderItem(8)->text(), Text(TextId::DateTitle));
 
         // The item views cut a text that does not fit between their margins.
         const int cellMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
@@ -898,7 +924,8 @@ private slots:
         };
         QCOMPARE(copied,
                  shownRow(-1) + QLatin1Char('\n') + shownRow(1) + QLatin1Char('\n') + shownRow(3) + QLatin1Char('\n'));
-        QVERIFY(copied.startsWith(QStringLiteral("№ ст\t№ гр.\tДата\tВремя\t")));
+        QVERIFY(copied.startsWith(QStringLiteral("№ ст\t№ гр.\tТемпература\tЖир\t")));
+        QVERIFY(copied.contains(QStringLiteral("\tДата\tВремя\n")));
         QVERIFY(copied.contains(QStringLiteral("\n2\t")));
         QVERIFY(copied.contains(QStringLiteral("\n4\t")));
     }
@@ -987,6 +1014,57 @@ private slots:
         QCOMPARE(ports->currentText(), ports->itemText(0));
     }
 
+    // A damaged settings file never stops or stalls the start: each damaged
+    // value is ignored, the good ones still count, and the window keeps a
+    // size within the screens.
+    void damagedSettingsStartWithDefaults_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("geometry of a window of gigabytes") << "geometry";
+        QTest::newRow("list of 2^31 texts") << "variant list";
+        QTest::newRow("list of 2^31 texts in a group") << "variant in group";
+        QTest::newRow("a FIFO in the file's place") << "fifo";
+    }
+    void damagedSettingsStartWithDefaults()
+    {
+        QFETCH(QString, damage);
+        ScratchFolder folder;
+        const QString file = folder.path("tamers2.conf");
+        const QByteArray absurdList = "@Variant(\\0\\0\\0\\xb\\0\\x7f\\xff\\xff\\xff)";
+        if (damage == "geometry") {
+            QWidget huge;
+            huge.setGeometry(0, 0, 200000, 150000);
+            QSettings writer(file, QSettings::IniFormat);
+            writer.setValue("window/geometry", huge.saveGeometry());
+            writer.setValue("device", 21);
+        } else if (damage == "fifo") {
+#ifdef Q_OS_WIN
+            QSKIP("no FIFOs on this system");
+#else
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+#endif
+        } else {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(damage == "variant list" ? "[General]\nport=" + absurdList + "\ndevice=21\n"
+                                               : "[General]\ndevice=21\n[window]\ngeometry=" + absurdList + "\n");
+        }
+        const StoredSettings settings(file);
+        QCOMPARE(settings.port(), QString());
+        QCOMPARE(settings.deviceNumber(), damage == "fifo" ? std::nullopt : std::optional<quint16>(21));
+
+        FormFixture f;
+        const QSize before = f.form->size();
+        f.form->RestoreSettings(settings);
+        QRect screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens |= screen->availableGeometry();
+        QVERIFY2(f.form->width() <= qMax(screens.width(), before.width())
+                     && f.form->height() <= qMax(screens.height(), before.height()),
+                 qPrintable(QStringLiteral("%1x%2").arg(f.form->width()).arg(f.form->height())));
+        QVERIFY(!f.form->isMaximized() && !f.form->isFullScreen());
+    }
+
     void enterInTheNumberFieldReads()
     {
         FormFixture f;
@@ -1003,6 +1081,27 @@ private slots:
         QVERIFY(completed.wait(10000));
         QCOMPARE(f.control<QLineEdit>("versProg")->text(), QStringLiteral("M4.21"));
         QVERIFY(f.dialogs.errors.isEmpty());
+    }
+
+    // Before any read the measurement table shows no numbers of the view's
+    // own as titles; saving it writes the titles and says the table is empty.
+    void emptyMeasurementTableSavesAndSaysSo()
+    {
+        FormFixture f;
+        f.showPage("TabLastMeas");
+        auto *table = f.control<QTableWidget>("GridLastMeas");
+        for (int col = 0; col < table->columnCount(); ++col) {
+            const QTableWidgetItem *title = table->horizontalHeaderItem(col);
+            QVERIFY2(title, qPrintable(QString::number(col)));
+            QVERIFY2(!title->text().contains(QRegularExpression("^\\d+$")), qPrintable(title->text()));
+        }
+        ScratchFolder folder;
+        f.dialogs.fileAnswers << folder.path("empty.txt");
+        f.button("btnSave")->click();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QVERIFY(QFile::exists(folder.path("empty.txt")));
+        QCOMPARE(f.control<QLabel>("StatusText")->text(),
+                 Text(TextId::EmptyTableSaved).arg(QDir::toNativeSeparators(folder.path("empty.txt"))));
     }
 };
 

@@ -14,8 +14,11 @@
 #include "ui/ReceiptPreviewView.h"
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
+#include "ScratchFolder.h"
 #include "texts/Texts.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 
 using namespace tamers2;
@@ -234,13 +237,27 @@ private slots:
             QCOMPARE(chart->pointCounts(), QVector<int>{int(ChartSeries(expected, chart->firstColumn()).size())});
             QVERIFY(chart->pointCounts().first() > 0);
 #endif
-            f.setPrintCell(2, 1, Text(TextId::PrintSomo));
-            f.setPrintCell(2, 2, Text(TextId::PrintEndMark));
+            // Every parameter the demo receipt prints comes from the newest
+            // record, the measurement number from its row: nothing is an example.
+            const QList<TextId> printed{TextId::PrintMeasurement, TextId::PrintFat,  TextId::PrintProtein,
+                                        TextId::PrintDensity,     TextId::PrintSomo, TextId::PrintAddedWater,
+                                        TextId::PrintTemperature};
+            for (int i = 0; i < printed.size(); ++i)
+                f.setPrintCell(2, i + 1, Text(printed.at(i)));
+            f.setPrintCell(2, int(printed.size()) + 1, Text(TextId::PrintEndMark));
             const ReceiptPreview &preview =
                 f.form->findChild<ReceiptPreviewView *>(QStringLiteral("PrintPreview"))->preview();
-            const int somo = int(PrintParams().indexOf(Text(TextId::PrintSomo)));
-            QCOMPARE(preview.lines.mid(1, 1), QStringList{ReceiptValuesFromArchive(expected).texts.at(somo)});
+            const ReceiptValues values = ReceiptValuesFromArchive(expected);
+            QStringList lines;
+            for (const TextId id : printed) {
+                const int index = int(PrintParams().indexOf(Text(id)));
+                QVERIFY2(!values.example.at(index), qPrintable(Text(id)));
+                lines << values.texts.at(index);
+            }
+            QCOMPARE(lines.first(), expected.cell(0, lastRow));
+            QCOMPARE(preview.lines.mid(1, printed.size()), lines);
             QVERIFY(!preview.showsExample);
+            QVERIFY(f.control<QLabel>("lblPreviewExample")->isHidden());
             break;
         }
         }
@@ -344,6 +361,9 @@ private slots:
         QTest::newRow("1: low bank") << 1 << '1' << 0x7FF << false;
         QTest::newRow("3: half, clock read") << 3 << '3' << 0x3FFF << false;
         QTest::newRow("4: whole memory and archive") << 4 << '4' << 0x87FF << true;
+        // The version text and the version code disagree: what was read holds.
+        QTest::newRow("1 with text M4: low bank, no archive") << 1 << '4' << 0x7FF << false;
+        QTest::newRow("4 with text M3: whole memory") << 4 << '3' << 0x87FF << false;
     }
     void fullSnapshot()
     {
@@ -375,6 +395,15 @@ private slots:
             QVERIFY(f.gridLastMeas()->rowCount() > tableRowsBefore);
         else
             QCOMPARE(f.gridLastMeas()->rowCount(), tableRowsBefore);
+
+        // The file holds exactly the bytes read, none before and none after.
+        ScratchFolder folder;
+        f.dialogs.fileAnswers << folder.path("s.bin");
+        f.button("btnSaveFull")->click();
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QFile saved(folder.path("s.bin"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray(reinterpret_cast<const char *>(image.data()), last + 1));
     }
 
     void snapshotIsRefusedOnVersion7()
@@ -541,12 +570,13 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("errors");
         const QString noAnswer = Text(TextId::DeviceNoAnswer);
-        const QString refused = Text(TextId::VersionNotSupported);
         QTest::newRow("silent instrument, read") << true << "btnRead" << QStringList{noAnswer};
+        // A failed version query is told once: no version message after it.
+        QTest::newRow("silent instrument, write") << true << "btnWrite" << QStringList{noAnswer};
         QTest::newRow("other instrument number, read") << false << "btnRead" << QStringList{noAnswer};
         QTest::newRow("other instrument number, snapshot") << false << "btnReadFull" << QStringList{noAnswer};
         QTest::newRow("other instrument number, set time") << false << "btnSetTime" << QStringList{noAnswer};
-        QTest::newRow("other instrument number, write") << false << "btnWrite" << QStringList{noAnswer, refused};
+        QTest::newRow("other instrument number, write") << false << "btnWrite" << QStringList{noAnswer};
     }
     void failedQueriesAlwaysSaySomething()
     {
@@ -562,6 +592,15 @@ private slots:
         f.button(qPrintable(button))->click();
         QVERIFY(!f.form->EEP1.Busy());
         QCOMPARE(f.firstLines(), errors);
+    }
+
+    void noPortChosenSaysWhereToChoose()
+    {
+        FormFixture f;
+        f.control<QComboBox>("ComboBox1")->clear();
+        f.button("btnRead")->click();
+        QCOMPARE(f.dialogs.errors, QStringList{Text(TextId::NoPortChosen)});
+        QVERIFY(!f.form->EEP1.Busy());
     }
 
     void portThatCannotOpenSaysWhy()

@@ -8,6 +8,7 @@
 #include "model/MemoryMap.h"
 #include "ui/ReceiptRowShade.h"
 #include "ScratchFolder.h"
+#include "SmallFileSystem.h"
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
@@ -69,6 +70,14 @@ struct SimFixture : FormFixture
     }
 };
 
+// True when the text holds a letter of the Latin alphabet: a box that does
+// is showing system text the operator may not read.
+bool HasLatinLetters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+}
+
 sim::SimFaults Slow()
 {
     sim::SimFaults faults;
@@ -85,19 +94,78 @@ class TstFormSafety : public QObject
 private slots:
     // ---- files -------------------------------------------------------------
 
+    // Every file failure explains itself in Russian, naming the file, with
+    // no system text: faults made as a user meets them.
+    void fileFailuresSpeakRussian()
+    {
+        SimFixture f;
+        ScratchFolder folder;
+        const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+        const auto lastBox = [&f] { return f.dialogs.errors.isEmpty() ? QString() : f.dialogs.errors.last(); };
+        const auto russianOnly = [&](const QString &box, const QString &path) {
+            QVERIFY2(!HasLatinLetters(QString(box).remove(shown(path))), qPrintable(box));
+            QVERIFY2(!HasLatinLetters(f.status().remove(shown(path))), qPrintable(f.status()));
+        };
+
+        // A snapshot file of 100 bytes.
+        writeFile(folder.path("short.bin"), QByteArray(100, '\1'));
+        f.dialogs.fileAnswers << folder.path("short.bin");
+        f.button("btnOpenSnapshot")->click();
+        QCOMPARE(lastBox(),
+                 Text(TextId::FileReadError) + '\n'
+                     + Text(TextId::FileTooShortDetail).arg(shown(folder.path("short.bin")), "100 байт", "2048 байт"));
+        russianOnly(lastBox(), folder.path("short.bin"));
+
+        // A file that is not there.
+        f.showPage("TabExtInd");
+        f.dialogs.fileAnswers << folder.path("gone.ind");
+        f.button("btnOpen")->click();
+        QCOMPARE(lastBox(), Text(TextId::FileReadError) + '\n'
+                                + Text(TextId::FileNotFoundDetail).arg(shown(folder.path("gone.ind"))));
+        russianOnly(lastBox(), folder.path("gone.ind"));
+
+        // A folder where the file should be.
+        QVERIFY(QDir(folder.path({})).mkdir("folder.ind"));
+        f.dialogs.fileAnswers << folder.path("folder.ind");
+        f.button("btnOpen")->click();
+        QCOMPARE(lastBox(), Text(TextId::FileReadError) + '\n'
+                                + Text(TextId::NotRegularFileDetail).arg(shown(folder.path("folder.ind"))));
+
+        // A save into a read-only disk and into a full one.
+        SmallFileSystem disk(16);
+        if (!disk.mounted())
+            QSKIP(qPrintable("cannot mount a small tmpfs here: " + disk.reason()));
+        QVERIFY(disk.fill("filler"));
+        f.dialogs.fileAnswers << disk.path("t.ind");
+        f.button("btnSave")->click();
+        QCOMPARE(lastBox(),
+                 Text(TextId::FileWriteError) + '\n' + Text(TextId::DiskFullDetail).arg(shown(disk.path("t.ind"))));
+        russianOnly(lastBox(), disk.path("t.ind"));
+        QVERIFY(disk.makeReadOnly());
+        f.dialogs.fileAnswers << disk.path("t.ind");
+        f.button("btnSave")->click();
+        QCOMPARE(lastBox(), Text(TextId::FileWriteError) + '\n'
+                                + Text(TextId::NoWritePermissionDetail).arg(shown(disk.path("t.ind"))));
+        russianOnly(lastBox(), disk.path("t.ind"));
+        QCOMPARE(disk.entries(), QStringList{"filler"});
+    }
+
     void refusedFileChangesNothingOnThePage_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("detail"); // a line the box must hold
+        QTest::addColumn<QString>("detail"); // a line the box must hold, %1 the file's path
         const QByteArray random = QByteArray::fromHex("3d9a11c4").repeated(260).left(kReceiptLength);
         const MemoryImage demo = sim::MakeDemoImage();
         const QByteArray demoReceipt(reinterpret_cast<const char *>(demo.data()) + kReceiptFirst, kReceiptLength);
-        QTest::newRow("receipt: wrong suffix") << "TabPrint"
-                                               << "t.txt" << demoReceipt << "";
-        QTest::newRow("receipt: too short") << "TabPrint"
-                                            << "t.prn" << QByteArray(10, '\1') << "";
+        QTest::newRow("receipt: wrong suffix")
+            << "TabPrint"
+            << "t.txt" << demoReceipt << Text(TextId::WrongFileSuffix).arg(QStringLiteral("%1"), "prn");
+        QTest::newRow("receipt: too short")
+            << "TabPrint"
+            << "t.prn" << QByteArray(5, '\1')
+            << Text(TextId::FileTooShortDetail).arg(QStringLiteral("%1"), "5 байт", "1038 байт");
         QTest::newRow("receipt: random bytes") << "TabPrint"
                                                << "t.prn" << random << Text(TextId::NotReceiptFile);
         QTest::newRow("receipt: all FF") << "TabPrint"
@@ -128,9 +196,11 @@ private slots:
         f.dialogs.fileAnswers << folder.path(name);
         f.button("btnOpen")->click();
         QCOMPARE(f.dialogs.errors.size(), 1);
-        QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileReadError)));
-        if (!detail.isEmpty())
-            QVERIFY2(f.dialogs.errors.first().contains(detail), qPrintable(f.dialogs.errors.first()));
+        const QString box = f.dialogs.errors.first();
+        QVERIFY(box.startsWith(Text(TextId::FileReadError)));
+        const QString shownName = QDir::toNativeSeparators(folder.path(name));
+        QVERIFY2(box.contains(detail.arg(shownName)), qPrintable(box));
+        QVERIFY2(!HasLatinLetters(QString(box).remove(shownName).remove(QStringLiteral(".prn"))), qPrintable(box));
         QCOMPARE(f.receiptColumn(1), texts);
         QCOMPARE(f.receiptColumn(2), params);
         QCOMPARE(f.indicatorTexts(), indicators);
@@ -339,7 +409,8 @@ private slots:
         ScratchFolder folder;
         f.dialogs.fileAnswers << folder.path("t.prn");
         f.button("btnSave")->click();
-        QCOMPARE(f.dialogs.questions, QStringList(2, Text(TextId::NoEndMarkWarning)));
+        QCOMPARE(f.dialogs.questions,
+                 QStringList({Text(TextId::NoEndMarkWarning), Text(TextId::NoEndMarkSaveWarning)}));
         QCOMPARE(folder.entries(), QStringList());
     }
 

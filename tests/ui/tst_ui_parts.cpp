@@ -71,6 +71,13 @@ private slots:
         QCoreApplication::sendEvent(&edit, &out);
         QCOMPARE(edit.text(), QString());
         QVERIFY(!edit.hasValue());
+
+        // Escape in a field that was empty leaves it empty, not 0.
+        QCoreApplication::sendEvent(&edit, &in);
+        QTest::keyClicks(&edit, "5");
+        QTest::keyClick(&edit, Qt::Key_Escape);
+        QCOMPARE(edit.text(), QString());
+        QVERIFY(!edit.hasValue());
     }
 
     // What the field cannot hold is refused visibly: each refusal is
@@ -254,9 +261,9 @@ private slots:
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
     }
 
-    // A long device path is cut in the middle, where paths differ least, and
-    // only when the box is too narrow; the tooltip gives it whole, with the
-    // description, and the dropped-down list is wide enough for it.
+    // A long device path loses its folders first and its device name last,
+    // and only when the box is too narrow; the tooltip gives it whole, with
+    // the description, and the dropped-down list is wide enough for it.
     void portSelectorShowsTheWholeName()
     {
         const QString path = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
@@ -265,7 +272,7 @@ private slots:
         box.addExtraPort(path, QStringLiteral("Адаптер USB"));
         box.resize(120, box.sizeHint().height());
         const QString shown = box.shownText();
-        QVERIFY2(shown.startsWith(QStringLiteral("/dev/")) && shown.endsWith(QStringLiteral("port0"))
+        QVERIFY2(shown.startsWith(QStringLiteral("usb-")) && shown.endsWith(QStringLiteral("port0"))
                      && shown.contains(QChar(0x2026)),
                  qPrintable(shown));
         QCOMPARE(box.toolTip(), path + QStringLiteral("\nАдаптер USB"));
@@ -273,6 +280,23 @@ private slots:
         box.resize(box.fontMetrics().horizontalAdvance(path) + 80, box.height());
         QCOMPARE(box.shownText(), path);
 
+        // A pseudo-terminal in a box a little too narrow: the folder goes, the
+        // device's name stays whole.
+        box.addExtraPort(QStringLiteral("/dev/pts/12"));
+        QStringList seen;
+        for (int width = 20; width < 400; ++width) {
+            box.resize(width, box.height());
+            if (!seen.contains(box.shownText()))
+                seen << box.shownText();
+        }
+        QVERIFY2(seen.contains(QStringLiteral("…/pts/12")) && seen.contains(QStringLiteral("/dev/pts/12")),
+                 qPrintable(seen.join(' ')));
+        for (const QString &shown : seen)
+            QVERIFY2(shown == QStringLiteral("/dev/pts/12")
+                         || (shown.startsWith(QStringLiteral("…/")) && shown.endsWith("/12")) || !shown.contains('/'),
+                     qPrintable(shown));
+
+        box.resize(box.fontMetrics().horizontalAdvance(path) + 80, box.height());
         box.setCurrentIndex(box.findText(QStringLiteral("ttyTAMERS9")));
         QCOMPARE(box.shownText(), QStringLiteral("ttyTAMERS9"));
         QCOMPARE(box.toolTip(), QStringLiteral("ttyTAMERS9")); // no system has it: nothing known beyond its name

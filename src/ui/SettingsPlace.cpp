@@ -1,0 +1,20 @@
+#include "ui/SettingsPlace.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+namespace tamers2 {
+
+QString SettingsFilePath()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    // Where QSettings' native format keeps them on this system.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+           + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+           + QStringLiteral(".conf");
+#endif
+}
+
+} // namespace tamers2
