@@ -33,7 +33,7 @@ Outcome runDeviceCommand(const Invocation &call, DeviceSession &session)
     case Command::Read:
         return ReadPage(session, call.page, call.files.at(0));
     case Command::Write:
-        return WritePage(session, call.page, call.files.at(0));
+        return WritePage(session, call.page, call.files.at(0), call.verify);
     case Command::Ports:
     case Command::Decode:
     case Command::ExportArchive:
