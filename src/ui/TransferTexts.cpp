@@ -48,20 +48,30 @@ QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace
     return Lines({Text(firstLine), FailureDetail(failure, place), hint});
 }
 
-QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &leftBehind)
+QString TransferExtent(int moved, int total, int stopAddress)
+{
+    if (stopAddress < 0)
+        return {};
+    return Text(TextId::BytesMovedDetail)
+        .arg(QString::number(moved), QString::number(total), QString::number(stopAddress));
+}
+
+QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &extent,
+                               const QString &leftBehind)
 {
     const TextId first = failure == LinkFailure::Stopped ? TextId::StoppedByOperator : TextId::ActionNotCompleted;
     QString where;
     if (failure == LinkFailure::Stopped || FailureDetail(failure, place).isEmpty())
         where = Text(TextId::DeviceAndPort).arg(QString::number(place.device), place.port);
-    return Lines({Text(first), FailureDetail(failure, place), where, leftBehind});
+    return Lines({Text(first), FailureDetail(failure, place), where, extent, leftBehind});
 }
 
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs)
+QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, bool verified)
 {
     const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
     return Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
-           + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds);
+           + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds)
+           + (verified ? QStringLiteral("; ") + Text(TextId::WrittenAndVerified) : QString());
 }
 
 } // namespace tamers2
