@@ -174,7 +174,8 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
                                      reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     QString operatorText =
         Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
-    if (leftBehind && m_eep.LastWriteReachedDevice()) {
+    // A mismatch found by the read-back left the whole range written, one byte astray.
+    if (leftBehind && m_eep.LastWriteReachedDevice() && !mismatch) {
         english += QStringLiteral("; ") + leftBehind->english;
         operatorText += QStringLiteral(". ") + Text(leftBehind->text);
     }

@@ -587,6 +587,7 @@ private slots:
         QVERIFY2(run.errText().contains("verification failed") || run.errText().contains("verifying"),
                  run.err.constData());
         QVERIFY2(run.errText().contains("at address 300"), run.err.constData());
+        QVERIFY2(!run.errText().contains("partly"), run.err.constData()); // every byte went out
         QVERIFY(run.out.isEmpty());
 
         const ToolRun unchecked =
