@@ -180,6 +180,14 @@ TForm1::~TForm1()
     // must not reach controls that are gone by then.
     Timer1.stop();
     disconnect(&EEP1, nullptr, this, nullptr);
+    // An edit still open in the grid is committed while the widgets are
+    // destroyed: no longer an edit of this window.
+    disconnect(ui->GridPrint, nullptr, this, nullptr);
+    for (QObject *control : {static_cast<QObject *>(ui->SpinEdit1), static_cast<QObject *>(ui->SpinEdit2),
+                             static_cast<QObject *>(ui->SpinEdit3), static_cast<QObject *>(ui->cmbExtInd1),
+                             static_cast<QObject *>(ui->cmbExtInd2), static_cast<QObject *>(ui->cmbExtInd3),
+                             static_cast<QObject *>(ui->cmbExtInd4)})
+        disconnect(control, nullptr, this, nullptr);
     // The shade reads m_printGrid, which is gone before the grid's last edit
     // is committed while the widgets are destroyed.
     delete m_rowShade;

@@ -471,7 +471,7 @@ private slots:
         // Once ended, the read button starts its own command again.
         f.dialogs.errors.clear();
         QSignalSpy starts(&f.form->EEP1, &TEEP::OnStartReadWrite);
-        f.showPage("TabExtInd");
+        f.showPage("TabLastMeas"); // long enough to be stopped
         f.button("btnRead")->click();
         QCOMPARE(starts.size(), 1);
         QCOMPARE(starts.first().at(1).toBool(), true);
