@@ -52,6 +52,7 @@ struct Invocation
     quint16 scanTo = 255;                  // scan --to
     bool allPorts = false;                 // scan --all-ports: every port of the system in turn
     HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
+    bool verify = true;                    // write: read the range back and compare (--no-verify: not)
 };
 
 struct ParsedCommandLine

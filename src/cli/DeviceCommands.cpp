@@ -5,11 +5,14 @@
 #include "cli/DeviceSession.h"
 
 #include "model/Archive.h"
+#include "model/ByteMismatch.h"
 #include "model/DeviceGates.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/PageFiles.h"
 #include "model/Pages.h"
+
+#include "texts/Quoting.h"
 
 #include <algorithm>
 
@@ -186,11 +189,12 @@ Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file)
     return failure.failed() ? FileFailed(failure) : Outcome::success();
 }
 
-Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
+Outcome WritePage(DeviceSession &session, PageKind page, const QString &file, bool verify)
 {
     // The file first: a file that cannot be opened costs no line time.
     if (Outcome loaded = LoadPageFile(session.memory(), page, file); !loaded.ok())
         return loaded;
+    const MemoryImage fromFile = session.memory();
 
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
@@ -207,6 +211,19 @@ Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
         if (!encoded)
             return EncoderRefused(encoded, QStringLiteral("indicator %1").arg(encoded.row + 1), code);
     }
+    // The file is written as it stands or not at all: what the window would
+    // make of it must be the file's own bytes.
+    if (const auto differs = FirstMismatch(plan.range, fromFile, session.memory()))
+        return Outcome::failed(WithOperatorText(
+            QStringLiteral("%1 would not be written as it stands (byte %2 would be 0x%3, the file holds 0x%4); "
+                           "nothing written")
+                .arg(QuoteInput(file))
+                .arg(differs->address)
+                .arg(differs->found, 2, 16, QLatin1Char('0'))
+                .arg(differs->expected, 2, 16, QLatin1Char('0')),
+            Text(TextId::WriteDiffersFromFile).arg(differs->address)));
+
+    session.setVerifyWrites(verify);
     const bool written =
         page == PageKind::Receipt
             ? session.write(plan.range,
@@ -219,6 +236,11 @@ Outcome WritePage(DeviceSession &session, PageKind page, const QString &file)
                             TextId::PartlyWrittenIndicators);
     if (!written)
         return Outcome::failed(session.failure());
+    PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
+                  .arg(plan.range.length())
+                  .arg(session.deviceNumber())
+                  .arg(session.port(), session.lastWriteVerified() ? QStringLiteral(" and verified")
+                                                                   : QStringLiteral(", not verified")));
     return Outcome::success();
 }
 

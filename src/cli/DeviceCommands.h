@@ -33,7 +33,9 @@ Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file);
 Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file);
 
 // Loads a page file as the window's open command would, encodes it for the
-// instrument's version code and writes the page's range.
-Outcome WritePage(DeviceSession &session, PageKind page, const QString &file);
+// instrument's version code and writes the page's range; with `verify`, reads
+// it back and fails where the instrument holds another byte. Refuses, with
+// nothing sent, when the encoded bytes differ from the file's.
+Outcome WritePage(DeviceSession &session, PageKind page, const QString &file, bool verify);
 
 } // namespace tamers2::cli

@@ -40,7 +40,7 @@ Outcome runDeviceCommand(const Invocation &call, DeviceSession &session, const Q
     case Command::History:
         return SyncHistory(session, call.history, call.line.device, port);
     case Command::Write:
-        return WritePage(session, call.page, call.files.at(0));
+        return WritePage(session, call.page, call.files.at(0), call.verify);
     case Command::Ports:
     case Command::Decode:
     case Command::ExportArchive:

@@ -23,32 +23,36 @@ bool TransferTouchesPage(int tag, Page page)
     return false;
 }
 
-CommandStates CommandsFor(Page shown, bool busy, int tag)
+CommandStates CommandsFor(Page shown, bool busy, int tag, const HeldFacts &held)
 {
     CommandStates states;
     // The page rule: the general page has no files and writes nothing; the
     // measurements are only read and exported.
     states.open = shown == Page::Print || shown == Page::ExtInd;
     states.save = shown != Page::Main;
-    states.write = shown == Page::Print || shown == Page::ExtInd;
+    const bool pageHeld = (shown == Page::Print && held.receiptHeld) || (shown == Page::ExtInd && held.indicatorsHeld);
+    states.write = pageHeld;
     states.read = true;
     states.takeSnapshot = true;
-    states.saveSnapshot = true;
+    states.saveSnapshot = held.wholeSnapshot;
     states.setTime = true;
     states.portAndNumber = true;
+    states.scan = true;
+    states.openSnapshot = true;
     if (!busy)
         return states;
 
-    const bool filesFree = !TransferTouchesPage(tag, shown);
-    states.open = states.open && filesFree;
-    states.save = states.save && filesFree;
+    states.open = states.open && !TransferTouchesPage(tag, shown);
     states.read = ReadButtonStops(tag);
     // The button that stops the transfer stays live on every page.
     states.write = WriteButtonStops(tag);
     states.takeSnapshot = SnapshotButtonStops(tag);
-    states.saveSnapshot = tag != TagFullSnapshot;
+    // A snapshot being taken is not whole until it completes.
+    states.saveSnapshot = held.wholeSnapshot && tag != TagFullSnapshot;
     states.setTime = false;
     states.portAndNumber = false;
+    states.scan = false;
+    states.openSnapshot = false;
     return states;
 }
 

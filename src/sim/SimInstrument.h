@@ -25,6 +25,8 @@ struct SimFaults
                                     // extra byte, as line noise would add (-1: never)
     int dropReplyOfStep = -1;       // the reply to the K-th read/write request (counted from 1) is lost,
                                     // once; the step itself is done (-1: never)
+    int badCell = -1;               // the cell at this address does not keep what is written: it confirms the
+                                    // byte sent but holds it with its lowest bit flipped (-1: none)
 };
 
 struct SimOptions

@@ -88,6 +88,10 @@ int main(int argc, char *argv[])
         {QStringLiteral("drop-reply"),
          QStringLiteral("Fault: the reply to read or write request k (from 1) is lost, once; the step is done."),
          QStringLiteral("k")},
+        {QStringLiteral("bad-cell"),
+         QStringLiteral("Fault: the memory cell at address a confirms every byte written to it but keeps it with its "
+                        "lowest bit flipped."),
+         QStringLiteral("a")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -117,6 +121,8 @@ int main(int argc, char *argv[])
         faults.strayByteAfterStep = WholeNumber(parser, QStringLiteral("stray-byte-after"), 1, 1 << 30);
     if (parser.isSet(QStringLiteral("drop-reply")))
         faults.dropReplyOfStep = WholeNumber(parser, QStringLiteral("drop-reply"), 1, 1 << 30);
+    if (parser.isSet(QStringLiteral("bad-cell")))
+        faults.badCell = WholeNumber(parser, QStringLiteral("bad-cell"), 0, kImageSize - 1);
 
     if (parser.isSet(QStringLiteral("image")) && parser.isSet(QStringLiteral("demo")))
         Die(QStringLiteral("--image and --demo exclude each other"));

@@ -4,6 +4,7 @@
 
 #include "ui/AboutBox.h"
 #include "model/Archive.h"
+#include "model/ByteMismatch.h"
 #include "model/ImageFiles.h"
 #include "model/Indicators.h"
 #include "model/CommandStates.h"
@@ -25,6 +26,7 @@
 #include "ui/GaugeText.h"
 #include "ui/WidgetDialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <utility>
 
 namespace tamers2 {
 
@@ -148,6 +151,18 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     });
     connect(ui->cmbPrint, &QComboBox::activated, this, &TForm1::cmbPrintChange);
 
+    // Every change of an editable page's controls may be an edit.
+    connect(ui->GridPrint, &QTableWidget::itemChanged, this, &TForm1::PageEdited);
+    for (QSpinBox *spin : {ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3})
+        connect(spin, &QSpinBox::valueChanged, this, &TForm1::PageEdited);
+    for (QComboBox *combo : indicatorCombos)
+        connect(combo, &QComboBox::currentIndexChanged, this, &TForm1::PageEdited);
+    connect(ui->chkAskEveryWrite, &QCheckBox::toggled, this,
+            [this](bool ask) { m_writeConfirmation.setAskEveryWrite(ask); });
+    connect(ui->chkVerifyWrites, &QCheckBox::toggled, this, [this](bool verify) { EEP1.setVerifyWrites(verify); });
+    EEP1.setVerifyWrites(ui->chkVerifyWrites->isChecked());
+    m_writeConfirmation.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
+
     connect(&EEP1, &TEEP::OnStartReadWrite, this, &TForm1::EEP1StartReadWrite);
     connect(&EEP1, &TEEP::OnProgressReadWrite, this, &TForm1::EEP1ProgressReadWrite);
     connect(&EEP1, &TEEP::OnCompleteReadWrite, this, &TForm1::EEP1CompleteReadWrite);
@@ -167,6 +182,14 @@ TForm1::~TForm1()
     // must not reach controls that are gone by then.
     Timer1.stop();
     disconnect(&EEP1, nullptr, this, nullptr);
+    // An edit still open in the grid is committed while the widgets are
+    // destroyed: no longer an edit of this window.
+    disconnect(ui->GridPrint, nullptr, this, nullptr);
+    for (QObject *control : {static_cast<QObject *>(ui->SpinEdit1), static_cast<QObject *>(ui->SpinEdit2),
+                             static_cast<QObject *>(ui->SpinEdit3), static_cast<QObject *>(ui->cmbExtInd1),
+                             static_cast<QObject *>(ui->cmbExtInd2), static_cast<QObject *>(ui->cmbExtInd3),
+                             static_cast<QObject *>(ui->cmbExtInd4)})
+        disconnect(control, nullptr, this, nullptr);
     // The shade reads m_printGrid, which is gone before the grid's last edit
     // is committed while the widgets are destroyed.
     delete m_rowShade;
@@ -205,13 +228,17 @@ void TForm1::FormCreate()
     ui->Gauge1->hide();
     ui->Gauge1->setRange(0, kGaugeMaximum);
 
-    PageControl1Change();
     ApplyTexts();
+    // What a fresh window shows is nobody's: nothing to write, nothing to save.
+    m_receiptEdits.begin(ReceiptState());
+    m_indicatorEdits.begin(IndicatorState());
+    ShowTitle();
+    PageControl1Change();
 }
 
 void TForm1::ApplyTexts()
 {
-    setWindowTitle(Text(TextId::WindowCaption));
+    ShowTitle();
     SetReceiptGridTitles(*m_printGrid);
     m_picker->fill();
     SetArchiveGridTitle(*m_measGrid);
@@ -242,6 +269,9 @@ void TForm1::ApplyTexts()
     for (std::size_t i = 0; i < indicatorLabels.size(); ++i)
         indicatorLabels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
     ui->GroupBox2->setTitle(Text(TextId::GeneralInfoGroup));
+    ui->GroupWrite->setTitle(Text(TextId::WriteSettingsGroup));
+    ui->chkAskEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
+    ui->chkVerifyWrites->setText(Text(TextId::VerifyAfterWrite));
     for (const auto &list : m_indicatorLists)
         FillIndicatorList(*list);
     m_status->applyTexts();
@@ -286,16 +316,84 @@ void TForm1::PageControl1Change() { ApplyCommandStates(EEP1.Busy()); }
 
 void TForm1::ApplyCommandStates(bool busy)
 {
-    const CommandStates states = CommandsFor(CurrentPage(), busy, EEP1.Tag());
+    const CommandStates states = CommandsFor(CurrentPage(), busy, EEP1.Tag(), Held());
     ui->btnOpen->setEnabled(states.open);
     ui->btnSave->setEnabled(states.save);
     ui->btnRead->setEnabled(states.read);
     ui->btnWrite->setEnabled(states.write);
     ui->btnReadFull->setEnabled(states.takeSnapshot);
-    ui->btnSaveFull->setEnabled(states.saveSnapshot && m_snapshotTaken);
+    ui->btnSaveFull->setEnabled(states.saveSnapshot);
     ui->btnSetTime->setEnabled(states.setTime);
     ui->ComboBox1->setEnabled(states.portAndNumber);
-    ui->NumberEdit1->setReadOnly(!states.portAndNumber);
+    ui->NumberEdit1->setEnabled(states.portAndNumber);
+    ui->btnFindDevice->setEnabled(states.scan);
+    ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
+}
+
+HeldFacts TForm1::Held() const
+{
+    return {m_wholeSnapshot, m_receiptEdits.holdsSomething(), m_indicatorEdits.holdsSomething()};
+}
+
+// ---- edits of the pages ----------------------------------------------------------
+
+QStringList TForm1::ReceiptState() const
+{
+    return ReceiptPageState(*m_printGrid, {ui->SpinEdit1->value(), ui->SpinEdit2->value(), ui->SpinEdit3->value()});
+}
+
+QStringList TForm1::IndicatorState() const
+{
+    return IndicatorPageState(
+        {m_indicatorLists[0].get(), m_indicatorLists[1].get(), m_indicatorLists[2].get(), m_indicatorLists[3].get()});
+}
+
+PageEdits &TForm1::EditsOf(Page page) { return page == Page::ExtInd ? m_indicatorEdits : m_receiptEdits; }
+
+void TForm1::PageEdited()
+{
+    if (m_showing)
+        return;
+    m_receiptEdits.changed(ReceiptState());
+    m_indicatorEdits.changed(IndicatorState());
+    ShowTitle();
+    ApplyCommandStates(EEP1.Busy());
+}
+
+void TForm1::PageTaken(Page page, const QByteArray &fileBytes)
+{
+    if (page == Page::Print)
+        m_receiptEdits.taken(ReceiptState(), fileBytes);
+    else if (page == Page::ExtInd)
+        m_indicatorEdits.taken(IndicatorState(), fileBytes);
+    ShowTitle();
+    ApplyCommandStates(EEP1.Busy());
+}
+
+void TForm1::ShowTitle()
+{
+    // The usual mark of unsaved changes at the end of the title.
+    const bool changed = m_receiptEdits.dirty() || m_indicatorEdits.dirty();
+    setWindowTitle(SnapshotWindowTitle(m_snapshotFile) + (changed ? QStringLiteral("*") : QString()));
+}
+
+bool TForm1::KeepEdits(PageReplacement replacement)
+{
+    for (const Page page :
+         PagesLosingEdits(replacement, CurrentPage(), m_receiptEdits.dirty(), m_indicatorEdits.dirty())) {
+        const QString what = Text(page == Page::Print ? TextId::ReceiptChanged : TextId::IndicatorsChanged);
+        switch (m_dialogs->askSaveChanges(this, what + QLatin1Char('\n') + Text(TextId::SaveChangesQuestion))) {
+        case SaveChoice::Save:
+            if (!SavePageToFile(page))
+                return false;
+            break;
+        case SaveChoice::Discard:
+            break;
+        case SaveChoice::Cancel:
+            return false;
+        }
+    }
+    return true;
 }
 
 Page TForm1::CurrentPage() const
@@ -320,11 +418,15 @@ void TForm1::Report(const QString &text)
 
 void TForm1::ShowFileFailure(const FileFailure &failure) { Report(FileFailureMessage(failure)); }
 
-FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber()}; }
+FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber(), {}}; }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (EEP1.Busy() && WriteButtonStops(EEP1.Tag()) && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite))) {
+        event->ignore();
+        return;
+    }
+    if (!KeepEdits(PageReplacement::CloseWindow)) {
         event->ignore();
         return;
     }
@@ -341,15 +443,17 @@ bool TForm1::ConfirmReceiptWithoutEnd(TextId question)
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
 {
     m_readRunning = TheRead;
+    // What the last command said no longer holds once this one runs.
+    m_status->clear();
     QPalette palette = ui->Gauge1->palette();
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     if (EEP1.Tag() == TagFullSnapshot) {
-        ui->btnReadFull->setText(Text(TextId::Stop));
+        m_stopArming.start(ui->btnReadFull, Text(TextId::Stop));
     } else if (TheRead) {
-        ui->btnRead->setText(Text(TextId::Stop));
+        m_stopArming.start(ui->btnRead, Text(TextId::Stop));
     } else {
         palette.setColor(QPalette::Highlight, Qt::red);
-        ui->btnWrite->setText(Text(TextId::Stop));
+        m_stopArming.start(ui->btnWrite, Text(TextId::Stop));
     }
     ui->Gauge1->setPalette(palette);
     ui->Gauge1->setValue(0);
@@ -369,31 +473,67 @@ void TForm1::EEP1ProgressReadWrite(TEEP *)
 void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
     ui->Gauge1->hide();
+    m_stopArming.reset();
+    const int tag = EEP1.Tag();
     if (Error) {
-        const QString leftBehind = EEP1.LastWriteReachedDevice() ? PartlyWrittenText(EEP1.Tag()) : QString();
-        Report(TransferFailureMessage(EEP1.LastFailure(), Place(), leftBehind));
+        const LinkFailure failure = EEP1.LastFailure();
+        FailurePlace place = Place();
+        place.mismatch = EEP1.LastMismatch();
+        const bool mismatch = failure == LinkFailure::VerifyMismatch;
+        // A mismatch names its own address; every byte was sent.
+        const QString extent = mismatch ? QString()
+                                        : TransferExtent(EEP1.LastTransferMoved(), EEP1.LastTransferTotal(),
+                                                         EEP1.LastTransferStopAddress());
+        const QString leftBehind = EEP1.LastWriteReachedDevice() && !mismatch ? PartlyWrittenText(tag) : QString();
+        const QString message = TransferFailureMessage(failure, place, extent, leftBehind);
+        if (failure == LinkFailure::Stopped) {
+            // The operator's own stop is news, not a fault.
+            m_status->say(message);
+        } else if (mismatch) {
+            m_status->say(message);
+            const Page page = tag == TagIndicatorWrite ? Page::ExtInd : Page::Print;
+            // TEEP is busy until this handler returns: write again after it.
+            if (m_dialogs->askQuestion(this, message + QLatin1Char('\n') + Text(TextId::WriteAgainQuestion)))
+                QTimer::singleShot(0, this, [this, page] { WritePage(page); });
+        } else {
+            Report(message);
+        }
     } else {
         m_status->say(
-            TransferDoneMessage(EEP1.Tag(), Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries()));
+            TransferDoneMessage(tag, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries(),
+                                EEP1.LastWriteVerified()));
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
-        switch (EEP1.Tag()) {
+        // A page read replaces part of a snapshot with what is no snapshot.
+        if (m_readRunning && tag != TagFullSnapshot)
+            m_wholeSnapshot = false;
+        switch (tag) {
         case TagFullSnapshot:
             ShowFullSnapshot();
-            m_snapshotTaken = true;
             break;
         case TagVersionText:
             ShowVersionText();
             break;
         case TagReceiptRead:
             ShowPrintTemplate();
+            PageTaken(Page::Print);
             break;
         case TagIndicatorRead:
             ShowIndicatorSlots();
+            PageTaken(Page::ExtInd);
             break;
         case TagArchiveRead:
             ShowMeasurementTable();
+            break;
+        case TagReceiptWrite:
+            // The instrument holds the edits now: none is lost any more.
+            m_receiptEdits.kept(ReceiptState());
+            ShowTitle();
+            break;
+        case TagIndicatorWrite:
+            m_indicatorEdits.kept(IndicatorState());
+            ShowTitle();
             break;
         default:
             break;
@@ -425,23 +565,31 @@ void TForm1::ShowFullSnapshot()
     ShowVersionText();
     ShowPrintTemplate();
     ShowIndicatorSlots();
-    ui->btnSaveFull->setEnabled(true);
+    m_wholeSnapshot = true;
+    PageTaken(Page::Print);
+    PageTaken(Page::ExtInd);
     if (SnapshotHoldsArchive(EEP1.Memory, EEP1.SnapshotLength()))
         ShowMeasurementTable();
 }
 
-void TForm1::ShowSnapshotFile(const QString &fileName) { setWindowTitle(SnapshotWindowTitle(fileName)); }
+void TForm1::ShowSnapshotFile(const QString &fileName)
+{
+    m_snapshotFile = fileName;
+    ShowTitle();
+}
 
 void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
 
 void TForm1::ShowPrintTemplate()
 {
     m_picker->drop();
+    const bool wasShowing = std::exchange(m_showing, true);
     ReceiptCounts counts;
     m_receiptCodec.ShowPrintTemplate(EEP1.Memory, *m_printGrid, counts);
     ui->SpinEdit1->setValue(counts.blankLinesStart);
     ui->SpinEdit2->setValue(counts.blankLinesEnd);
     ui->SpinEdit3->setValue(counts.copies);
+    m_showing = wasShowing;
 }
 
 bool TForm1::StorePrintTemplate(quint8 versionCode)
@@ -470,8 +618,10 @@ void TForm1::MoveToGridCell(int col, int row)
 
 void TForm1::ShowIndicatorSlots()
 {
+    const bool wasShowing = std::exchange(m_showing, true);
     for (int slot = 0; slot < kIndicatorSlotCount; ++slot)
         ShowIndicatorSlot(EEP1.Memory, slot, *m_indicatorLists[std::size_t(slot)]);
+    m_showing = wasShowing;
 }
 
 bool TForm1::StoreIndicatorSlots(quint8 versionCode)
@@ -530,8 +680,15 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
 {
     if (!EEP1.Busy())
         return false;
-    if (buttonStops(EEP1.Tag()))
-        EEP1.StopTransfer();
+    // Within the double-click interval of the start a click is the start's
+    // own second click: it is swallowed.
+    if (!buttonStops(EEP1.Tag()) || !m_stopArming.armed())
+        return true;
+    // A write stopped now leaves a partly written page in the instrument.
+    const QString question = StopWriteQuestion(EEP1.Tag());
+    if (!question.isEmpty() && !m_dialogs->askQuestion(this, question))
+        return true;
+    EEP1.StopTransfer();
     return true;
 }
 
@@ -544,7 +701,7 @@ void TForm1::StartTransfer(TransferDirection direction, int tag, const AddressRa
 
 void TForm1::btnReadClick()
 {
-    if (StopIfBusy(ReadButtonStops) || !HandOver())
+    if (StopIfBusy(ReadButtonStops) || !KeepEdits(PageReplacement::ReadPage) || !HandOver())
         return;
     const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage());
     if (plan.clearClock) {
@@ -562,10 +719,15 @@ void TForm1::btnReadClick()
 
 void TForm1::btnWriteClick()
 {
-    if (StopIfBusy(WriteButtonStops) || !HandOver())
+    if (!StopIfBusy(WriteButtonStops))
+        WritePage(CurrentPage());
+}
+
+void TForm1::WritePage(Page page)
+{
+    if (EEP1.Busy() || !HandOver())
         return;
     const quint8 versionCode = QueryVersion();
-    const Page page = CurrentPage();
     const WritePlan plan = PlanWrite(versionCode, page);
     if (plan.action == GateAction::VersionMessage)
         ShowError(Text(TextId::VersionNotSupported));
@@ -573,13 +735,29 @@ void TForm1::btnWriteClick()
         return;
     if (page == Page::Print && !ConfirmReceiptWithoutEnd(TextId::NoEndMarkWarning))
         return;
-    if (StorePage(page, versionCode))
-        StartTransfer(TransferDirection::Write, plan.tag, plan.range);
+    if (m_writeConfirmation.mustAsk()) {
+        if (!m_dialogs->askQuestion(this, WriteQuestion(page, EEP1.DeviceNumber(), EEP1.Port())))
+            return;
+        m_writeConfirmation.confirmed();
+    }
+    const QByteArray fileBytes = EditsOf(page).unchangedFileBytes();
+    if (!StorePage(page, versionCode))
+        return;
+    // A file shown unchanged is written as it stands or not at all.
+    if (!fileBytes.isEmpty()) {
+        MemoryImage fromFile = EEP1.Memory;
+        std::copy(fileBytes.begin(), fileBytes.end(), fromFile.begin() + plan.range.first);
+        if (const auto differs = FirstMismatch(plan.range, fromFile, EEP1.Memory)) {
+            Report(Text(TextId::WriteDiffersFromFile).arg(differs->address));
+            return;
+        }
+    }
+    StartTransfer(TransferDirection::Write, plan.tag, plan.range);
 }
 
 void TForm1::btnReadFullClick()
 {
-    if (StopIfBusy(SnapshotButtonStops) || !HandOver())
+    if (StopIfBusy(SnapshotButtonStops) || !KeepEdits(PageReplacement::FullSnapshot) || !HandOver())
         return;
     EEP1.setTag(TagFullSnapshot);
     const ReadPlan plan = PlanSnapshot(QueryVersion());
@@ -644,6 +822,8 @@ void TForm1::btnOpenClick()
     const PageFile *file = PageFileOf(page);
     if (!file || !file->imageSlice)
         return; // the button is disabled there
+    if (!KeepEdits(PageReplacement::LoadPageFile))
+        return;
     const FileFilter filter = PageFilter(page, *file);
     const QString name = m_dialogs->openFileName(this, filter);
     if (name.isEmpty())
@@ -654,18 +834,22 @@ void TForm1::btnOpenClick()
         return;
     }
     ShowPage(page);
+    m_wholeSnapshot = false;
+    PageTaken(page,
+              QByteArray(reinterpret_cast<const char *>(EEP1.Memory.data()) + file->range.first, file->range.length()));
     m_status->say(Text(TextId::FileOpenedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
-void TForm1::btnSaveClick()
+void TForm1::btnSaveClick() { SavePageToFile(CurrentPage()); }
+
+bool TForm1::SavePageToFile(Page page)
 {
-    const Page page = CurrentPage();
     const PageFile *file = PageFileOf(page);
     if (!file)
-        return; // the button is disabled there
+        return false; // the button is disabled there
     const QString name = m_dialogs->saveFileName(this, PageFilter(page, *file), {});
     if (name.isEmpty())
-        return;
+        return false;
     FileFailure failure;
     bool saved = false;
     if (file->imageSlice) {
@@ -673,23 +857,29 @@ void TForm1::btnSaveClick()
         // instrument is refused, so no file holds a silently cut template.
         if ((page == Page::Print && !ConfirmReceiptWithoutEnd(TextId::NoEndMarkSaveWarning))
             || !StorePage(page, kVersionRefusingNothing))
-            return;
+            return false;
         saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &failure);
     } else {
         saved = SaveGridToText(*m_measGrid, name, &failure);
     }
     const bool onlyTitles = !file->imageSlice && GridHasNoRecords(*m_measGrid);
-    if (!saved)
+    if (!saved) {
         ShowFileFailure(failure);
-    else
-        m_status->say(
-            Text(onlyTitles ? TextId::EmptyTableSaved : TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
+        return false;
+    }
+    m_status->say(Text(onlyTitles ? TextId::EmptyTableSaved : TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
+    if (page == Page::Print || page == Page::ExtInd) {
+        EditsOf(page).kept(page == Page::Print ? ReceiptState() : IndicatorState());
+        ShowTitle();
+        ApplyCommandStates(EEP1.Busy());
+    }
+    return true;
 }
 
 void TForm1::btnOpenSnapshotClick()
 {
     // A read running would replace what the file shows as soon as it completes.
-    if (EEP1.Busy())
+    if (EEP1.Busy() || !KeepEdits(PageReplacement::OpenSnapshot))
         return;
     const FileFilter filter = BinaryFiles();
     const QString name = m_dialogs->openFileName(this, filter);
@@ -732,6 +922,8 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
     if (const auto page = settings.page(ui->PageControl1->count()))
         ui->PageControl1->setCurrentIndex(*page);
     RestoreWindowGeometry(*this, settings.windowGeometry());
+    ui->chkAskEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
+    ui->chkVerifyWrites->setChecked(settings.verifyWrites().value_or(true));
 }
 
 void TForm1::StoreSettings(StoredSettings &settings) const
@@ -741,6 +933,8 @@ void TForm1::StoreSettings(StoredSettings &settings) const
     settings.setDeviceNumber(quint16(ui->NumberEdit1->value()));
     settings.setPage(ui->PageControl1->currentIndex());
     settings.setWindowGeometry(saveGeometry());
+    settings.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
+    settings.setVerifyWrites(ui->chkVerifyWrites->isChecked());
 }
 
 void TForm1::btnSaveFullClick()

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "ui/ComboChoiceList.h"
+#include "model/CommandStates.h"
 #include "model/DeviceGates.h"
+#include "model/PageEdits.h"
+#include "model/WriteConfirmation.h"
 #include "link/LinkFailureText.h"
 #include "ui/OperatorDialogs.h"
 #include "model/Receipt.h"
 #include "link/TEEP.h"
+#include "ui/StopArming.h"
 #include "ui/TableStringGrid.h"
 #include "texts/Texts.h"
 
@@ -74,7 +78,7 @@ public:
 
 protected:
     // Closing while a write runs asks first: the instrument would keep a
-    // partly written page.
+    // partly written page; closing over unsaved edits asks to save them.
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -110,6 +114,25 @@ private slots:
 
 private:
     Page CurrentPage() const;
+    // The editable pages' edit state, from their controls.
+    QStringList ReceiptState() const;
+    QStringList IndicatorState() const;
+    PageEdits &EditsOf(Page page);
+    // After every change of an editable page's controls: the title's mark
+    // and the command states follow.
+    void PageEdited();
+    // The page now shows what came from the instrument, a snapshot or (with
+    // its bytes) a file.
+    void PageTaken(Page page, const QByteArray &fileBytes = {});
+    void ShowTitle();
+    HeldFacts Held() const;
+    // True to go on: the edits `replacement` would throw away were saved or
+    // let go by the operator; false when the operator cancelled or a save failed.
+    bool KeepEdits(PageReplacement replacement);
+    // Saves the page to a file the operator chooses; true when it was saved.
+    bool SavePageToFile(Page page);
+    // The write command on a page: the question, the encoding, the write.
+    void WritePage(Page page);
     // Enables the commands by the page shown and the transfer running.
     void ApplyCommandStates(bool busy);
     // False, with a box, when the instrument number field is empty.
@@ -153,8 +176,18 @@ private:
     StatusLine *m_status;
     ReceiptRowShade *m_rowShade;
     int m_transferBytes = 0;
-    bool m_snapshotTaken = false;
     bool m_readRunning = false;
+    // The image is a whole snapshot (read or opened) that no page read or
+    // page file has replaced part of since.
+    bool m_wholeSnapshot = false;
+    // Set while the window shows what it took, so the controls' change
+    // signals are not taken for the operator's edits.
+    bool m_showing = false;
+    QString m_snapshotFile;
+    PageEdits m_receiptEdits;
+    PageEdits m_indicatorEdits;
+    WriteConfirmation m_writeConfirmation;
+    StopArming m_stopArming;
 };
 
 } // namespace tamers2

@@ -48,22 +48,33 @@ QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace
     return Lines({Text(firstLine), FailureDetail(failure, place), hint});
 }
 
-QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &leftBehind)
+QString TransferExtent(int moved, int total, int stopAddress)
+{
+    if (stopAddress < 0)
+        return {};
+    return Text(TextId::BytesMovedDetail)
+        .arg(QString::number(moved), QString::number(total), QString::number(stopAddress));
+}
+
+QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &extent,
+                               const QString &leftBehind)
 {
     const TextId first = failure == LinkFailure::Stopped ? TextId::StoppedByOperator : TextId::ActionNotCompleted;
     QString where;
     if (failure == LinkFailure::Stopped || FailureDetail(failure, place).isEmpty())
         where = Text(TextId::DeviceAndPort).arg(QString::number(place.device), place.port);
-    return Lines({Text(first), FailureDetail(failure, place), where, leftBehind});
+    return Lines({Text(first), FailureDetail(failure, place), where, extent, leftBehind});
 }
 
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, int retries)
+QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, int retries, bool verified)
 {
     const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
     QString line = Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
                    + Text(TextId::BytesInTime).arg(Counted(bytes, CountedNoun::Byte), seconds);
     if (retries > 0)
         line += QStringLiteral(", ") + Text(TextId::RetriesCount).arg(Counted(retries, CountedNoun::Step));
+    if (verified)
+        line += QStringLiteral("; ") + Text(TextId::WrittenAndVerified);
     return line;
 }
 

@@ -2,6 +2,8 @@
 // written, and which commands stay live while a transfer runs.
 
 #include "model/CommandStates.h"
+#include "model/PageEdits.h"
+#include "model/WriteConfirmation.h"
 #include "model/PageFiles.h"
 #include "model/Pages.h"
 #include "texts/ParamLists.h"
@@ -129,38 +131,133 @@ private slots:
         QCOMPARE(ReceiptEndRow(page.grid), 4);
     }
 
-    // While a transfer runs only its stop button and the file commands of
-    // other pages stay live; the port and number are fixed.
-    void commandsWhileBusy_data()
+    // While a transfer runs only its stop button, page saves and the loads
+    // of other pages stay live; the port, number, scan and snapshot opening
+    // are fixed. Write needs a page that holds something; the snapshot save
+    // a whole snapshot.
+    void commandStates_data()
     {
         QTest::addColumn<Page>("shown");
-        QTest::addColumn<int>("tag");
-        QTest::addColumn<QString>("live"); // o s r w t f c p: open save read write take saveSnap clock port
-        QTest::newRow("idle receipt") << Page::Print << -1 << "osrwtfcp";
-        QTest::newRow("idle general") << Page::Main << -1 << "rtfcp";
-        QTest::newRow("idle measurements") << Page::LastMeas << -1 << "srtfcp";
-        QTest::newRow("receipt read on receipt") << Page::Print << int(TagReceiptRead) << "rf";
-        QTest::newRow("receipt read on indicators") << Page::ExtInd << int(TagReceiptRead) << "osrf";
-        QTest::newRow("receipt write on receipt") << Page::Print << int(TagReceiptWrite) << "wf";
-        QTest::newRow("indicator write on general") << Page::Main << int(TagIndicatorWrite) << "wf";
-        QTest::newRow("snapshot on indicators") << Page::ExtInd << int(TagFullSnapshot) << "t";
-        QTest::newRow("archive read on receipt") << Page::Print << int(TagArchiveRead) << "osrf";
+        QTest::addColumn<int>("tag");      // -1: idle
+        QTest::addColumn<QString>("held"); // R receipt, I indicators, S whole snapshot
+        // o s r w t f c p n b: open save read write take saveSnap clock port scan openSnapshot
+        QTest::addColumn<QString>("live");
+        QTest::newRow("idle receipt, nothing held") << Page::Print << -1 << ""
+                                                    << "osrtcpnb";
+        QTest::newRow("idle receipt held") << Page::Print << -1 << "R"
+                                           << "osrwtcpnb";
+        QTest::newRow("idle receipt, indicators held") << Page::Print << -1 << "I"
+                                                       << "osrtcpnb";
+        QTest::newRow("idle indicators held") << Page::ExtInd << -1 << "I"
+                                              << "osrwtcpnb";
+        QTest::newRow("idle general, snapshot") << Page::Main << -1 << "RIS"
+                                                << "rtfcpnb";
+        QTest::newRow("idle measurements") << Page::LastMeas << -1 << "RIS"
+                                           << "srtfcpnb";
+        QTest::newRow("receipt read on receipt") << Page::Print << int(TagReceiptRead) << "RS"
+                                                 << "srf";
+        QTest::newRow("receipt read on indicators") << Page::ExtInd << int(TagReceiptRead) << "RS"
+                                                    << "osrf";
+        QTest::newRow("receipt write on receipt") << Page::Print << int(TagReceiptWrite) << "R"
+                                                  << "sw";
+        QTest::newRow("indicator write on general") << Page::Main << int(TagIndicatorWrite) << "IS"
+                                                    << "wf";
+        QTest::newRow("snapshot on indicators") << Page::ExtInd << int(TagFullSnapshot) << "IS"
+                                                << "st";
+        QTest::newRow("archive read on receipt") << Page::Print << int(TagArchiveRead) << ""
+                                                 << "osr";
     }
-    void commandsWhileBusy()
+    void commandStates()
     {
         QFETCH(Page, shown);
         QFETCH(int, tag);
+        QFETCH(QString, held);
         QFETCH(QString, live);
-        const CommandStates s = CommandsFor(shown, tag >= 0, tag);
+        const HeldFacts facts{held.contains('S'), held.contains('R'), held.contains('I')};
+        const CommandStates s = CommandsFor(shown, tag >= 0, tag, facts);
         QString got;
-        const std::pair<bool, char> flags[] = {{s.open, 'o'},    {s.save, 's'},         {s.read, 'r'},
-                                               {s.write, 'w'},   {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'},
-                                               {s.setTime, 'c'}, {s.portAndNumber, 'p'}};
+        const std::pair<bool, char> flags[] = {
+            {s.open, 'o'},         {s.save, 's'},    {s.read, 'r'},          {s.write, 'w'}, {s.takeSnapshot, 't'},
+            {s.saveSnapshot, 'f'}, {s.setTime, 'c'}, {s.portAndNumber, 'p'}, {s.scan, 'n'},  {s.openSnapshot, 'b'}};
         for (const auto &[on, letter] : flags) {
             if (on)
                 got += QLatin1Char(letter);
         }
         QCOMPARE(got, live);
+    }
+
+    // A page knows when it differs from what it last took or kept, and holds
+    // something once anything was taken or edited.
+    void pageEdits()
+    {
+        PageEdits edits;
+        const QStringList fresh{"", "", "1"};
+        edits.begin(fresh);
+        QVERIFY(!edits.dirty() && !edits.holdsSomething());
+        edits.changed({"a", "", "1"});
+        QVERIFY(edits.dirty() && edits.holdsSomething());
+        edits.changed(fresh); // undone by hand
+        QVERIFY(!edits.dirty() && !edits.holdsSomething());
+
+        edits.taken({"b", "", "2"}, QByteArray("file"));
+        QVERIFY(!edits.dirty() && edits.holdsSomething());
+        QCOMPARE(edits.unchangedFileBytes(), QByteArray("file"));
+        edits.changed({"c", "", "2"});
+        QVERIFY(edits.dirty());
+        QCOMPARE(edits.unchangedFileBytes(), QByteArray());
+        edits.kept({"c", "", "2"});
+        QVERIFY(!edits.dirty() && edits.holdsSomething());
+        QCOMPARE(edits.unchangedFileBytes(), QByteArray()); // what shows is no longer the file's
+
+        // Edits of a fresh page, saved, are held.
+        edits.begin(fresh);
+        edits.changed({"d", "", "1"});
+        edits.kept({"d", "", "1"});
+        QVERIFY(!edits.dirty() && edits.holdsSomething());
+    }
+
+    void pagesLosingEdits_data()
+    {
+        QTest::addColumn<int>("replacement");
+        QTest::addColumn<Page>("shown");
+        QTest::addColumn<QString>("asked"); // R receipt, I indicators, in order
+        const int close = int(PageReplacement::CloseWindow);
+        const int read = int(PageReplacement::ReadPage);
+        const int load = int(PageReplacement::LoadPageFile);
+        QTest::newRow("close") << close << Page::Main << "RI";
+        QTest::newRow("open snapshot") << int(PageReplacement::OpenSnapshot) << Page::Print << "RI";
+        QTest::newRow("full snapshot") << int(PageReplacement::FullSnapshot) << Page::Main << "RI";
+        QTest::newRow("read receipt") << read << Page::Print << "R";
+        QTest::newRow("load indicators") << load << Page::ExtInd << "I";
+        QTest::newRow("read version") << read << Page::Main << "";
+    }
+    void pagesLosingEdits()
+    {
+        QFETCH(int, replacement);
+        QFETCH(Page, shown);
+        QFETCH(QString, asked);
+        QString got;
+        for (const Page page : PagesLosingEdits(PageReplacement(replacement), shown, true, true))
+            got += page == Page::Print ? 'R' : 'I';
+        QCOMPARE(got, asked);
+        QVERIFY(PagesLosingEdits(PageReplacement(replacement), shown, false, false).empty());
+    }
+
+    // The write question names what, where and that it is replaced.
+    void writeQuestion()
+    {
+        QCOMPARE(WriteQuestion(Page::Print, 12, QStringLiteral("COM3")),
+                 QStringLiteral("Записать шаблон чека в прибор № 12 (COM3)? Текущий шаблон в приборе будет заменён."));
+        QVERIFY(WriteQuestion(Page::ExtInd, 0, QStringLiteral("SIM")).contains(QStringLiteral("№ 0 (SIM)")));
+        QVERIFY(WriteQuestion(Page::Main, 0, QStringLiteral("SIM")).isEmpty());
+        WriteConfirmation confirmation;
+        QVERIFY(confirmation.mustAsk());
+        confirmation.setAskEveryWrite(false);
+        QVERIFY(confirmation.mustAsk()); // the first write of the session always asks
+        confirmation.confirmed();
+        QVERIFY(!confirmation.mustAsk());
+        confirmation.setAskEveryWrite(true);
+        QVERIFY(confirmation.mustAsk());
     }
 };
 

@@ -393,7 +393,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, failure);
         QFETCH(QStringList, mustName);
-        const QString text = FailureMessage(TextId(first), LinkFailure(failure), FailurePlace{"ttyUSB7", 12, 34});
+        const QString text = FailureMessage(TextId(first), LinkFailure(failure), FailurePlace{"ttyUSB7", 12, 34, {}});
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), Text(TextId(first)));
         QVERIFY2(lines.size() >= 2, qPrintable(text));
@@ -407,18 +407,32 @@ private slots:
 
     void transferEndSaysStopOrFailureAndWhatWasLeft()
     {
-        const FailurePlace place{"SIM", 5, 0};
+        const FailurePlace place{"SIM", 5, 0, {}};
         const QString partly = Text(TextId::PartlyWrittenReceipt);
-        const QStringList stopped = TransferFailureMessage(LinkFailure::Stopped, place, partly).split('\n');
+        const QString extent = TransferExtent(120, 1038, 312);
+        QCOMPARE(extent, QStringLiteral("Передано 120 байт из 1038, остановка на адресе 312"));
+        QCOMPARE(TransferExtent(0, 1038, -1), QString()); // the port did not open: no step was made
+        const QStringList stopped = TransferFailureMessage(LinkFailure::Stopped, place, extent, partly).split('\n');
         QCOMPARE(stopped.first(), Text(TextId::StoppedByOperator));
+        QCOMPARE(stopped.at(stopped.size() - 2), extent);
         QCOMPARE(stopped.last(), partly);
         QVERIFY(stopped.join(' ').contains("№ 5"));
-        const QStringList failed = TransferFailureMessage(LinkFailure::NoAnswer, place, QString()).split('\n');
+        const QStringList failed = TransferFailureMessage(LinkFailure::NoAnswer, place, {}, {}).split('\n');
         QCOMPARE(failed.first(), Text(TextId::ActionNotCompleted));
         QCOMPARE(failed.size(), 2);
-        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0}, 1038, 15400),
-                 QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
-                     + " с");
+        const QString done =
+            QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
+            + " с";
+        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400), done);
+        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400, true),
+                 done + "; записано и проверено");
+        // A mismatch names the address, the instrument and both bytes.
+        const FailurePlace mismatch{"ttyUSB0", 12, 0, {300, 0x41, 0x40}};
+        QCOMPARE(FailureDetail(LinkFailure::VerifyMismatch, mismatch),
+                 QStringLiteral("Проверка записи: по адресу 300 прибор № 12 (ttyUSB0) хранит 0x40, а записано 0x41"));
+        QCOMPARE(FailureSentence(LinkFailure::VerifyMismatch, mismatch),
+                 QStringLiteral("verification failed: instrument 12 on port ttyUSB0 holds 0x40 at address 300 where "
+                                "0x41 was written"));
     }
 
     void settingsRoundTrip()
