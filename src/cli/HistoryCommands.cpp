@@ -66,9 +66,9 @@ Outcome importSnapshots(HistoryStore &store, const QStringList &files, quint16 d
 {
     for (const QString &file : files) {
         MemoryImage image{};
-        QString error;
-        if (!LoadSnapshotFile(image, file, &error))
-            return Outcome::failed(WithOperatorText(error, TextId::FileReadError));
+        FileFailure failure;
+        if (!LoadSnapshotFile(image, file, &failure))
+            return FileFailed(failure);
         const int length = int(std::min<qint64>(QFileInfo(file).size(), kImageSize));
         const InstrumentSeen seen{device, QFileInfo(file).fileName(), VersionText(image), QString()};
         const MergeResult merged = MergeArchiveImage(store, image, {0, quint16(length - 1)}, seen);
@@ -96,9 +96,9 @@ Outcome exportRows(HistoryStore &store, const HistoryOptions &options)
         format = HistoryFormat::Json;
         break;
     }
-    QString error;
-    if (!SaveBytesToFile(HistoryExportBytes(*rows, format), options.files.at(0), &error))
-        return Outcome::failed(WithOperatorText(error, TextId::FileWriteError));
+    FileFailure failure;
+    if (!SaveBytesToFile(HistoryExportBytes(*rows, format), options.files.at(0), &failure))
+        return FileFailed(failure);
     return Outcome::success();
 }
 

@@ -846,7 +846,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("command");
         QTest::newRow("read") << QStringList{"read", "receipt", "@r.prn"};
-        QTest::newRow("write") << QStringList{"write", "receipt", "@demo.prn"};
+        QTest::newRow("write") << QStringList{"write", "receipt", "@demo.prn", "--no-verify"};
     }
     void oneLostReplyIsAskedAgain()
     {

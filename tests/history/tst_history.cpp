@@ -1,6 +1,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryMerge.h"
 #include "history/SqlHistoryStore.h"
+#include "model/ArchiveFields.h"
 #include "model/ArchiveRecords.h"
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
@@ -160,14 +161,17 @@ void TestHistory::recordIdentity()
     const auto descriptor = ReadArchiveDescriptor(image, kArchiveAddress);
     QVERIFY(descriptor);
     if (eraseDates) {
+        // The month byte follows the day, after every field before the date.
+        const QByteArray codes = descriptor->fieldCodes;
+        const int dateAt = ArchiveRecordSize(codes.left(codes.indexOf('D')));
         for (int slot = 0; slot < kSlots; ++slot)
-            image[std::size_t(descriptor->slotAddress(slot) + 2)] = 0x13; // month 13
+            image[std::size_t(descriptor->slotAddress(slot) + dateAt + 1)] = 0x13; // month 13
     }
-    QCOMPARE(descriptor->fieldCodes, QByteArray("BDTFFFFFF"));
+    QCOMPARE(descriptor->fieldCodes, QByteArray("BFFFFFFDT"));
     QCOMPARE(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).added, kSlots);
     sim::TakeMeasurements(image, takenBetween);
     if (changeCodes)
-        image[kArchiveAddress + 3] = 'W'; // the time read as a word: same bytes, other records
+        image[kArchiveAddress + 9] = 'W'; // the time read as a word: same bytes, other records
     QTEST(MergeArchiveImage(*store, image, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).added, "addedSecond");
     QTEST(recordCount(*store), "stored");
     int withoutTime = 0;
@@ -268,16 +272,16 @@ void TestHistory::exportsKeepEveryRecord()
     QVERIFY(spreadsheet.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(spreadsheet.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), kSlots + 1);
-    QVERIFY(lines.at(0).startsWith(QStringLiteral("Прибор;№ гр.;Дата;Время;СОМО;")));
-    QVERIFY2(lines.at(1).contains(QStringLiteral(";8,18;")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("Прибор;№ гр.;Температура;Жир;СОМО;Плотность;Белок;Доб.вода;Дата;Время")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).contains(QStringLiteral(";8,68;")), qPrintable(lines.at(1)));
 
     const QString machine = QString::fromUtf8(HistoryExportBytes(rows, HistoryFormat::MachineCsv));
-    QVERIFY(machine.contains(QStringLiteral("\r\nПрибор № 0 (COM3),0,2024-03-05T15:48,")));
-    QVERIFY(machine.contains(QStringLiteral(",2024-03-05,15:48,8.18,1031.60,")));
+    QVERIFY2(machine.contains(QStringLiteral("\r\nПрибор № 0 (COM3),0,2024-03-05T15:48,")), qPrintable(machine.left(400)));
+    QVERIFY(machine.contains(QStringLiteral(",4.12,8.68,1027.85,3.51,0.00,2024-03-05,15:48")));
 
     const QByteArray text = HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian));
     QCOMPARE(text.count("\r\n"), kSlots + 1);
-    QVERIFY(text.contains("\t05/03/24\t15:48\t8,18\t"));
+    QVERIFY2(text.contains("\t4,12\t8,68\t1027,85\t3,51\t0,00\t05/03/24\t15:48"), text.left(300).constData());
 }
 
 // ---------------------------------------------------------------------------

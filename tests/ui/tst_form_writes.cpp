@@ -180,7 +180,7 @@ private slots:
         const QString snapshot = folder.path("snapshot.bin");
         const QString saved = folder.path("saved.prn");
         QVERIFY(SaveImagePart(sim::MakeDemoImage(), loaded, kReceiptFirst, kReceiptLength, nullptr));
-        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, nullptr));
+        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, kImageSize));
 
         SimFixture f;
         f.showPage("TabPrint");
@@ -362,7 +362,7 @@ private slots:
         ScratchFolder folder;
         const QString snapshot = folder.path("s.bin");
         const QString receipt = folder.path("r.prn");
-        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, nullptr));
+        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, kImageSize));
         QVERIFY(SaveImagePart(sim::MakeDemoImage(), receipt, kReceiptFirst, kReceiptLength, nullptr));
         SimFixture f;
         QVERIFY(!f.button("btnSaveFull")->isEnabled());

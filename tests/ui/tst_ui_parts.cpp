@@ -410,7 +410,7 @@ private slots:
         const FailurePlace place{"SIM", 5, 0, {}};
         const QString partly = Text(TextId::PartlyWrittenReceipt);
         const QString extent = TransferExtent(120, 1038, 312);
-        QCOMPARE(extent, QStringLiteral("Передано 120 байт из 1038, остановка на адресе 312"));
+        QCOMPARE(extent, QStringLiteral("Передано байт: 120 из 1038, остановка на адресе 312"));
         QCOMPARE(TransferExtent(0, 1038, -1), QString()); // the port did not open: no step was made
         const QStringList stopped = TransferFailureMessage(LinkFailure::Stopped, place, extent, partly).split('\n');
         QCOMPARE(stopped.first(), Text(TextId::StoppedByOperator));
