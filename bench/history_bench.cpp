@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement history: merging 1 000 000 records into a fresh history and
 // reading a month of them back, through the program's store (Qt Sql), beside
 // the same statements through SQLite's C interface in the same run. Then what

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer of tamers2, made by scripts/windows-build with NSIS:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DDIST=<folder> -DOUTFILE=<exe>
 ;            -DFILES=<install list> -DUNFILES=<uninstall list> -DSIZE_KB=<size>

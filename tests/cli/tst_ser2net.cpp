@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool through a real ser2net on 127.0.0.1, in front of the simulated
 // instrument's pseudo-terminal: once as a raw TCP port, once as RFC 2217.
 // Every command must give what it gives on the pseudo-terminal itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/HistoryFile.h"
 #include "history/HistoryMerge.h"
 #include "history/SqlHistoryStore.h"
