@@ -425,7 +425,7 @@ private slots:
             QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
             + " с";
         QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400), done);
-        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400, true),
+        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400, 0, true),
                  done + "; записано и проверено");
         // A mismatch names the address, the instrument and both bytes.
         const FailurePlace mismatch{"ttyUSB0", 12, 0, {300, 0x41, 0x40}};
