@@ -1,17 +1,10 @@
 #include "cli/Dispatch.h"
 
-#include "cli/DeviceCommands.h"
-#include "cli/DeviceSession.h"
-#include "cli/FileCommands.h"
 #include "cli/InterruptWatcher.h"
-#include "cli/PortList.h"
-#include "cli/ScanCommand.h"
+#include "cli/SimulatedInstrument.h"
+#include "cli/ToolCommands.h"
 #include "link/QtSerialPort.h"
 #include "sim/SimSerialPort.h"
-#include "cli/SimulatedInstrument.h"
-
-#include "link/ComPortList.h"
-#include "link/SystemPorts.h"
 
 #include <QLoggingCategory>
 
@@ -19,76 +12,27 @@
 
 namespace tamers2::cli {
 
-namespace {
-
-Outcome runDeviceCommand(const Invocation &call, DeviceSession &session)
-{
-    switch (call.command) {
-    case Command::Info:
-        return ShowInfo(session);
-    case Command::Clock:
-        return call.setClock ? SetClock(session) : ShowClock(session);
-    case Command::Snapshot:
-        return TakeSnapshot(session, call.files.at(0));
-    case Command::Read:
-        return ReadPage(session, call.page, call.files.at(0));
-    case Command::Write:
-        return WritePage(session, call.page, call.files.at(0));
-    case Command::Ports:
-    case Command::Decode:
-    case Command::ExportArchive:
-    case Command::EncodeReceipt:
-    case Command::Preview:
-    case Command::Scan:
-        break;
-    }
-    return Outcome::usage(QStringLiteral("this command needs no instrument"));
-}
-
-} // namespace
-
 Outcome RunInvocation(const Invocation &call)
 {
-    switch (call.command) {
-    case Command::Ports:
-        return ListPorts();
-    case Command::Decode:
-        return DecodeSnapshot(call.files.at(0));
-    case Command::ExportArchive:
-        return ExportArchive(call.files.at(0), call.files.at(1));
-    case Command::EncodeReceipt:
-        return EncodeReceipt(call.files.at(0), call.files.at(1), call.versionCode);
-    case Command::Preview:
-        return PreviewReceipt(call.files.at(0), call.paperWidth, call.valuesFile);
-    case Command::Info:
-    case Command::Clock:
-    case Command::Snapshot:
-    case Command::Read:
-    case Command::Write:
-    case Command::Scan:
-        break;
-    }
+    const ToolCommand &command = ToolCommandOf(call.command);
+    if (!command.needsInstrument)
+        return command.run(call, {});
 
     if (call.line.trace)
         QLoggingCategory::setFilterRules(QStringLiteral("tamers2.link.debug=true"));
     // From here on Ctrl-C, SIGTERM and SIGHUP stop the command the clean way:
     // nothing more is sent to the instrument, and no file is written.
     InterruptWatcher interrupts;
-    QString port = call.line.port;
-    SerialPortFactory ports = &QtSerialPort::create;
+    InstrumentLine line{call.line.port, &QtSerialPort::create, &interrupts};
     if (call.line.sim) {
         std::shared_ptr<sim::SimDevice> simulated;
         const Outcome started = StartSimulatedInstrument(call.line, simulated);
         if (!started.ok())
             return started;
-        port = sim::kSimPortName;
-        ports = sim::SimSerialPort::Factory(simulated);
+        line.port = sim::kSimPortName;
+        line.ports = sim::SimSerialPort::Factory(simulated);
     }
-    if (call.command == Command::Scan)
-        return ScanPorts(call.allPorts ? SplitComPortList(GetComPortList()) : QStringList{port}, ports,
-                         {call.scanFrom, call.scanTo}, &interrupts);
-    DeviceSession session(port, call.line.device, &interrupts, ports);
-    return runDeviceCommand(call, session);
+    return command.run(call, line);
 }
 
 } // namespace tamers2::cli

@@ -94,19 +94,27 @@ PageFileResult LoadPageFile(MemoryImage &image, Page page, const QString &fileNa
         return result;
     }
     const QByteArray slice(reinterpret_cast<const char *>(loaded.data()) + file->range.first, file->range.length());
-    if (page == Page::Print && !IsWrittenReceipt(slice))
-        return Refused(PageFileFault::NotReceipt,
-                       QStringLiteral("%1 is no receipt template file: bytes 1..8 are not the template's "
-                                      "printer prologue")
-                           .arg(fileName),
-                       TextId::NotReceiptFile);
-    if (page == Page::ExtInd && !IsWrittenIndicators(slice))
-        return Refused(
-            PageFileFault::NotIndicators,
-            QStringLiteral("%1 is no indicator settings file: it holds a value no indicator has").arg(fileName),
-            TextId::NotIndicatorFile);
+    if (!file->isWritten(slice))
+        return Refused(file->notWritten, QString::fromLatin1(file->notWrittenError).arg(fileName),
+                       file->notWrittenText);
     std::copy(slice.cbegin(), slice.cend(), image.begin() + file->range.first);
     return {};
+}
+
+PageSaveResult SavePageFile(MemoryImage &image, Page page, const QString &fileName, const PageStore &store)
+{
+    PageSaveResult result;
+    const PageFile *file = PageFileOf(page);
+    if (!file || !file->imageSlice) {
+        result.error = QStringLiteral("%1: this page keeps no image slice in a file").arg(fileName);
+        return result;
+    }
+    // A template too long for the instrument is refused, so no file holds a
+    // silently cut template.
+    result.stored = store(image, kVersionRefusingNothing);
+    if (result.stored)
+        result.saved = SaveImagePart(image, fileName, file->range.first, file->range.length(), &result.error);
+    return result;
 }
 
 } // namespace tamers2

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "model/DeviceGates.h"
+#include "model/EncodeResult.h"
 #include "model/MemoryImage.h"
+#include "model/PageSpecs.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace tamers2 {
 
@@ -12,15 +15,6 @@ namespace tamers2 {
 // command-line tool alike. Only bytes the program itself could have written
 // are taken: a file that is not one of its own would otherwise be written into
 // the instrument as garbage by the next write.
-
-// Why a page file was refused.
-enum class PageFileFault {
-    None,
-    WrongSuffix,  // the name does not end in the page's suffix
-    Unreadable,   // missing, unreadable, or shorter than the page's slice
-    NotReceipt,   // no template prologue the encoder writes (ESC t 17 ESC d n 0 1, n = 1..15)
-    NotIndicators // a word that is no indicator setting the encoder writes
-};
 
 struct PageFileResult
 {
@@ -37,8 +31,22 @@ bool IsWrittenReceipt(const QByteArray &bytes);
 bool IsWrittenIndicators(const QByteArray &bytes);
 
 // Loads the page's file into its slice of the image. On any fault the image
-// is left exactly as it was and the result says why. The receipt and
-// indicator pages only; other pages give Unreadable.
+// is left exactly as it was and the result says why. Pages whose files are
+// image slices only; other pages give Unreadable.
 PageFileResult LoadPageFile(MemoryImage &image, Page page, const QString &fileName);
+
+// Saving a page whose file is an image slice: the page as shown is stored
+// into the image with the version code that refuses nothing (a file receives
+// what the page shows), then the slice is saved. `store` puts the page as
+// shown into the image with a version code: the window's page from its
+// controls, the tool re-encodes what the image holds.
+struct PageSaveResult
+{
+    EncodeResult stored; // a refusal: nothing was saved
+    bool saved = false;
+    QString error; // English, when the file could not be written
+};
+using PageStore = std::function<EncodeResult(MemoryImage &image, quint8 versionCode)>;
+PageSaveResult SavePageFile(MemoryImage &image, Page page, const QString &fileName, const PageStore &store);
 
 } // namespace tamers2

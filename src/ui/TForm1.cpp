@@ -6,7 +6,7 @@
 #include "model/Archive.h"
 #include "model/ImageFiles.h"
 #include "model/Indicators.h"
-#include "model/CommandStates.h"
+#include "ui/CommandStates.h"
 #include "model/MemoryMap.h"
 #include "ui/MeasurementTable.h"
 #include "model/PageFiles.h"
@@ -65,19 +65,7 @@ bool HasSuffix(const QString &fileName, const FileFilter &filter)
 }
 
 // The file dialog's filter for a page's files.
-FileFilter PageFilter(Page page, const PageFile &file)
-{
-    switch (page) {
-    case Page::Print:
-        return Filter(TextId::PrintFilesFilter, file.suffix);
-    case Page::ExtInd:
-        return Filter(TextId::IndicatorFilesFilter, file.suffix);
-    case Page::LastMeas:
-    case Page::Main:
-        break;
-    }
-    return Filter(TextId::TextFilesFilter, file.suffix);
-}
+FileFilter PageFilter(const PageFile &file) { return Filter(file.filter, file.suffix); }
 
 } // namespace
 
@@ -324,7 +312,7 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     m_readRunning = TheRead;
     QPalette palette = ui->Gauge1->palette();
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
-    if (EEP1.Tag() == TagFullSnapshot) {
+    if (EEP1.Tag().snapshot) {
         ui->btnReadFull->setText(Text(TextId::Stop));
     } else if (TheRead) {
         ui->btnRead->setText(Text(TextId::Stop));
@@ -358,25 +346,12 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
-        switch (EEP1.Tag()) {
-        case TagFullSnapshot:
+        const TransferKind done = EEP1.Tag();
+        if (done.snapshot) {
             ShowFullSnapshot();
             m_snapshotTaken = true;
-            break;
-        case TagVersionText:
-            ShowVersionText();
-            break;
-        case TagReceiptRead:
-            ShowPrintTemplate();
-            break;
-        case TagIndicatorRead:
-            ShowIndicatorSlots();
-            break;
-        case TagArchiveRead:
-            ShowMeasurementTable();
-            break;
-        default:
-            break;
+        } else if (!done.isWrite()) {
+            ShowPage(done.page);
         }
     }
     RestoreCaptions();
@@ -500,7 +475,7 @@ quint8 TForm1::QueryVersion()
     return versionCode;
 }
 
-bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
+bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 {
     if (!EEP1.Busy())
         return false;
@@ -509,11 +484,11 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
     return true;
 }
 
-void TForm1::StartTransfer(TransferDirection direction, int tag, const AddressRange &range)
+void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
 {
     m_transferBytes = range.length();
-    EEP1.setTag(tag);
-    EEP1.Transfer(direction, {range});
+    EEP1.setTag(kind);
+    EEP1.Transfer(kind.direction, {range});
 }
 
 void TForm1::btnReadClick()
@@ -531,7 +506,7 @@ void TForm1::btnReadClick()
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
-    StartTransfer(TransferDirection::Read, plan.tag, plan.range);
+    StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnWriteClick()
@@ -548,20 +523,20 @@ void TForm1::btnWriteClick()
     if (page == Page::Print && !ConfirmReceiptWithoutEnd())
         return;
     if (StorePage(page, versionCode))
-        StartTransfer(TransferDirection::Write, plan.tag, plan.range);
+        StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnReadFullClick()
 {
     if (StopIfBusy(SnapshotButtonStops) || !HandOver())
         return;
-    EEP1.setTag(TagFullSnapshot);
+    EEP1.setTag(TransferKind::Snapshot());
     const ReadPlan plan = PlanSnapshot(QueryVersion());
     if (plan.action != GateAction::Proceed)
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
-    StartTransfer(TransferDirection::Read, plan.tag, plan.range);
+    StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnSetTimeClick()
@@ -618,7 +593,7 @@ void TForm1::btnOpenClick()
     const PageFile *file = PageFileOf(page);
     if (!file || !file->imageSlice)
         return; // the button is disabled there
-    const FileFilter filter = PageFilter(page, *file);
+    const FileFilter filter = PageFilter(*file);
     const QString name = m_dialogs->openFileName(this, filter);
     if (name.isEmpty())
         return;
@@ -638,17 +613,24 @@ void TForm1::btnSaveClick()
     const PageFile *file = PageFileOf(page);
     if (!file)
         return; // the button is disabled there
-    const QString name = m_dialogs->saveFileName(this, PageFilter(page, *file), {});
+    const QString name = m_dialogs->saveFileName(this, PageFilter(*file), {});
     if (name.isEmpty())
         return;
     QString reason;
     bool saved = false;
     if (file->imageSlice) {
-        // Saving refuses no parameter; a template too long for the
-        // instrument is refused, so no file holds a silently cut template.
-        if ((page == Page::Print && !ConfirmReceiptWithoutEnd()) || !StorePage(page, kVersionRefusingNothing))
+        if (page == Page::Print && !ConfirmReceiptWithoutEnd())
             return;
-        saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &reason);
+        const PageSaveResult result =
+            SavePageFile(EEP1.Memory, page, name, [this, page](MemoryImage &, quint8 versionCode) {
+                EncodeResult stored;
+                stored.ok = StorePage(page, versionCode);
+                return stored;
+            });
+        if (!result.stored)
+            return;
+        saved = result.saved;
+        reason = result.error;
     } else {
         saved = SaveGridToText(*m_measGrid, name, &reason);
     }

@@ -125,8 +125,8 @@ private:
     quint8 QueryVersion();
     // While a transfer runs, a device button only stops it, and only when the
     // button started it. True when a transfer was running.
-    bool StopIfBusy(bool (*buttonStops)(int tag));
-    void StartTransfer(TransferDirection direction, int tag, const AddressRange &range);
+    bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
+    void StartTransfer(const TransferKind &kind, const AddressRange &range);
     void RestoreCaptions();
     // The page's controls from the image, and back with a version code
     // (false when the encoder refused; the general page stores nothing).

@@ -1,33 +1,12 @@
 #include "ui/TransferTexts.h"
 
-#include "model/DeviceGates.h"
+#include "model/PageSpecs.h"
 
 #include <QLocale>
 
 namespace tamers2 {
 
 namespace {
-
-TextId DoneText(int tag)
-{
-    switch (tag) {
-    case TagFullSnapshot:
-        return TextId::SnapshotReadStatus;
-    case TagVersionText:
-        return TextId::VersionReadStatus;
-    case TagReceiptRead:
-        return TextId::ReceiptReadStatus;
-    case TagIndicatorRead:
-        return TextId::IndicatorsReadStatus;
-    case TagArchiveRead:
-        return TextId::ArchiveReadStatus;
-    case TagReceiptWrite:
-        return TextId::ReceiptWrittenStatus;
-    default:
-        break;
-    }
-    return TextId::IndicatorsWrittenStatus;
-}
 
 QString Lines(const QStringList &lines)
 {
@@ -57,10 +36,10 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
     return Lines({Text(first), FailureDetail(failure, place), where, leftBehind});
 }
 
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs)
+QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs)
 {
     const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
-    return Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
+    return Text(TransferDoneText(kind)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
            + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkFailureText.h"
+#include "model/TransferKind.h"
 #include "texts/Texts.h"
 
 #include <QString>
@@ -19,6 +20,6 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
 
 // A completed transfer: what it did, the instrument and port, the bytes and
 // the time taken ("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за 15,4 с").
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs);
+QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs);
 
 } // namespace tamers2

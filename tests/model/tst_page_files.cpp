@@ -1,7 +1,6 @@
 // Opening a receipt or indicator file takes only what the program could have
 // written, and which commands stay live while a transfer runs.
 
-#include "model/CommandStates.h"
 #include "model/PageFiles.h"
 #include "model/Pages.h"
 #include "texts/ParamLists.h"
@@ -122,40 +121,6 @@ private slots:
         page.grid.setCell(ReceiptCodec::kParamColumn, 9, Text(TextId::PrintEndMark).toUpper());
         page.grid.setCell(ReceiptCodec::kParamColumn, 4, Text(TextId::PrintEndMark));
         QCOMPARE(ReceiptEndRow(page.grid), 4);
-    }
-
-    // While a transfer runs only its stop button and the file commands of
-    // other pages stay live; the port and number are fixed.
-    void commandsWhileBusy_data()
-    {
-        QTest::addColumn<Page>("shown");
-        QTest::addColumn<int>("tag");
-        QTest::addColumn<QString>("live"); // o s r w t f c p: open save read write take saveSnap clock port
-        QTest::newRow("idle receipt") << Page::Print << -1 << "osrwtfcp";
-        QTest::newRow("idle general") << Page::Main << -1 << "rtfcp";
-        QTest::newRow("idle measurements") << Page::LastMeas << -1 << "srtfcp";
-        QTest::newRow("receipt read on receipt") << Page::Print << int(TagReceiptRead) << "rf";
-        QTest::newRow("receipt read on indicators") << Page::ExtInd << int(TagReceiptRead) << "osrf";
-        QTest::newRow("receipt write on receipt") << Page::Print << int(TagReceiptWrite) << "wf";
-        QTest::newRow("indicator write on general") << Page::Main << int(TagIndicatorWrite) << "wf";
-        QTest::newRow("snapshot on indicators") << Page::ExtInd << int(TagFullSnapshot) << "t";
-        QTest::newRow("archive read on receipt") << Page::Print << int(TagArchiveRead) << "osrf";
-    }
-    void commandsWhileBusy()
-    {
-        QFETCH(Page, shown);
-        QFETCH(int, tag);
-        QFETCH(QString, live);
-        const CommandStates s = CommandsFor(shown, tag >= 0, tag);
-        QString got;
-        const std::pair<bool, char> flags[] = {{s.open, 'o'},    {s.save, 's'},         {s.read, 'r'},
-                                               {s.write, 'w'},   {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'},
-                                               {s.setTime, 'c'}, {s.portAndNumber, 'p'}};
-        for (const auto &[on, letter] : flags) {
-            if (on)
-                got += QLatin1Char(letter);
-        }
-        QCOMPARE(got, live);
     }
 };
 

@@ -59,7 +59,7 @@ QStringList shownOnEveryPage(const FormFixture &f)
 void completeSnapshot(FormFixture &f, const MemoryImage &image)
 {
     f.form->EEP1.Memory = image;
-    f.form->EEP1.setTag(TagFullSnapshot);
+    f.form->EEP1.setTag(TransferKind::Snapshot());
     emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
 }
 
@@ -515,7 +515,7 @@ private slots:
         f.clickPrintCell(2, 5);
         QVERIFY(f.picker()->isVisible());
         // A receipt read completes while the picker stands open over row 5.
-        f.form->EEP1.setTag(TagReceiptRead);
+        f.form->EEP1.setTag(TransferKind::ReadOf(Page::Print));
         emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
         const QString decoded = f.printCell(2, 5);
         QVERIFY(decoded != Text(TextId::PrintFat));
@@ -716,7 +716,7 @@ private slots:
         QVERIFY(opened.form->windowTitle().startsWith(Text(TextId::WindowCaption)));
 
         // The next read from the instrument shows the instrument again.
-        opened.form->EEP1.setTag(TagVersionText);
+        opened.form->EEP1.setTag(TransferKind::ReadOf(Page::Main));
         emit opened.form->EEP1.OnStartReadWrite(&opened.form->EEP1, true);
         emit opened.form->EEP1.OnCompleteReadWrite(&opened.form->EEP1, false);
         QCOMPARE(opened.form->windowTitle(), Text(TextId::WindowCaption));
@@ -914,7 +914,7 @@ private slots:
         };
         const QList<QRect> before = places();
         auto *gauge = f.control<QProgressBar>("Gauge1");
-        f.form->EEP1.setTag(TagReceiptWrite);
+        f.form->EEP1.setTag(TransferKind::WriteOf(Page::Print));
         emit f.form->EEP1.OnStartReadWrite(&f.form->EEP1, false);
         QCoreApplication::processEvents();
         QVERIFY(gauge->isVisible());

@@ -4,6 +4,7 @@
 
 #include "model/DeviceGates.h"
 #include "ui/AboutBox.h"
+#include "ui/CommandStates.h"
 #include "ui/FolderMemoryDialogs.h"
 #include "ui/GaugeText.h"
 #include "ui/NumberEdit.h"
@@ -27,6 +28,9 @@
 #include <QTest>
 
 using namespace tamers2;
+
+Q_DECLARE_METATYPE(tamers2::Page)
+Q_DECLARE_METATYPE(tamers2::TransferKind)
 
 class TstUiParts : public QObject
 {
@@ -340,7 +344,7 @@ private slots:
         const QStringList failed = TransferFailureMessage(LinkFailure::NoAnswer, place, QString()).split('\n');
         QCOMPARE(failed.first(), Text(TextId::ActionNotCompleted));
         QCOMPARE(failed.size(), 2);
-        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0}, 1038, 15400),
+        QCOMPARE(TransferDoneMessage(TransferKind::WriteOf(Page::Print), FailurePlace{"ttyUSB0", 12, 0}, 1038, 15400),
                  QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
                      + " с");
     }
@@ -484,6 +488,46 @@ private slots:
         const QImage picture = icon.pixmap(QSize(48, 48)).toImage();
         QCOMPARE(picture.size(), QSize(48, 48));
         QVERIFY(picture.pixelColor(24, 24).alpha() > 0);
+    }
+
+    // While a transfer runs only its stop button and the file commands of
+    // other pages stay live; the port and number are fixed.
+    void commandsWhileBusy_data()
+    {
+        QTest::addColumn<Page>("shown");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<TransferKind>("running");
+        QTest::addColumn<QString>("live"); // o s r w t f c p: open save read write take saveSnap clock port
+        const TransferKind none;
+        QTest::newRow("idle receipt") << Page::Print << false << none << "osrwtfcp";
+        QTest::newRow("idle general") << Page::Main << false << none << "rtfcp";
+        QTest::newRow("idle measurements") << Page::LastMeas << false << none << "srtfcp";
+        QTest::newRow("receipt read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::Print) << "rf";
+        QTest::newRow("receipt read on indicators")
+            << Page::ExtInd << true << TransferKind::ReadOf(Page::Print) << "osrf";
+        QTest::newRow("receipt write on receipt") << Page::Print << true << TransferKind::WriteOf(Page::Print) << "wf";
+        QTest::newRow("indicator write on general")
+            << Page::Main << true << TransferKind::WriteOf(Page::ExtInd) << "wf";
+        QTest::newRow("snapshot on indicators") << Page::ExtInd << true << TransferKind::Snapshot() << "t";
+        QTest::newRow("archive read on receipt")
+            << Page::Print << true << TransferKind::ReadOf(Page::LastMeas) << "osrf";
+    }
+    void commandsWhileBusy()
+    {
+        QFETCH(Page, shown);
+        QFETCH(bool, busy);
+        QFETCH(TransferKind, running);
+        QFETCH(QString, live);
+        const CommandStates s = CommandsFor(shown, busy, running);
+        QString got;
+        const std::pair<bool, char> flags[] = {{s.open, 'o'},    {s.save, 's'},         {s.read, 'r'},
+                                               {s.write, 'w'},   {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'},
+                                               {s.setTime, 'c'}, {s.portAndNumber, 'p'}};
+        for (const auto &[on, letter] : flags) {
+            if (on)
+                got += QLatin1Char(letter);
+        }
+        QCOMPARE(got, live);
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/DeviceGates.h"
+#include "model/Page.h"
+#include "model/TransferKind.h"
 
 namespace tamers2 {
 
@@ -22,10 +23,7 @@ struct CommandStates
     bool portAndNumber = false; // the port box and the instrument number take input
 };
 
-// `tag` matters only while `busy`.
-CommandStates CommandsFor(Page shown, bool busy, int tag);
-
-// True when a transfer with this tag fills or sends what the page shows.
-bool TransferTouchesPage(int tag, Page page);
+// `running` matters only while `busy`.
+CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running);
 
 } // namespace tamers2

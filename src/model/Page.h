@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tamers2 {
+
+// The window's pages, in the order of their tabs. What each page is (its
+// ranges, files and texts) is its row in PageSpecs.
+enum class Page { Main, Print, ExtInd, LastMeas };
+
+} // namespace tamers2
