@@ -5,16 +5,10 @@
 #include "ui/AboutBox.h"
 #include "model/Archive.h"
 #include "model/ImageFiles.h"
-#include "model/Indicators.h"
 #include "ui/CommandStates.h"
 #include "model/MemoryMap.h"
-#include "ui/MeasurementTable.h"
 #include "model/PageFiles.h"
-#include "model/Pages.h"
-#include "ui/ReceiptParamPicker.h"
-#include "ui/ReceiptRowShade.h"
-#include "model/ReceiptPreview.h"
-#include "ui/ReceiptTextDelegate.h"
+#include "model/PageSpecs.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
 #include "ui/StatusLine.h"
@@ -23,33 +17,19 @@
 #include "ui/TransferTexts.h"
 #include "ui/GaugeText.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/pages/GeneralPage.h"
+#include "ui/pages/WindowPages.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QShortcut>
-#include <QHeaderView>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QScrollBar>
-
-#include <cmath>
 
 namespace tamers2 {
 
 namespace {
 
-constexpr int kPrintGridDefaultColWidth = 32;
 constexpr int kGaugeMaximum = 100;
-
-// The short time format of the locale without its seconds: the display
-// changes at each minute boundary.
-QString ShortTimeWithoutSeconds(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-    return format.trimmed();
-}
 
 FileFilter Filter(TextId description, const char *suffix)
 {
@@ -80,35 +60,13 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
         m_dialogs = m_ownDialogs.get();
     }
     ui->setupUi(this);
-    m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
-    m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
-    m_measTable = std::make_unique<MeasurementTable>(ui->GridLastMeas, *m_measGrid);
-    m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
-    ui->PrintPreview->follow(ui->GridPrint, ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3);
-    ui->ChartLastMeas->follow(*m_measGrid, ui->GridLastMeas, m_dialogs);
-    const std::array<QComboBox *, 4> indicatorCombos{ui->cmbExtInd1, ui->cmbExtInd2, ui->cmbExtInd3, ui->cmbExtInd4};
-    for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
-        m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
-
     m_status = new StatusLine(this);
     ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
-    m_rowShade = new ReceiptRowShade(ui->GridPrint, *m_printGrid);
+    m_pages = MakeWindowPages({this, m_dialogs, m_status});
+    m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
 
-    auto *textDelegate = new ReceiptTextDelegate(ui->GridPrint);
-    ui->GridPrint->setItemDelegateForColumn(ReceiptCodec::kTextColumn, textDelegate);
-    connect(textDelegate, &ReceiptTextDelegate::characterRefused, this,
-            [this](const QString &character) { m_status->hint(Text(TextId::CharNotInOem).arg(character)); });
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
-    for (QTableWidget *grid : {ui->GridPrint, ui->GridLastMeas}) {
-        grid->verticalHeader()->hide();
-        grid->horizontalHeader()->setHighlightSections(false);
-        grid->viewport()->installEventFilter(this);
-    }
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::Monospace);
-    ui->GridPrint->setFont(courier);
-
     connect(ui->btnRead, &QPushButton::clicked, this, &TForm1::btnReadClick);
     connect(ui->btnWrite, &QPushButton::clicked, this, &TForm1::btnWriteClick);
     connect(ui->btnOpen, &QPushButton::clicked, this, &TForm1::btnOpenClick);
@@ -124,16 +82,6 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     // Enter in the number field reads, as "Читать из прибора" does on the page shown.
     connect(ui->NumberEdit1, &QLineEdit::returnPressed, this, &TForm1::btnReadClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
-    connect(ui->GridPrint, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col) { GridPrintSelectCell(col, row + 1); });
-    // A click selects a cell even when it already is the current one, so the
-    // picker opens again over the parameter it has just written.
-    connect(ui->GridPrint, &QTableWidget::cellPressed, this, [this](int row, int col) {
-        if (ui->cmbPrint->isHidden())
-            GridPrintSelectCell(col, row + 1);
-    });
-    connect(ui->cmbPrint, &QComboBox::activated, this, &TForm1::cmbPrintChange);
-
     connect(&EEP1, &TEEP::OnStartReadWrite, this, &TForm1::EEP1StartReadWrite);
     connect(&EEP1, &TEEP::OnProgressReadWrite, this, &TForm1::EEP1ProgressReadWrite);
     connect(&EEP1, &TEEP::OnCompleteReadWrite, this, &TForm1::EEP1CompleteReadWrite);
@@ -153,9 +101,6 @@ TForm1::~TForm1()
     // must not reach controls that are gone by then.
     Timer1.stop();
     disconnect(&EEP1, nullptr, this, nullptr);
-    // The shade reads m_printGrid, which is gone before the grid's last edit
-    // is committed while the widgets are destroyed.
-    delete m_rowShade;
 }
 
 void TForm1::AddPort(const QString &name, const QString &description)
@@ -167,20 +112,8 @@ void TForm1::AddPort(const QString &name, const QString &description)
 
 void TForm1::FormCreate()
 {
-    ui->PageControl1->setCurrentWidget(ui->TabMain);
-    ui->versProg->clear();
-    ui->IndTime->clear();
-
-    ui->GridPrint->setColumnCount(kReceiptGridColumns);
-    ui->GridPrint->setRowCount(kReceiptGridRows - 1);
-    m_printGrid->setDefaultColWidth(kPrintGridDefaultColWidth);
-
+    ui->PageControl1->setCurrentWidget(m_pages.front()->tab());
     ui->ComboBox1->refill();
-
-    ui->cmbPrint->hide();
-    ui->cmbPrint->raise();
-    ui->GridPrint->verticalHeader()->setMinimumSectionSize(1);
-    ui->GridPrint->verticalHeader()->setDefaultSectionSize(ui->cmbPrint->sizeHint().height());
 
     // The gauge keeps its room while hidden: a transfer starting or ending
     // does not move the pages under the operator's pointer.
@@ -197,9 +130,6 @@ void TForm1::FormCreate()
 void TForm1::ApplyTexts()
 {
     setWindowTitle(Text(TextId::WindowCaption));
-    SetReceiptGridTitles(*m_printGrid);
-    m_picker->fill();
-    SetArchiveGridTitle(*m_measGrid);
     ui->btnOpen->setText(Text(TextId::OpenFromFile));
     ui->btnSave->setText(Text(TextId::SaveToFile));
     ui->btnRead->setText(Text(TextId::ReadFromDevice));
@@ -210,36 +140,19 @@ void TForm1::ApplyTexts()
     ui->btnOpenSnapshot->setText(Text(TextId::OpenSnapshot));
     ui->btnFindDevice->setText(Text(TextId::FindDevice));
     ui->btnAbout->setText(Text(TextId::AboutProgram));
-    ui->Label1->setText(Text(TextId::BlankLinesStartLabel));
-    ui->Label2->setText(Text(TextId::BlankLinesEndLabel));
-    ui->Label3->setText(Text(TextId::CopiesLabel));
     ui->Label4->setText(Text(TextId::PortLabel));
     ui->Label5->setText(Text(TextId::DeviceLabel));
-    ui->Label6->setText(Text(TextId::ProgramVersionLabel));
-    ui->Label7->setText(Text(TextId::DeviceTimeLabel));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabMain), Text(TextId::TabMainCaption));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabPrint), Text(TextId::TabPrintCaption));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabExtInd), Text(TextId::TabExtIndCaption));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabLastMeas), Text(TextId::TabLastMeasCaption));
-    ui->GroupBox1->setTitle(Text(TextId::ExtIndGroup));
-    const std::array<QLabel *, 4> indicatorLabels{ui->LabelExtInd1, ui->LabelExtInd2, ui->LabelExtInd3,
-                                                  ui->LabelExtInd4};
-    for (std::size_t i = 0; i < indicatorLabels.size(); ++i)
-        indicatorLabels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
-    ui->GroupBox2->setTitle(Text(TextId::GeneralInfoGroup));
-    for (const auto &list : m_indicatorLists)
-        FillIndicatorList(*list);
+    for (const auto &page : m_pages) {
+        ui->PageControl1->setTabText(ui->PageControl1->indexOf(page->tab()), Text(SpecOf(page->page()).tabCaption));
+        page->applyTexts();
+    }
     m_status->applyTexts();
 }
 
 void TForm1::FormResize()
 {
-    QTableWidget *print = ui->GridPrint;
-    const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
-    print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
-    print->setColumnWidth(ReceiptCodec::kTextColumn,
-                          qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
-    m_measTable->fitColumns();
+    for (const auto &page : m_pages)
+        page->fitColumns();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -252,7 +165,7 @@ void TForm1::PageControl1Change() { ApplyCommandStates(EEP1.Busy()); }
 
 void TForm1::ApplyCommandStates(bool busy)
 {
-    const CommandStates states = CommandsFor(CurrentPage(), busy, EEP1.Tag());
+    const CommandStates states = CommandsFor(CurrentPage().page(), busy, EEP1.Tag());
     ui->btnOpen->setEnabled(states.open);
     ui->btnSave->setEnabled(states.save);
     ui->btnRead->setEnabled(states.read);
@@ -264,16 +177,23 @@ void TForm1::ApplyCommandStates(bool busy)
     ui->NumberEdit1->setReadOnly(!states.portAndNumber);
 }
 
-Page TForm1::CurrentPage() const
+WindowPage &TForm1::CurrentPage() const
 {
-    const QWidget *page = ui->PageControl1->currentWidget();
-    if (page == ui->TabPrint)
-        return Page::Print;
-    if (page == ui->TabExtInd)
-        return Page::ExtInd;
-    if (page == ui->TabLastMeas)
-        return Page::LastMeas;
-    return Page::Main;
+    const QWidget *shown = ui->PageControl1->currentWidget();
+    for (const auto &page : m_pages) {
+        if (page->tab() == shown)
+            return *page;
+    }
+    return *m_pages.front();
+}
+
+WindowPage &TForm1::PageOf(Page kind) const
+{
+    for (const auto &page : m_pages) {
+        if (page->page() == kind)
+            return *page;
+    }
+    return *m_pages.front();
 }
 
 void TForm1::ShowError(const QString &text) { m_dialogs->showError(this, text); }
@@ -298,11 +218,6 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
-}
-
-bool TForm1::ConfirmReceiptWithoutEnd()
-{
-    return ReceiptEndRow(*m_printGrid) > 0 || m_dialogs->askQuestion(this, Text(TextId::NoEndMarkWarning));
 }
 
 // ---- link events -------------------------------------------------------------
@@ -351,7 +266,7 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
             ShowFullSnapshot();
             m_snapshotTaken = true;
         } else if (!done.isWrite()) {
-            ShowPage(done.page);
+            PageOf(done.page).show(EEP1.Memory);
         }
     }
     RestoreCaptions();
@@ -377,80 +292,16 @@ void TForm1::EEP1NoAnswerDevice(TEEP *)
 
 void TForm1::ShowFullSnapshot()
 {
-    ShowVersionText();
-    ShowPrintTemplate();
-    ShowIndicatorSlots();
+    for (const auto &page : m_pages)
+        page->showSnapshot(EEP1.Memory);
     ui->btnSaveFull->setEnabled(true);
-    if (EEP1.Memory[kFullImageMarkerAddress] == kFullImageMarker)
-        ShowMeasurementTable();
 }
 
 void TForm1::ShowSnapshotFile(const QString &fileName) { setWindowTitle(SnapshotWindowTitle(fileName)); }
 
-void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
+bool TForm1::StorePrintTemplate(quint8 versionCode) { return PageOf(Page::Print).store(EEP1.Memory, versionCode); }
 
-void TForm1::ShowPrintTemplate()
-{
-    m_picker->drop();
-    ReceiptCounts counts;
-    m_receiptCodec.ShowPrintTemplate(EEP1.Memory, *m_printGrid, counts);
-    ui->SpinEdit1->setValue(counts.blankLinesStart);
-    ui->SpinEdit2->setValue(counts.blankLinesEnd);
-    ui->SpinEdit3->setValue(counts.copies);
-}
-
-bool TForm1::StorePrintTemplate(quint8 versionCode)
-{
-    ReceiptCounts counts;
-    counts.blankLinesStart = ui->SpinEdit1->value();
-    counts.blankLinesEnd = ui->SpinEdit2->value();
-    counts.copies = ui->SpinEdit3->value();
-    const EncodeResult result = m_receiptCodec.StorePrintTemplate(EEP1.Memory, *m_printGrid, counts, versionCode);
-    if (!result) {
-        ShowError(result.message);
-        MoveToGridCell(result.column, result.row);
-    }
-    return bool(result);
-}
-
-void TForm1::MoveToGridCell(int col, int row)
-{
-    QTableWidget *grid = ui->GridPrint;
-    if (col < 0 || row < 1 || row > grid->rowCount())
-        return;
-    // Column first, then row, so that a parameter cell brings up the picker.
-    grid->setCurrentCell(qMax(grid->currentRow(), 0), col);
-    grid->setCurrentCell(row - 1, col);
-}
-
-void TForm1::ShowIndicatorSlots()
-{
-    for (int slot = 0; slot < kIndicatorSlotCount; ++slot)
-        ShowIndicatorSlot(EEP1.Memory, slot, *m_indicatorLists[std::size_t(slot)]);
-}
-
-bool TForm1::StoreIndicatorSlots(quint8 versionCode)
-{
-    const EncodeResult result = tamers2::StoreIndicatorSlots(
-        EEP1.Memory,
-        {m_indicatorLists[0].get(), m_indicatorLists[1].get(), m_indicatorLists[2].get(), m_indicatorLists[3].get()},
-        versionCode);
-    if (!result) {
-        ShowError(result.message);
-        if (result.row >= 0 && result.row < kIndicatorSlotCount)
-            m_indicatorLists[std::size_t(result.row)]->combo()->setFocus();
-    }
-    return bool(result);
-}
-
-void TForm1::ShowMeasurementTable()
-{
-    ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress);
-    m_measTable->fitColumns();
-    // Every read and every opened snapshot passes here.
-    ui->PrintPreview->setValues(ReceiptValuesFromArchive(*m_measGrid));
-    ui->ChartLastMeas->refresh();
-}
+void TForm1::ShowMeasurementTable() { PageOf(Page::LastMeas).show(EEP1.Memory); }
 
 // ---- device commands -----------------------------------------------------------
 
@@ -495,7 +346,7 @@ void TForm1::btnReadClick()
 {
     if (StopIfBusy(ReadButtonStops) || !HandOver())
         return;
-    const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage());
+    const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage().page());
     if (plan.clearClock) {
         DeviceTime = QDateTime();
         ShowDeviceTime(DeviceTime);
@@ -514,15 +365,13 @@ void TForm1::btnWriteClick()
     if (StopIfBusy(WriteButtonStops) || !HandOver())
         return;
     const quint8 versionCode = QueryVersion();
-    const Page page = CurrentPage();
-    const WritePlan plan = PlanWrite(versionCode, page);
+    WindowPage &page = CurrentPage();
+    const WritePlan plan = PlanWrite(versionCode, page.page());
     if (plan.action == GateAction::VersionMessage)
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
-    if (page == Page::Print && !ConfirmReceiptWithoutEnd())
-        return;
-    if (StorePage(page, versionCode))
+    if (page.confirmStore() && page.store(EEP1.Memory, versionCode))
         StartTransfer(plan.kind, plan.range);
 }
 
@@ -562,35 +411,10 @@ void TForm1::btnSetTimeClick()
 
 // ---- file commands --------------------------------------------------------------
 
-void TForm1::ShowPage(Page page)
-{
-    switch (page) {
-    case Page::Print:
-        ShowPrintTemplate();
-        break;
-    case Page::ExtInd:
-        ShowIndicatorSlots();
-        break;
-    case Page::LastMeas:
-        ShowMeasurementTable();
-        break;
-    case Page::Main:
-        ShowVersionText();
-        break;
-    }
-}
-
-bool TForm1::StorePage(Page page, quint8 versionCode)
-{
-    if (page == Page::Print)
-        return StorePrintTemplate(versionCode);
-    return page == Page::ExtInd && StoreIndicatorSlots(versionCode);
-}
-
 void TForm1::btnOpenClick()
 {
-    const Page page = CurrentPage();
-    const PageFile *file = PageFileOf(page);
+    WindowPage &page = CurrentPage();
+    const PageFile *file = PageFileOf(page.page());
     if (!file || !file->imageSlice)
         return; // the button is disabled there
     const FileFilter filter = PageFilter(*file);
@@ -598,19 +422,19 @@ void TForm1::btnOpenClick()
     if (name.isEmpty())
         return;
     // A refused file changes neither the image nor the page.
-    const PageFileResult loaded = LoadPageFile(EEP1.Memory, page, name);
+    const PageFileResult loaded = LoadPageFile(EEP1.Memory, page.page(), name);
     if (!loaded) {
         Report(loaded.operatorText + QLatin1Char('\n') + QDir::toNativeSeparators(name));
         return;
     }
-    ShowPage(page);
+    page.show(EEP1.Memory);
     m_status->say(Text(TextId::FileOpenedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
 void TForm1::btnSaveClick()
 {
-    const Page page = CurrentPage();
-    const PageFile *file = PageFileOf(page);
+    WindowPage &page = CurrentPage();
+    const PageFile *file = PageFileOf(page.page());
     if (!file)
         return; // the button is disabled there
     const QString name = m_dialogs->saveFileName(this, PageFilter(*file), {});
@@ -619,12 +443,12 @@ void TForm1::btnSaveClick()
     QString reason;
     bool saved = false;
     if (file->imageSlice) {
-        if (page == Page::Print && !ConfirmReceiptWithoutEnd())
+        if (!page.confirmStore())
             return;
         const PageSaveResult result =
-            SavePageFile(EEP1.Memory, page, name, [this, page](MemoryImage &, quint8 versionCode) {
+            SavePageFile(EEP1.Memory, page.page(), name, [&page](MemoryImage &image, quint8 versionCode) {
                 EncodeResult stored;
-                stored.ok = StorePage(page, versionCode);
+                stored.ok = page.store(image, versionCode);
                 return stored;
             });
         if (!result.stored)
@@ -632,7 +456,7 @@ void TForm1::btnSaveClick()
         saved = result.saved;
         reason = result.error;
     } else {
-        saved = SaveGridToText(*m_measGrid, name, &reason);
+        saved = page.saveText(name, &reason);
     }
     if (!saved)
         ShowFileError(TextId::FileWriteError, reason);
@@ -712,16 +536,7 @@ void TForm1::RefreshDeviceTime()
     ShowDeviceTime(DeviceTime);
 }
 
-void TForm1::ShowDeviceTime(const QDateTime &T)
-{
-    if (!T.isValid()) {
-        ui->IndTime->clear();
-        return;
-    }
-    const QLocale locale;
-    ui->IndTime->setText(locale.toString(T.date(), QLocale::ShortFormat) + QStringLiteral("  ")
-                         + locale.toString(T.time(), ShortTimeWithoutSeconds(locale)));
-}
+void TForm1::ShowDeviceTime(const QDateTime &T) { m_general->showDeviceTime(T); }
 
 void TForm1::Timer1Timer()
 {
@@ -729,21 +544,6 @@ void TForm1::Timer1Timer()
         return;
     DeviceTime = DeviceTime.addSecs(1);
     ShowDeviceTime(DeviceTime);
-}
-
-// ---- receipt editor ------------------------------------------------------------------
-
-void TForm1::GridPrintSelectCell(int col, int row) { m_picker->open(col, row); }
-
-void TForm1::cmbPrintChange() { m_picker->commit(); }
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize
-        && (watched == ui->GridPrint->viewport() || watched == ui->GridLastMeas->viewport())) {
-        FormResize();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tamers2

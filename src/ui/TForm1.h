@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ui/ComboChoiceList.h"
 #include "model/DeviceGates.h"
 #include "link/LinkFailureText.h"
 #include "ui/OperatorDialogs.h"
-#include "model/Receipt.h"
 #include "link/TEEP.h"
-#include "ui/TableStringGrid.h"
+#include "ui/pages/WindowPage.h"
 #include "texts/Texts.h"
 
 #include <QDateTime>
@@ -14,8 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TForm1;
@@ -25,9 +23,7 @@ class QComboBox;
 
 namespace tamers2 {
 
-class MeasurementTable;
-class ReceiptParamPicker;
-class ReceiptRowShade;
+class GeneralPage;
 class StatusLine;
 class StoredSettings;
 
@@ -59,11 +55,7 @@ public:
     QDateTime DeviceTime;
 
     // What the image holds, shown on the pages and stored from them.
-    void ShowPrintTemplate();
     bool StorePrintTemplate(quint8 versionCode);
-    void ShowIndicatorSlots();
-    bool StoreIndicatorSlots(quint8 versionCode);
-    void ShowVersionText();
     // Every page from the image, as a completed full snapshot shows it.
     void ShowFullSnapshot();
     // The title bar names the snapshot file shown; empty: the plain caption.
@@ -76,7 +68,6 @@ protected:
     // Closing while a write runs asks first: the instrument would keep a
     // partly written page.
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
@@ -104,12 +95,10 @@ private slots:
     void Timer1Timer();
     void RefreshDeviceTime();
 
-    // col and row are grid coordinates: row 0 holds the titles.
-    void GridPrintSelectCell(int col, int row);
-    void cmbPrintChange();
-
 private:
-    Page CurrentPage() const;
+    // The page shown; the page of a kind.
+    WindowPage &CurrentPage() const;
+    WindowPage &PageOf(Page page) const;
     // Enables the commands by the page shown and the transfer running.
     void ApplyCommandStates(bool busy);
     // False, with a box, when the instrument number field is empty.
@@ -117,9 +106,6 @@ private:
     FailurePlace Place() const;
     // Shows a box and puts its text on the status line.
     void Report(const QString &text);
-    // True to go on: a receipt without an end mark is written or saved only
-    // after the operator agreed.
-    bool ConfirmReceiptWithoutEnd();
     // GetVersion, and "Прибор не отвечает" when it failed without an event
     // of the link having said why (a reply from another instrument number).
     quint8 QueryVersion();
@@ -128,26 +114,17 @@ private:
     bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
     void StartTransfer(const TransferKind &kind, const AddressRange &range);
     void RestoreCaptions();
-    // The page's controls from the image, and back with a version code
-    // (false when the encoder refused; the general page stores nothing).
-    void ShowPage(Page page);
-    bool StorePage(Page page, quint8 versionCode);
     void ShowFileError(TextId id, const QString &reason);
-    void MoveToGridCell(int col, int row);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
-    std::unique_ptr<TableStringGrid> m_printGrid;
-    std::unique_ptr<TableStringGrid> m_measGrid;
-    std::unique_ptr<MeasurementTable> m_measTable;
-    std::unique_ptr<ReceiptParamPicker> m_picker;
-    std::array<std::unique_ptr<ComboChoiceList>, 4> m_indicatorLists;
-    ReceiptCodec m_receiptCodec;
     QTimer Timer1;
     QElapsedTimer m_transferClock;
     StatusLine *m_status;
-    ReceiptRowShade *m_rowShade;
+    // One for each row of PageSpecs, in the order of the tabs.
+    std::vector<std::unique_ptr<WindowPage>> m_pages;
+    GeneralPage *m_general;
     int m_transferBytes = 0;
     bool m_snapshotTaken = false;
     bool m_readRunning = false;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/MemoryImage.h"
+#include "model/Page.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace tamers2 {
+
+class OperatorDialogs;
+class StatusLine;
+
+// What a page of the window gets: the window, whose controls it finds by
+// their form names, the dialogs it asks and warns through, and the status
+// line for its hints.
+struct PageContext
+{
+    QWidget *form = nullptr;
+    OperatorDialogs *dialogs = nullptr;
+    StatusLine *status = nullptr;
+};
+
+// One tab of the window: its controls, shown from the memory image and
+// stored back into it. The window runs the commands and the transfers; what
+// a page moves and which files it keeps is its row in PageSpecs.
+class WindowPage
+{
+public:
+    virtual ~WindowPage() = default;
+
+    virtual Page page() const = 0;
+    // The tab that holds the page.
+    virtual QWidget *tab() const = 0;
+
+    // The controls from the image: after a read of the page, a file opened.
+    virtual void show(const MemoryImage &image) = 0;
+    // After a completed full snapshot or an opened snapshot file.
+    virtual void showSnapshot(const MemoryImage &image) { show(image); }
+    // The controls into the image with a version code before a write or a
+    // save. False when the encoder refused: the page has said why and moved
+    // the focus to the control. A page that writes nothing stores nothing.
+    virtual bool store(MemoryImage &, quint8 /*versionCode*/) { return true; }
+    // Asked before storing; false when the operator declined.
+    virtual bool confirmStore() { return true; }
+    // A page whose file is no image slice saves its own text; false with the
+    // reason in *error.
+    virtual bool saveText(const QString & /*fileName*/, QString *error)
+    {
+        *error = QString();
+        return false;
+    }
+
+    virtual void applyTexts() = 0;
+    // Column widths again after the window or the page changed size.
+    virtual void fitColumns() {}
+
+    // True when the controls differ from what was last read, loaded or
+    // saved. Pages that keep no such state answer false.
+    virtual bool isDirty() const { return false; }
+    // True when the page holds something that can be written to the instrument.
+    virtual bool holdsWritable() const { return false; }
+};
+
+} // namespace tamers2
