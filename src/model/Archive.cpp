@@ -193,7 +193,6 @@ bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address)
         }
     }
 
-    SpreadColumns(grid);
     return true;
 }
 

@@ -49,8 +49,11 @@ void IndicatorPage::applyTexts()
     m_groupBox1->setTitle(Text(TextId::ExtIndGroup));
     for (std::size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
-    for (const auto &list : m_lists)
+    for (const auto &list : m_lists) {
         FillIndicatorList(*list);
+        // Every entry shows when the list drops down.
+        list->combo()->setMaxVisibleItems(qMax(list->count(), 1));
+    }
 }
 
 } // namespace tamers2
