@@ -67,8 +67,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("A"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("B"));
     const QCommandLineOption allPorts(QStringLiteral("all-ports"));
+    const QCommandLineOption noVerify(QStringLiteral("no-verify"));
     parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace,
-                       from, to, allPorts});
+                       from, to, allPorts, noVerify});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -127,6 +128,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
             QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(row->fileCount).arg(words.size()));
     call.files = words;
 
+    call.verify = !parser.isSet(noVerify);
+    if (!call.verify && call.command != Command::Write)
+        return usageError(QStringLiteral("--no-verify belongs to the write command"));
     call.setClock = parser.isSet(set);
     if (call.setClock && call.command != Command::Clock)
         return usageError(QStringLiteral("--set belongs to the clock command"));
@@ -193,8 +197,11 @@ QString UsageText()
                           "  read receipt FILE.prn           save the instrument's receipt template\n"
                           "  read indicators FILE.ind        save the external indicator settings\n"
                           "  read archive FILE.txt           export the measurement archive (tab-separated)\n"
-                          "  write receipt FILE.prn          write a receipt template file to the instrument\n"
-                          "  write indicators FILE.ind       write an indicator file to the instrument\n"
+                          "  write receipt FILE.prn [--no-verify]\n"
+                          "                                  write a receipt template file to the instrument,\n"
+                          "                                  read it back and compare (not with --no-verify)\n"
+                          "  write indicators FILE.ind [--no-verify]\n"
+                          "                                  write an indicator file to the instrument, the same\n"
                           "  decode IMAGE.bin                print a snapshot file's contents as JSON\n"
                           "  export-archive IMAGE.bin FILE.txt\n"
                           "                                  export the measurement table of a snapshot file\n"

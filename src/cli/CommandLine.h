@@ -47,6 +47,7 @@ struct Invocation
     quint16 scanFrom = 0;                  // scan --from
     quint16 scanTo = 255;                  // scan --to
     bool allPorts = false;                 // scan --all-ports: every port of the system in turn
+    bool verify = true;                    // write: read the range back and compare (--no-verify: not)
 };
 
 struct ParsedCommandLine

@@ -1,15 +1,18 @@
 #include "cli/DeviceCommands.h"
 
-#include "cli/Console.h"
-#include "cli/DeviceSession.h"
+#include "texts/Quoting.h"
 
 #include "model/Archive.h"
+#include "model/ByteMismatch.h"
 #include "model/DeviceGates.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/PageFiles.h"
 #include "model/PageSpecs.h"
 #include "model/Pages.h"
+
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
 
 #include <algorithm>
 
@@ -163,11 +166,12 @@ Outcome LoadPageFile(MemoryImage &image, Page page, const QString &file)
     return Outcome::success();
 }
 
-Outcome WritePage(DeviceSession &session, Page page, const QString &file)
+Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool verify)
 {
     // The file first: a file that cannot be opened costs no line time.
     if (Outcome loaded = cli::LoadPageFile(session.memory(), page, file); !loaded.ok())
         return loaded;
+    const MemoryImage fromFile = session.memory();
 
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
@@ -180,8 +184,26 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file)
     if (!encoded)
         return EncoderRefused(encoded, QString::fromLatin1(write.refusedAt).arg(encoded.row + write.refusedRowBase),
                               code);
+    // The file is written as it stands or not at all: what the window would
+    // make of it must be the file's own bytes.
+    if (const auto differs = FirstMismatch(plan.range, fromFile, session.memory()))
+        return Outcome::failed(WithOperatorText(
+            QStringLiteral("%1 would not be written as it stands (byte %2 would be 0x%3, the file holds 0x%4); "
+                           "nothing written")
+                .arg(QuoteInput(file))
+                .arg(differs->address)
+                .arg(differs->found, 2, 16, QLatin1Char('0'))
+                .arg(differs->expected, 2, 16, QLatin1Char('0')),
+            Text(TextId::WriteDiffersFromFile).arg(differs->address)));
+
+    session.setVerifyWrites(verify);
     if (!session.write(plan.range, PartlyWrittenNote(plan.kind), write.partlyWrittenText))
         return Outcome::failed(session.failure());
+    PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
+                  .arg(plan.range.length())
+                  .arg(session.deviceNumber())
+                  .arg(session.port(), session.lastWriteVerified() ? QStringLiteral(" and verified")
+                                                                   : QStringLiteral(", not verified")));
     return Outcome::success();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cli/CommandLine.h"
-#include "cli/Outcome.h"
+#include <QString>
 
 #include "model/MemoryImage.h"
 
-#include <QString>
+#include "cli/CommandLine.h"
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 
@@ -33,7 +33,9 @@ Outcome ReadPage(DeviceSession &session, Page page, const QString &file);
 Outcome LoadPageFile(MemoryImage &image, Page page, const QString &file);
 
 // Loads a page file as the window's open command would, encodes it for the
-// instrument's version code and writes the page's range.
-Outcome WritePage(DeviceSession &session, Page page, const QString &file);
+// instrument's version code and writes the page's range; with `verify`, reads
+// it back and fails where the instrument holds another byte. Refuses, with
+// nothing sent, when the encoded bytes differ from the file's.
+Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool verify);
 
 } // namespace tamers2::cli

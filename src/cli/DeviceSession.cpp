@@ -44,7 +44,7 @@ void DeviceSession::failQuery(const QString &what)
     const QString port = m_eep.Port();
     const QString reason = m_eep.LastError();
     const LinkFailure failure = m_eep.LastFailure();
-    const FailurePlace place{port, m_eep.DeviceNumber(), m_eep.EchoedDeviceNumber()};
+    const FailurePlace place{port, m_eep.DeviceNumber(), m_eep.EchoedDeviceNumber(), {}};
     if (IsPortOpenFailure(failure)) {
         // The system's reason follows the kind: a lock held by another
         // program must read as busy, whatever the system called it.
@@ -124,7 +124,9 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
         m_failure = interruptedMessage();
         return false;
     }
-    TransferProgress progress(range.length(), ErrorIsTerminal());
+    // A verified write reads its range back: twice the steps.
+    const bool verifying = direction == TransferDirection::Write && m_eep.VerifyWrites();
+    TransferProgress progress(range.length() * (verifying ? 2 : 1), ErrorIsTerminal());
     QEventLoop loop;
     bool started = false;
     bool completed = false;
@@ -151,18 +153,29 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
         return true;
 
     const QString reason = m_eep.LastError();
-    QString english =
-        InterruptWatcher::interrupted()
-            ? QStringLiteral("stopped by the user")
-            : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6")
-                  .arg(direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing"))
-                  .arg(range.first)
-                  .arg(range.last)
-                  .arg(m_eep.DeviceNumber())
-                  .arg(m_eep.Port(), reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    // How far it got: a script can tell a line lost at once from one lost near the end.
+    const QString howFar = m_eep.LastTransferStopAddress() < 0 ? QString()
+                                                               : QStringLiteral(" after %1 of %2 bytes, at address %3")
+                                                                     .arg(m_eep.LastTransferMoved())
+                                                                     .arg(m_eep.LastTransferTotal())
+                                                                     .arg(m_eep.LastTransferStopAddress());
+    const bool mismatch = m_eep.LastFailure() == LinkFailure::VerifyMismatch;
+    QString what = direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing");
+    if (mismatch)
+        what = QStringLiteral("verifying the written");
+    QString english = InterruptWatcher::interrupted()
+                          ? QStringLiteral("stopped by the user") + howFar
+                          : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6%7")
+                                .arg(what)
+                                .arg(range.first)
+                                .arg(range.last)
+                                .arg(m_eep.DeviceNumber())
+                                .arg(m_eep.Port(), mismatch ? QString() : howFar,
+                                     reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     QString operatorText =
         Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
-    if (leftBehind && m_eep.LastWriteReachedDevice()) {
+    // A mismatch found by the read-back left the whole range written, one byte astray.
+    if (leftBehind && m_eep.LastWriteReachedDevice() && !mismatch) {
         english += QStringLiteral("; ") + leftBehind->english;
         operatorText += QStringLiteral(". ") + Text(leftBehind->text);
     }

@@ -43,6 +43,15 @@ public:
     // English words given and the operator text.
     bool write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText);
 
+    // Each later write reads its range back and fails where the instrument
+    // holds another byte (off after construction).
+    void setVerifyWrites(bool verify) { m_eep.setVerifyWrites(verify); }
+    // True when the last write was read back and agreed.
+    bool lastWriteVerified() const { return m_eep.LastWriteVerified(); }
+
+    quint16 deviceNumber() const { return m_eep.DeviceNumber(); }
+    QString port() const { return m_eep.Port(); }
+
     QString failure() const { return m_failure; }
 
 private:

@@ -1,12 +1,13 @@
 #include "cli/Dispatch.h"
 
+#include <QLoggingCategory>
+
+#include "link/QtSerialPort.h"
+
 #include "cli/InterruptWatcher.h"
 #include "cli/SimulatedInstrument.h"
 #include "cli/ToolCommands.h"
-#include "link/QtSerialPort.h"
 #include "sim/SimSerialPort.h"
-
-#include <QLoggingCategory>
 
 #include <memory>
 

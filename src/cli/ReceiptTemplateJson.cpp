@@ -43,28 +43,10 @@ bool readText(const QJsonObject &row, const char *key, int rowNumber, QString &t
     return true;
 }
 
-// A line's text goes into the instrument byte for byte in code page 866, where
-// NUL starts a parameter marker, CR and LF end a line and ESC and GS end the
-// template: refuse those rather than garble it. Other control bytes are
-// printer commands the template may carry (SO for wide print, TAB, FF).
-bool breaksTemplate(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x00:
-    case 0x0A:
-    case 0x0D:
-    case 0x1B:
-    case 0x1D:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool checkLineText(const QString &text, int rowNumber, QString *error)
 {
     for (const QChar c : text) {
-        if (breaksTemplate(c)) {
+        if (BreaksReceiptTemplate(c)) {
             *error = QStringLiteral("row %1: the text holds a control character that would end its line "
                                     "or the template")
                          .arg(rowNumber);

@@ -1,13 +1,13 @@
 #include "cli/ToolCommands.h"
 
+#include "link/ComPortList.h"
+#include "link/SystemPorts.h"
+
 #include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
 #include "cli/FileCommands.h"
 #include "cli/PortList.h"
 #include "cli/ScanCommand.h"
-
-#include "link/ComPortList.h"
-#include "link/SystemPorts.h"
 
 #include <array>
 
@@ -32,7 +32,7 @@ Outcome Snapshot(const Invocation &call, DeviceSession &session) { return TakeSn
 Outcome Read(const Invocation &call, DeviceSession &session) { return ReadPage(session, call.page, call.files.at(0)); }
 Outcome Write(const Invocation &call, DeviceSession &session)
 {
-    return WritePage(session, call.page, call.files.at(0));
+    return WritePage(session, call.page, call.files.at(0), call.verify);
 }
 
 Outcome Ports(const Invocation &, const InstrumentLine &) { return ListPorts(); }

@@ -25,6 +25,8 @@ const char *LinkFailureName(LinkFailure failure)
         return "reply without a valid value";
     case LinkFailure::WrongWriteEcho:
         return "wrong write echo";
+    case LinkFailure::VerifyMismatch:
+        return "written bytes read back differently";
     case LinkFailure::Stopped:
         return "stopped by the operator";
     case LinkFailure::TransferRunning:

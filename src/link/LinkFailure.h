@@ -16,6 +16,7 @@ enum class LinkFailure {
     WrongDevice,     // a reply echoed another instrument number (see the echoed number)
     BadReply,        // a reply of this instrument held no version or no valid clock
     WrongWriteEcho,  // a write reply differed from the data sent
+    VerifyMismatch,  // a written range read back holds other bytes (see the mismatch)
     Stopped,         // the operator stopped the transfer
     TransferRunning, // a query was refused while a transfer ran
 };

@@ -4,6 +4,15 @@
 
 namespace tamers2 {
 
+namespace {
+
+QString HexByte(quint8 value)
+{
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString FailureDetail(LinkFailure failure, const FailurePlace &place)
 {
     const QString port = place.port;
@@ -28,6 +37,10 @@ QString FailureDetail(LinkFailure failure, const FailurePlace &place)
         return Text(TextId::BadReplyDetail).arg(device, port);
     case LinkFailure::WrongWriteEcho:
         return Text(TextId::WrongWriteEchoDetail).arg(device, port);
+    case LinkFailure::VerifyMismatch:
+        return Text(TextId::VerifyMismatchDetail)
+            .arg(QString::number(place.mismatch.address), device, port, HexByte(place.mismatch.found),
+                 HexByte(place.mismatch.expected));
     case LinkFailure::None:
     case LinkFailure::Stopped:
     case LinkFailure::TransferRunning:
@@ -64,6 +77,11 @@ QString FailureSentence(LinkFailure failure, const FailurePlace &place)
         return QStringLiteral("instrument %1 on port %2 gave no valid value").arg(device, port);
     case LinkFailure::WrongWriteEcho:
         return QStringLiteral("instrument %1 on port %2 confirmed other bytes than were written").arg(device, port);
+    case LinkFailure::VerifyMismatch:
+        return QStringLiteral("verification failed: instrument %1 on port %2 holds %3 at address %4 where %5 was "
+                              "written")
+            .arg(device, port, HexByte(place.mismatch.found), QString::number(place.mismatch.address),
+                 HexByte(place.mismatch.expected));
     case LinkFailure::Stopped:
         return QStringLiteral("stopped by the user");
     case LinkFailure::TransferRunning:

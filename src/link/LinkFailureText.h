@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkFailure.h"
+#include "model/ByteMismatch.h"
 
 #include <QString>
 
@@ -13,6 +14,7 @@ struct FailurePlace
     QString port;
     quint16 device = 0;
     quint16 echoedDevice = 0;
+    ByteMismatch mismatch; // where a verified write read back another byte
 };
 
 // What the operator should check after a failure of this kind, in Russian,

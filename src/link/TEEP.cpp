@@ -131,6 +131,20 @@ void TEEP::failReply(const quint8 *echo, const QString &text)
 
 bool TEEP::LastWriteReachedDevice() const { return lastWriteReachedDevice_; }
 
+void TEEP::setVerifyWrites(bool verify) { verifyWrites_ = verify; }
+
+bool TEEP::VerifyWrites() const { return verifyWrites_; }
+
+bool TEEP::LastWriteVerified() const { return lastWriteVerified_; }
+
+ByteMismatch TEEP::LastMismatch() const { return lastMismatch_; }
+
+int TEEP::LastTransferTotal() const { return lastTransferTotal_; }
+
+int TEEP::LastTransferMoved() const { return lastTransferMoved_; }
+
+int TEEP::LastTransferStopAddress() const { return lastTransferStopAddress_; }
+
 void TEEP::ReadMemory(const QVector<quint16> &ranges) { startTransfer(rangesFromWords(ranges), true); }
 
 void TEEP::WriteMemory(const QVector<quint16> &ranges) { startTransfer(rangesFromWords(ranges), false); }
@@ -151,6 +165,7 @@ void TEEP::startTransfer(std::vector<AddressRange> ranges, bool isRead)
     lastWriteReachedDevice_ = false;
     worker_ = std::make_unique<TEEPRWThread>(port_, deviceNumber_, std::move(ranges), isRead, portFactory_);
     worker_->ProgressMethod = [this] { handOffProgress(); };
+    worker_->setVerify(verifyWrites_ && !isRead);
     connect(worker_.get(), &QThread::finished, this, &TEEP::ThreadDone, Qt::QueuedConnection);
     if (!isRead) {
         // The instrument gets the image as it is now; later edits do not reach it.
@@ -184,6 +199,11 @@ void TEEP::ThreadDone()
     else
         fail(LinkFailure::None, QString());
     lastWriteReachedDevice_ = !worker_->IsRead() && worker_->RequestsSent();
+    lastWriteVerified_ = !worker_->IsRead() && worker_->Verified();
+    lastMismatch_ = worker_->Mismatch().value_or(ByteMismatch{});
+    lastTransferTotal_ = worker_->TotalBytes();
+    lastTransferMoved_ = worker_->BytesMoved();
+    lastTransferStopAddress_ = worker_->StopAddress();
     DoCompleteReadWrite(failed);
     busy_ = false;
     worker_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkFailure.h"
+#include "model/ByteMismatch.h"
 #include "model/MemoryMap.h"
 #include "model/TransferKind.h"
 #include "link/SerialPort.h"
@@ -101,6 +102,20 @@ public:
     // that ended before anything went out (the port did not open, stopped
     // at once).
     bool LastWriteReachedDevice() const;
+    // Each later write reads its ranges back once every byte is sent and
+    // fails with VerifyMismatch where the instrument holds another byte.
+    // Off after construction.
+    void setVerifyWrites(bool verify);
+    bool VerifyWrites() const;
+    // True when the last transfer was a write whose read-back agreed.
+    bool LastWriteVerified() const;
+    // Where the last VerifyMismatch found another byte.
+    ByteMismatch LastMismatch() const;
+    // The bytes the last transfer was to move, and how many it moved
+    // before it ended; the address of the step it stopped at (-1: none).
+    int LastTransferTotal() const;
+    int LastTransferMoved() const;
+    int LastTransferStopAddress() const;
     // The version byte of the last version reply refused for its echo; 0 when there was none.
     quint8 EchoedVersionCode() const;
 
@@ -151,6 +166,12 @@ private:
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;
     bool lastWriteReachedDevice_ = false;
+    bool verifyWrites_ = false;
+    bool lastWriteVerified_ = false;
+    ByteMismatch lastMismatch_;
+    int lastTransferTotal_ = 0;
+    int lastTransferMoved_ = 0;
+    int lastTransferStopAddress_ = -1;
     quint8 echoedVersionCode_ = 0;
 
     // The progress hand-off between the worker and the owner's thread.

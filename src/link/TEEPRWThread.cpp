@@ -44,29 +44,64 @@ void TEEPRWThread::run()
     port->close();
 }
 
+bool TEEPRWThread::stopped(int address)
+{
+    if (!stopRequested_.load())
+        return false;
+    errorText_ = QStringLiteral("transfer stopped");
+    failure_ = LinkFailure::Stopped;
+    stopAddress_ = address;
+    return true;
+}
+
 bool TEEPRWThread::transfer(SerialPort &port)
 {
-    if (stopRequested_.load()) {
-        errorText_ = QStringLiteral("transfer stopped");
-        failure_ = LinkFailure::Stopped;
+    if (stopped(ranges_.empty() ? -1 : ranges_.front().first))
         return false;
-    }
-    // At most about a hundred hand-offs to the owner per transfer.
-    const int progressStep = TotalBytes() / 100;
+    // At most about a hundred hand-offs to the owner per transfer; a
+    // verified write counts its read-back too.
+    const int steps = TotalBytes() * (verify_ && !isRead_ ? 2 : 1);
+    const int progressStep = steps / 100;
     int mark = progressStep;
     int counter = 0;
+    if (!pass(port, isRead_, transferBuffer_, counter, mark, progressStep))
+        return false;
+    bytesMoved_ = TotalBytes();
+    if (isRead_ || !verify_)
+        return true;
+
+    std::vector<quint8> readBack(transferBuffer_.size(), 0);
+    if (!pass(port, true, readBack, counter, mark, progressStep))
+        return false;
+    mismatch_ = FirstMismatch(ranges_, transferBuffer_, readBack);
+    if (!mismatch_)
+        return true;
+    errorText_ = QStringLiteral("the instrument holds 0x%1 at address %2 where 0x%3 was written")
+                     .arg(mismatch_->found, 2, 16, QLatin1Char('0'))
+                     .arg(mismatch_->address)
+                     .arg(mismatch_->expected, 2, 16, QLatin1Char('0'));
+    failure_ = LinkFailure::VerifyMismatch;
+    stopAddress_ = mismatch_->address;
+    return false;
+}
+
+bool TEEPRWThread::pass(SerialPort &port, bool isRead, std::vector<quint8> &buffer, int &counter, int &mark,
+                        int progressStep)
+{
+    std::size_t index = 0;
     for (const AddressRange &range : ranges_) {
-        for (int address = range.first; address <= range.last; ++address) {
-            quint8 &byte = transferBuffer_[std::size_t(counter)];
+        for (int address = range.first; address <= range.last; ++address, ++index) {
+            quint8 &byte = buffer[index];
             const bool moved =
-                isRead_ ? ReadByte(port, quint16(address), byte) : WriteByte(port, quint16(address), byte);
-            if (!moved)
-                return false;
-            if (stopRequested_.load()) {
-                errorText_ = QStringLiteral("transfer stopped");
-                failure_ = LinkFailure::Stopped;
+                isRead ? ReadByte(port, quint16(address), byte) : WriteByte(port, quint16(address), byte);
+            if (!moved) {
+                stopAddress_ = address;
                 return false;
             }
+            if (isRead == isRead_)
+                bytesMoved_ = int(index) + 1;
+            if (stopped(address))
+                return false;
             ++counter;
             if (counter >= mark) {
                 if (ProgressMethod)

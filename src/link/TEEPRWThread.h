@@ -2,6 +2,7 @@
 
 #include "link/Frames.h"
 #include "link/LinkFailure.h"
+#include "model/ByteMismatch.h"
 #include "model/MemoryMap.h"
 #include "link/SerialPort.h"
 
@@ -38,6 +39,19 @@ public:
     // True once a request reached the port, even in part: a failed write
     // transfer may then have changed the instrument's memory.
     bool RequestsSent() const { return requestsSent_; }
+    // A write with verification reads its ranges back once every byte is
+    // sent and fails (VerifyMismatch) where the instrument holds another
+    // byte. Set before start().
+    void setVerify(bool verify) { verify_ = verify; }
+    bool Verified() const { return verify_ && !failed_; }
+    // The first byte the read-back found different; set with VerifyMismatch.
+    std::optional<ByteMismatch> Mismatch() const { return mismatch_; }
+    // How many of TotalBytes() were moved before the run ended (all of them
+    // when only the read-back of a write failed).
+    int BytesMoved() const { return bytesMoved_; }
+    // The address of the step that failed or was stopped; -1 when none
+    // (success, or the port did not open).
+    int StopAddress() const { return stopAddress_; }
 
     // Run on this thread after every 1 % of the bytes (every byte below 100
     // bytes); returns once the owner has handled it.
@@ -51,6 +65,9 @@ protected:
 
 private:
     bool transfer(SerialPort &port);
+    // One pass over the ranges, reading into `buffer` or writing from it.
+    bool pass(SerialPort &port, bool isRead, std::vector<quint8> &buffer, int &counter, int &mark, int progressStep);
+    bool stopped(int address);
     bool ReadByte(SerialPort &port, quint16 address, quint8 &value);
     bool WriteByte(SerialPort &port, quint16 address, quint8 value);
     // Writes one request and reads its two-byte reply.
@@ -64,6 +81,10 @@ private:
     std::vector<quint8> transferBuffer_;
     bool failed_ = true;
     bool requestsSent_ = false;
+    bool verify_ = false;
+    std::optional<ByteMismatch> mismatch_;
+    int bytesMoved_ = 0;
+    int stopAddress_ = -1;
     QString errorText_;
     LinkFailure failure_ = LinkFailure::LineBroken;
     std::atomic<bool> stopRequested_{false};

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+
+#include "texts/Texts.h"
+
 #include "model/EncodeResult.h"
 #include "model/MemoryImage.h"
 #include "model/MemoryMap.h"
 #include "model/Page.h"
 #include "model/TransferKind.h"
-
-#include "texts/Texts.h"
-
-#include <QByteArray>
 
 #include <array>
 #include <optional>
@@ -58,6 +58,9 @@ struct PageWrite
     EncodeResult (*reencode)(MemoryImage &image, quint8 versionCode);
     const char *refusedAt; // the tool names the refused control: "receipt row %1"
     int refusedRowBase;    // added to EncodeResult::row for that name
+    TextId question; // asked before a write ("Записать шаблон чека в прибор № %1 (%2)? …")
+    TextId stopQuestion; // asked before a write that has begun is stopped
+    TextId unsavedText;  // the page's edits are neither saved nor written ("Шаблон чека изменён …")
 };
 
 struct PageSpec

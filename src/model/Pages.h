@@ -60,9 +60,8 @@ EncodeResult ReencodeReceipt(MemoryImage &image, quint8 versionCode);
 EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode);
 
 // The first receipt row (1..49) whose parameter is the end mark, or 0 when no
-// row holds it: then all 49 rows are written and saved, and neither the 49th
-// row nor the blank lines at the end can be read back. Rows below the end
-// mark are neither written nor saved.
+// row holds it: then all 49 rows are written and saved, empty ones too. Rows
+// below the end mark are neither written nor saved.
 int ReceiptEndRow(const StringGrid &grid);
 
 } // namespace tamers2

@@ -44,6 +44,20 @@ int PrintParamIndex(const QString &name)
     return -1;
 }
 
+bool BreaksReceiptTemplate(QChar c)
+{
+    switch (c.unicode()) {
+    case kMarkerLead:
+    case kLF:
+    case kCR:
+    case kESC:
+    case kGS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid, ReceiptCounts &counts)
 {
     ClearGrid(grid);
@@ -56,7 +70,9 @@ void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid,
     // False when the scan reached the end of the template area before any of
     // its own ends: then no epilogue count can be read inside the area.
     bool stoppedInside = true;
-    while (row < kRowCount) {
+    // Every row may hold a line: a template of 49 lines (no end mark) is
+    // read back whole, as the encoder wrote it.
+    while (row <= kRowCount) {
         if (address > kReceiptLast) {
             stoppedInside = false;
             break;
@@ -89,13 +105,17 @@ void ReceiptCodec::ShowPrintTemplate(const MemoryImage &image, StringGrid &grid,
             ++address;
         }
     }
-    grid.setCell(kParamColumn, row, params.at(endMarkIndex()));
+    const bool rowLimit = row > kRowCount;
+    if (!rowLimit)
+        grid.setCell(kParamColumn, row, params.at(endMarkIndex()));
 
     // The epilogue's count follows the stop by two bytes. When that byte lies
     // outside the template area it was never read from or written to the
-    // instrument, so the count the codec already had is kept instead.
+    // instrument, and after the row limit it is an epilogue's only when one
+    // starts there; otherwise the count the codec already had is kept.
     const int trailerCountAddress = address + int(kTrailerCountByte);
-    if (stoppedInside && trailerCountAddress <= kReceiptLast)
+    const bool epilogueHere = !rowLimit || image[address] == kESC;
+    if (stoppedInside && epilogueHere && trailerCountAddress <= kReceiptLast)
         m_printTrailer[kTrailerCountByte] = image[trailerCountAddress];
 
     counts.blankLinesStart = shownCount(m_printHeader[kHeaderCountByte]);
@@ -121,7 +141,17 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
         if (paramIndex == endMarkIndex())
             break;
 
-        const QByteArray text = ToOem(grid.cell(kTextColumn, row));
+        const QString rowText = grid.cell(kTextColumn, row);
+        // A byte that ends a line or the template inside a text would be
+        // read back as another template: refuse it rather than garble it.
+        if (std::any_of(rowText.begin(), rowText.end(), BreaksReceiptTemplate)) {
+            result.ok = false;
+            result.message = Text(TextId::TemplateControlChar).arg(row);
+            result.row = row;
+            result.column = kTextColumn;
+            break;
+        }
+        const QByteArray text = ToOem(rowText);
         const int lineSize = int(text.size()) + (paramIndex > 0 ? 2 : 0) + 2;
         // A row that would push the epilogue past the area is refused rather
         // than dropped, so no typed line vanishes without a word.

@@ -10,6 +10,12 @@
 
 namespace tamers2 {
 
+// True for a character whose byte would end a line (CR, LF), start a
+// parameter marker (NUL) or end the template (ESC, GS) inside a line's text.
+// Other control bytes are printer commands a template may carry (SO for
+// wide print, TAB, FF).
+bool BreaksReceiptTemplate(QChar c);
+
 // The range of each of the receipt page's three counts.
 constexpr int kReceiptCountMin = 1;
 constexpr int kReceiptCountMax = 15;
@@ -49,12 +55,15 @@ public:
     const PrinterBytes &printHeader() const { return m_printHeader; }
     const PrinterBytes &printTrailer() const { return m_printTrailer; }
 
-    // Refills columns 1 and 2 of rows 1..49 and the counts from the image.
+    // Refills columns 1 and 2 of rows 1..49 and the counts from the image. A
+    // template of 49 lines fills all 49 rows and shows no end mark, so what
+    // the encoder wrote reads back as it was.
     void ShowPrintTemplate(const MemoryImage &image, StringGrid &grid, ReceiptCounts &counts);
 
     // Builds the template from the grid and the counts into the image. Refuses
     // (after encoding the rows up to the refused one) a parameter that the
-    // version code does not know, and a template that does not fit its area;
+    // version code does not know, a text holding a byte that would break the
+    // template (BreaksReceiptTemplate), and a template that does not fit its area;
     // the result then names the row and column to move to and the message.
     EncodeResult StorePrintTemplate(MemoryImage &image, const StringGrid &grid, const ReceiptCounts &counts,
                                     quint8 versionCode);

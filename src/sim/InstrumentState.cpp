@@ -118,6 +118,8 @@ std::optional<std::vector<quint8>> InstrumentState::answer(const Request &reques
         if (address < 0)
             return std::nullopt;
         m_memory[std::size_t(address)] = request.data;
+        if (address == faults.badCell)
+            m_memory[std::size_t(address)] ^= 0x01;
         reply = {request.dataBytes[0], request.dataBytes[1]};
         if (faults.wrongWriteEcho) {
             // The bare nibbles without their tags: same values, different bytes.

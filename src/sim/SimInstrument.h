@@ -23,6 +23,8 @@ struct SimFaults
     bool randomHighNibbles = false; // read replies carry random high nibbles
     int strayByteAfterStep = -1;    // the reply of read/write step K (counted from 1) is followed by one
                                     // extra byte, as line noise would add (-1: never)
+    int badCell = -1;               // the cell at this address does not keep what is written: it confirms the
+                                    // byte sent but holds it with its lowest bit flipped (-1: none)
 };
 
 struct SimOptions

@@ -78,6 +78,10 @@ int main(int argc, char *argv[])
          QStringLiteral(
              "Fault: one extra byte follows the reply of read or write step k (from 1), as line noise would add."),
          QStringLiteral("k")},
+        {QStringLiteral("bad-cell"),
+         QStringLiteral("Fault: the memory cell at address a confirms every byte written to it but keeps it with its "
+                        "lowest bit flipped."),
+         QStringLiteral("a")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -105,6 +109,8 @@ int main(int argc, char *argv[])
     faults.randomHighNibbles = parser.isSet(QStringLiteral("random-high-nibbles"));
     if (parser.isSet(QStringLiteral("stray-byte-after")))
         faults.strayByteAfterStep = WholeNumber(parser, QStringLiteral("stray-byte-after"), 1, 1 << 30);
+    if (parser.isSet(QStringLiteral("bad-cell")))
+        faults.badCell = WholeNumber(parser, QStringLiteral("bad-cell"), 0, kImageSize - 1);
 
     if (parser.isSet(QStringLiteral("image")) && parser.isSet(QStringLiteral("demo")))
         Die(QStringLiteral("--image and --demo exclude each other"));

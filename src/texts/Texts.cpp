@@ -88,66 +88,85 @@ const char *const kTexts[] = {
     "Этот файл не настройки внешней индикации, записанные программой; ничего не загружено", // NotIndicatorFile
     "Нужен файл с расширением .",                                                           // WrongFileSuffix
     "Запись в прибор не завершена. Прервать?",                                              // CloseDuringWrite
-    "Ни в одной строке нет метки <Конец чека>: в прибор уйдут все 49 строк, а 49-я "
-    "строка и число пустых строк в конце не прочитаются обратно. Продолжить?",        // NoEndMarkWarning
-    "Символ «%1» нельзя напечатать: его нет в кодовой странице 866",                  // CharNotInOem
-    "Номер прибора: целое число от 0 до 65535",                                       // DeviceNumberRange
-    "Введите номер прибора: целое число от 0 до 65535",                               // DeviceNumberEmpty
-    "Порт %1 не найден: проверьте, что кабель подключён, и выберите порт заново",     // PortMissingDetail
-    "Порт %1 занят другой программой: закройте её и повторите",                       // PortBusyDetail
-    "Нет прав на порт %1",                                                            // PortDeniedDetail
-    "Порт %1 не открылся",                                                            // PortNotOpenedDetail
-    "Прибор № %1 не ответил на порту %2: проверьте кабель, порт и номер прибора",     // NoAnswerDetail
-    "На порту %1 ответил прибор № %2, а не № %3: проверьте номер прибора",            // WrongDeviceDetail
-    "Связь на порту %1 прервалась во время обмена с прибором № %2: проверьте кабель", // LineBrokenDetail
-    "Прибор № %1 на порту %2 дал неверный ответ",                                     // BadReplyDetail
-    "Прибор № %1 на порту %2 подтвердил не те байты, что ему были посланы",           // WrongWriteEchoDetail
-    "Шаблон чека записан в прибор № %1 (%2)",                                         // ReceiptWrittenStatus
-    "Настройки внешней индикации записаны в прибор № %1 (%2)",                        // IndicatorsWrittenStatus
-    "Шаблон чека прочитан из прибора № %1 (%2)",                                      // ReceiptReadStatus
-    "Настройки внешней индикации прочитаны из прибора № %1 (%2)",                     // IndicatorsReadStatus
-    "Версия программы прочитана из прибора № %1 (%2)",                                // VersionReadStatus
-    "Измерения прочитаны из прибора № %1 (%2)",                                       // ArchiveReadStatus
-    "Полный снимок прочитан из прибора № %1 (%2)",                                    // SnapshotReadStatus
-    "%1 байт за %2 с",                                                                // BytesInTime
-    "прибор № %1 (%2)",                                                               // DeviceAndPort
-    "Время и дата установлены в приборе № %1 (%2)",                                   // TimeSetStatus
-    "Сохранено в файл %1",                                                            // FileSavedStatus
-    "Прочитано из файла %1",                                                          // FileOpenedStatus
-    "Журнал",                                                                         // LogButton
-    "Найти прибор",                                                                   // FindDevice
-    "Поиск прибора",                                                                  // FindDeviceTitle
-    "Номера с",                                                                       // ScanNumbersFrom
-    "по",                                                                             // ScanNumbersTo
-    "Искать",                                                                         // ScanStart
-    "Номер",                                                                          // ScanNumberTitle
-    "Версия",                                                                         // ScanVersionTitle
-    "Программа",                                                                      // ScanVersionTextTitle
-    "Опрошено",                                                                       // ScanAsked
-    "из",                                                                             // ScanOf
-    "Ни один номер не ответил",                                                       // ScanNothingFound
-    "Выберите прибор двойным щелчком или кнопкой «Выбрать»",                          // ScanChooseHint
-    "Выбрать",                                                                        // ScanChoose
-    "Закрыть",                                                                        // ScanClose
-    "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
-    "Открыть снимок…",                                                                // OpenSnapshot
-    "снимок",                                                                         // SnapshotShown
-    "О программе",                                                                    // AboutProgram
-    "Версия программы",                                                               // AboutVersion
-    "копия",                                                                          // CopyOne
-    "копии",                                                                          // CopiesFew
-    "Чек",                                                                            // ReceiptPreviewTitle
-    "32 знака (58 мм)",                                                               // PaperWidth32
-    "42 знака (80 мм)",                                                               // PaperWidth42
-    "48 знаков (80 мм)",                                                              // PaperWidth48
-    "Строка длиннее бумаги: %1 зн. при ширине %2 зн.",                                // LineTooWide
-    "Таблица",                                                                        // ShowTable
-    "График",                                                                         // ShowChart
-    "без второго",                                                                    // NoSecondColumn
-    "Сохранить график…",                                                              // SaveChart
-    "изображения PNG или SVG",                                                        // ImageFilesFilter
-    "Нет измерений для графика",                                                      // NothingToChart
-    "Индикатор %1",                                                                   // IndicatorLabel
+    "Ни в одной строке нет метки <Конец чека>: в прибор уйдут все 49 строк, "
+    "пустые тоже. Продолжить?",                                                         // NoEndMarkWarning
+    "Символ «%1» нельзя напечатать: его нет в кодовой странице 866",                    // CharNotInOem
+    "Номер прибора: целое число от 0 до 65535",                                         // DeviceNumberRange
+    "Введите номер прибора: целое число от 0 до 65535",                                 // DeviceNumberEmpty
+    "Порт %1 не найден: проверьте, что кабель подключён, и выберите порт заново",       // PortMissingDetail
+    "Порт %1 занят другой программой: закройте её и повторите",                         // PortBusyDetail
+    "Нет прав на порт %1",                                                              // PortDeniedDetail
+    "Порт %1 не открылся",                                                              // PortNotOpenedDetail
+    "Прибор № %1 не ответил на порту %2: проверьте кабель, порт и номер прибора",       // NoAnswerDetail
+    "На порту %1 ответил прибор № %2, а не № %3: проверьте номер прибора",              // WrongDeviceDetail
+    "Связь на порту %1 прервалась во время обмена с прибором № %2: проверьте кабель",   // LineBrokenDetail
+    "Прибор № %1 на порту %2 дал неверный ответ",                                       // BadReplyDetail
+    "Прибор № %1 на порту %2 подтвердил не те байты, что ему были посланы",             // WrongWriteEchoDetail
+    "Шаблон чека записан в прибор № %1 (%2)",                                           // ReceiptWrittenStatus
+    "Настройки внешней индикации записаны в прибор № %1 (%2)",                          // IndicatorsWrittenStatus
+    "Шаблон чека прочитан из прибора № %1 (%2)",                                        // ReceiptReadStatus
+    "Настройки внешней индикации прочитаны из прибора № %1 (%2)",                       // IndicatorsReadStatus
+    "Версия программы прочитана из прибора № %1 (%2)",                                  // VersionReadStatus
+    "Измерения прочитаны из прибора № %1 (%2)",                                         // ArchiveReadStatus
+    "Полный снимок прочитан из прибора № %1 (%2)",                                      // SnapshotReadStatus
+    "%1 байт за %2 с",                                                                  // BytesInTime
+    "прибор № %1 (%2)",                                                                 // DeviceAndPort
+    "Время и дата установлены в приборе № %1 (%2)",                                     // TimeSetStatus
+    "Сохранено в файл %1",                                                              // FileSavedStatus
+    "Прочитано из файла %1",                                                            // FileOpenedStatus
+    "Журнал",                                                                           // LogButton
+    "Найти прибор",                                                                     // FindDevice
+    "Поиск прибора",                                                                    // FindDeviceTitle
+    "Номера с",                                                                         // ScanNumbersFrom
+    "по",                                                                               // ScanNumbersTo
+    "Искать",                                                                           // ScanStart
+    "Номер",                                                                            // ScanNumberTitle
+    "Версия",                                                                           // ScanVersionTitle
+    "Программа",                                                                        // ScanVersionTextTitle
+    "Опрошено",                                                                         // ScanAsked
+    "из",                                                                               // ScanOf
+    "Ни один номер не ответил",                                                         // ScanNothingFound
+    "Выберите прибор двойным щелчком или кнопкой «Выбрать»",                            // ScanChooseHint
+    "Выбрать",                                                                          // ScanChoose
+    "Закрыть",                                                                          // ScanClose
+    "Номер прибора можно узнать кнопкой «Найти прибор»",                                // ScanHint
+    "Открыть снимок…",                                                                  // OpenSnapshot
+    "снимок",                                                                           // SnapshotShown
+    "О программе",                                                                      // AboutProgram
+    "Версия программы",                                                                 // AboutVersion
+    "копия",                                                                            // CopyOne
+    "копии",                                                                            // CopiesFew
+    "Чек",                                                                              // ReceiptPreviewTitle
+    "32 знака (58 мм)",                                                                 // PaperWidth32
+    "42 знака (80 мм)",                                                                 // PaperWidth42
+    "48 знаков (80 мм)",                                                                // PaperWidth48
+    "Строка длиннее бумаги: %1 зн. при ширине %2 зн.",                                  // LineTooWide
+    "Таблица",                                                                          // ShowTable
+    "График",                                                                           // ShowChart
+    "без второго",                                                                      // NoSecondColumn
+    "Сохранить график…",                                                                // SaveChart
+    "изображения PNG или SVG",                                                          // ImageFilesFilter
+    "Нет измерений для графика",                                                        // NothingToChart
+    "Индикатор %1",                                                                     // IndicatorLabel
+    "В строке %1 есть управляющий символ, который оборвал бы шаблон чека",              // TemplateControlChar
+    "Записать шаблон чека в прибор № %1 (%2)? Текущий шаблон в приборе будет заменён.", // WriteReceiptQuestion
+    "Записать настройки внешней индикации в прибор № %1 (%2)? Текущие настройки в приборе будут заменены.", // WriteIndicatorsQuestion
+    "Остановить запись? В приборе останется частично записанный шаблон чека.", // StopReceiptWriteQuestion
+    "Остановить запись? В приборе останутся частично записанные настройки внешней индикации.", // StopIndicatorsWriteQuestion
+    "Шаблон чека изменён и не сохранён.",                                                      // ReceiptChanged
+    "Настройки внешней индикации изменены и не сохранены.",                                    // IndicatorsChanged
+    "Сохранить изменения?",                                                                    // SaveChangesQuestion
+    "Сохранить",                                                                               // SaveButton
+    "Не сохранять",                                                                            // DontSaveButton
+    "Отмена",                                                                                  // CancelButton
+    "записано и проверено",                                                                    // WrittenAndVerified
+    "Проверка записи: по адресу %1 прибор № %2 (%3) хранит %4, а записано %5",                 // VerifyMismatchDetail
+    "Записать снова?",                                                                         // WriteAgainQuestion
+    "Передано %1 байт из %2, остановка на адресе %3",                                          // BytesMovedDetail
+    "Запись в прибор",                                                                         // WriteSettingsGroup
+    "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
+    "Проверять записанное чтением",                                                            // VerifyAfterWrite
+    "В прибор ушло бы не то, что в файле (адрес %1): ничего не записано",                      // WriteDiffersFromFile
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 

@@ -149,7 +149,26 @@ enum class TextId {
     NothingToChart,      // "Нет измерений для графика"
     IndicatorLabel,      // "Индикатор %1"
 
-    Count // not a text: the size of the table
+    TemplateControlChar, // "В строке %1 есть управляющий символ, который оборвал бы ..."
+    WriteReceiptQuestion, // "Записать шаблон чека в прибор № %1 (%2)? Текущий шаблон ..."
+    WriteIndicatorsQuestion, // "Записать настройки внешней индикации в прибор № %1 (%2) ..."
+    StopReceiptWriteQuestion, // "Остановить запись? В приборе останется частично записан ..."
+    StopIndicatorsWriteQuestion, // "Остановить запись? В приборе останутся частично записан ..."
+    ReceiptChanged, // "Шаблон чека изменён и не сохранён."
+    IndicatorsChanged, // "Настройки внешней индикации изменены и не сохранены."
+    SaveChangesQuestion, // "Сохранить изменения?"
+    SaveButton,          // "Сохранить"
+    DontSaveButton,      // "Не сохранять"
+    CancelButton,        // "Отмена"
+    WrittenAndVerified,  // "записано и проверено"
+    VerifyMismatchDetail, // "Проверка записи: по адресу %1 прибор № %2 (%3) хранит % ..."
+    WriteAgainQuestion, // "Записать снова?"
+    BytesMovedDetail,   // "Передано %1 байт из %2, остановка на адресе %3"
+    WriteSettingsGroup, // "Запись в прибор"
+    AskBeforeEveryWrite, // "Спрашивать перед каждой записью (первая запись сеанса с ..."
+    VerifyAfterWrite, // "Проверять записанное чтением"
+    WriteDiffersFromFile, // "В прибор ушло бы не то, что в файле (адрес %1): ничего  ..."
+    Count                 // not a text: the size of the table
 };
 
 // The text of one table entry.

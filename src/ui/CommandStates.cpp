@@ -5,31 +5,34 @@
 
 namespace tamers2 {
 
-CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running)
+CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running, const HeldFacts &held)
 {
     const PageSpec &spec = SpecOf(shown);
     CommandStates states;
     states.open = spec.opensFiles();
     states.save = spec.file.has_value();
-    states.write = spec.writes();
+    states.write = spec.writes() && held.shownHoldsWritable;
     states.read = true;
     states.takeSnapshot = true;
-    states.saveSnapshot = true;
+    states.saveSnapshot = held.wholeSnapshot;
     states.setTime = true;
     states.portAndNumber = true;
+    states.scan = true;
+    states.openSnapshot = true;
     if (!busy)
         return states;
 
-    const bool filesFree = !running.touches(shown);
-    states.open = states.open && filesFree;
-    states.save = states.save && filesFree;
+    states.open = states.open && !running.touches(shown);
     states.read = ReadButtonStops(running);
     // The button that stops the transfer stays live on every page.
     states.write = WriteButtonStops(running);
     states.takeSnapshot = SnapshotButtonStops(running);
-    states.saveSnapshot = !running.snapshot;
+    // A snapshot being taken is not whole until it completes.
+    states.saveSnapshot = held.wholeSnapshot && !running.snapshot;
     states.setTime = false;
     states.portAndNumber = false;
+    states.scan = false;
+    states.openSnapshot = false;
     return states;
 }
 

@@ -5,12 +5,14 @@
 
 namespace tamers2 {
 
-// Which commands of the window are live, by the page shown and the transfer
-// running. While a transfer runs only the button that stops it stays live:
-// every other device button would be ignored by the stop rule, so it is shown
-// disabled instead of dropping the click. The file commands of a page the
-// transfer fills or sends are disabled too: a file opened meanwhile would be
-// overwritten by the read's result.
+// Which commands of the window are live, by the page shown, the transfer
+// running and what the image and the pages hold. While a transfer runs the
+// device commands are off except the button that stops it: every other one
+// would be ignored by the stop rule, so it is shown disabled instead of
+// dropping the click; the port, the number, the scan and opening a snapshot
+// would change what the transfer works on. Saving a page to a file stays
+// live (it saves what the page shows); loading one is off for a page the
+// transfer fills or sends, since the read's result would overwrite it.
 struct CommandStates
 {
     bool open = false;
@@ -18,12 +20,25 @@ struct CommandStates
     bool read = false;
     bool write = false;
     bool takeSnapshot = false;
-    bool saveSnapshot = false; // when a snapshot was taken at all
+    bool saveSnapshot = false;
     bool setTime = false;
     bool portAndNumber = false; // the port box and the instrument number take input
+    bool scan = false;          // "Найти прибор"
+    bool openSnapshot = false;  // "Открыть снимок…"
+};
+
+// What the image and the editable pages hold, for the command states.
+struct HeldFacts
+{
+    // The image is a whole snapshot (read from the instrument or opened
+    // from a file) and nothing that is not one replaced part of it since.
+    bool wholeSnapshot = false;
+    // The page shown holds something that came from the instrument, a file,
+    // a snapshot or the operator's edit: only then can it be written.
+    bool shownHoldsWritable = false;
 };
 
 // `running` matters only while `busy`.
-CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running);
+CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running, const HeldFacts &held);
 
 } // namespace tamers2

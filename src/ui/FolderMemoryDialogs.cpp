@@ -24,6 +24,11 @@ bool FolderMemoryDialogs::askQuestion(QWidget *parent, const QString &text)
     return m_dialogs.askQuestion(parent, text);
 }
 
+SaveChoice FolderMemoryDialogs::askSaveChanges(QWidget *parent, const QString &text)
+{
+    return m_dialogs.askSaveChanges(parent, text);
+}
+
 QString FolderMemoryDialogs::openFileName(QWidget *parent, const FileFilter &filter)
 {
     return remember(filter, m_dialogs.openFileName(parent, startingInLastFolder(filter)));

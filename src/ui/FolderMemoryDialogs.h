@@ -17,6 +17,7 @@ public:
     void showError(QWidget *parent, const QString &text) override;
     void showInformation(QWidget *parent, const QString &caption, const QString &text) override;
     bool askQuestion(QWidget *parent, const QString &text) override;
+    SaveChoice askSaveChanges(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const FileFilter &filter) override;
     QString saveFileName(QWidget *parent, const FileFilter &filter, const QString &proposedName) override;
 

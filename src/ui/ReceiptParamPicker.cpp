@@ -1,5 +1,7 @@
 #include "ui/ReceiptParamPicker.h"
 
+#include "ui/FocusKeys.h"
+
 #include "texts/ParamLists.h"
 #include "model/Receipt.h"
 
@@ -132,6 +134,14 @@ bool ReceiptParamPicker::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((watched == m_grid || watched == m_list) && IsDropDownKey(*key))
             return dropDown(event);
+        // Tab and Shift+Tab on the picker write its entry and leave the grid,
+        // as they do on any cell, instead of landing in the grid again.
+        if (watched == m_list && m_list->isVisible() && LeavesTheGrid(*key)) {
+            commit();
+            QKeyEvent leave(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(m_grid, &leave);
+            return true;
+        }
         if ((watched == m_list || watched == m_list->view()) && key->matches(QKeySequence::Cancel)
             && m_list->isVisible()) {
             if (watched == m_list->view())

@@ -1,5 +1,10 @@
 #include "ui/ReceiptTextDelegate.h"
 
+#include "ui/FocusKeys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include "ui/OemTextValidator.h"
 
 #include <QLineEdit>
@@ -16,6 +21,23 @@ QWidget *ReceiptTextDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         line->setValidator(validator);
     }
     return editor;
+}
+
+bool ReceiptTextDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress && LeavesTheGrid(*static_cast<QKeyEvent *>(event))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *view = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (view) {
+            QKeyEvent leave(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(view, &leave);
+        }
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 } // namespace tamers2

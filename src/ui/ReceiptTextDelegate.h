@@ -15,6 +15,12 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+protected:
+    // Tab and Shift+Tab in an open editor keep its text and leave the grid
+    // for the next or previous control, as they do on a closed cell, instead
+    // of walking from cell to cell.
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 signals:
     // An editor refused a character the code page cannot hold.
     void characterRefused(const QString &character) const;

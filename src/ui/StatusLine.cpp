@@ -57,6 +57,12 @@ void StatusLine::say(const QString &text)
         m_logView->appendPlainText(entry);
 }
 
+void StatusLine::clear()
+{
+    m_text->clear();
+    m_text->setToolTip({});
+}
+
 void StatusLine::hint(const QString &text)
 {
     m_text->setText(OneLine(text));

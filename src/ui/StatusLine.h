@@ -23,6 +23,8 @@ public:
     // Shows the line (several lines of a box run together) and appends it,
     // with the time of day, to the log.
     void say(const QString &text);
+    // Empties the line (a new command has begun); the log keeps everything.
+    void clear();
     // A hint that is shown but not logged: typing limits and the like.
     void hint(const QString &text);
 

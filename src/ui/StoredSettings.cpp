@@ -12,6 +12,8 @@ const QString kDeviceKey = QStringLiteral("device");
 const QString kGeometryKey = QStringLiteral("window/geometry");
 const QString kPageKey = QStringLiteral("window/page");
 const QString kFolderGroup = QStringLiteral("folders/");
+const QString kAskEveryWriteKey = QStringLiteral("write/ask");
+const QString kVerifyWritesKey = QStringLiteral("write/verify");
 
 bool KnownFileKind(const QString &suffix)
 {
@@ -36,6 +38,21 @@ std::optional<qlonglong> WholeNumber(const QVariant &stored)
     bool ok = false;
     const qlonglong number = stored.toString().trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<qlonglong>(number) : std::nullopt;
+}
+
+// A flag written by us: true or false, nothing else.
+std::optional<bool> Flag(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    if (stored.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = stored.toString().trimmed();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -91,6 +108,14 @@ std::optional<int> StoredSettings::page(int pageCount) const
 }
 
 void StoredSettings::setPage(int index) { m_settings->setValue(kPageKey, index); }
+
+std::optional<bool> StoredSettings::askEveryWrite() const { return Flag(value(kAskEveryWriteKey)); }
+
+void StoredSettings::setAskEveryWrite(bool ask) { m_settings->setValue(kAskEveryWriteKey, ask); }
+
+std::optional<bool> StoredSettings::verifyWrites() const { return Flag(value(kVerifyWritesKey)); }
+
+void StoredSettings::setVerifyWrites(bool verify) { m_settings->setValue(kVerifyWritesKey, verify); }
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {

@@ -36,6 +36,12 @@ public:
     // The page shown, 0 to pageCount-1; nullopt when none is remembered.
     std::optional<int> page(int pageCount) const;
     void setPage(int index);
+    // Whether every write to the instrument is asked about first (the first
+    // of a session always is), and whether a write is read back and compared.
+    std::optional<bool> askEveryWrite() const;
+    void setAskEveryWrite(bool ask);
+    std::optional<bool> verifyWrites() const;
+    void setVerifyWrites(bool verify);
     // The folder a file dialog for files with this suffix (prn, ind, txt,
     // bin) last chose a file in; empty when none is remembered, the suffix is
     // not one of these, or the folder no longer exists.

@@ -1,29 +1,35 @@
 #include "ui/TForm1.h"
 
-#include "ui_TForm1.h"
-
-#include "ui/AboutBox.h"
-#include "model/Archive.h"
-#include "model/ImageFiles.h"
-#include "ui/CommandStates.h"
-#include "model/MemoryMap.h"
-#include "model/PageFiles.h"
-#include "model/PageSpecs.h"
-#include "ui/ScanDialog.h"
-#include "ui/SnapshotName.h"
-#include "ui/StatusLine.h"
-#include "ui/StoredSettings.h"
-#include "texts/Texts.h"
-#include "ui/TransferTexts.h"
-#include "ui/GaugeText.h"
-#include "ui/WidgetDialogs.h"
-#include "ui/pages/GeneralPage.h"
-#include "ui/pages/WindowPages.h"
-
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QShortcut>
+
+#include "texts/Texts.h"
+
+#include "model/Archive.h"
+#include "model/ByteMismatch.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "model/PageFiles.h"
+#include "model/PageSpecs.h"
+
+#include "ui/AboutBox.h"
+#include "ui/CommandStates.h"
+#include "ui/GaugeText.h"
+#include "ui/ScanDialog.h"
+#include "ui/SnapshotName.h"
+#include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
+#include "ui/TransferTexts.h"
+#include "ui/WidgetDialogs.h"
+#include "ui/pages/GeneralPage.h"
+#include "ui/pages/WindowPages.h"
+
+#include "ui_TForm1.h"
+
+#include <algorithm>
 
 namespace tamers2 {
 
@@ -62,7 +68,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     ui->setupUi(this);
     m_status = new StatusLine(this);
     ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
-    m_pages = MakeWindowPages({this, m_dialogs, m_status});
+    m_pages = MakeWindowPages({this, m_dialogs, m_status, [this] { PageEdited(); }});
     m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
@@ -82,6 +88,12 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     // Enter in the number field reads, as "Читать из прибора" does on the page shown.
     connect(ui->NumberEdit1, &QLineEdit::returnPressed, this, &TForm1::btnReadClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+    connect(ui->chkAskEveryWrite, &QCheckBox::toggled, this,
+            [this](bool ask) { m_writeConfirmation.setAskEveryWrite(ask); });
+    connect(ui->chkVerifyWrites, &QCheckBox::toggled, this, [this](bool verify) { EEP1.setVerifyWrites(verify); });
+    EEP1.setVerifyWrites(ui->chkVerifyWrites->isChecked());
+    m_writeConfirmation.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
+
     connect(&EEP1, &TEEP::OnStartReadWrite, this, &TForm1::EEP1StartReadWrite);
     connect(&EEP1, &TEEP::OnProgressReadWrite, this, &TForm1::EEP1ProgressReadWrite);
     connect(&EEP1, &TEEP::OnCompleteReadWrite, this, &TForm1::EEP1CompleteReadWrite);
@@ -123,13 +135,17 @@ void TForm1::FormCreate()
     ui->Gauge1->hide();
     ui->Gauge1->setRange(0, kGaugeMaximum);
 
-    PageControl1Change();
     ApplyTexts();
+    // What a fresh window shows is nobody's: nothing to write, nothing to save.
+    for (const auto &page : m_pages)
+        page->beginEdits();
+    ShowTitle();
+    PageControl1Change();
 }
 
 void TForm1::ApplyTexts()
 {
-    setWindowTitle(Text(TextId::WindowCaption));
+    ShowTitle();
     ui->btnOpen->setText(Text(TextId::OpenFromFile));
     ui->btnSave->setText(Text(TextId::SaveToFile));
     ui->btnRead->setText(Text(TextId::ReadFromDevice));
@@ -165,16 +181,66 @@ void TForm1::PageControl1Change() { ApplyCommandStates(EEP1.Busy()); }
 
 void TForm1::ApplyCommandStates(bool busy)
 {
-    const CommandStates states = CommandsFor(CurrentPage().page(), busy, EEP1.Tag());
+    const CommandStates states = CommandsFor(CurrentPage().page(), busy, EEP1.Tag(), Held());
     ui->btnOpen->setEnabled(states.open);
     ui->btnSave->setEnabled(states.save);
     ui->btnRead->setEnabled(states.read);
     ui->btnWrite->setEnabled(states.write);
     ui->btnReadFull->setEnabled(states.takeSnapshot);
-    ui->btnSaveFull->setEnabled(states.saveSnapshot && m_snapshotTaken);
+    ui->btnSaveFull->setEnabled(states.saveSnapshot);
     ui->btnSetTime->setEnabled(states.setTime);
     ui->ComboBox1->setEnabled(states.portAndNumber);
-    ui->NumberEdit1->setReadOnly(!states.portAndNumber);
+    ui->NumberEdit1->setEnabled(states.portAndNumber);
+    ui->btnFindDevice->setEnabled(states.scan);
+    ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
+}
+
+HeldFacts TForm1::Held() const { return {m_wholeSnapshot, CurrentPage().holdsWritable()}; }
+
+// ---- edits of the pages ----------------------------------------------------------
+
+void TForm1::PageEdited()
+{
+    ShowTitle();
+    ApplyCommandStates(EEP1.Busy());
+}
+
+void TForm1::PageTaken(WindowPage &page, const QByteArray &fileBytes)
+{
+    page.taken(fileBytes);
+    ShowTitle();
+    ApplyCommandStates(EEP1.Busy());
+}
+
+void TForm1::ShowTitle()
+{
+    // The usual mark of unsaved changes at the end of the title.
+    const bool changed = std::any_of(m_pages.begin(), m_pages.end(), [](const auto &page) { return page->isDirty(); });
+    setWindowTitle(SnapshotWindowTitle(m_snapshotFile) + (changed ? QStringLiteral("*") : QString()));
+}
+
+bool TForm1::KeepEdits(PageReplacement replacement)
+{
+    std::vector<Page> dirty;
+    for (const auto &page : m_pages) {
+        if (page->isDirty())
+            dirty.push_back(page->page());
+    }
+    for (const Page page : PagesLosingEdits(replacement, CurrentPage().page(), dirty)) {
+        // Only a page that writes keeps edits.
+        const QString what = Text(SpecOf(page).write->unsavedText);
+        switch (m_dialogs->askSaveChanges(this, what + QLatin1Char('\n') + Text(TextId::SaveChangesQuestion))) {
+        case SaveChoice::Save:
+            if (!SavePageToFile(PageOf(page)))
+                return false;
+            break;
+        case SaveChoice::Discard:
+            break;
+        case SaveChoice::Cancel:
+            return false;
+        }
+    }
+    return true;
 }
 
 WindowPage &TForm1::CurrentPage() const
@@ -209,11 +275,15 @@ void TForm1::ShowFileError(TextId id, const QString &reason)
     Report(reason.isEmpty() ? Text(id) : Text(id) + QLatin1Char('\n') + reason);
 }
 
-FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber()}; }
+FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber(), {}}; }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (EEP1.Busy() && WriteButtonStops(EEP1.Tag()) && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite))) {
+        event->ignore();
+        return;
+    }
+    if (!KeepEdits(PageReplacement::CloseWindow)) {
         event->ignore();
         return;
     }
@@ -225,15 +295,17 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
 {
     m_readRunning = TheRead;
+    // What the last command said no longer holds once this one runs.
+    m_status->clear();
     QPalette palette = ui->Gauge1->palette();
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
     if (EEP1.Tag().snapshot) {
-        ui->btnReadFull->setText(Text(TextId::Stop));
+        m_stopArming.start(ui->btnReadFull, Text(TextId::Stop));
     } else if (TheRead) {
-        ui->btnRead->setText(Text(TextId::Stop));
+        m_stopArming.start(ui->btnRead, Text(TextId::Stop));
     } else {
         palette.setColor(QPalette::Highlight, Qt::red);
-        ui->btnWrite->setText(Text(TextId::Stop));
+        m_stopArming.start(ui->btnWrite, Text(TextId::Stop));
     }
     ui->Gauge1->setPalette(palette);
     ui->Gauge1->setValue(0);
@@ -253,20 +325,50 @@ void TForm1::EEP1ProgressReadWrite(TEEP *)
 void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
     ui->Gauge1->hide();
+    m_stopArming.reset();
+    const TransferKind done = EEP1.Tag();
     if (Error) {
-        const QString leftBehind = EEP1.LastWriteReachedDevice() ? PartlyWrittenText(EEP1.Tag()) : QString();
-        Report(TransferFailureMessage(EEP1.LastFailure(), Place(), leftBehind));
+        const LinkFailure failure = EEP1.LastFailure();
+        FailurePlace place = Place();
+        place.mismatch = EEP1.LastMismatch();
+        const bool mismatch = failure == LinkFailure::VerifyMismatch;
+        // A mismatch names its own address; every byte was sent.
+        const QString extent = mismatch ? QString()
+                                        : TransferExtent(EEP1.LastTransferMoved(), EEP1.LastTransferTotal(),
+                                                         EEP1.LastTransferStopAddress());
+        const QString leftBehind = EEP1.LastWriteReachedDevice() && !mismatch ? PartlyWrittenText(done) : QString();
+        const QString message = TransferFailureMessage(failure, place, extent, leftBehind);
+        if (failure == LinkFailure::Stopped) {
+            // The operator's own stop is news, not a fault.
+            m_status->say(message);
+        } else if (mismatch) {
+            m_status->say(message);
+            const Page page = done.page;
+            // TEEP is busy until this handler returns: write again after it.
+            if (m_dialogs->askQuestion(this, message + QLatin1Char('\n') + Text(TextId::WriteAgainQuestion)))
+                QTimer::singleShot(0, this, [this, page] { WritePage(PageOf(page)); });
+        } else {
+            Report(message);
+        }
     } else {
-        m_status->say(TransferDoneMessage(EEP1.Tag(), Place(), m_transferBytes, m_transferClock.elapsed()));
+        m_status->say(
+            TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastWriteVerified()));
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
-        const TransferKind done = EEP1.Tag();
+        // A page read replaces part of a snapshot with what is no snapshot.
+        if (m_readRunning && !done.snapshot)
+            m_wholeSnapshot = false;
         if (done.snapshot) {
             ShowFullSnapshot();
-            m_snapshotTaken = true;
         } else if (!done.isWrite()) {
-            PageOf(done.page).show(EEP1.Memory);
+            WindowPage &page = PageOf(done.page);
+            page.show(EEP1.Memory);
+            PageTaken(page);
+        } else {
+            // The instrument holds the edits now: none is lost any more.
+            PageOf(done.page).kept();
+            ShowTitle();
         }
     }
     RestoreCaptions();
@@ -294,10 +396,16 @@ void TForm1::ShowFullSnapshot()
 {
     for (const auto &page : m_pages)
         page->showSnapshot(EEP1.Memory);
-    ui->btnSaveFull->setEnabled(true);
+    m_wholeSnapshot = true;
+    for (const auto &page : m_pages)
+        PageTaken(*page);
 }
 
-void TForm1::ShowSnapshotFile(const QString &fileName) { setWindowTitle(SnapshotWindowTitle(fileName)); }
+void TForm1::ShowSnapshotFile(const QString &fileName)
+{
+    m_snapshotFile = fileName;
+    ShowTitle();
+}
 
 bool TForm1::StorePrintTemplate(quint8 versionCode) { return PageOf(Page::Print).store(EEP1.Memory, versionCode); }
 
@@ -330,8 +438,15 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 {
     if (!EEP1.Busy())
         return false;
-    if (buttonStops(EEP1.Tag()))
-        EEP1.StopTransfer();
+    // Within the double-click interval of the start a click is the start's
+    // own second click: it is swallowed.
+    if (!buttonStops(EEP1.Tag()) || !m_stopArming.armed())
+        return true;
+    // A write stopped now leaves a partly written page in the instrument.
+    const QString question = StopWriteQuestion(EEP1.Tag());
+    if (!question.isEmpty() && !m_dialogs->askQuestion(this, question))
+        return true;
+    EEP1.StopTransfer();
     return true;
 }
 
@@ -344,7 +459,7 @@ void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
 
 void TForm1::btnReadClick()
 {
-    if (StopIfBusy(ReadButtonStops) || !HandOver())
+    if (StopIfBusy(ReadButtonStops) || !KeepEdits(PageReplacement::ReadPage) || !HandOver())
         return;
     const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage().page());
     if (plan.clearClock) {
@@ -362,22 +477,45 @@ void TForm1::btnReadClick()
 
 void TForm1::btnWriteClick()
 {
-    if (StopIfBusy(WriteButtonStops) || !HandOver())
+    if (!StopIfBusy(WriteButtonStops))
+        WritePage(CurrentPage());
+}
+
+void TForm1::WritePage(WindowPage &page)
+{
+    if (EEP1.Busy() || !HandOver())
         return;
     const quint8 versionCode = QueryVersion();
-    WindowPage &page = CurrentPage();
     const WritePlan plan = PlanWrite(versionCode, page.page());
     if (plan.action == GateAction::VersionMessage)
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
-    if (page.confirmStore() && page.store(EEP1.Memory, versionCode))
-        StartTransfer(plan.kind, plan.range);
+    if (!page.confirmStore())
+        return;
+    if (m_writeConfirmation.mustAsk()) {
+        if (!m_dialogs->askQuestion(this, WriteQuestion(page.page(), EEP1.DeviceNumber(), EEP1.Port())))
+            return;
+        m_writeConfirmation.confirmed();
+    }
+    const QByteArray fileBytes = page.unchangedFileBytes();
+    if (!page.store(EEP1.Memory, versionCode))
+        return;
+    // A file shown unchanged is written as it stands or not at all.
+    if (!fileBytes.isEmpty()) {
+        MemoryImage fromFile = EEP1.Memory;
+        std::copy(fileBytes.begin(), fileBytes.end(), fromFile.begin() + plan.range.first);
+        if (const auto differs = FirstMismatch(plan.range, fromFile, EEP1.Memory)) {
+            Report(Text(TextId::WriteDiffersFromFile).arg(differs->address));
+            return;
+        }
+    }
+    StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnReadFullClick()
 {
-    if (StopIfBusy(SnapshotButtonStops) || !HandOver())
+    if (StopIfBusy(SnapshotButtonStops) || !KeepEdits(PageReplacement::FullSnapshot) || !HandOver())
         return;
     EEP1.setTag(TransferKind::Snapshot());
     const ReadPlan plan = PlanSnapshot(QueryVersion());
@@ -417,6 +555,8 @@ void TForm1::btnOpenClick()
     const PageFile *file = PageFileOf(page.page());
     if (!file || !file->imageSlice)
         return; // the button is disabled there
+    if (!KeepEdits(PageReplacement::LoadPageFile))
+        return;
     const FileFilter filter = PageFilter(*file);
     const QString name = m_dialogs->openFileName(this, filter);
     if (name.isEmpty())
@@ -428,23 +568,27 @@ void TForm1::btnOpenClick()
         return;
     }
     page.show(EEP1.Memory);
+    m_wholeSnapshot = false;
+    PageTaken(page,
+              QByteArray(reinterpret_cast<const char *>(EEP1.Memory.data()) + file->range.first, file->range.length()));
     m_status->say(Text(TextId::FileOpenedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
-void TForm1::btnSaveClick()
+void TForm1::btnSaveClick() { SavePageToFile(CurrentPage()); }
+
+bool TForm1::SavePageToFile(WindowPage &page)
 {
-    WindowPage &page = CurrentPage();
     const PageFile *file = PageFileOf(page.page());
     if (!file)
-        return; // the button is disabled there
+        return false; // the button is disabled there
     const QString name = m_dialogs->saveFileName(this, PageFilter(*file), {});
     if (name.isEmpty())
-        return;
+        return false;
     QString reason;
     bool saved = false;
     if (file->imageSlice) {
         if (!page.confirmStore())
-            return;
+            return false;
         const PageSaveResult result =
             SavePageFile(EEP1.Memory, page.page(), name, [&page](MemoryImage &image, quint8 versionCode) {
                 EncodeResult stored;
@@ -452,22 +596,27 @@ void TForm1::btnSaveClick()
                 return stored;
             });
         if (!result.stored)
-            return;
+            return false;
         saved = result.saved;
         reason = result.error;
     } else {
         saved = page.saveText(name, &reason);
     }
-    if (!saved)
+    if (!saved) {
         ShowFileError(TextId::FileWriteError, reason);
-    else
-        m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
+        return false;
+    }
+    m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
+    page.kept();
+    ShowTitle();
+    ApplyCommandStates(EEP1.Busy());
+    return true;
 }
 
 void TForm1::btnOpenSnapshotClick()
 {
     // A read running would replace what the file shows as soon as it completes.
-    if (EEP1.Busy())
+    if (EEP1.Busy() || !KeepEdits(PageReplacement::OpenSnapshot))
         return;
     const FileFilter filter = BinaryFiles();
     const QString name = m_dialogs->openFileName(this, filter);
@@ -505,6 +654,8 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
     if (const auto page = settings.page(ui->PageControl1->count()))
         ui->PageControl1->setCurrentIndex(*page);
     restoreGeometry(settings.windowGeometry());
+    ui->chkAskEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
+    ui->chkVerifyWrites->setChecked(settings.verifyWrites().value_or(true));
 }
 
 void TForm1::StoreSettings(StoredSettings &settings) const
@@ -513,6 +664,8 @@ void TForm1::StoreSettings(StoredSettings &settings) const
     settings.setDeviceNumber(quint16(ui->NumberEdit1->value()));
     settings.setPage(ui->PageControl1->currentIndex());
     settings.setWindowGeometry(saveGeometry());
+    settings.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
+    settings.setVerifyWrites(ui->chkVerifyWrites->isChecked());
 }
 
 void TForm1::btnSaveFullClick()

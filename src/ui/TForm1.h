@@ -1,16 +1,23 @@
 #pragma once
 
-#include "model/DeviceGates.h"
-#include "link/LinkFailureText.h"
-#include "ui/OperatorDialogs.h"
-#include "link/TEEP.h"
-#include "ui/pages/WindowPage.h"
-#include "texts/Texts.h"
-
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+
+#include "texts/Texts.h"
+
+#include "model/DeviceGates.h"
+#include "model/PageEdits.h"
+#include "model/WriteConfirmation.h"
+
+#include "link/LinkFailureText.h"
+#include "link/TEEP.h"
+
+#include "ui/CommandStates.h"
+#include "ui/OperatorDialogs.h"
+#include "ui/StopArming.h"
+#include "ui/pages/WindowPage.h"
 
 #include <memory>
 #include <vector>
@@ -66,7 +73,7 @@ public:
 
 protected:
     // Closing while a write runs asks first: the instrument would keep a
-    // partly written page.
+    // partly written page; closing over unsaved edits asks to save them.
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -99,6 +106,20 @@ private:
     // The page shown; the page of a kind.
     WindowPage &CurrentPage() const;
     WindowPage &PageOf(Page page) const;
+    // After every edit of a page: the title's mark and the command states follow.
+    void PageEdited();
+    // The page now shows what came from the instrument, a snapshot or (with
+    // its bytes) a file.
+    void PageTaken(WindowPage &page, const QByteArray &fileBytes = {});
+    void ShowTitle();
+    HeldFacts Held() const;
+    // True to go on: the edits `replacement` would throw away were saved or
+    // let go by the operator; false when the operator cancelled or a save failed.
+    bool KeepEdits(PageReplacement replacement);
+    // Saves the page to a file the operator chooses; true when it was saved.
+    bool SavePageToFile(WindowPage &page);
+    // The write command on a page: the question, the encoding, the write.
+    void WritePage(WindowPage &page);
     // Enables the commands by the page shown and the transfer running.
     void ApplyCommandStates(bool busy);
     // False, with a box, when the instrument number field is empty.
@@ -126,8 +147,13 @@ private:
     std::vector<std::unique_ptr<WindowPage>> m_pages;
     GeneralPage *m_general;
     int m_transferBytes = 0;
-    bool m_snapshotTaken = false;
     bool m_readRunning = false;
+    // The image is a whole snapshot (read or opened) that no page read or
+    // page file has replaced part of since.
+    bool m_wholeSnapshot = false;
+    QString m_snapshotFile;
+    WriteConfirmation m_writeConfirmation;
+    StopArming m_stopArming;
 };
 
 } // namespace tamers2

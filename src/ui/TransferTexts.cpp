@@ -1,8 +1,8 @@
 #include "ui/TransferTexts.h"
 
-#include "model/PageSpecs.h"
-
 #include <QLocale>
+
+#include "model/PageSpecs.h"
 
 namespace tamers2 {
 
@@ -27,20 +27,31 @@ QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace
     return Lines({Text(firstLine), FailureDetail(failure, place), hint});
 }
 
-QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &leftBehind)
+QString TransferExtent(int moved, int total, int stopAddress)
+{
+    if (stopAddress < 0)
+        return {};
+    return Text(TextId::BytesMovedDetail)
+        .arg(QString::number(moved), QString::number(total), QString::number(stopAddress));
+}
+
+QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, const QString &extent,
+                               const QString &leftBehind)
 {
     const TextId first = failure == LinkFailure::Stopped ? TextId::StoppedByOperator : TextId::ActionNotCompleted;
     QString where;
     if (failure == LinkFailure::Stopped || FailureDetail(failure, place).isEmpty())
         where = Text(TextId::DeviceAndPort).arg(QString::number(place.device), place.port);
-    return Lines({Text(first), FailureDetail(failure, place), where, leftBehind});
+    return Lines({Text(first), FailureDetail(failure, place), where, extent, leftBehind});
 }
 
-QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs)
+QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs,
+                            bool verified)
 {
     const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
     return Text(TransferDoneText(kind)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
-           + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds);
+           + Text(TextId::BytesInTime).arg(QString::number(bytes), seconds)
+           + (verified ? QStringLiteral("; ") + Text(TextId::WrittenAndVerified) : QString());
 }
 
 } // namespace tamers2

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tamers2 {
 
@@ -44,6 +45,22 @@ bool WidgetDialogs::askQuestion(QWidget *parent, const QString &text)
     return QMessageBox::question(parent, Text(TextId::WindowCaption), text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+SaveChoice WidgetDialogs::askSaveChanges(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, Text(TextId::WindowCaption), text, QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(Text(TextId::SaveButton), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(Text(TextId::DontSaveButton), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(Text(TextId::CancelButton), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::Save;
+    if (box.clickedButton() == discard)
+        return SaveChoice::Discard;
+    return SaveChoice::Cancel;
 }
 
 QString WidgetDialogs::openFileName(QWidget *parent, const FileFilter &filter)

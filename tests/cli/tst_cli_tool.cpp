@@ -213,6 +213,7 @@ private slots:
         QTest::newRow("sim and port") << QStringList{"--sim", "--port", "ttyS0", "info"};
         QTest::newRow("sim option without sim") << QStringList{"--sim-version-code", "3", "--port", "x", "info"};
         QTest::newRow("set outside clock") << QStringList{"--sim", "snapshot", "a.bin", "--set"};
+        QTest::newRow("no-verify outside write") << QStringList{"--sim", "read", "receipt", "a.prn", "--no-verify"};
         QTest::newRow("version code outside encode") << QStringList{"decode", "a.bin", "--version-code", "3"};
         QTest::newRow("version code too big")
             << QStringList{"encode-receipt", "t.json", "a.prn", "--version-code", "256"};
@@ -560,6 +561,69 @@ private slots:
         const ToolRun run = runTool({"--port", instrument->portName(), "--device", "7", "write", page, file});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(slice(instrument->device()->memory(), first, length), bytes);
+        // Written, read back and compared, and it says so.
+        QCOMPARE(instrument->device()->stepCount(), 2 * length);
+        QVERIFY2(run.out.endsWith(" and verified\n"), run.out.constData());
+
+        const ToolRun unverified =
+            runTool({"--port", instrument->portName(), "--device", "7", "write", page, file, "--no-verify"});
+        QVERIFY2(unverified.exitCode == 0, unverified.err.constData());
+        QCOMPARE(instrument->device()->stepCount(), 3 * length);
+        QVERIFY2(unverified.out.endsWith(", not verified\n"), unverified.out.constData());
+    }
+
+    // A cell that does not keep what was written: the read-back finds it,
+    // names its address, and the write fails; --no-verify does not look.
+    void verifyFindsACellThatDoesNotKeepItsByte()
+    {
+        const QByteArray bytes = slice(sim::MakeDemoImage(), kReceiptFirst, kReceiptLength);
+        writeAll(path("v.prn"), bytes);
+        sim::SimOptions options;
+        options.faults.badCell = 300;
+        auto instrument = startSim(options, MemoryImage{});
+        const ToolRun run = runTool({"--port", instrument->portName(), "write", "receipt", path("v.prn")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains("verification failed") || run.errText().contains("verifying"),
+                 run.err.constData());
+        QVERIFY2(run.errText().contains("at address 300"), run.err.constData());
+        QVERIFY2(!run.errText().contains("partly"), run.err.constData()); // every byte went out
+        QVERIFY(run.out.isEmpty());
+
+        const ToolRun unchecked =
+            runTool({"--port", instrument->portName(), "write", "receipt", path("v.prn"), "--no-verify"});
+        QCOMPARE(unchecked.exitCode, 0);
+    }
+
+    // The tool's own encoder, a template without an end mark: the instrument
+    // gets the file's bytes exactly, 49 lines and 4 blank lines at the end.
+    void writtenAsTheFileHoldsIt()
+    {
+        writeAll(path("t.json"), R"({"blank_end": 4, "rows": [{"text": "x", "param": ""}]})");
+        QCOMPARE(runTool({"encode-receipt", path("t.json"), path("t.prn")}).exitCode, 0);
+        const QByteArray file = readAll(path("t.prn"));
+        const int epilogue = 201 - kReceiptFirst + 3 + 48 * 2;
+        QCOMPARE(file.mid(epilogue - 2, 10), QByteArray::fromHex("0d0a1b64041d56010000"));
+        auto instrument = startSim(sim::SimOptions(), sim::MakeDemoImage());
+        const ToolRun run = runTool({"--port", instrument->portName(), "write", "receipt", path("t.prn")});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(slice(instrument->device()->memory(), kReceiptFirst, kReceiptLength), file);
+    }
+
+    // A file the program would send otherwise than it stands is refused
+    // before anything is sent: here a byte after the epilogue.
+    void writeRefusesWhatItWouldChange()
+    {
+        QByteArray prn = expectedPrn();
+        prn[600] = 'z';
+        writeAll(path("changed.prn"), prn);
+        auto instrument = startSim(sim::SimOptions(), sim::MakeDemoImage());
+        const ToolRun run = runTool({"--port", instrument->portName(), "write", "receipt", path("changed.prn")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains(QString("byte %1").arg(kReceiptFirst + 600)), run.err.constData());
+        QCOMPARE(instrument->device()->stepCount(), 0);
+        QCOMPARE(wholeImage(instrument->device()->memory()), wholeImage(sim::MakeDemoImage()));
     }
 
     // Version code 3 lacks the newer parameters: the encoder refuses and nothing is written.

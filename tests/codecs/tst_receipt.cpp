@@ -156,9 +156,12 @@ private slots:
         QTest::newRow("double zero") << QByteArray("A\r\n\0\0\x05\x0b\n", 8) << QStringList{"A|", end} << 11;
 
         QTest::newRow("48 lines") << numberedLines(48) + trailer(9) << numberedRows(48) + QStringList{end} << 9;
-        // The row limit stops at the start of line 49, whose third byte ('9') is then the count.
-        QTest::newRow("more than 48 lines")
-            << numberedLines(60) + trailer(9) << numberedRows(48) + QStringList{end} << 15;
+        // 49 lines fill every row: there is no row left for the end mark, and
+        // the epilogue after them still gives its count.
+        QTest::newRow("49 lines") << numberedLines(49) + trailer(9) << numberedRows(49) << 9;
+        // The row limit stops at the start of line 50, where no epilogue
+        // stands: the count the codec had (7, from the first decode) stays.
+        QTest::newRow("more than 49 lines") << numberedLines(60) + trailer(9) << numberedRows(49) << 7;
     }
     void decode()
     {
@@ -166,6 +169,7 @@ private slots:
         ReceiptCodec codec;
         TableGrid grid = receiptGrid();
         ReceiptCounts counts;
+        codec.ShowPrintTemplate(imageWithLines(trailer(7)), grid, counts);
         codec.ShowPrintTemplate(imageWithLines(lines), grid, counts);
         QTEST(shownRows(grid), "rows");
         QTEST(counts.blankLinesEnd, "blankLinesEnd");
@@ -434,6 +438,110 @@ private slots:
             QCOMPARE(shownRows(back), expected);
             QCOMPARE(backCounts, counts);
         }
+    }
+
+    // Whatever the encoder writes reads back as the same template: encode,
+    // decode and encode again give the same bytes, or the first encode
+    // refuses. Grids of every kind: with and without an end mark (all 49
+    // rows then), texts with control characters, characters outside code
+    // page 866, names in other letter case or none of the list, too long.
+    void encodeDecodeEncodeIsTheIdentity()
+    {
+        QString characters = QStringLiteral("ab Z09?<>|\t\x0e\x0c\x01\x7f€✓\r\n\x1b\x1d");
+        characters += QChar(0);
+        for (int b = 0x80; b < 0x100; b += 7)
+            characters += FromOem(QByteArray(1, char(b)));
+        QStringList names = PrintParams();
+        names << QStringLiteral("<жир>") << QStringLiteral("Жир") << QStringLiteral("x");
+        const int endMark = int(PrintParams().size()) - 1;
+
+        QRandomGenerator random(20261216);
+        int refused = 0;
+        int withoutEnd = 0;
+        for (int round = 0; round < 400; ++round) {
+            TableGrid grid = receiptGrid();
+            const int maxLength = random.bounded(1, round % 3 == 0 ? 8 : 40);
+            const bool controls = random.bounded(4) == 0;
+            bool hasEnd = false;
+            for (int row = 1; row <= ReceiptCodec::kRowCount; ++row) {
+                QString text;
+                for (int n = random.bounded(maxLength); n > 0; --n) {
+                    const int pick = random.bounded(int(characters.size()));
+                    const QChar c = characters.at(pick);
+                    text += (controls || !BreaksReceiptTemplate(c)) ? c : QLatin1Char('c');
+                }
+                // The end mark rarely, so that many grids have none.
+                int k = random.bounded(int(names.size()));
+                if (k == endMark && random.bounded(8) != 0)
+                    k = 0;
+                hasEnd = hasEnd || k == endMark;
+                grid.setCell(1, row, text);
+                grid.setCell(2, row, names.at(k));
+            }
+            const ReceiptCounts counts{random.bounded(1, 16), random.bounded(1, 16), random.bounded(1, 16)};
+
+            MemoryImage first{};
+            if (!ReceiptCodec().StorePrintTemplate(first, grid, counts, 255)) {
+                ++refused;
+                continue;
+            }
+            withoutEnd += hasEnd ? 0 : 1;
+            ReceiptCodec codec;
+            TableGrid back = receiptGrid();
+            ReceiptCounts backCounts;
+            codec.ShowPrintTemplate(first, back, backCounts);
+            QCOMPARE(backCounts, counts);
+            MemoryImage second{};
+            QVERIFY(codec.StorePrintTemplate(second, back, backCounts, 255));
+            QVERIFY2(bytesAt(first, kReceiptFirst, kReceiptLength) == bytesAt(second, kReceiptFirst, kReceiptLength),
+                     qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+        // Both kinds were tried, and most grids were taken.
+        QVERIFY2(withoutEnd > 50, qPrintable(QString::number(withoutEnd)));
+        QVERIFY2(refused > 20 && refused < 300, qPrintable(QString::number(refused)));
+    }
+
+    // The template of the tool's own encoder without an end mark: one line
+    // and 48 empty ones, 4 blank lines at the end. It reads back whole.
+    void fortyNineLinesWithoutEndMarkReadBack()
+    {
+        TableGrid grid = receiptGrid();
+        grid.setCell(1, 1, QStringLiteral("x"));
+        MemoryImage image{};
+        QVERIFY(ReceiptCodec().StorePrintTemplate(image, grid, {1, 4, 1}, 255));
+        const int epilogue = kReceiptLinesFirst + 3 + 48 * 2;
+        QCOMPARE(bytesAt(image, epilogue - 2, 10), "\r\n" + trailer(4));
+
+        ReceiptCodec codec;
+        TableGrid back = receiptGrid();
+        ReceiptCounts counts;
+        codec.ShowPrintTemplate(image, back, counts);
+        QCOMPARE(shownRows(back), QStringList{"x|"});
+        QCOMPARE(back.cell(2, 49), QString());
+        QCOMPARE(counts.blankLinesEnd, 4);
+    }
+
+    void controlCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char c : {'\0', '\n', '\r', '\x1b', '\x1d'})
+            QTest::addRow("0x%02x", c) << QStringLiteral("ab") + QChar(ushort(c)) + QStringLiteral("cd");
+    }
+    void controlCharactersAreRefused()
+    {
+        QFETCH(QString, text);
+        TableGrid grid = receiptGrid();
+        grid.setCell(1, 1, QStringLiteral("ok"));
+        grid.setCell(1, 2, text);
+        grid.setCell(2, 3, kEnd);
+        MemoryImage image{};
+        const EncodeResult result = ReceiptCodec().StorePrintTemplate(image, grid, {1, 1, 1}, 255);
+        QVERIFY(!result);
+        QCOMPARE(result.row, 2);
+        QCOMPARE(result.column, 1);
+        QCOMPARE(result.message, Text(TextId::TemplateControlChar).arg(2));
+        // Rows above it are there, followed by the epilogue.
+        QCOMPARE(bytesAt(image, kReceiptLinesFirst, 14), "ok\r\n" + trailer(1) + QByteArray(2, 0));
     }
 };
 

@@ -287,6 +287,75 @@ private slots:
         QVERIFY(m_teep->LastError().contains("echo"));
     }
 
+    // A verified write reads its ranges back: a cell that does not keep
+    // what was written fails the write at that address; a sound one passes.
+    void verifiedWrite_data()
+    {
+        QTest::addColumn<int>("badCell"); // -1: none
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("sound, verified") << -1 << true << false;
+        QTest::newRow("bad cell, verified") << 15 << true << true;
+        QTest::newRow("bad cell in the second range") << 2042 << true << true;
+        QTest::newRow("bad cell, not verified") << 15 << false << false;
+    }
+    void verifiedWrite()
+    {
+        QFETCH(int, badCell);
+        QFETCH(bool, verify);
+        QFETCH(bool, failed);
+        startSim();
+        sim::SimFaults faults;
+        faults.badCell = badCell;
+        setFaults(faults);
+        m_teep->Memory = filledImage(0x42);
+        m_teep->setVerifyWrites(verify);
+        m_teep->WriteMemory({10, 19, 2040, 2044});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_log->events, QStringList({"start write", failed ? "complete error" : "complete ok"}));
+        // Both passes count: a read-back moves the gauge as the write does.
+        QCOMPARE(m_log->progressCount, verify ? 30 : 15);
+        QCOMPARE(m_sim->stepCount(), verify ? 30 : 15);
+        QCOMPARE(m_teep->LastWriteVerified(), verify && !failed);
+        QCOMPARE(m_teep->LastTransferMoved(), 15);
+        QCOMPARE(m_teep->LastTransferTotal(), 15);
+        if (!failed) {
+            QCOMPARE(m_teep->LastFailure(), LinkFailure::None);
+            QCOMPARE(m_teep->LastTransferStopAddress(), -1);
+            return;
+        }
+        QCOMPARE(m_teep->LastFailure(), LinkFailure::VerifyMismatch);
+        QCOMPARE(m_teep->LastMismatch().address, badCell);
+        QCOMPARE(m_teep->LastMismatch().expected, quint8(0x42));
+        QCOMPARE(m_teep->LastMismatch().found, quint8(0x43));
+        QCOMPARE(m_teep->LastTransferStopAddress(), badCell);
+        QVERIFY(m_teep->LastError().contains(QString::number(badCell)));
+    }
+
+    // A transfer that breaks off says how far it got and where.
+    void brokenTransferSaysHowFar()
+    {
+        startSim();
+        sim::SimFaults faults;
+        faults.muteAfterSteps = 7;
+        setFaults(faults);
+        m_teep->setVerifyWrites(true);
+        m_teep->WriteMemory({100, 119});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_teep->LastFailure(), LinkFailure::NoAnswer);
+        QCOMPARE(m_teep->LastTransferMoved(), 7);
+        QCOMPARE(m_teep->LastTransferTotal(), 20);
+        QCOMPARE(m_teep->LastTransferStopAddress(), 107);
+        QVERIFY(!m_teep->LastWriteVerified());
+
+        m_log->events.clear();
+        m_teep->setPort(QStringLiteral("/dev/tamers2-no-such-port"));
+        m_teep->ReadMemory({100, 119});
+        QVERIFY(m_log->waitForCompletion());
+        QCOMPARE(m_teep->LastTransferMoved(), 0);
+        QCOMPARE(m_teep->LastTransferStopAddress(), -1);
+    }
+
     void refusedRanges_data()
     {
         QTest::addColumn<QVector<quint16>>("words");

@@ -1,14 +1,18 @@
 // Opening a receipt or indicator file takes only what the program could have
 // written, and which commands stay live while a transfer runs.
 
-#include "model/PageFiles.h"
-#include "model/Pages.h"
-#include "texts/ParamLists.h"
-#include "ScratchFolder.h"
-#include "texts/Texts.h"
-
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
+
+#include "model/PageEdits.h"
+#include "model/PageFiles.h"
+#include "model/Pages.h"
+#include "model/WriteConfirmation.h"
+
+#include "ScratchFolder.h"
 
 using namespace tamers2;
 
@@ -121,6 +125,80 @@ private slots:
         page.grid.setCell(ReceiptCodec::kParamColumn, 9, Text(TextId::PrintEndMark).toUpper());
         page.grid.setCell(ReceiptCodec::kParamColumn, 4, Text(TextId::PrintEndMark));
         QCOMPARE(ReceiptEndRow(page.grid), 4);
+    }
+
+    // A page knows when it differs from what it last took or kept, and holds
+    // something once anything was taken or edited.
+    void pageEdits()
+    {
+        PageEdits edits;
+        const QStringList fresh{"", "", "1"};
+        edits.begin(fresh);
+        QVERIFY(!edits.dirty() && !edits.holdsSomething());
+        edits.changed({"a", "", "1"});
+        QVERIFY(edits.dirty() && edits.holdsSomething());
+        edits.changed(fresh); // undone by hand
+        QVERIFY(!edits.dirty() && !edits.holdsSomething());
+
+        edits.taken({"b", "", "2"}, QByteArray("file"));
+        QVERIFY(!edits.dirty() && edits.holdsSomething());
+        QCOMPARE(edits.unchangedFileBytes(), QByteArray("file"));
+        edits.changed({"c", "", "2"});
+        QVERIFY(edits.dirty());
+        QCOMPARE(edits.unchangedFileBytes(), QByteArray());
+        edits.kept({"c", "", "2"});
+        QVERIFY(!edits.dirty() && edits.holdsSomething());
+        QCOMPARE(edits.unchangedFileBytes(), QByteArray()); // what shows is no longer the file's
+
+        // Edits of a fresh page, saved, are held.
+        edits.begin(fresh);
+        edits.changed({"d", "", "1"});
+        edits.kept({"d", "", "1"});
+        QVERIFY(!edits.dirty() && edits.holdsSomething());
+    }
+
+    void pagesLosingEdits_data()
+    {
+        QTest::addColumn<int>("replacement");
+        QTest::addColumn<Page>("shown");
+        QTest::addColumn<QString>("asked"); // R receipt, I indicators, in order
+        const int close = int(PageReplacement::CloseWindow);
+        const int read = int(PageReplacement::ReadPage);
+        const int load = int(PageReplacement::LoadPageFile);
+        QTest::newRow("close") << close << Page::Main << "RI";
+        QTest::newRow("open snapshot") << int(PageReplacement::OpenSnapshot) << Page::Print << "RI";
+        QTest::newRow("full snapshot") << int(PageReplacement::FullSnapshot) << Page::Main << "RI";
+        QTest::newRow("read receipt") << read << Page::Print << "R";
+        QTest::newRow("load indicators") << load << Page::ExtInd << "I";
+        QTest::newRow("read version") << read << Page::Main << "";
+    }
+    void pagesLosingEdits()
+    {
+        QFETCH(int, replacement);
+        QFETCH(Page, shown);
+        QFETCH(QString, asked);
+        QString got;
+        for (const Page page : PagesLosingEdits(PageReplacement(replacement), shown, {Page::Print, Page::ExtInd}))
+            got += page == Page::Print ? 'R' : 'I';
+        QCOMPARE(got, asked);
+        QVERIFY(PagesLosingEdits(PageReplacement(replacement), shown, {}).empty());
+    }
+
+    // The write question names what, where and that it is replaced.
+    void writeQuestion()
+    {
+        QCOMPARE(WriteQuestion(Page::Print, 12, QStringLiteral("COM3")),
+                 QStringLiteral("Записать шаблон чека в прибор № 12 (COM3)? Текущий шаблон в приборе будет заменён."));
+        QVERIFY(WriteQuestion(Page::ExtInd, 0, QStringLiteral("SIM")).contains(QStringLiteral("№ 0 (SIM)")));
+        QVERIFY(WriteQuestion(Page::Main, 0, QStringLiteral("SIM")).isEmpty());
+        WriteConfirmation confirmation;
+        QVERIFY(confirmation.mustAsk());
+        confirmation.setAskEveryWrite(false);
+        QVERIFY(confirmation.mustAsk()); // the first write of the session always asks
+        confirmation.confirmed();
+        QVERIFY(!confirmation.mustAsk());
+        confirmation.setAskEveryWrite(true);
+        QVERIFY(confirmation.mustAsk());
     }
 };
 

@@ -4,6 +4,9 @@
 #include "ui/TForm1.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +38,20 @@ struct FormFixture
         Q_ASSERT(found);
         return found;
     }
+
+    // An edit on the page shown, so that it holds something to write.
+    void holdSomething() const
+    {
+        if (control<QTabWidget>("PageControl1")->currentWidget() == control("TabPrint"))
+            setPrintCell(1, 1, QStringLiteral("Правка"));
+        else if (control<QTabWidget>("PageControl1")->currentWidget() == control("TabExtInd"))
+            indicator(1)->setCurrentIndex(indicator(1)->currentIndex() == 2 ? 3 : 2);
+    }
+
+    // Past the double-click interval after a start: the started button now stops.
+    static void waitArmed() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
+
+    QString status() const { return control<QLabel>("StatusText")->text(); }
 
     QPushButton *button(const char *name) const { return control<QPushButton>(name); }
     QTableWidget *gridPrint() const { return control<QTableWidget>("GridPrint"); }

@@ -16,6 +16,8 @@ public:
     QStringList proposedNames;
     QStringList questions;
     QList<bool> questionAnswers; // taken one per question; none left: Yes
+    QStringList saveQuestions;
+    QList<tamers2::SaveChoice> saveAnswers; // taken one per save question; none left: Не сохранять
 
     void showError(QWidget *, const QString &text) override { errors << text; }
     void showInformation(QWidget *, const QString &, const QString &text) override { informations << text; }
@@ -23,6 +25,11 @@ public:
     {
         questions << text;
         return questionAnswers.isEmpty() || questionAnswers.takeFirst();
+    }
+    tamers2::SaveChoice askSaveChanges(QWidget *, const QString &text) override
+    {
+        saveQuestions << text;
+        return saveAnswers.isEmpty() ? tamers2::SaveChoice::Discard : saveAnswers.takeFirst();
     }
     QString openFileName(QWidget *, const tamers2::FileFilter &filter) override { return answer(filter); }
     QString saveFileName(QWidget *, const tamers2::FileFilter &filter, const QString &proposedName) override

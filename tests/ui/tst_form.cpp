@@ -210,8 +210,9 @@ private slots:
         QTest::addColumn<bool>("save");
         QTest::addColumn<bool>("write");
         QTest::newRow("general") << "TabMain" << false << false << false;
-        QTest::newRow("receipt") << "TabPrint" << true << true << true;
-        QTest::newRow("indicators") << "TabExtInd" << true << true << true;
+        // A fresh window's pages hold nothing anybody gave: nothing to write.
+        QTest::newRow("receipt") << "TabPrint" << true << true << false;
+        QTest::newRow("indicators") << "TabExtInd" << true << true << false;
         QTest::newRow("measurements") << "TabLastMeas" << false << true << false;
     }
     void enablingRulePerPage()

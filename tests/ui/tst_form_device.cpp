@@ -170,10 +170,8 @@ private slots:
         QSignalSpy starts(&f.form->EEP1, &TEEP::OnStartReadWrite);
 
         f.button("btnRead")->click();
-        if (first >= 0) {
+        if (first >= 0)
             QCOMPARE(starts.size(), 1);
-            QCOMPARE(f.caption("btnRead"), Text(TextId::Stop));
-        }
         QVERIFY(f.waitIdle());
         QCOMPARE(f.caption("btnRead"), Text(TextId::ReadFromDevice));
 
@@ -279,8 +277,6 @@ private slots:
         QSignalSpy completions(&f.form->EEP1, &TEEP::OnCompleteReadWrite);
 
         f.button("btnWrite")->click();
-        if (written)
-            QCOMPARE(f.caption("btnWrite"), Text(TextId::Stop));
         QVERIFY(f.waitIdle());
         QCOMPARE(f.caption("btnWrite"), Text(TextId::WriteToDevice));
 
@@ -358,7 +354,6 @@ private slots:
         const int tableRowsBefore = f.gridLastMeas()->rowCount();
 
         f.button("btnReadFull")->click();
-        QCOMPARE(f.caption("btnReadFull"), Text(TextId::Stop));
         QVERIFY(f.waitIdle());
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
         QCOMPARE(f.caption("btnReadFull"), Text(TextId::TakeFullSnapshot));
@@ -450,6 +445,8 @@ private slots:
     {
         DeviceFixture f(4, SlowReplies());
         QVERIFY(f.started);
+        f.showPage("TabPrint");
+        f.holdSomething();
         QVERIFY(f.startTransfer("TabPrint", "btnWrite"));
         auto *gauge = f.control<QProgressBar>("Gauge1");
         QCOMPARE(gauge->palette().color(QPalette::Highlight), QColor(Qt::red));
@@ -457,13 +454,15 @@ private slots:
             f.button(other)->click();
             QVERIFY2(f.form->EEP1.Busy(), other);
         }
+        f.waitArmed();
         QCOMPARE(f.caption("btnRead"), Text(TextId::ReadFromDevice));
         QCOMPARE(f.caption("btnWrite"), Text(TextId::Stop));
         QVERIFY(f.dialogs.errors.isEmpty());
 
         f.button("btnWrite")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
+        QVERIFY(f.dialogs.errors.isEmpty()); // a stop is no failure
+        QVERIFY(f.status().startsWith(Text(TextId::StoppedByOperator)));
         QVERIFY(gauge->isHidden());
         QCOMPARE(f.caption("btnWrite"), Text(TextId::WriteToDevice));
         QCOMPARE(f.caption("btnRead"), Text(TextId::ReadFromDevice));
@@ -472,13 +471,15 @@ private slots:
         // Once ended, the read button starts its own command again.
         f.dialogs.errors.clear();
         QSignalSpy starts(&f.form->EEP1, &TEEP::OnStartReadWrite);
-        f.showPage("TabExtInd");
+        f.showPage("TabLastMeas"); // long enough to be stopped
         f.button("btnRead")->click();
         QCOMPARE(starts.size(), 1);
         QCOMPARE(starts.first().at(1).toBool(), true);
+        f.waitArmed();
         f.button("btnRead")->click(); // and stops it
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QVERIFY(f.status().startsWith(Text(TextId::StoppedByOperator)));
     }
 
     void snapshotButtonStopsOnlyASnapshot()
@@ -488,20 +489,22 @@ private slots:
         QVERIFY(f.startTransfer("TabPrint", "btnRead"));
         f.button("btnReadFull")->click(); // a page read goes on
         QVERIFY(f.form->EEP1.Busy());
+        f.waitArmed();
         f.button("btnRead")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
+        QVERIFY(f.status().startsWith(Text(TextId::StoppedByOperator)));
 
-        f.dialogs.errors.clear();
         f.button("btnReadFull")->click();
         QVERIFY(f.form->EEP1.Busy());
+        f.waitArmed();
         QCOMPARE(f.caption("btnReadFull"), Text(TextId::Stop));
         f.button("btnRead")->click();  // the read button leaves a snapshot alone
         f.button("btnWrite")->click(); // and so does the write button
         QVERIFY(f.form->EEP1.Busy());
         f.button("btnReadFull")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.firstLines(), QStringList{Text(TextId::StoppedByOperator)});
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QVERIFY(f.status().startsWith(Text(TextId::StoppedByOperator)));
         QCOMPARE(f.caption("btnReadFull"), Text(TextId::TakeFullSnapshot));
         QVERIFY(!f.button("btnSaveFull")->isEnabled());
         QVERIFY(std::all_of(f.form->EEP1.Memory.begin(), f.form->EEP1.Memory.end(), [](quint8 b) { return b == 0; }));
@@ -559,6 +562,7 @@ private slots:
         DeviceFixture f(4, faults);
         QVERIFY(f.started);
         f.showPage("TabPrint");
+        f.holdSomething();
         f.button(qPrintable(button))->click();
         QVERIFY(!f.form->EEP1.Busy());
         QCOMPARE(f.firstLines(), errors);

@@ -2,7 +2,7 @@
 // the program: refused files change nothing, no click is dropped silently,
 // closing during a write asks, and every command ends with a status line.
 
-#include "FormFixture.h"
+#include "SimFormFixture.h"
 
 #include "link/Frames.h"
 #include "model/MemoryMap.h"
@@ -23,51 +23,6 @@
 using namespace tamers2;
 
 namespace {
-
-constexpr int kTransferTimeoutMs = 60000;
-
-// The window on a simulated instrument reached without a pseudo-terminal.
-struct SimFixture : FormFixture
-{
-    std::shared_ptr<sim::SimDevice> device;
-
-    explicit SimFixture(sim::SimFaults faults = {})
-    {
-        sim::SimOptions options;
-        options.versionCode = 4;
-        options.deviceNumber = 5;
-        options.faults = faults;
-        device = std::make_shared<sim::SimDevice>(options);
-        device->setMemory(sim::MakeDemoImage());
-        form->EEP1.setPortFactory(sim::SimSerialPort::Factory(device));
-        form->AddPort(sim::kSimPortName);
-        control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("5"));
-    }
-
-    bool waitIdle() const
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
-            QTest::qWait(2);
-        return !form->EEP1.Busy();
-    }
-    QString status() const { return control<QLabel>("StatusText")->text(); }
-    QStringList indicatorTexts() const
-    {
-        QStringList texts;
-        for (int i = 1; i <= 4; ++i)
-            texts << indicator(i)->currentText();
-        return texts;
-    }
-    QStringList receiptColumn(int col) const
-    {
-        QStringList texts;
-        for (int row = 1; row <= 49; ++row)
-            texts << printCell(col, row);
-        return texts;
-    }
-};
 
 sim::SimFaults Slow()
 {
@@ -153,14 +108,15 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("live");
+        // Saving what the page shows stays live: it is not what the transfer changes.
         QTest::newRow("receipt read") << "TabPrint"
-                                      << "btnRead" << QStringList{"btnRead"};
+                                      << "btnRead" << QStringList{"btnRead", "btnSave"};
         QTest::newRow("receipt write") << "TabPrint"
-                                       << "btnWrite" << QStringList{"btnWrite"};
+                                       << "btnWrite" << QStringList{"btnWrite", "btnSave"};
         QTest::newRow("indicator write") << "TabExtInd"
-                                         << "btnWrite" << QStringList{"btnWrite"};
+                                         << "btnWrite" << QStringList{"btnWrite", "btnSave"};
         QTest::newRow("archive read") << "TabLastMeas"
-                                      << "btnRead" << QStringList{"btnRead"};
+                                      << "btnRead" << QStringList{"btnRead", "btnSave"};
         QTest::newRow("snapshot") << "TabMain"
                                   << "btnReadFull" << QStringList{"btnReadFull"};
     }
@@ -171,23 +127,25 @@ private slots:
         QFETCH(QStringList, live);
         SimFixture f(Slow());
         f.showPage(qPrintable(page));
+        f.holdSomething();
         f.button(qPrintable(start))->click();
         QVERIFY(f.form->EEP1.Busy());
-        for (const char *name :
-             {"btnOpen", "btnSave", "btnRead", "btnWrite", "btnReadFull", "btnSaveFull", "btnSetTime"})
+        for (const char *name : {"btnOpen", "btnSave", "btnRead", "btnWrite", "btnReadFull", "btnSaveFull",
+                                 "btnSetTime", "btnFindDevice", "btnOpenSnapshot"})
             QVERIFY2(f.button(name)->isEnabled() == live.contains(QLatin1String(name)), name);
         QVERIFY(!f.control<QComboBox>("ComboBox1")->isEnabled());
-        QVERIFY(f.control<QLineEdit>("NumberEdit1")->isReadOnly());
+        QVERIFY(!f.control<QLineEdit>("NumberEdit1")->isEnabled());
         // Another page keeps its file commands; the stop button stays live there too.
         f.showPage(page == QLatin1String("TabExtInd") ? "TabPrint" : "TabExtInd");
         if (start != QLatin1String("btnReadFull"))
             QVERIFY(f.button("btnOpen")->isEnabled());
         QVERIFY(f.button(qPrintable(start))->isEnabled());
+        f.waitArmed();
         f.button(qPrintable(start))->click();
         QVERIFY(f.waitIdle());
         QVERIFY(f.button("btnSetTime")->isEnabled());
         QVERIFY(f.control<QComboBox>("ComboBox1")->isEnabled());
-        QVERIFY(!f.control<QLineEdit>("NumberEdit1")->isReadOnly());
+        QVERIFY(f.control<QLineEdit>("NumberEdit1")->isEnabled());
     }
 
     void closingAsksOnlyDuringAWrite_data()
@@ -209,9 +167,10 @@ private slots:
         QFETCH(bool, asks);
         SimFixture f(Slow());
         f.showPage(qPrintable(page));
+        f.holdSomething();
         if (!start.isEmpty())
             f.button(qPrintable(start))->click();
-        f.dialogs.questions.clear(); // the empty grid's end-mark warning
+        f.dialogs.questions.clear(); // the write question and the end-mark warning
         f.dialogs.questionAnswers << false;
         QCOMPARE(f.form->close(), !asks);
         QCOMPARE(f.dialogs.questions, asks ? QStringList{Text(TextId::CloseDuringWrite)} : QStringList{});
@@ -253,17 +212,22 @@ private slots:
         faults.muteAfterSteps = muteAfter;
         SimFixture f(faults);
         f.showPage(qPrintable(page));
+        f.holdSomething();
         f.button(qPrintable(button))->click();
         QVERIFY(f.form->EEP1.Busy());
         if (muteAfter < 0) {
-            QTest::qWait(30);
+            f.waitArmed();
             f.button(qPrintable(button))->click();
         }
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.dialogs.errors.size(), 1);
-        const QStringList lines = f.dialogs.errors.first().split(QLatin1Char('\n'));
+        // The operator's stop goes to the status line and the log, a failure into a box too.
+        QCOMPARE(f.dialogs.errors.size(), muteAfter < 0 ? 0 : 1);
+        const QString message =
+            muteAfter < 0 ? f.form->findChild<QLabel *>("StatusText")->toolTip() : f.dialogs.errors.first();
+        const QStringList lines = message.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), Text(TextId(first)));
-        QVERIFY2(f.dialogs.errors.first().contains(QStringLiteral("№ 5")), qPrintable(f.dialogs.errors.first()));
+        QVERIFY2(message.contains(QStringLiteral("№ 5")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Передано ")), qPrintable(message));
         QCOMPARE(lines.last() == Text(TextId::PartlyWrittenReceipt)
                      || lines.last() == Text(TextId::PartlyWrittenIndicators),
                  leftBehind >= 0);
@@ -331,6 +295,7 @@ private slots:
         QVERIFY(shade->greyed(49));
         f.setPrintCell(2, 6, QString());
         QVERIFY(!shade->greyed(7));
+        f.setPrintCell(1, 1, QStringLiteral("x")); // something to write
 
         // Without an end mark, writing and saving ask first; No does nothing.
         f.dialogs.questionAnswers << false << false;

@@ -2,7 +2,18 @@
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
 // remembered settings, the window's locale, the icon.
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include "texts/Texts.h"
+
 #include "model/DeviceGates.h"
+
 #include "ui/AboutBox.h"
 #include "ui/CommandStates.h"
 #include "ui/FolderMemoryDialogs.h"
@@ -10,22 +21,14 @@
 #include "ui/NumberEdit.h"
 #include "ui/OemTextValidator.h"
 #include "ui/PortComboBox.h"
-#include "ScratchFolder.h"
-#include "ScriptedDialogs.h"
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
 #include "ui/WindowLocale.h"
-#include "texts/Texts.h"
 
-#include <QHeaderView>
-#include <QSignalSpy>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QAbstractItemView>
-#include <QTableWidget>
-#include <QTest>
+#include "ScratchFolder.h"
+#include "ScriptedDialogs.h"
 
 using namespace tamers2;
 
@@ -321,7 +324,7 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, failure);
         QFETCH(QStringList, mustName);
-        const QString text = FailureMessage(TextId(first), LinkFailure(failure), FailurePlace{"ttyUSB7", 12, 34});
+        const QString text = FailureMessage(TextId(first), LinkFailure(failure), FailurePlace{"ttyUSB7", 12, 34, {}});
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), Text(TextId(first)));
         QVERIFY2(lines.size() >= 2, qPrintable(text));
@@ -335,18 +338,35 @@ private slots:
 
     void transferEndSaysStopOrFailureAndWhatWasLeft()
     {
-        const FailurePlace place{"SIM", 5, 0};
+        const FailurePlace place{"SIM", 5, 0, {}};
         const QString partly = Text(TextId::PartlyWrittenReceipt);
-        const QStringList stopped = TransferFailureMessage(LinkFailure::Stopped, place, partly).split('\n');
+        const QString extent = TransferExtent(120, 1038, 312);
+        QCOMPARE(extent, QStringLiteral("Передано 120 байт из 1038, остановка на адресе 312"));
+        QCOMPARE(TransferExtent(0, 1038, -1), QString()); // the port did not open: no step was made
+        const QStringList stopped = TransferFailureMessage(LinkFailure::Stopped, place, extent, partly).split('\n');
         QCOMPARE(stopped.first(), Text(TextId::StoppedByOperator));
+        QCOMPARE(stopped.at(stopped.size() - 2), extent);
         QCOMPARE(stopped.last(), partly);
         QVERIFY(stopped.join(' ').contains("№ 5"));
-        const QStringList failed = TransferFailureMessage(LinkFailure::NoAnswer, place, QString()).split('\n');
+        const QStringList failed = TransferFailureMessage(LinkFailure::NoAnswer, place, {}, {}).split('\n');
         QCOMPARE(failed.first(), Text(TextId::ActionNotCompleted));
         QCOMPARE(failed.size(), 2);
-        QCOMPARE(TransferDoneMessage(TransferKind::WriteOf(Page::Print), FailurePlace{"ttyUSB0", 12, 0}, 1038, 15400),
-                 QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
-                     + " с");
+        const QString done =
+            QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
+            + " с";
+        QCOMPARE(
+            TransferDoneMessage(TransferKind::WriteOf(Page::Print), FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400),
+            done);
+        QCOMPARE(TransferDoneMessage(TransferKind::WriteOf(Page::Print), FailurePlace{"ttyUSB0", 12, 0, {}}, 1038,
+                                     15400, true),
+                 done + "; записано и проверено");
+        // A mismatch names the address, the instrument and both bytes.
+        const FailurePlace mismatch{"ttyUSB0", 12, 0, {300, 0x41, 0x40}};
+        QCOMPARE(FailureDetail(LinkFailure::VerifyMismatch, mismatch),
+                 QStringLiteral("Проверка записи: по адресу 300 прибор № 12 (ttyUSB0) хранит 0x40, а записано 0x41"));
+        QCOMPARE(FailureSentence(LinkFailure::VerifyMismatch, mismatch),
+                 QStringLiteral("verification failed: instrument 12 on port ttyUSB0 holds 0x40 at address 300 where "
+                                "0x41 was written"));
     }
 
     void settingsRoundTrip()
@@ -490,39 +510,55 @@ private slots:
         QVERIFY(picture.pixelColor(24, 24).alpha() > 0);
     }
 
-    // While a transfer runs only its stop button and the file commands of
-    // other pages stay live; the port and number are fixed.
-    void commandsWhileBusy_data()
+    // While a transfer runs only its stop button, page saves and the loads
+    // of other pages stay live; the port, number, scan and snapshot opening
+    // are fixed. Write needs a page that holds something; the snapshot save
+    // a whole snapshot.
+    void commandStates_data()
     {
         QTest::addColumn<Page>("shown");
         QTest::addColumn<bool>("busy");
         QTest::addColumn<TransferKind>("running");
-        QTest::addColumn<QString>("live"); // o s r w t f c p: open save read write take saveSnap clock port
+        QTest::addColumn<QString>("held"); // W the page shown holds something writable, S whole snapshot
+        // o s r w t f c p n b: open save read write take saveSnap clock port scan openSnapshot
+        QTest::addColumn<QString>("live");
         const TransferKind none;
-        QTest::newRow("idle receipt") << Page::Print << false << none << "osrwtfcp";
-        QTest::newRow("idle general") << Page::Main << false << none << "rtfcp";
-        QTest::newRow("idle measurements") << Page::LastMeas << false << none << "srtfcp";
-        QTest::newRow("receipt read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::Print) << "rf";
-        QTest::newRow("receipt read on indicators")
-            << Page::ExtInd << true << TransferKind::ReadOf(Page::Print) << "osrf";
-        QTest::newRow("receipt write on receipt") << Page::Print << true << TransferKind::WriteOf(Page::Print) << "wf";
-        QTest::newRow("indicator write on general")
-            << Page::Main << true << TransferKind::WriteOf(Page::ExtInd) << "wf";
-        QTest::newRow("snapshot on indicators") << Page::ExtInd << true << TransferKind::Snapshot() << "t";
-        QTest::newRow("archive read on receipt")
-            << Page::Print << true << TransferKind::ReadOf(Page::LastMeas) << "osrf";
+        QTest::newRow("idle receipt, nothing held") << Page::Print << false << none << ""
+                                                    << "osrtcpnb";
+        QTest::newRow("idle receipt held") << Page::Print << false << none << "W"
+                                           << "osrwtcpnb";
+        QTest::newRow("idle indicators held") << Page::ExtInd << false << none << "W"
+                                              << "osrwtcpnb";
+        QTest::newRow("idle general, snapshot") << Page::Main << false << none << "WS"
+                                                << "rtfcpnb";
+        QTest::newRow("idle measurements") << Page::LastMeas << false << none << "WS"
+                                           << "srtfcpnb";
+        QTest::newRow("receipt read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::Print) << "WS"
+                                                 << "srf";
+        QTest::newRow("receipt read on indicators") << Page::ExtInd << true << TransferKind::ReadOf(Page::Print) << "WS"
+                                                    << "osrf";
+        QTest::newRow("receipt write on receipt") << Page::Print << true << TransferKind::WriteOf(Page::Print) << "W"
+                                                  << "sw";
+        QTest::newRow("indicator write on general") << Page::Main << true << TransferKind::WriteOf(Page::ExtInd) << "S"
+                                                    << "wf";
+        QTest::newRow("snapshot on indicators") << Page::ExtInd << true << TransferKind::Snapshot() << "WS"
+                                                << "st";
+        QTest::newRow("archive read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::LastMeas) << ""
+                                                 << "osr";
     }
-    void commandsWhileBusy()
+    void commandStates()
     {
         QFETCH(Page, shown);
         QFETCH(bool, busy);
         QFETCH(TransferKind, running);
+        QFETCH(QString, held);
         QFETCH(QString, live);
-        const CommandStates s = CommandsFor(shown, busy, running);
+        const HeldFacts facts{held.contains('S'), held.contains('W')};
+        const CommandStates s = CommandsFor(shown, busy, running, facts);
         QString got;
-        const std::pair<bool, char> flags[] = {{s.open, 'o'},    {s.save, 's'},         {s.read, 'r'},
-                                               {s.write, 'w'},   {s.takeSnapshot, 't'}, {s.saveSnapshot, 'f'},
-                                               {s.setTime, 'c'}, {s.portAndNumber, 'p'}};
+        const std::pair<bool, char> flags[] = {
+            {s.open, 'o'},         {s.save, 's'},    {s.read, 'r'},          {s.write, 'w'}, {s.takeSnapshot, 't'},
+            {s.saveSnapshot, 'f'}, {s.setTime, 'c'}, {s.portAndNumber, 'p'}, {s.scan, 'n'},  {s.openSnapshot, 'b'}};
         for (const auto &[on, letter] : flags) {
             if (on)
                 got += QLatin1Char(letter);

@@ -1,13 +1,15 @@
 #include "ui/pages/GeneralPage.h"
 
-#include "texts/Texts.h"
-#include "model/Pages.h"
-
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include "texts/Texts.h"
+
+#include "model/Pages.h"
 
 namespace tamers2 {
 
@@ -31,6 +33,9 @@ GeneralPage::GeneralPage(const PageContext &context)
     , m_label6(m_tab->findChild<QLabel *>(QStringLiteral("Label6")))
     , m_label7(m_tab->findChild<QLabel *>(QStringLiteral("Label7")))
     , m_groupBox2(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupBox2")))
+    , m_groupWrite(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupWrite")))
+    , m_askEveryWrite(m_tab->findChild<QCheckBox *>(QStringLiteral("chkAskEveryWrite")))
+    , m_verifyWrites(m_tab->findChild<QCheckBox *>(QStringLiteral("chkVerifyWrites")))
 {
     m_versProg->clear();
     m_indTime->clear();
@@ -43,6 +48,9 @@ void GeneralPage::applyTexts()
     m_label6->setText(Text(TextId::ProgramVersionLabel));
     m_label7->setText(Text(TextId::DeviceTimeLabel));
     m_groupBox2->setTitle(Text(TextId::GeneralInfoGroup));
+    m_groupWrite->setTitle(Text(TextId::WriteSettingsGroup));
+    m_askEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
+    m_verifyWrites->setText(Text(TextId::VerifyAfterWrite));
 }
 
 void GeneralPage::showDeviceTime(const QDateTime &time)

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ui/pages/WindowPage.h"
-
 #include <QDateTime>
 
+#include "ui/pages/WindowPage.h"
+
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,10 @@ private:
     QLabel *m_label6;
     QLabel *m_label7;
     QGroupBox *m_groupBox2;
+    // The write settings; the window wires them.
+    QGroupBox *m_groupWrite;
+    QCheckBox *m_askEveryWrite;
+    QCheckBox *m_verifyWrites;
 };
 
 } // namespace tamers2

@@ -1,18 +1,21 @@
 #include "ui/pages/IndicatorPage.h"
 
-#include "texts/Texts.h"
-#include "model/Indicators.h"
-#include "ui/ComboChoiceList.h"
-#include "ui/OperatorDialogs.h"
-
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 
+#include "texts/Texts.h"
+
+#include "model/Indicators.h"
+#include "model/PageEdits.h"
+
+#include "ui/ComboChoiceList.h"
+#include "ui/OperatorDialogs.h"
+
 namespace tamers2 {
 
 IndicatorPage::IndicatorPage(const PageContext &context)
-    : m_context(context)
+    : EditablePage(context)
     , m_tab(context.form->findChild<QWidget *>(QStringLiteral("TabExtInd")))
     , m_groupBox1(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupBox1")))
 {
@@ -22,14 +25,23 @@ IndicatorPage::IndicatorPage(const PageContext &context)
         m_lists[std::size_t(slot)] =
             std::make_unique<ComboChoiceList>(m_tab->findChild<QComboBox *>(QStringLiteral("cmbExtInd") + number));
     }
+    // Every choice may be an edit.
+    for (const auto &list : m_lists)
+        watch(QObject::connect(list->combo(), &QComboBox::currentIndexChanged, [this] { controlsChanged(); }));
 }
 
 IndicatorPage::~IndicatorPage() = default;
 
 void IndicatorPage::show(const MemoryImage &image)
 {
+    const Showing showing(*this);
     for (int slot = 0; slot < kIndicatorSlotCount; ++slot)
         ShowIndicatorSlot(image, slot, *m_lists[std::size_t(slot)]);
+}
+
+QStringList IndicatorPage::editState() const
+{
+    return IndicatorPageState({m_lists[0].get(), m_lists[1].get(), m_lists[2].get(), m_lists[3].get()});
 }
 
 bool IndicatorPage::store(MemoryImage &image, quint8 versionCode)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/pages/WindowPage.h"
-
 #include "model/MemoryMap.h"
+
+#include "ui/pages/EditablePage.h"
 
 #include <array>
 #include <memory>
@@ -15,7 +15,7 @@ namespace tamers2 {
 class ComboChoiceList;
 
 // The external-indicator page: which parameter each of the four indicators shows.
-class IndicatorPage : public WindowPage
+class IndicatorPage : public EditablePage
 {
 public:
     explicit IndicatorPage(const PageContext &context);
@@ -26,10 +26,11 @@ public:
     void show(const MemoryImage &image) override;
     bool store(MemoryImage &image, quint8 versionCode) override;
     void applyTexts() override;
-    bool holdsWritable() const override { return true; }
+
+protected:
+    QStringList editState() const override;
 
 private:
-    PageContext m_context;
     QWidget *m_tab;
     QGroupBox *m_groupBox1;
     std::array<QLabel *, kIndicatorSlotCount> m_labels;

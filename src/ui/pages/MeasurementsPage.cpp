@@ -1,17 +1,18 @@
 #include "ui/pages/MeasurementsPage.h"
 
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableWidget>
+
 #include "model/Archive.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/Pages.h"
 #include "model/ReceiptPreview.h"
+
 #include "ui/ArchiveChartView.h"
 #include "ui/MeasurementTable.h"
 #include "ui/TableStringGrid.h"
-
-#include <QEvent>
-#include <QHeaderView>
-#include <QTableWidget>
 
 namespace tamers2 {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/pages/WindowPage.h"
-
 #include <QObject>
+
+#include "ui/pages/WindowPage.h"
 
 #include <functional>
 #include <memory>

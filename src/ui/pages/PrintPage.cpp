@@ -1,7 +1,17 @@
 #include "ui/pages/PrintPage.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTableWidget>
+
 #include "texts/Texts.h"
+
+#include "model/PageEdits.h"
 #include "model/Pages.h"
+
 #include "ui/OperatorDialogs.h"
 #include "ui/ReceiptParamPicker.h"
 #include "ui/ReceiptPreviewView.h"
@@ -9,13 +19,6 @@
 #include "ui/ReceiptTextDelegate.h"
 #include "ui/StatusLine.h"
 #include "ui/TableStringGrid.h"
-
-#include <QComboBox>
-#include <QEvent>
-#include <QHeaderView>
-#include <QLabel>
-#include <QSpinBox>
-#include <QTableWidget>
 
 #include <cmath>
 
@@ -28,7 +31,7 @@ constexpr int kPrintGridDefaultColWidth = 32;
 } // namespace
 
 PrintPage::PrintPage(const PageContext &context)
-    : m_context(context)
+    : EditablePage(context)
     , m_tab(context.form->findChild<QWidget *>(QStringLiteral("TabPrint")))
     , m_grid(m_tab->findChild<QTableWidget *>(QStringLiteral("GridPrint")))
     , m_cmbPrint(m_tab->findChild<QComboBox *>(QStringLiteral("cmbPrint")))
@@ -66,6 +69,11 @@ PrintPage::PrintPage(const PageContext &context)
     });
     connect(m_cmbPrint, &QComboBox::activated, this, [this] { m_picker->commit(); });
 
+    // Every change of the grid or the counts may be an edit.
+    watch(connect(m_grid, &QTableWidget::itemChanged, this, [this] { controlsChanged(); }));
+    for (QSpinBox *spin : m_spins)
+        watch(connect(spin, &QSpinBox::valueChanged, this, [this] { controlsChanged(); }));
+
     m_grid->setColumnCount(kReceiptGridColumns);
     m_grid->setRowCount(kReceiptGridRows - 1);
     m_cells->setDefaultColWidth(kPrintGridDefaultColWidth);
@@ -86,6 +94,7 @@ PrintPage::~PrintPage()
 void PrintPage::show(const MemoryImage &image)
 {
     m_picker->drop();
+    const Showing showing(*this);
     ReceiptCounts counts;
     m_codec.ShowPrintTemplate(image, *m_cells, counts);
     m_spins[0]->setValue(counts.blankLinesStart);
@@ -105,6 +114,11 @@ bool PrintPage::store(MemoryImage &image, quint8 versionCode)
         MoveToGridCell(result.column, result.row);
     }
     return bool(result);
+}
+
+QStringList PrintPage::editState() const
+{
+    return ReceiptPageState(*m_cells, {m_spins[0]->value(), m_spins[1]->value(), m_spins[2]->value()});
 }
 
 bool PrintPage::confirmStore()

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/pages/WindowPage.h"
+#include <QObject>
 
 #include "model/Receipt.h"
 #include "model/ReceiptPreview.h"
 
-#include <QObject>
+#include "ui/pages/EditablePage.h"
 
 #include <memory>
 
@@ -23,7 +23,7 @@ class TableStringGrid;
 
 // The receipt page: the template grid with its parameter picker, row shade
 // and text delegate, the three counts, and the preview of the printed receipt.
-class PrintPage : public QObject, public WindowPage
+class PrintPage : public QObject, public EditablePage
 {
     Q_OBJECT
 
@@ -40,12 +40,12 @@ public:
     bool confirmStore() override;
     void applyTexts() override;
     void fitColumns() override;
-    bool holdsWritable() const override { return true; }
 
     // The values the preview prints: the newest measurement.
     void setPreviewValues(const ReceiptValues &values);
 
 protected:
+    QStringList editState() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -53,7 +53,6 @@ private:
     void GridPrintSelectCell(int col, int row);
     void MoveToGridCell(int col, int row);
 
-    PageContext m_context;
     QWidget *m_tab;
     QTableWidget *m_grid;
     QComboBox *m_cmbPrint;

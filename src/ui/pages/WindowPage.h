@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include "model/MemoryImage.h"
 #include "model/Page.h"
 
-#include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -20,6 +23,8 @@ struct PageContext
     QWidget *form = nullptr;
     OperatorDialogs *dialogs = nullptr;
     StatusLine *status = nullptr;
+    // Called after the operator changed an editable page's controls.
+    std::function<void()> edited;
 };
 
 // One tab of the window: its controls, shown from the memory image and
@@ -61,6 +66,18 @@ public:
     virtual bool isDirty() const { return false; }
     // True when the page holds something that can be written to the instrument.
     virtual bool holdsWritable() const { return false; }
+
+    // The edit state of an editable page; the others keep none.
+    // What the controls show now is nobody's: nothing to write, nothing lost.
+    virtual void beginEdits() {}
+    // The page now shows what came from the instrument, a snapshot or (with
+    // its slice of the image as `fileBytes`) a file.
+    virtual void taken(const QByteArray & /*fileBytes*/ = {}) {}
+    // What the page shows was saved to a file or written to the instrument.
+    virtual void kept() {}
+    // The bytes of the file the page shows unchanged; empty when it shows no
+    // file or was changed since.
+    virtual QByteArray unchangedFileBytes() const { return {}; }
 };
 
 } // namespace tamers2

@@ -1,6 +1,7 @@
 #include "ui/pages/WindowPages.h"
 
 #include "model/PageSpecs.h"
+
 #include "ui/pages/GeneralPage.h"
 #include "ui/pages/IndicatorPage.h"
 #include "ui/pages/MeasurementsPage.h"

@@ -1,0 +1,23 @@
+#include "model/WriteConfirmation.h"
+
+#include "texts/Texts.h"
+
+#include "model/PageSpecs.h"
+
+namespace tamers2 {
+
+QString WriteQuestion(Page page, quint16 device, const QString &port)
+{
+    const std::optional<PageWrite> &write = SpecOf(page).write;
+    return write ? Text(write->question).arg(QString::number(device), port) : QString();
+}
+
+QString StopWriteQuestion(const TransferKind &kind)
+{
+    if (kind.snapshot || !kind.isWrite())
+        return {};
+    const std::optional<PageWrite> &write = SpecOf(kind.page).write;
+    return write ? Text(write->stopQuestion) : QString();
+}
+
+} // namespace tamers2

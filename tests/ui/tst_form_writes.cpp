@@ -1,0 +1,432 @@
+// The window never writes by accident and never loses an edit without
+// asking: the write question, the double-click guard, writes only of what a
+// page holds, unsaved edits, verification, the stop and the command states.
+
+#include <QCheckBox>
+#include <QFile>
+
+#include "texts/Texts.h"
+
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "model/WriteConfirmation.h"
+
+#include "ui/TransferTexts.h"
+
+#include "ScratchFolder.h"
+#include "SimFormFixture.h"
+
+using namespace tamers2;
+
+namespace {
+
+sim::SimFaults Slow()
+{
+    sim::SimFaults faults;
+    faults.replyDelayMs = 3;
+    return faults;
+}
+
+QByteArray Slice(const MemoryImage &image, const AddressRange &range)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()) + range.first, range.length());
+}
+
+// Reads the receipt page from the instrument, as the operator would first.
+void ReadReceipt(SimFixture &f)
+{
+    f.showPage("TabPrint");
+    f.button("btnRead")->click();
+    QVERIFY(f.waitIdle());
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+}
+
+enum class Action { Close, Read, Load, OpenSnapshot, FullSnapshot };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(tamers2::SaveChoice)
+
+class TstFormWrites : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // A double-click on "Записать в прибор": the question, then the whole
+    // template in the instrument; the second click stops nothing.
+    void doubleClickOnWriteWritesTheWholeTemplate()
+    {
+        SimFixture f(Slow());
+        ReadReceipt(f);
+        f.setPrintCell(1, 1, QStringLiteral("Двойной щелчок"));
+        f.dialogs.questions.clear();
+        const QString question = WriteQuestion(Page::Print, 5, sim::kSimPortName);
+
+        // As a real double-click arrives: a click, then the second press as a
+        // double-click event, and its release.
+        QPushButton *write = f.button("btnWrite");
+        QTest::mouseClick(write, Qt::LeftButton);
+        QTest::mouseDClick(write, Qt::LeftButton);
+        QTest::mouseRelease(write, Qt::LeftButton);
+        QVERIFY2(f.form->EEP1.Busy(), qPrintable(f.dialogs.questions.join('|') + f.dialogs.errors.join('|')));
+        // Still within the double-click interval: the button is not the stop button yet.
+        QCOMPARE(f.button("btnWrite")->text(), Text(TextId::WriteToDevice));
+        f.waitArmed();
+        QCOMPARE(f.button("btnWrite")->text(), Text(TextId::Stop));
+        QVERIFY(f.waitIdle());
+
+        QCOMPARE(f.dialogs.questions, QStringList{question});
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QCOMPARE(Slice(f.device->memory(), kReceiptRange), Slice(f.form->EEP1.Memory, kReceiptRange));
+        QVERIFY(Slice(f.device->memory(), kReceiptRange).contains(QByteArray("\x84\xa2\xae\xa9\xad\xae\xa9")));
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QCOMPARE(f.button("btnWrite")->text(), Text(TextId::WriteToDevice));
+    }
+
+    // "Нет" writes nothing; with the setting off, only the first write of
+    // the session asks.
+    void theWriteQuestion()
+    {
+        SimFixture f;
+        ReadReceipt(f);
+        const int steps = f.device->stepCount();
+        f.dialogs.questionAnswers << false;
+        f.button("btnWrite")->click();
+        QVERIFY(!f.form->EEP1.Busy());
+        QCOMPARE(f.device->stepCount(), steps);
+        QCOMPARE(f.dialogs.questions.size(), 1);
+
+        f.control<QCheckBox>("chkAskEveryWrite")->setChecked(false);
+        f.button("btnWrite")->click(); // the first write of the session still asks
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.size(), 2);
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.size(), 2);
+        f.control<QCheckBox>("chkAskEveryWrite")->setChecked(true);
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.size(), 3);
+    }
+
+    // Nothing is written that nobody gave: the placeholders of a fresh
+    // window are no template and no settings.
+    void writeNeedsSomethingOnThePage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("receipt") << "TabPrint";
+        QTest::newRow("indicators") << "TabExtInd";
+    }
+    void writeNeedsSomethingOnThePage()
+    {
+        QFETCH(QString, page);
+        ScratchFolder folder;
+        const bool receipt = page == QLatin1String("TabPrint");
+        const QString file = folder.path(receipt ? "p.prn" : "p.ind");
+        const AddressRange range = receipt ? kReceiptRange : kIndicatorRange;
+        QVERIFY(SaveImagePart(sim::MakeDemoImage(), file, range.first, range.length(), nullptr));
+
+        SimFixture f;
+        f.showPage(qPrintable(page));
+        QVERIFY(!f.button("btnWrite")->isEnabled());
+        // The operator's own edit, and the edit undone by hand.
+        if (receipt)
+            f.setPrintCell(1, 1, QStringLiteral("x"));
+        else
+            f.indicator(2)->setCurrentIndex(3);
+        QVERIFY(f.button("btnWrite")->isEnabled());
+        if (receipt)
+            f.setPrintCell(1, 1, QString());
+        else
+            f.indicator(2)->setCurrentIndex(0);
+        QVERIFY(!f.button("btnWrite")->isEnabled());
+        // A file.
+        f.dialogs.fileAnswers << file;
+        f.button("btnOpen")->click();
+        QVERIFY(f.button("btnWrite")->isEnabled());
+        // The instrument, on another window.
+        SimFixture g;
+        g.showPage(qPrintable(page));
+        g.button("btnRead")->click();
+        QVERIFY(g.waitIdle());
+        QVERIFY(g.button("btnWrite")->isEnabled());
+    }
+
+    // Closing, reading, loading, opening a snapshot and taking one over
+    // unsaved edits ask "Сохранить изменения?"; each answer does what it says.
+    void unsavedEditsAsk_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<SaveChoice>("answer");
+        const std::pair<const char *, Action> actions[] = {{"close", Action::Close},
+                                                           {"read", Action::Read},
+                                                           {"load", Action::Load},
+                                                           {"open snapshot", Action::OpenSnapshot},
+                                                           {"full snapshot", Action::FullSnapshot}};
+        const std::pair<const char *, SaveChoice> answers[] = {
+            {"save", SaveChoice::Save}, {"discard", SaveChoice::Discard}, {"cancel", SaveChoice::Cancel}};
+        for (const auto &[actionName, action] : actions) {
+            for (const auto &[answerName, answer] : answers)
+                QTest::addRow("%s, %s", actionName, answerName) << action << answer;
+        }
+    }
+    void unsavedEditsAsk()
+    {
+        QFETCH(Action, action);
+        QFETCH(SaveChoice, answer);
+        ScratchFolder folder;
+        const QString loaded = folder.path("loaded.prn");
+        const QString snapshot = folder.path("snapshot.bin");
+        const QString saved = folder.path("saved.prn");
+        QVERIFY(SaveImagePart(sim::MakeDemoImage(), loaded, kReceiptFirst, kReceiptLength, nullptr));
+        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, nullptr));
+
+        SimFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(1, 1, QStringLiteral("Правка"));
+        QVERIFY(f.form->windowTitle().endsWith(QLatin1Char('*')));
+        f.dialogs.saveAnswers << answer;
+        if (answer == SaveChoice::Save)
+            f.dialogs.fileAnswers << saved;
+        if (action == Action::Load)
+            f.dialogs.fileAnswers << loaded;
+        if (action == Action::OpenSnapshot)
+            f.dialogs.fileAnswers << snapshot;
+
+        bool closed = false;
+        switch (action) {
+        case Action::Close:
+            closed = f.form->close();
+            break;
+        case Action::Read:
+            f.button("btnRead")->click();
+            break;
+        case Action::Load:
+            f.button("btnOpen")->click();
+            break;
+        case Action::OpenSnapshot:
+            f.showPage("TabMain");
+            f.button("btnOpenSnapshot")->click();
+            break;
+        case Action::FullSnapshot:
+            f.showPage("TabMain");
+            f.button("btnReadFull")->click();
+            break;
+        }
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.saveQuestions,
+                 QStringList{Text(TextId::ReceiptChanged) + QLatin1Char('\n') + Text(TextId::SaveChangesQuestion)});
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        const bool goesOn = answer != SaveChoice::Cancel;
+        QCOMPARE(QFile::exists(saved), answer == SaveChoice::Save);
+        if (action == Action::Close) {
+            QCOMPARE(closed, goesOn);
+            return;
+        }
+        // Отмена keeps the edits and leaves the instrument untouched.
+        QCOMPARE(f.printCell(1, 1) == QStringLiteral("Правка"), !goesOn);
+        QCOMPARE(f.form->windowTitle().endsWith(QLatin1Char('*')), !goesOn);
+        if (!goesOn)
+            QCOMPARE(f.device->requestCount(), 0);
+    }
+
+    // Unchanged pages ask nothing; a saved page is unchanged again.
+    void savedEditsAskNothing()
+    {
+        ScratchFolder folder;
+        SimFixture f;
+        f.showPage("TabPrint");
+        f.setPrintCell(1, 1, QStringLiteral("Правка"));
+        f.dialogs.fileAnswers << folder.path("s.prn");
+        f.button("btnSave")->click();
+        QVERIFY(!f.form->windowTitle().endsWith(QLatin1Char('*')));
+        QVERIFY(f.form->close());
+        QVERIFY(f.dialogs.saveQuestions.isEmpty());
+    }
+
+    // After a write the read-back compares: a cell that does not keep what
+    // was written is a failure naming its address, with an offer to write
+    // again; without the setting nothing is read back.
+    void verifyAfterWrite()
+    {
+        sim::SimFaults faults;
+        faults.badCell = 250;
+        SimFixture f(faults);
+        ReadReceipt(f);
+        f.setPrintCell(1, 1, QStringLiteral("Проверка"));
+        f.dialogs.questionAnswers << true << false; // write; then do not write again
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.size(), 2);
+        QVERIFY2(f.dialogs.questions.last().endsWith(Text(TextId::WriteAgainQuestion)),
+                 qPrintable(f.dialogs.questions.last()));
+        QVERIFY2(f.dialogs.questions.last().contains(QStringLiteral("по адресу 250")),
+                 qPrintable(f.dialogs.questions.last()));
+        QVERIFY2(f.status().startsWith(Text(TextId::ActionNotCompleted)), qPrintable(f.status()));
+        QVERIFY(f.form->windowTitle().endsWith(QLatin1Char('*'))); // the edit is not in the instrument
+
+        f.control<QCheckBox>("chkVerifyWrites")->setChecked(false);
+        const int steps = f.device->stepCount();
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.device->stepCount() - steps, kReceiptLength);
+        QVERIFY(!f.status().contains(Text(TextId::WrittenAndVerified)));
+        QVERIFY(!f.form->windowTitle().endsWith(QLatin1Char('*')));
+    }
+
+    // "Записать снова?" answered Yes writes again.
+    void mismatchOffersToWriteAgain()
+    {
+        sim::SimFaults faults;
+        faults.badCell = 250;
+        SimFixture f(faults);
+        ReadReceipt(f);
+        // Write; write again; the question before it; then leave it.
+        f.dialogs.questionAnswers << true << true << true << false;
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QTRY_VERIFY(f.form->EEP1.Busy() || f.dialogs.questions.size() == 4);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.size(), 4);
+        QCOMPARE(f.dialogs.questions.at(2), f.dialogs.questions.at(0));
+        QCOMPARE(f.dialogs.questions.at(3), f.dialogs.questions.at(1));
+    }
+
+    // The operator's stop is information, asked first when it would leave
+    // a partly written page; a new transfer clears the old status.
+    void stopIsReportedAsInformation()
+    {
+        SimFixture f(Slow());
+        ReadReceipt(f);
+        f.button("btnWrite")->click();
+        f.waitArmed();
+        f.dialogs.questionAnswers << false; // do not stop after all
+        f.button("btnWrite")->click();
+        QVERIFY(f.form->EEP1.Busy());
+        QCOMPARE(f.dialogs.questions.last(), StopWriteQuestion(TransferKind::WriteOf(Page::Print)));
+        f.button("btnWrite")->click(); // Yes
+        QVERIFY(f.waitIdle());
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QVERIFY2(f.status().startsWith(Text(TextId::StoppedByOperator)), qPrintable(f.status()));
+        QVERIFY2(f.status().contains(QStringLiteral("Передано ")), qPrintable(f.status()));
+        QVERIFY2(f.status().contains(Text(TextId::PartlyWrittenReceipt)), qPrintable(f.status()));
+        QVERIFY(f.status().contains(QStringLiteral("из 1038")));
+
+        f.button("btnRead")->click();
+        QVERIFY(f.form->EEP1.Busy());
+        QCOMPARE(f.status(), QString());
+        QVERIFY(f.waitIdle());
+    }
+
+    // A failed transfer says how far it got.
+    void failedTransferSaysHowFar()
+    {
+        sim::SimFaults faults;
+        faults.muteAfterSteps = 30;
+        SimFixture f(faults);
+        f.showPage("TabPrint");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        QVERIFY2(f.dialogs.errors.first().contains(TransferExtent(30, 1038, kReceiptFirst + 30)),
+                 qPrintable(f.dialogs.errors.first()));
+    }
+
+    // During a transfer the scan, the snapshot opening, the number and the
+    // port are off; saving the page stays live, loading it does not.
+    void commandsDuringATransfer()
+    {
+        SimFixture f(Slow());
+        f.showPage("TabPrint");
+        f.button("btnRead")->click();
+        QVERIFY(f.form->EEP1.Busy());
+        QVERIFY(!f.button("btnFindDevice")->isEnabled());
+        QVERIFY(!f.button("btnOpenSnapshot")->isEnabled());
+        QVERIFY(!f.control<QLineEdit>("NumberEdit1")->isEnabled());
+        QVERIFY(!f.control<QComboBox>("ComboBox1")->isEnabled());
+        QVERIFY(f.button("btnSave")->isEnabled());
+        QVERIFY(!f.button("btnOpen")->isEnabled());
+        f.waitArmed();
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.button("btnFindDevice")->isEnabled());
+        QVERIFY(f.button("btnOpenSnapshot")->isEnabled());
+        QVERIFY(f.control<QLineEdit>("NumberEdit1")->isEnabled());
+    }
+
+    // The snapshot save stays live while the image is a whole snapshot,
+    // read or opened, whatever page is shown; a page file replaces part of it.
+    void snapshotSaveFollowsTheImage()
+    {
+        ScratchFolder folder;
+        const QString snapshot = folder.path("s.bin");
+        const QString receipt = folder.path("r.prn");
+        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, nullptr));
+        QVERIFY(SaveImagePart(sim::MakeDemoImage(), receipt, kReceiptFirst, kReceiptLength, nullptr));
+        SimFixture f;
+        QVERIFY(!f.button("btnSaveFull")->isEnabled());
+        f.dialogs.fileAnswers << snapshot;
+        f.button("btnOpenSnapshot")->click();
+        for (const char *page : {"TabPrint", "TabExtInd", "TabLastMeas", "TabMain"}) {
+            f.showPage(page);
+            QVERIFY2(f.button("btnSaveFull")->isEnabled(), page);
+        }
+        f.showPage("TabPrint");
+        f.dialogs.fileAnswers << receipt;
+        f.button("btnOpen")->click();
+        f.showPage("TabMain");
+        QVERIFY(!f.button("btnSaveFull")->isEnabled());
+        f.button("btnReadFull")->click();
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.button("btnSaveFull")->isEnabled());
+    }
+
+    // Tab and Shift+Tab leave the receipt grid from any cell, the picker's
+    // and an open editor's included; Ctrl+Tab changes the page.
+    void tabLeavesTheReceiptGrid_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("text cell") << 1 << false << false;
+        QTest::newRow("text cell, Shift+Tab") << 1 << false << true;
+        QTest::newRow("open editor") << 1 << true << false;
+        QTest::newRow("picker") << 2 << false << false;
+        QTest::newRow("picker, Shift+Tab") << 2 << false << true;
+    }
+    void tabLeavesTheReceiptGrid()
+    {
+        QFETCH(int, col);
+        QFETCH(bool, editing);
+        QFETCH(bool, back);
+        FormFixture f;
+        f.showPage("TabPrint");
+        QTableWidget *grid = f.gridPrint();
+        grid->setFocus();
+        f.clickPrintCell(col, 3);
+        if (editing) {
+            QTest::keyClick(grid, Qt::Key_A); // opens the editor with it
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+        }
+        QWidget *inside = QApplication::focusWidget();
+        QVERIFY(inside);
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(now != grid && !grid->isAncestorOf(now) && now != f.picker(), now->metaObject()->className());
+        if (editing)
+            QCOMPARE(f.printCell(1, 3), QStringLiteral("ab"));
+
+        auto *pages = f.control<QTabWidget>("PageControl1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages->currentWidget(), f.control("TabExtInd"));
+    }
+};
+
+QTEST_MAIN(TstFormWrites)
+#include "tst_form_writes.moc"
