@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host cost of one read exchange through TEEP, next to the same exchanges
 // written directly on termios, both against the simulated instrument with no
 // reply delay; then one transfer against 9600 bit/s line timing.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tamers2_windows_resources(TARGET "Description")
 # On Windows, gives a program the application icon and a version resource, so
 # that Explorer shows both. Does nothing elsewhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamers2-sim: a simulated instrument on a pseudo-terminal. Prints the port
 // to open on the first line of its output and serves until SIGINT or SIGTERM.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement page where the program is built without Qt Charts: the
 // table alone. The widget stays in the form, hidden, so that the form and its
 // wiring are the same in every build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the configurator window, optionally on a built-in
 // simulated instrument.
 

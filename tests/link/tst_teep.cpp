@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/Commands.h"
 #include "EventLog.h"
 #include "link/PortRoute.h"

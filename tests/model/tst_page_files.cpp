@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a receipt or indicator file takes only what the program could have
 // written, and which commands stay live while a transfer runs.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file under ROOT/src that is not one of PLATFORM_FILES
 # includes a header of one system (POSIX or Windows), or when a listed
 # platform file is missing, so the list cannot go stale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "texts/CodePages.h"
 #include "model/DeviceReal.h"
 #include "sim/DeviceRealEncoder.h"

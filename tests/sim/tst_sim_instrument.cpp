@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "InProcessEnd.h"
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on its own: texts, the enabling rule, file commands, the clock
 // display and the receipt editor's picker.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window against the simulated instrument over a pseudo-terminal: every
 // device command per page and version code, the stop rule, the transfer
 // feedback and the link's failures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in an operator's hands, against the simulated instrument inside
 // the program: refused files change nothing, no click is dropped silently,
 // closing during a write asks, and every command ends with a status line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window never writes by accident and never loses an edit without
 // asking: the write question, the double-click guard, writes only of what a
 // page holds, unsaved edits, verification, the stop and the command states.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receipt preview beside the receipt grid and the measurement chart:
 // both follow the window's edits and reads.
 

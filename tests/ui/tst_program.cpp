@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user starts it: pictures of every page filled from the
 // built-in simulated instrument, and its options listed in the help.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's small parts: number field, snapshot name,
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
 // remembered settings, the window's locale, the icon.
