@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
+#include "cli/ToolCommands.h"
+
 #include "link/NetworkAddress.h"
+#include "model/PageSpecs.h"
+
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
@@ -14,28 +18,6 @@
 namespace tamers2::cli {
 
 namespace {
-
-struct CommandSpec
-{
-    const char *name;
-    Command command;
-    int fileCount; // file arguments after the command (and after the page for read/write)
-};
-
-const CommandSpec kCommands[] = {
-    {"ports", Command::Ports, 0},
-    {"info", Command::Info, 0},
-    {"clock", Command::Clock, 0},
-    {"snapshot", Command::Snapshot, 1},
-    {"read", Command::Read, 1},
-    {"write", Command::Write, 1},
-    {"decode", Command::Decode, 1},
-    {"export-archive", Command::ExportArchive, 2},
-    {"encode-receipt", Command::EncodeReceipt, 2},
-    {"preview", Command::Preview, 1},
-    {"scan", Command::Scan, 0},
-    {"history", Command::History, -1}, // its own words: ParseHistoryWords
-};
 
 // Reads a whole-number option into `value` when it is set; false, with the
 // message in *error, when its text is no number from 0 to maximum.
@@ -66,39 +48,7 @@ ParsedCommandLine usageError(const QString &message)
     return result;
 }
 
-std::optional<PageKind> pageOf(const QString &word, bool forWrite)
-{
-    if (word == QLatin1String("receipt"))
-        return PageKind::Receipt;
-    if (word == QLatin1String("indicators"))
-        return PageKind::Indicators;
-    if (word == QLatin1String("archive") && !forWrite)
-        return PageKind::Archive;
-    return std::nullopt;
-}
-
 } // namespace
-
-bool NeedsInstrument(Command command)
-{
-    switch (command) {
-    case Command::Info:
-    case Command::Clock:
-    case Command::Snapshot:
-    case Command::Read:
-    case Command::Write:
-    case Command::Scan:
-        return true;
-    case Command::History: // only history sync; see ParseCommandLine
-    case Command::Ports:
-    case Command::Decode:
-    case Command::ExportArchive:
-    case Command::EncodeReceipt:
-    case Command::Preview:
-        return false;
-    }
-    return false;
-}
 
 ParsedCommandLine ParseCommandLine(const QStringList &arguments)
 {
@@ -178,18 +128,14 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     if (words.isEmpty())
         return usageError(QStringLiteral("no command given"));
     const QString name = words.takeFirst();
-    const CommandSpec *spec = nullptr;
-    for (const CommandSpec &candidate : kCommands) {
-        if (name == QLatin1String(candidate.name))
-            spec = &candidate;
-    }
-    if (!spec)
+    const ToolCommand *row = ToolCommandNamed(name);
+    if (!row)
         return usageError(QStringLiteral("unknown command %1").arg(QuoteInput(name)));
-    call.command = spec->command;
+    call.command = row->command;
 
     if (call.command == Command::Read || call.command == Command::Write) {
         const bool forWrite = call.command == Command::Write;
-        const auto page = words.isEmpty() ? std::nullopt : pageOf(words.takeFirst(), forWrite);
+        const auto page = words.isEmpty() ? std::nullopt : PageForToolWord(words.takeFirst(), forWrite);
         if (!page)
             return usageError(forWrite ? QStringLiteral("write needs receipt or indicators")
                                        : QStringLiteral("read needs receipt, indicators or archive"));
@@ -209,9 +155,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     } else if (parser.isSet(format)) {
         return usageError(QStringLiteral("--format belongs to history export"));
     }
-    if (!historyCommand && words.size() != spec->fileCount)
+    if (!historyCommand && words.size() != row->fileCount)
         return usageError(
-            QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(spec->fileCount).arg(words.size()));
+            QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(row->fileCount).arg(words.size()));
     call.files = words;
 
     call.verify = !parser.isSet(noVerify);
@@ -251,8 +197,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     // With --sim, --device numbers the simulated instrument that the scan is to find.
     if (call.command == Command::Scan && parser.isSet(device) && !line.sim)
         return usageError(QStringLiteral("scan asks every number from --from to --to; --device is not used"));
-    const bool historySync = historyCommand && call.history.action == HistoryAction::Sync;
-    if ((NeedsInstrument(call.command) || historySync) && !line.sim && line.port.isEmpty() && !call.allPorts)
+    if (row->needsInstrument(call) && !line.sim && line.port.isEmpty() && !call.allPorts)
         return usageError(QStringLiteral("%1 talks to an instrument: give --port NAME or --sim").arg(name));
 
     result.status = ParsedCommandLine::Run;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/HistoryCommands.h"
+#include "model/Page.h"
 #include "model/ReceiptPreview.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct LineOptions
     bool trace = false;        // --trace: the line's frames to standard error
 };
 
+// The commands; each has its row in ToolCommands.
 enum class Command {
     Ports,
     Info,
@@ -36,14 +38,11 @@ enum class Command {
     History,
 };
 
-// What `read` and `write` work on.
-enum class PageKind { Receipt, Indicators, Archive };
-
 struct Invocation
 {
     LineOptions line;
     Command command = Command::Ports;
-    PageKind page = PageKind::Receipt;     // read and write
+    Page page = Page::Print;               // read and write: the page the word names
     QStringList files;                     // the command's file arguments, in order
     bool setClock = false;                 // clock --set
     quint8 versionCode = 255;              // encode-receipt --version-code
@@ -69,8 +68,5 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments);
 
 // The text --help prints.
 QString UsageText();
-
-// Commands that talk to an instrument, and so need --port or --sim.
-bool NeedsInstrument(Command command);
 
 } // namespace tamers2::cli

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DeviceCommands.h"
-#include "texts/Quoting.h"
 
-#include "cli/Console.h"
-#include "cli/DeviceSession.h"
+#include "texts/Quoting.h"
 
 #include "model/Archive.h"
 #include "model/ByteMismatch.h"
@@ -11,9 +9,11 @@
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/PageFiles.h"
+#include "model/PageSpecs.h"
 #include "model/Pages.h"
 
-#include "texts/Quoting.h"
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
 
 #include <algorithm>
 
@@ -24,19 +24,6 @@ namespace {
 QString clockText(const QDateTime &clock)
 {
     return clock.isNull() ? QStringLiteral("unknown") : clock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-Page pageOf(PageKind kind)
-{
-    switch (kind) {
-    case PageKind::Receipt:
-        return Page::Print;
-    case PageKind::Indicators:
-        return Page::ExtInd;
-    case PageKind::Archive:
-        return Page::LastMeas;
-    }
-    return Page::Main;
 }
 
 // The version code, or the outcome that ends the command when there is none.
@@ -53,41 +40,28 @@ Outcome readGate(const ReadPlan &plan, quint8 versionCode)
     return plan.action == GateAction::Proceed ? Outcome::success() : VersionRefused(versionCode);
 }
 
-Outcome saveReadPage(MemoryImage &image, PageKind page, const QString &file)
+Outcome saveReadPage(MemoryImage &image, Page page, const QString &file)
 {
-    FileFailure failure;
-    bool saved = false;
-    switch (page) {
-    case PageKind::Receipt:
-    case PageKind::Indicators: {
-        // The window shows what it read and stores it back with the code
-        // that refuses nothing before it saves. Only a receipt can still be
-        // refused: its lines may no longer fit once every line gets its CR,
-        // and a cut template must not be saved as if it were whole.
-        if (page == PageKind::Receipt) {
-            const EncodeResult encoded = ReencodeReceipt(image, kVersionRefusingNothing);
-            if (!encoded)
-                return Outcome::failed(WithOperatorText(
-                    QStringLiteral("the receipt template read from the instrument does not fit its area "
-                                   "once stored again (row %1); nothing saved")
-                        .arg(encoded.row),
-                    encoded.message));
-        } else {
-            ReencodeIndicators(image, kVersionRefusingNothing);
-        }
-        const AddressRange range = PageFileOf(pageOf(page))->range;
-        saved = SaveImagePart(image, file, range.first, range.length(), &failure);
-        break;
-    }
-    case PageKind::Archive: {
+    const PageFile *pageFile = PageFileOf(page);
+    if (!pageFile->imageSlice) {
         TableGrid grid = NewArchiveGrid();
         if (!ShowMeasurements(grid, image, kArchiveAddress))
             return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
-        saved = SaveGridToText(grid, file, &failure);
-        break;
+        FileFailure failure;
+        return SaveGridToText(grid, file, &failure) ? Outcome::success() : FileFailed(failure);
     }
-    }
-    return saved ? Outcome::success() : FileFailed(failure);
+    // The window shows what it read and stores it back with the code that
+    // refuses nothing before it saves. Only a receipt can still be refused:
+    // its lines may no longer fit once every line gets its CR, and a cut
+    // template must not be saved as if it were whole.
+    const PageSaveResult saved = SavePageFile(image, page, file, SpecOf(page).write->reencode);
+    if (!saved.stored)
+        return Outcome::failed(
+            WithOperatorText(QStringLiteral("the receipt template read from the instrument does not fit its area "
+                                            "once stored again (row %1); nothing saved")
+                                 .arg(saved.stored.row),
+                             saved.stored.message));
+    return saved.saved() ? Outcome::success() : FileFailed(saved.failure);
 }
 
 } // namespace
@@ -170,12 +144,12 @@ Outcome TakeSnapshot(DeviceSession &session, const QString &binFile)
     return Outcome::success();
 }
 
-Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
+Outcome ReadPage(DeviceSession &session, Page page, const QString &file)
 {
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
         return version;
-    const ReadPlan plan = PlanRead(code, pageOf(page));
+    const ReadPlan plan = PlanRead(code, page);
     if (Outcome gate = readGate(plan, code); !gate.ok())
         return gate;
     if (!session.read(plan.range))
@@ -183,35 +157,31 @@ Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file)
     return saveReadPage(session.memory(), page, file);
 }
 
-Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file)
+Outcome LoadPageFile(MemoryImage &image, Page page, const QString &file)
 {
     // The window's rule: only a file the program could have written is taken.
-    const FileFailure failure = tamers2::LoadPageFile(image, pageOf(page), file);
+    const FileFailure failure = tamers2::LoadPageFile(image, page, file);
     return failure.failed() ? FileFailed(failure) : Outcome::success();
 }
 
-Outcome WritePage(DeviceSession &session, PageKind page, const QString &file, bool verify)
+Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool verify)
 {
     // The file first: a file that cannot be opened costs no line time.
-    if (Outcome loaded = LoadPageFile(session.memory(), page, file); !loaded.ok())
+    if (Outcome loaded = cli::LoadPageFile(session.memory(), page, file); !loaded.ok())
         return loaded;
     const MemoryImage fromFile = session.memory();
 
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
         return version;
-    const WritePlan plan = PlanWrite(code, pageOf(page));
+    const WritePlan plan = PlanWrite(code, page);
     if (plan.action != GateAction::Proceed)
         return VersionRefused(code);
-    if (page == PageKind::Receipt) {
-        const EncodeResult encoded = ReencodeReceipt(session.memory(), code);
-        if (!encoded)
-            return EncoderRefused(encoded, QStringLiteral("receipt row %1").arg(encoded.row), code);
-    } else {
-        const EncodeResult encoded = ReencodeIndicators(session.memory(), code);
-        if (!encoded)
-            return EncoderRefused(encoded, QStringLiteral("indicator %1").arg(encoded.row + 1), code);
-    }
+    const PageWrite &write = *SpecOf(page).write;
+    const EncodeResult encoded = write.reencode(session.memory(), code);
+    if (!encoded)
+        return EncoderRefused(encoded, QString::fromLatin1(write.refusedAt).arg(encoded.row + write.refusedRowBase),
+                              code);
     // The file is written as it stands or not at all: what the window would
     // make of it must be the file's own bytes.
     if (const auto differs = FirstMismatch(plan.range, fromFile, session.memory()))
@@ -225,17 +195,7 @@ Outcome WritePage(DeviceSession &session, PageKind page, const QString &file, bo
             Text(TextId::WriteDiffersFromFile).arg(differs->address)));
 
     session.setVerifyWrites(verify);
-    const bool written =
-        page == PageKind::Receipt
-            ? session.write(plan.range,
-                            QStringLiteral("the instrument now holds a partly written receipt template; "
-                                           "write it again"),
-                            TextId::PartlyWrittenReceipt)
-            : session.write(plan.range,
-                            QStringLiteral("the instrument now holds partly written external indicator "
-                                           "settings; write them again"),
-                            TextId::PartlyWrittenIndicators);
-    if (!written)
+    if (!session.write(plan.range, PartlyWrittenNote(plan.kind), write.partlyWrittenText))
         return Outcome::failed(session.failure());
     PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
                   .arg(plan.range.length())

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/CommandLine.h"
-#include "cli/Outcome.h"
+#include <QString>
 
 #include "model/MemoryImage.h"
 
-#include <QString>
+#include "cli/CommandLine.h"
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 
@@ -26,17 +26,17 @@ Outcome SetClock(DeviceSession &session);
 Outcome TakeSnapshot(DeviceSession &session, const QString &binFile);
 
 // Reads a page's range and saves it as the window's save command would.
-Outcome ReadPage(DeviceSession &session, PageKind page, const QString &file);
+Outcome ReadPage(DeviceSession &session, Page page, const QString &file);
 
-// Loads a receipt (.prn) or indicator (.ind) file into the page's bytes of
+// Loads a page's file (receipt .prn, indicators .ind) into the page's bytes of
 // the image as the window's open command does; a file of another suffix or
 // one that cannot be read fails with the image untouched.
-Outcome LoadPageFile(MemoryImage &image, PageKind page, const QString &file);
+Outcome LoadPageFile(MemoryImage &image, Page page, const QString &file);
 
 // Loads a page file as the window's open command would, encodes it for the
 // instrument's version code and writes the page's range; with `verify`, reads
 // it back and fails where the instrument holds another byte. Refuses, with
 // nothing sent, when the encoded bytes differ from the file's.
-Outcome WritePage(DeviceSession &session, PageKind page, const QString &file, bool verify);
+Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool verify);
 
 } // namespace tamers2::cli

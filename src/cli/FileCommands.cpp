@@ -108,7 +108,7 @@ Outcome EncodeReceipt(const QString &templateFile, const QString &prnFile, quint
 Outcome PreviewReceipt(const QString &prnFile, int paperWidth, const QString &valuesFile)
 {
     MemoryImage image{};
-    if (Outcome loaded = LoadPageFile(image, PageKind::Receipt, prnFile); !loaded.ok())
+    if (Outcome loaded = cli::LoadPageFile(image, Page::Print, prnFile); !loaded.ok())
         return loaded;
     ReceiptPage page;
     ShowReceipt(image, page);

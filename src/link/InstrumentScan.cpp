@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/InstrumentScan.h"
 
-#include "model/DeviceGates.h"
+#include "model/MemoryMap.h"
 #include "model/Pages.h"
 
 #include <QTimer>
@@ -84,8 +84,7 @@ void InstrumentScan::askNext()
         QTimer::singleShot(0, this, &InstrumentScan::askNext);
         return;
     }
-    const ReadPlan plan = PlanRead(answer.versionCode, Page::Main);
-    if (plan.action != GateAction::Proceed) {
+    if (!IsKnownVersionCode(answer.versionCode)) {
         record(answer);
         QTimer::singleShot(0, this, &InstrumentScan::askNext);
         return;

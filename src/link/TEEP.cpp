@@ -88,9 +88,9 @@ QString TEEP::Port() const { return port_; }
 
 void TEEP::setPort(const QString &name) { port_ = name; }
 
-int TEEP::Tag() const { return tag_; }
+TransferKind TEEP::Tag() const { return tag_; }
 
-void TEEP::setTag(int tag) { tag_ = tag; }
+void TEEP::setTag(const TransferKind &kind) { tag_ = kind; }
 
 bool TEEP::Busy() const { return busy_; }
 

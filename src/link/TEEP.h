@@ -5,6 +5,7 @@
 #include "model/FileFailure.h"
 #include "model/ByteMismatch.h"
 #include "model/MemoryMap.h"
+#include "model/TransferKind.h"
 #include "link/SerialPort.h"
 
 #include <QDateTime>
@@ -20,8 +21,6 @@
 namespace tamers2 {
 
 class TEEPRWThread;
-
-enum class TransferDirection { Read, Write };
 
 // The component through which the program reaches the instrument. It holds
 // the memory image, moves address ranges between instrument and image on a
@@ -47,9 +46,10 @@ public:
     // "COM1" after construction. A system name (ttyUSB0, COM3) or a path (/dev/pts/5).
     QString Port() const;
     void setPort(const QString &name);
-    // Free for the owner; TEEP never reads it.
-    int Tag() const;
-    void setTag(int tag);
+    // What the owner says the transfer moves; TEEP never reads it. A full
+    // snapshot read after construction.
+    TransferKind Tag() const;
+    void setTag(const TransferKind &kind);
     // True from the start of a transfer until its completion handler has returned.
     bool Busy() const;
     // Where ports come from from now on: the stand-alone queries' port at
@@ -166,7 +166,7 @@ private:
 
     quint16 deviceNumber_ = 0;
     QString port_;
-    int tag_ = 0;
+    TransferKind tag_;
     bool busy_ = false;
     // Set while OnStartReadWrite runs: a transfer started from that handler is refused.
     bool starting_ = false;

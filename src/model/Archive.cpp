@@ -87,7 +87,6 @@ bool ShowMeasurements(StringGrid &grid, const MemoryImage &image, int address)
         }
     }
 
-    SpreadColumns(grid);
     return true;
 }
 

@@ -22,8 +22,6 @@ public:
     virtual int currentIndex() const = 0;
     // Any index outside 0..count()-1 leaves no entry selected.
     virtual void setCurrentIndex(int index) = 0;
-    // How many entries show at once when the list drops down.
-    virtual void setDropDownCount(int count) = 0;
 };
 
 class PlainChoiceList : public ChoiceList
@@ -39,13 +37,10 @@ public:
     QString itemText(int index) const override { return m_items.value(index); }
     int currentIndex() const override { return m_current; }
     void setCurrentIndex(int index) override { m_current = (index >= 0 && index < count()) ? index : -1; }
-    void setDropDownCount(int count) override { m_dropDownCount = count; }
-    int dropDownCount() const { return m_dropDownCount; }
 
 private:
     QStringList m_items;
     int m_current = -1;
-    int m_dropDownCount = 8;
 };
 
 } // namespace tamers2

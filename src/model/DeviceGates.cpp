@@ -1,50 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/DeviceGates.h"
 
+#include "model/PageSpecs.h"
+
 namespace tamers2 {
 
 namespace {
 
-bool isKnownVersion(quint8 v) { return v >= 1 && v <= 6; }
+// Writing and the clock of the general page need at least this version code.
+constexpr quint8 kWriteVersion = 3;
+constexpr quint8 kClockVersion = 3;
 
 } // namespace
 
 ReadPlan PlanRead(quint8 versionCode, Page page)
 {
     ReadPlan plan;
-    if (!isKnownVersion(versionCode))
+    if (!IsKnownVersionCode(versionCode))
         return plan;
-    if (versionCode <= 2) {
-        plan.clearClock = true;
-        if (page != Page::Main) {
-            plan.action = GateAction::VersionMessage;
-            return plan;
-        }
-        plan.action = GateAction::Proceed;
-        plan.tag = TagVersionText;
-        plan.range = kVersionTextRange;
+    // Instruments that old keep no clock to show.
+    plan.clearClock = versionCode < kClockVersion;
+    const PageSpec &spec = SpecOf(page);
+    const std::optional<AddressRange> range = spec.readRange(versionCode);
+    if (!range) {
+        plan.action = GateAction::VersionMessage;
         return plan;
     }
     plan.action = GateAction::Proceed;
-    switch (page) {
-    case Page::LastMeas:
-        plan.tag = TagArchiveRead;
-        plan.range = *ArchiveRange(versionCode);
-        break;
-    case Page::Main:
-        plan.refreshClock = true;
-        plan.tag = TagVersionText;
-        plan.range = kVersionTextRange;
-        break;
-    case Page::Print:
-        plan.tag = TagReceiptRead;
-        plan.range = kReceiptRange;
-        break;
-    case Page::ExtInd:
-        plan.tag = TagIndicatorRead;
-        plan.range = kIndicatorRange;
-        break;
-    }
+    plan.refreshClock = spec.readsClock && versionCode >= kClockVersion;
+    plan.kind = TransferKind::ReadOf(page);
+    plan.range = *range;
     return plan;
 }
 
@@ -55,8 +40,8 @@ ReadPlan PlanSnapshot(quint8 versionCode)
     if (!range)
         return plan;
     plan.action = GateAction::Proceed;
-    plan.refreshClock = versionCode >= 3;
-    plan.tag = TagFullSnapshot;
+    plan.refreshClock = versionCode >= kClockVersion;
+    plan.kind = TransferKind::Snapshot();
     plan.range = *range;
     return plan;
 }
@@ -67,25 +52,16 @@ WritePlan PlanWrite(quint8 versionCode, Page page)
     // 0: the link has already told that the version query failed.
     if (versionCode == 0)
         return plan;
-    if (versionCode < 3) {
+    if (versionCode < kWriteVersion) {
         plan.action = GateAction::VersionMessage;
         return plan;
     }
-    switch (page) {
-    case Page::Print:
-        plan.action = GateAction::Proceed;
-        plan.tag = TagReceiptWrite;
-        plan.range = kReceiptRange;
-        break;
-    case Page::ExtInd:
-        plan.action = GateAction::Proceed;
-        plan.tag = TagIndicatorWrite;
-        plan.range = kIndicatorRange;
-        break;
-    case Page::Main:
-    case Page::LastMeas:
-        break;
-    }
+    const PageSpec &spec = SpecOf(page);
+    if (!spec.write)
+        return plan;
+    plan.action = GateAction::Proceed;
+    plan.kind = TransferKind::WriteOf(page);
+    plan.range = spec.write->range;
     return plan;
 }
 
@@ -100,12 +76,12 @@ SetTimePlan PlanSetTime(quint8 versionCode)
     }
     plan.action = GateAction::Proceed;
     plan.confirmWithMessage = versionCode == 2;
-    plan.refreshClock = versionCode >= 3;
+    plan.refreshClock = versionCode >= kClockVersion;
     return plan;
 }
 
-bool ReadButtonStops(int tag) { return tag >= 1 && tag <= 9; }
-bool WriteButtonStops(int tag) { return tag > 10; }
-bool SnapshotButtonStops(int tag) { return tag == TagFullSnapshot; }
+bool ReadButtonStops(const TransferKind &kind) { return kind.isPageRead(); }
+bool WriteButtonStops(const TransferKind &kind) { return kind.isWrite(); }
+bool SnapshotButtonStops(const TransferKind &kind) { return kind.snapshot; }
 
 } // namespace tamers2

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "model/MemoryMap.h"
+#include "model/Page.h"
+#include "model/TransferKind.h"
 
 #include <QtGlobal>
 
@@ -11,20 +13,7 @@ namespace tamers2 {
 
 // What each device command does for the version code the instrument reports.
 // The window and the command-line tool both act by these plans, so the gates
-// live in one place.
-
-enum class Page { Main, Print, ExtInd, LastMeas };
-
-// The number a command stores in TEEP's Tag before a transfer.
-enum TransferTag : int {
-    TagFullSnapshot = 0,
-    TagVersionText = 1,
-    TagReceiptRead = 2,
-    TagIndicatorRead = 3,
-    TagArchiveRead = 4,
-    TagReceiptWrite = 12,
-    TagIndicatorWrite = 13,
-};
+// live in one place; what each page moves is its row in PageSpecs.
 
 enum class GateAction {
     Nothing,        // the command ends here without a message
@@ -37,7 +26,7 @@ struct ReadPlan
     GateAction action = GateAction::Nothing;
     bool clearClock = false;   // the shown instrument clock is cleared first
     bool refreshClock = false; // the instrument clock is read before the transfer
-    int tag = 0;
+    TransferKind kind;
     AddressRange range;
 };
 
@@ -50,7 +39,7 @@ ReadPlan PlanSnapshot(quint8 versionCode);
 struct WritePlan
 {
     GateAction action = GateAction::Nothing;
-    int tag = 0;
+    TransferKind kind;
     AddressRange range;
 };
 
@@ -67,9 +56,10 @@ struct SetTimePlan
 
 SetTimePlan PlanSetTime(quint8 versionCode);
 
-// Which running transfer a button stops: read 1..9, write above 10, snapshot 0.
-bool ReadButtonStops(int tag);
-bool WriteButtonStops(int tag);
-bool SnapshotButtonStops(int tag);
+// Which running transfer a button stops: the read button a page read, the
+// write button a write, the take-snapshot button a snapshot.
+bool ReadButtonStops(const TransferKind &kind);
+bool WriteButtonStops(const TransferKind &kind);
+bool SnapshotButtonStops(const TransferKind &kind);
 
 } // namespace tamers2

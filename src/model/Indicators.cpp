@@ -29,7 +29,6 @@ void FillIndicatorList(ChoiceList &list)
     list.clear();
     for (const QString &entry : IndicatorParams())
         list.addItem(entry);
-    list.setDropDownCount(list.count());
     list.setCurrentIndex(0);
 }
 

@@ -5,6 +5,8 @@
 
 namespace tamers2 {
 
+bool IsKnownVersionCode(quint8 versionCode) { return versionCode >= 1 && versionCode <= 6; }
+
 std::optional<AddressRange> SnapshotRange(quint8 versionCode)
 {
     switch (versionCode) {

@@ -61,6 +61,10 @@ constexpr AddressRange kIndicatorRange{kIndicatorSlotsFirst, kIndicatorSlotsFirs
 constexpr AddressRange kReceiptRange{kReceiptFirst, kReceiptLast};
 constexpr AddressRange kVersionTextRange{kVersionTextFirst, kVersionTextFirst + kVersionTextLength - 1};
 
+// The version codes whose memory map this program knows: 1 to 6. An
+// instrument with another code is asked for nothing beyond its version.
+bool IsKnownVersionCode(quint8 versionCode);
+
 // The range the take-snapshot command reads for a version code; none for 0
 // and for 7 and above.
 std::optional<AddressRange> SnapshotRange(quint8 versionCode);

@@ -49,10 +49,9 @@ QStringList IndicatorPageState(const std::array<const ChoiceList *, kIndicatorSl
     return state;
 }
 
-std::vector<Page> PagesLosingEdits(PageReplacement replacement, Page shown, bool receiptDirty, bool indicatorsDirty)
+std::vector<Page> PagesLosingEdits(PageReplacement replacement, Page shown, const std::vector<Page> &dirty)
 {
-    bool receipt = receiptDirty;
-    bool indicators = indicatorsDirty;
+    bool onlyShown = false;
     switch (replacement) {
     case PageReplacement::CloseWindow:
     case PageReplacement::OpenSnapshot:
@@ -60,15 +59,14 @@ std::vector<Page> PagesLosingEdits(PageReplacement replacement, Page shown, bool
         break;
     case PageReplacement::ReadPage:
     case PageReplacement::LoadPageFile:
-        receipt = receipt && shown == Page::Print;
-        indicators = indicators && shown == Page::ExtInd;
+        onlyShown = true;
         break;
     }
     std::vector<Page> pages;
-    if (receipt)
-        pages.push_back(Page::Print);
-    if (indicators)
-        pages.push_back(Page::ExtInd);
+    for (const Page page : dirty) {
+        if (!onlyShown || page == shown)
+            pages.push_back(page);
+    }
     return pages;
 }
 

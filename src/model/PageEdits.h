@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QStringList>
+
 #include "model/ChoiceList.h"
 #include "model/DeviceGates.h"
 #include "model/MemoryMap.h"
 #include "model/Receipt.h"
 #include "model/StringGrid.h"
-
-#include <QByteArray>
-#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -62,8 +62,8 @@ enum class PageReplacement {
     FullSnapshot, // every page, from the instrument
 };
 
-// The editable pages whose unsaved edits `replacement` would throw away, in
-// the order the window asks about them.
-std::vector<Page> PagesLosingEdits(PageReplacement replacement, Page shown, bool receiptDirty, bool indicatorsDirty);
+// Of the pages with unsaved edits (`dirty`, in the order the window asks
+// about them) those whose edits `replacement` would throw away.
+std::vector<Page> PagesLosingEdits(PageReplacement replacement, Page shown, const std::vector<Page> &dirty);
 
 } // namespace tamers2

@@ -89,14 +89,31 @@ FileFailure LoadPageFile(MemoryImage &image, Page page, const QString &fileName)
     if (!LoadImagePart(loaded, fileName, file->range.first, file->range.length(), &failure))
         return failure;
     const QByteArray slice(reinterpret_cast<const char *>(loaded.data()) + file->range.first, file->range.length());
-    const bool written = page == Page::Print ? IsWrittenReceipt(slice) : IsWrittenIndicators(slice);
-    if (!written) {
+    if (!file->isWritten(slice)) {
         failure = Refused(FileFailureKind::NotWrittenByProgram, fileName);
-        failure.content = page == Page::Print ? FileContent::Receipt : FileContent::Indicators;
+        failure.content = file->content;
         return failure;
     }
     std::copy(slice.cbegin(), slice.cend(), image.begin() + file->range.first);
     return {};
+}
+
+PageSaveResult SavePageFile(MemoryImage &image, Page page, const QString &fileName, const PageStore &store)
+{
+    PageSaveResult result;
+    const PageFile *file = PageFileOf(page);
+    if (!file || !file->imageSlice) {
+        result.failure = Refused(FileFailureKind::WriteError, fileName);
+        result.failure.writing = true;
+        result.failure.systemReason = QStringLiteral("this page keeps no image slice in a file");
+        return result;
+    }
+    // A template too long for the instrument is refused, so no file holds a
+    // silently cut template.
+    result.stored = store(image, kVersionRefusingNothing);
+    if (result.stored)
+        SaveImagePart(image, fileName, file->range.first, file->range.length(), &result.failure);
+    return result;
 }
 
 } // namespace tamers2

@@ -75,24 +75,6 @@ EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode)
     return StoreIndicatorSlots(image, {&lists[0], &lists[1], &lists[2], &lists[3]}, versionCode);
 }
 
-const PageFile *PageFileOf(Page page)
-{
-    static const PageFile receipt{kReceiptRange, "prn", true};
-    static const PageFile indicators{kIndicatorRange, "ind", true};
-    static const PageFile measurements{AddressRange{}, "txt", false};
-    switch (page) {
-    case Page::Print:
-        return &receipt;
-    case Page::ExtInd:
-        return &indicators;
-    case Page::LastMeas:
-        return &measurements;
-    case Page::Main:
-        break;
-    }
-    return nullptr;
-}
-
 int ReceiptEndRow(const StringGrid &grid)
 {
     const int endMark = int(PrintParams().size()) - 1;
@@ -101,19 +83,6 @@ int ReceiptEndRow(const StringGrid &grid)
             return row;
     }
     return 0;
-}
-
-QString PartlyWrittenText(int tag)
-{
-    switch (tag) {
-    case TagReceiptWrite:
-        return Text(TextId::PartlyWrittenReceipt);
-    case TagIndicatorWrite:
-        return Text(TextId::PartlyWrittenIndicators);
-    default:
-        break;
-    }
-    return {};
 }
 
 } // namespace tamers2

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "model/ChoiceList.h"
-#include "model/DeviceGates.h"
 #include "model/EncodeResult.h"
 #include "model/MemoryImage.h"
 #include "model/MemoryMap.h"
+#include "model/PageSpecs.h"
 #include "model/Receipt.h"
 #include "model/StringGrid.h"
 
@@ -60,26 +60,9 @@ void ShowIndicators(const MemoryImage &image, IndicatorLists &lists);
 EncodeResult ReencodeReceipt(MemoryImage &image, quint8 versionCode);
 EncodeResult ReencodeIndicators(MemoryImage &image, quint8 versionCode);
 
-// What a page's file commands work on: the slice of the image its files hold
-// and their suffix, or (measurements) a text export of the grid.
-struct PageFile
-{
-    AddressRange range; // empty for a text export
-    const char *suffix; // without the dot
-    bool imageSlice;    // false: the grid saved as text, never opened
-};
-
-// The file of a page; null for the general page, which has none.
-const PageFile *PageFileOf(Page page);
-
 // The first receipt row (1..49) whose parameter is the end mark, or 0 when no
 // row holds it: then all 49 rows are written and saved, empty ones too. Rows
 // below the end mark are neither written nor saved.
 int ReceiptEndRow(const StringGrid &grid);
-
-// What a write with this transfer tag leaves in the instrument once it stopped
-// or failed after sending bytes: the message that the page is now partly
-// written and should be written again. Empty for other tags.
-QString PartlyWrittenText(int tag);
 
 } // namespace tamers2

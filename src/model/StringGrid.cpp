@@ -10,6 +10,4 @@ void ClearGrid(StringGrid &grid)
             grid.setCell(col, row, QString());
 }
 
-void SpreadColumns(StringGrid &grid) { grid.setDefaultColWidth(grid.clientWidth() / qMax(1, grid.colCount()) - 1); }
-
 } // namespace tamers2

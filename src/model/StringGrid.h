@@ -74,8 +74,4 @@ private:
 // Empties every cell outside row 0 and column 0, over the grid's current counts.
 void ClearGrid(StringGrid &grid);
 
-// Gives every column an equal share of the client width, less one for the
-// grid line between columns.
-void SpreadColumns(StringGrid &grid);
-
 } // namespace tamers2

@@ -3,29 +3,22 @@
 
 #include "texts/Texts.h"
 
+#include "model/PageSpecs.h"
+
 namespace tamers2 {
 
 QString WriteQuestion(Page page, quint16 device, const QString &port)
 {
-    switch (page) {
-    case Page::Print:
-        return Text(TextId::WriteReceiptQuestion).arg(QString::number(device), port);
-    case Page::ExtInd:
-        return Text(TextId::WriteIndicatorsQuestion).arg(QString::number(device), port);
-    case Page::Main:
-    case Page::LastMeas:
-        break;
-    }
-    return {};
+    const std::optional<PageWrite> &write = SpecOf(page).write;
+    return write ? Text(write->question).arg(QString::number(device), port) : QString();
 }
 
-QString StopWriteQuestion(int tag)
+QString StopWriteQuestion(const TransferKind &kind)
 {
-    if (tag == TagReceiptWrite)
-        return Text(TextId::StopReceiptWriteQuestion);
-    if (tag == TagIndicatorWrite)
-        return Text(TextId::StopIndicatorsWriteQuestion);
-    return {};
+    if (kind.snapshot || !kind.isWrite())
+        return {};
+    const std::optional<PageWrite> &write = SpecOf(kind.page).write;
+    return write ? Text(write->stopQuestion) : QString();
 }
 
 } // namespace tamers2

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/DeviceGates.h"
-
 #include <QString>
+
+#include "model/Page.h"
+#include "model/TransferKind.h"
 
 namespace tamers2 {
 
@@ -29,8 +30,8 @@ private:
 // a page that writes nothing.
 QString WriteQuestion(Page page, quint16 device, const QString &port);
 
-// The question before the operator stops a write with this tag that has
-// begun: the instrument would keep a partly written page. Empty for other tags.
-QString StopWriteQuestion(int tag);
+// The question before the operator stops a write that has begun: the
+// instrument would keep a partly written page. Empty for a read or a snapshot.
+QString StopWriteQuestion(const TransferKind &kind);
 
 } // namespace tamers2

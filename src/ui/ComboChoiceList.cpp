@@ -20,6 +20,4 @@ void ComboChoiceList::setCurrentIndex(int index)
     m_combo->setCurrentIndex(index >= 0 && index < m_combo->count() ? index : -1);
 }
 
-void ComboChoiceList::setDropDownCount(int count) { m_combo->setMaxVisibleItems(qMax(count, 1)); }
-
 } // namespace tamers2

@@ -22,7 +22,6 @@ public:
     QString itemText(int index) const override;
     int currentIndex() const override;
     void setCurrentIndex(int index) override;
-    void setDropDownCount(int count) override;
 
     QComboBox *combo() const { return m_combo; }
 

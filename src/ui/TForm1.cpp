@@ -1,61 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TForm1.h"
 
-#include "ui_TForm1.h"
-
-#include "ui/AboutBox.h"
-#include "model/Archive.h"
-#include "model/ByteMismatch.h"
-#include "model/ImageFiles.h"
-#include "model/Indicators.h"
-#include "model/CommandStates.h"
-#include "model/MemoryMap.h"
-#include "ui/MeasurementTable.h"
-#include "model/PageFiles.h"
-#include "model/Pages.h"
-#include "ui/ReceiptParamPicker.h"
-#include "ui/ReceiptRowShade.h"
-#include "model/ReceiptPreview.h"
-#include "ui/ReceiptTextDelegate.h"
-#include "ui/ScanDialog.h"
-#include "ui/SnapshotName.h"
-#include "ui/StatusLine.h"
-#include "ui/StoredSettings.h"
-#include "ui/WindowGeometry.h"
-#include "texts/Texts.h"
-#include "ui/TransferTexts.h"
-#include "ui/GaugeText.h"
-#include "ui/WidgetDialogs.h"
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QShortcut>
-#include <QHeaderView>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QStyle>
 
-#include <cmath>
-#include <utility>
+#include "texts/Texts.h"
+
+#include "model/Archive.h"
+#include "model/ByteMismatch.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+#include "model/PageFiles.h"
+#include "model/PageSpecs.h"
+
+#include "ui/AboutBox.h"
+#include "ui/CommandStates.h"
+#include "ui/GaugeText.h"
+#include "ui/ScanDialog.h"
+#include "ui/SnapshotName.h"
+#include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
+#include "ui/TransferTexts.h"
+#include "ui/WindowGeometry.h"
+#include "ui/WidgetDialogs.h"
+#include "ui/pages/GeneralPage.h"
+#include "ui/pages/WindowPages.h"
+
+#include "ui_TForm1.h"
+
+#include <algorithm>
 
 namespace tamers2 {
 
 namespace {
 
-constexpr int kPrintGridDefaultColWidth = 32;
 constexpr int kGaugeMaximum = 100;
-
-// The short time format of the locale without its seconds: the display
-// changes at each minute boundary.
-QString ShortTimeWithoutSeconds(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-    return format.trimmed();
-}
 
 FileFilter Filter(TextId description, const char *suffix)
 {
@@ -71,19 +53,7 @@ bool HasSuffix(const QString &fileName, const FileFilter &filter)
 }
 
 // The file dialog's filter for a page's files.
-FileFilter PageFilter(Page page, const PageFile &file)
-{
-    switch (page) {
-    case Page::Print:
-        return Filter(TextId::PrintFilesFilter, file.suffix);
-    case Page::ExtInd:
-        return Filter(TextId::IndicatorFilesFilter, file.suffix);
-    case Page::LastMeas:
-    case Page::Main:
-        break;
-    }
-    return Filter(TextId::TextFilesFilter, file.suffix);
-}
+FileFilter PageFilter(const PageFile &file) { return Filter(file.filter, file.suffix); }
 
 } // namespace
 
@@ -98,35 +68,13 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
         m_dialogs = m_ownDialogs.get();
     }
     ui->setupUi(this);
-    m_printGrid = std::make_unique<TableStringGrid>(ui->GridPrint);
-    m_measGrid = std::make_unique<TableStringGrid>(ui->GridLastMeas);
-    m_measTable = std::make_unique<MeasurementTable>(ui->GridLastMeas, *m_measGrid);
-    m_picker = std::make_unique<ReceiptParamPicker>(ui->cmbPrint, ui->GridPrint, *m_printGrid, ui->TabPrint);
-    ui->PrintPreview->follow(ui->GridPrint, ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3);
-    ui->ChartLastMeas->follow(*m_measGrid, ui->GridLastMeas, m_dialogs);
-    const std::array<QComboBox *, 4> indicatorCombos{ui->cmbExtInd1, ui->cmbExtInd2, ui->cmbExtInd3, ui->cmbExtInd4};
-    for (std::size_t i = 0; i < indicatorCombos.size(); ++i)
-        m_indicatorLists[i] = std::make_unique<ComboChoiceList>(indicatorCombos[i]);
-
     m_status = new StatusLine(this);
     ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
-    m_rowShade = new ReceiptRowShade(ui->GridPrint, *m_printGrid);
+    m_pages = MakeWindowPages({this, m_dialogs, m_status, [this] { PageEdited(); }});
+    m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
 
-    auto *textDelegate = new ReceiptTextDelegate(ui->GridPrint);
-    ui->GridPrint->setItemDelegateForColumn(ReceiptCodec::kTextColumn, textDelegate);
-    connect(textDelegate, &ReceiptTextDelegate::characterRefused, this,
-            [this](const QString &character) { m_status->hint(Text(TextId::CharNotInOem).arg(character)); });
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
-    for (QTableWidget *grid : {ui->GridPrint, ui->GridLastMeas}) {
-        grid->verticalHeader()->hide();
-        grid->horizontalHeader()->setHighlightSections(false);
-        grid->viewport()->installEventFilter(this);
-    }
-    QFont courier(QStringLiteral("Courier"));
-    courier.setStyleHint(QFont::Monospace);
-    ui->GridPrint->setFont(courier);
-
     connect(ui->btnRead, &QPushButton::clicked, this, &TForm1::btnReadClick);
     connect(ui->btnWrite, &QPushButton::clicked, this, &TForm1::btnWriteClick);
     connect(ui->btnOpen, &QPushButton::clicked, this, &TForm1::btnOpenClick);
@@ -142,22 +90,6 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     // Enter in the number field reads, as "Читать из прибора" does on the page shown.
     connect(ui->NumberEdit1, &QLineEdit::returnPressed, this, &TForm1::btnReadClick);
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
-    connect(ui->GridPrint, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col) { GridPrintSelectCell(col, row + 1); });
-    // A click selects a cell even when it already is the current one, so the
-    // picker opens again over the parameter it has just written.
-    connect(ui->GridPrint, &QTableWidget::cellPressed, this, [this](int row, int col) {
-        if (ui->cmbPrint->isHidden())
-            GridPrintSelectCell(col, row + 1);
-    });
-    connect(ui->cmbPrint, &QComboBox::activated, this, &TForm1::cmbPrintChange);
-
-    // Every change of an editable page's controls may be an edit.
-    connect(ui->GridPrint, &QTableWidget::itemChanged, this, &TForm1::PageEdited);
-    for (QSpinBox *spin : {ui->SpinEdit1, ui->SpinEdit2, ui->SpinEdit3})
-        connect(spin, &QSpinBox::valueChanged, this, &TForm1::PageEdited);
-    for (QComboBox *combo : indicatorCombos)
-        connect(combo, &QComboBox::currentIndexChanged, this, &TForm1::PageEdited);
     connect(ui->chkAskEveryWrite, &QCheckBox::toggled, this,
             [this](bool ask) { m_writeConfirmation.setAskEveryWrite(ask); });
     connect(ui->chkVerifyWrites, &QCheckBox::toggled, this, [this](bool verify) { EEP1.setVerifyWrites(verify); });
@@ -183,17 +115,6 @@ TForm1::~TForm1()
     // must not reach controls that are gone by then.
     Timer1.stop();
     disconnect(&EEP1, nullptr, this, nullptr);
-    // An edit still open in the grid is committed while the widgets are
-    // destroyed: no longer an edit of this window.
-    disconnect(ui->GridPrint, nullptr, this, nullptr);
-    for (QObject *control : {static_cast<QObject *>(ui->SpinEdit1), static_cast<QObject *>(ui->SpinEdit2),
-                             static_cast<QObject *>(ui->SpinEdit3), static_cast<QObject *>(ui->cmbExtInd1),
-                             static_cast<QObject *>(ui->cmbExtInd2), static_cast<QObject *>(ui->cmbExtInd3),
-                             static_cast<QObject *>(ui->cmbExtInd4)})
-        disconnect(control, nullptr, this, nullptr);
-    // The shade reads m_printGrid, which is gone before the grid's last edit
-    // is committed while the widgets are destroyed.
-    delete m_rowShade;
 }
 
 void TForm1::AddPort(const QString &name, const QString &description)
@@ -205,21 +126,8 @@ void TForm1::AddPort(const QString &name, const QString &description)
 
 void TForm1::FormCreate()
 {
-    ui->PageControl1->setCurrentWidget(ui->TabMain);
-    ui->versProg->clear();
-    ui->IndTime->clear();
-
-    ui->GridPrint->setColumnCount(kReceiptGridColumns);
-    ui->GridPrint->setRowCount(kReceiptGridRows - 1);
-    m_printGrid->setDefaultColWidth(kPrintGridDefaultColWidth);
-    FitPrintGridMinimum();
-
+    ui->PageControl1->setCurrentWidget(m_pages.front()->tab());
     ui->ComboBox1->refill();
-
-    ui->cmbPrint->hide();
-    ui->cmbPrint->raise();
-    ui->GridPrint->verticalHeader()->setMinimumSectionSize(1);
-    ui->GridPrint->verticalHeader()->setDefaultSectionSize(ui->cmbPrint->sizeHint().height());
 
     // The gauge keeps its room while hidden: a transfer starting or ending
     // does not move the pages under the operator's pointer.
@@ -231,8 +139,8 @@ void TForm1::FormCreate()
 
     ApplyTexts();
     // What a fresh window shows is nobody's: nothing to write, nothing to save.
-    m_receiptEdits.begin(ReceiptState());
-    m_indicatorEdits.begin(IndicatorState());
+    for (const auto &page : m_pages)
+        page->beginEdits();
     ShowTitle();
     PageControl1Change();
 }
@@ -240,9 +148,6 @@ void TForm1::FormCreate()
 void TForm1::ApplyTexts()
 {
     ShowTitle();
-    SetReceiptGridTitles(*m_printGrid);
-    m_picker->fill();
-    SetArchiveGridTitle(*m_measGrid);
     ui->btnOpen->setText(Text(TextId::OpenFromFile));
     ui->btnSave->setText(Text(TextId::SaveToFile));
     ui->btnRead->setText(Text(TextId::ReadFromDevice));
@@ -253,58 +158,19 @@ void TForm1::ApplyTexts()
     ui->btnOpenSnapshot->setText(Text(TextId::OpenSnapshot));
     ui->btnFindDevice->setText(Text(TextId::FindDevice));
     ui->btnAbout->setText(Text(TextId::AboutProgram));
-    ui->Label1->setText(Text(TextId::BlankLinesStartLabel));
-    ui->Label2->setText(Text(TextId::BlankLinesEndLabel));
-    ui->Label3->setText(Text(TextId::CopiesLabel));
     ui->Label4->setText(Text(TextId::PortLabel));
     ui->Label5->setText(Text(TextId::DeviceLabel));
-    ui->Label6->setText(Text(TextId::ProgramVersionLabel));
-    ui->Label7->setText(Text(TextId::DeviceTimeLabel));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabMain), Text(TextId::TabMainCaption));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabPrint), Text(TextId::TabPrintCaption));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabExtInd), Text(TextId::TabExtIndCaption));
-    ui->PageControl1->setTabText(ui->PageControl1->indexOf(ui->TabLastMeas), Text(TextId::TabLastMeasCaption));
-    ui->GroupBox1->setTitle(Text(TextId::ExtIndGroup));
-    const std::array<QLabel *, 4> indicatorLabels{ui->LabelExtInd1, ui->LabelExtInd2, ui->LabelExtInd3,
-                                                  ui->LabelExtInd4};
-    for (std::size_t i = 0; i < indicatorLabels.size(); ++i)
-        indicatorLabels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
-    ui->GroupBox2->setTitle(Text(TextId::GeneralInfoGroup));
-    ui->GroupWrite->setTitle(Text(TextId::WriteSettingsGroup));
-    ui->chkAskEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
-    ui->chkVerifyWrites->setText(Text(TextId::VerifyAfterWrite));
-    for (const auto &list : m_indicatorLists)
-        FillIndicatorList(*list);
+    for (const auto &page : m_pages) {
+        ui->PageControl1->setTabText(ui->PageControl1->indexOf(page->tab()), Text(SpecOf(page->page()).tabCaption));
+        page->applyTexts();
+    }
     m_status->applyTexts();
-}
-
-void TForm1::FitPrintGridMinimum()
-{
-    // A line of the narrowest paper whole beside the row number and the
-    // parameter: at its default size the window cuts no receipt text.
-    QTableWidget *print = ui->GridPrint;
-    const int cellMargins = 2 * (print->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, print) + 1);
-    const int line = print->fontMetrics().horizontalAdvance(QString(kPaperWidths.front(), QLatin1Char('W')));
-    const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
-    print->setMinimumWidth(RowNumberWidth() + line + cellMargins + paramWidth
-                           + print->verticalScrollBar()->sizeHint().width() + 2 * print->frameWidth() + 2);
-}
-
-int TForm1::RowNumberWidth() const
-{
-    // The title "№ ст" whole.
-    return qMax(m_printGrid->defaultColWidth(), ui->GridPrint->horizontalHeader()->sectionSizeHint(0));
 }
 
 void TForm1::FormResize()
 {
-    QTableWidget *print = ui->GridPrint;
-    const int paramWidth = int(std::lround(m_printGrid->defaultColWidth() * 3.5));
-    print->setColumnWidth(0, RowNumberWidth());
-    print->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
-    print->setColumnWidth(ReceiptCodec::kTextColumn,
-                          qMax(1, m_printGrid->clientWidth() - print->columnWidth(0) - paramWidth - 2));
-    m_measTable->fitColumns();
+    for (const auto &page : m_pages)
+        page->fitColumns();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
@@ -317,7 +183,7 @@ void TForm1::PageControl1Change() { ApplyCommandStates(EEP1.Busy()); }
 
 void TForm1::ApplyCommandStates(bool busy)
 {
-    const CommandStates states = CommandsFor(CurrentPage(), busy, EEP1.Tag(), Held());
+    const CommandStates states = CommandsFor(CurrentPage().page(), busy, EEP1.Tag(), Held());
     ui->btnOpen->setEnabled(states.open);
     ui->btnSave->setEnabled(states.save);
     ui->btnRead->setEnabled(states.read);
@@ -331,42 +197,19 @@ void TForm1::ApplyCommandStates(bool busy)
     ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
 }
 
-HeldFacts TForm1::Held() const
-{
-    return {m_wholeSnapshot, m_receiptEdits.holdsSomething(), m_indicatorEdits.holdsSomething()};
-}
+HeldFacts TForm1::Held() const { return {m_wholeSnapshot, CurrentPage().holdsWritable()}; }
 
 // ---- edits of the pages ----------------------------------------------------------
 
-QStringList TForm1::ReceiptState() const
-{
-    return ReceiptPageState(*m_printGrid, {ui->SpinEdit1->value(), ui->SpinEdit2->value(), ui->SpinEdit3->value()});
-}
-
-QStringList TForm1::IndicatorState() const
-{
-    return IndicatorPageState(
-        {m_indicatorLists[0].get(), m_indicatorLists[1].get(), m_indicatorLists[2].get(), m_indicatorLists[3].get()});
-}
-
-PageEdits &TForm1::EditsOf(Page page) { return page == Page::ExtInd ? m_indicatorEdits : m_receiptEdits; }
-
 void TForm1::PageEdited()
 {
-    if (m_showing)
-        return;
-    m_receiptEdits.changed(ReceiptState());
-    m_indicatorEdits.changed(IndicatorState());
     ShowTitle();
     ApplyCommandStates(EEP1.Busy());
 }
 
-void TForm1::PageTaken(Page page, const QByteArray &fileBytes)
+void TForm1::PageTaken(WindowPage &page, const QByteArray &fileBytes)
 {
-    if (page == Page::Print)
-        m_receiptEdits.taken(ReceiptState(), fileBytes);
-    else if (page == Page::ExtInd)
-        m_indicatorEdits.taken(IndicatorState(), fileBytes);
+    page.taken(fileBytes);
     ShowTitle();
     ApplyCommandStates(EEP1.Busy());
 }
@@ -374,18 +217,23 @@ void TForm1::PageTaken(Page page, const QByteArray &fileBytes)
 void TForm1::ShowTitle()
 {
     // The usual mark of unsaved changes at the end of the title.
-    const bool changed = m_receiptEdits.dirty() || m_indicatorEdits.dirty();
+    const bool changed = std::any_of(m_pages.begin(), m_pages.end(), [](const auto &page) { return page->isDirty(); });
     setWindowTitle(SnapshotWindowTitle(m_snapshotFile) + (changed ? QStringLiteral("*") : QString()));
 }
 
 bool TForm1::KeepEdits(PageReplacement replacement)
 {
-    for (const Page page :
-         PagesLosingEdits(replacement, CurrentPage(), m_receiptEdits.dirty(), m_indicatorEdits.dirty())) {
-        const QString what = Text(page == Page::Print ? TextId::ReceiptChanged : TextId::IndicatorsChanged);
+    std::vector<Page> dirty;
+    for (const auto &page : m_pages) {
+        if (page->isDirty())
+            dirty.push_back(page->page());
+    }
+    for (const Page page : PagesLosingEdits(replacement, CurrentPage().page(), dirty)) {
+        // Only a page that writes keeps edits.
+        const QString what = Text(SpecOf(page).write->unsavedText);
         switch (m_dialogs->askSaveChanges(this, what + QLatin1Char('\n') + Text(TextId::SaveChangesQuestion))) {
         case SaveChoice::Save:
-            if (!SavePageToFile(page))
+            if (!SavePageToFile(PageOf(page)))
                 return false;
             break;
         case SaveChoice::Discard:
@@ -397,16 +245,23 @@ bool TForm1::KeepEdits(PageReplacement replacement)
     return true;
 }
 
-Page TForm1::CurrentPage() const
+WindowPage &TForm1::CurrentPage() const
 {
-    const QWidget *page = ui->PageControl1->currentWidget();
-    if (page == ui->TabPrint)
-        return Page::Print;
-    if (page == ui->TabExtInd)
-        return Page::ExtInd;
-    if (page == ui->TabLastMeas)
-        return Page::LastMeas;
-    return Page::Main;
+    const QWidget *shown = ui->PageControl1->currentWidget();
+    for (const auto &page : m_pages) {
+        if (page->tab() == shown)
+            return *page;
+    }
+    return *m_pages.front();
+}
+
+WindowPage &TForm1::PageOf(Page kind) const
+{
+    for (const auto &page : m_pages) {
+        if (page->page() == kind)
+            return *page;
+    }
+    return *m_pages.front();
 }
 
 void TForm1::ShowError(const QString &text) { m_dialogs->showError(this, text); }
@@ -434,11 +289,6 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-bool TForm1::ConfirmReceiptWithoutEnd(TextId question)
-{
-    return ReceiptEndRow(*m_printGrid) > 0 || m_dialogs->askQuestion(this, Text(question));
-}
-
 // ---- link events -------------------------------------------------------------
 
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
@@ -448,7 +298,7 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     m_status->clear();
     QPalette palette = ui->Gauge1->palette();
     palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
-    if (EEP1.Tag() == TagFullSnapshot) {
+    if (EEP1.Tag().snapshot) {
         m_stopArming.start(ui->btnReadFull, Text(TextId::Stop));
     } else if (TheRead) {
         m_stopArming.start(ui->btnRead, Text(TextId::Stop));
@@ -475,7 +325,7 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
     ui->Gauge1->hide();
     m_stopArming.reset();
-    const int tag = EEP1.Tag();
+    const TransferKind done = EEP1.Tag();
     if (Error) {
         const LinkFailure failure = EEP1.LastFailure();
         FailurePlace place = Place();
@@ -485,59 +335,40 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         const QString extent = mismatch ? QString()
                                         : TransferExtent(EEP1.LastTransferMoved(), EEP1.LastTransferTotal(),
                                                          EEP1.LastTransferStopAddress());
-        const QString leftBehind = EEP1.LastWriteReachedDevice() && !mismatch ? PartlyWrittenText(tag) : QString();
+        const QString leftBehind = EEP1.LastWriteReachedDevice() && !mismatch ? PartlyWrittenText(done) : QString();
         const QString message = TransferFailureMessage(failure, place, extent, leftBehind);
         if (failure == LinkFailure::Stopped) {
             // The operator's own stop is news, not a fault.
             m_status->say(message);
         } else if (mismatch) {
             m_status->say(message);
-            const Page page = tag == TagIndicatorWrite ? Page::ExtInd : Page::Print;
+            const Page page = done.page;
             // TEEP is busy until this handler returns: write again after it.
             if (m_dialogs->askQuestion(this, message + QLatin1Char('\n') + Text(TextId::WriteAgainQuestion)))
-                QTimer::singleShot(0, this, [this, page] { WritePage(page); });
+                QTimer::singleShot(0, this, [this, page] { WritePage(PageOf(page)); });
         } else {
             Report(message);
         }
     } else {
         m_status->say(
-            TransferDoneMessage(tag, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries(),
+            TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries(),
                                 EEP1.LastWriteVerified()));
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
         // A page read replaces part of a snapshot with what is no snapshot.
-        if (m_readRunning && tag != TagFullSnapshot)
+        if (m_readRunning && !done.snapshot)
             m_wholeSnapshot = false;
-        switch (tag) {
-        case TagFullSnapshot:
+        if (done.snapshot) {
             ShowFullSnapshot();
-            break;
-        case TagVersionText:
-            ShowVersionText();
-            break;
-        case TagReceiptRead:
-            ShowPrintTemplate();
-            PageTaken(Page::Print);
-            break;
-        case TagIndicatorRead:
-            ShowIndicatorSlots();
-            PageTaken(Page::ExtInd);
-            break;
-        case TagArchiveRead:
-            ShowMeasurementTable();
-            break;
-        case TagReceiptWrite:
+        } else if (!done.isWrite()) {
+            WindowPage &page = PageOf(done.page);
+            page.show(EEP1.Memory);
+            PageTaken(page);
+        } else {
             // The instrument holds the edits now: none is lost any more.
-            m_receiptEdits.kept(ReceiptState());
+            PageOf(done.page).kept();
             ShowTitle();
-            break;
-        case TagIndicatorWrite:
-            m_indicatorEdits.kept(IndicatorState());
-            ShowTitle();
-            break;
-        default:
-            break;
         }
     }
     RestoreCaptions();
@@ -563,14 +394,11 @@ void TForm1::EEP1NoAnswerDevice(TEEP *)
 
 void TForm1::ShowFullSnapshot()
 {
-    ShowVersionText();
-    ShowPrintTemplate();
-    ShowIndicatorSlots();
+    for (const auto &page : m_pages)
+        page->showSnapshot(EEP1.Memory, EEP1.SnapshotLength());
     m_wholeSnapshot = true;
-    PageTaken(Page::Print);
-    PageTaken(Page::ExtInd);
-    if (SnapshotHoldsArchive(EEP1.Memory, EEP1.SnapshotLength()))
-        ShowMeasurementTable();
+    for (const auto &page : m_pages)
+        PageTaken(*page);
 }
 
 void TForm1::ShowSnapshotFile(const QString &fileName)
@@ -579,74 +407,9 @@ void TForm1::ShowSnapshotFile(const QString &fileName)
     ShowTitle();
 }
 
-void TForm1::ShowVersionText() { ui->versProg->setText(VersionText(EEP1.Memory)); }
+bool TForm1::StorePrintTemplate(quint8 versionCode) { return PageOf(Page::Print).store(EEP1.Memory, versionCode); }
 
-void TForm1::ShowPrintTemplate()
-{
-    m_picker->drop();
-    const bool wasShowing = std::exchange(m_showing, true);
-    ReceiptCounts counts;
-    m_receiptCodec.ShowPrintTemplate(EEP1.Memory, *m_printGrid, counts);
-    ui->SpinEdit1->setValue(counts.blankLinesStart);
-    ui->SpinEdit2->setValue(counts.blankLinesEnd);
-    ui->SpinEdit3->setValue(counts.copies);
-    m_showing = wasShowing;
-}
-
-bool TForm1::StorePrintTemplate(quint8 versionCode)
-{
-    ReceiptCounts counts;
-    counts.blankLinesStart = ui->SpinEdit1->value();
-    counts.blankLinesEnd = ui->SpinEdit2->value();
-    counts.copies = ui->SpinEdit3->value();
-    const EncodeResult result = m_receiptCodec.StorePrintTemplate(EEP1.Memory, *m_printGrid, counts, versionCode);
-    if (!result) {
-        ShowError(result.message);
-        MoveToGridCell(result.column, result.row);
-    }
-    return bool(result);
-}
-
-void TForm1::MoveToGridCell(int col, int row)
-{
-    QTableWidget *grid = ui->GridPrint;
-    if (col < 0 || row < 1 || row > grid->rowCount())
-        return;
-    // Column first, then row, so that a parameter cell brings up the picker.
-    grid->setCurrentCell(qMax(grid->currentRow(), 0), col);
-    grid->setCurrentCell(row - 1, col);
-}
-
-void TForm1::ShowIndicatorSlots()
-{
-    const bool wasShowing = std::exchange(m_showing, true);
-    for (int slot = 0; slot < kIndicatorSlotCount; ++slot)
-        ShowIndicatorSlot(EEP1.Memory, slot, *m_indicatorLists[std::size_t(slot)]);
-    m_showing = wasShowing;
-}
-
-bool TForm1::StoreIndicatorSlots(quint8 versionCode)
-{
-    const EncodeResult result = tamers2::StoreIndicatorSlots(
-        EEP1.Memory,
-        {m_indicatorLists[0].get(), m_indicatorLists[1].get(), m_indicatorLists[2].get(), m_indicatorLists[3].get()},
-        versionCode);
-    if (!result) {
-        ShowError(result.message);
-        if (result.row >= 0 && result.row < kIndicatorSlotCount)
-            m_indicatorLists[std::size_t(result.row)]->combo()->setFocus();
-    }
-    return bool(result);
-}
-
-void TForm1::ShowMeasurementTable()
-{
-    ShowMeasurements(*m_measGrid, EEP1.Memory, kArchiveAddress);
-    m_measTable->fitColumns();
-    // Every read and every opened snapshot passes here.
-    ui->PrintPreview->setValues(ReceiptValuesFromArchive(*m_measGrid));
-    ui->ChartLastMeas->refresh();
-}
+void TForm1::ShowMeasurementTable() { PageOf(Page::LastMeas).show(EEP1.Memory); }
 
 // ---- device commands -----------------------------------------------------------
 
@@ -677,7 +440,7 @@ quint8 TForm1::QueryVersion()
     return versionCode;
 }
 
-bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
+bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 {
     if (!EEP1.Busy())
         return false;
@@ -693,18 +456,18 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(int tag))
     return true;
 }
 
-void TForm1::StartTransfer(TransferDirection direction, int tag, const AddressRange &range)
+void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
 {
     m_transferBytes = range.length();
-    EEP1.setTag(tag);
-    EEP1.Transfer(direction, {range});
+    EEP1.setTag(kind);
+    EEP1.Transfer(kind.direction, {range});
 }
 
 void TForm1::btnReadClick()
 {
     if (StopIfBusy(ReadButtonStops) || !KeepEdits(PageReplacement::ReadPage) || !HandOver())
         return;
-    const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage());
+    const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage().page());
     if (plan.clearClock) {
         DeviceTime = QDateTime();
         ShowDeviceTime(DeviceTime);
@@ -715,7 +478,7 @@ void TForm1::btnReadClick()
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
-    StartTransfer(TransferDirection::Read, plan.tag, plan.range);
+    StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnWriteClick()
@@ -724,25 +487,25 @@ void TForm1::btnWriteClick()
         WritePage(CurrentPage());
 }
 
-void TForm1::WritePage(Page page)
+void TForm1::WritePage(WindowPage &page)
 {
     if (EEP1.Busy() || !HandOver())
         return;
     const quint8 versionCode = QueryVersion();
-    const WritePlan plan = PlanWrite(versionCode, page);
+    const WritePlan plan = PlanWrite(versionCode, page.page());
     if (plan.action == GateAction::VersionMessage)
         ShowError(Text(TextId::VersionNotSupported));
     if (plan.action != GateAction::Proceed)
         return;
-    if (page == Page::Print && !ConfirmReceiptWithoutEnd(TextId::NoEndMarkWarning))
+    if (!page.confirmStore(StoreFor::Write))
         return;
     if (m_writeConfirmation.mustAsk()) {
-        if (!m_dialogs->askQuestion(this, WriteQuestion(page, EEP1.DeviceNumber(), EEP1.Port())))
+        if (!m_dialogs->askQuestion(this, WriteQuestion(page.page(), EEP1.DeviceNumber(), EEP1.Port())))
             return;
         m_writeConfirmation.confirmed();
     }
-    const QByteArray fileBytes = EditsOf(page).unchangedFileBytes();
-    if (!StorePage(page, versionCode))
+    const QByteArray fileBytes = page.unchangedFileBytes();
+    if (!page.store(EEP1.Memory, versionCode))
         return;
     // A file shown unchanged is written as it stands or not at all.
     if (!fileBytes.isEmpty()) {
@@ -753,20 +516,20 @@ void TForm1::WritePage(Page page)
             return;
         }
     }
-    StartTransfer(TransferDirection::Write, plan.tag, plan.range);
+    StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnReadFullClick()
 {
     if (StopIfBusy(SnapshotButtonStops) || !KeepEdits(PageReplacement::FullSnapshot) || !HandOver())
         return;
-    EEP1.setTag(TagFullSnapshot);
+    EEP1.setTag(TransferKind::Snapshot());
     const ReadPlan plan = PlanSnapshot(QueryVersion());
     if (plan.action != GateAction::Proceed)
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
-    StartTransfer(TransferDirection::Read, plan.tag, plan.range);
+    StartTransfer(plan.kind, plan.range);
 }
 
 void TForm1::btnSetTimeClick()
@@ -792,49 +555,24 @@ void TForm1::btnSetTimeClick()
 
 // ---- file commands --------------------------------------------------------------
 
-void TForm1::ShowPage(Page page)
-{
-    switch (page) {
-    case Page::Print:
-        ShowPrintTemplate();
-        break;
-    case Page::ExtInd:
-        ShowIndicatorSlots();
-        break;
-    case Page::LastMeas:
-        ShowMeasurementTable();
-        break;
-    case Page::Main:
-        ShowVersionText();
-        break;
-    }
-}
-
-bool TForm1::StorePage(Page page, quint8 versionCode)
-{
-    if (page == Page::Print)
-        return StorePrintTemplate(versionCode);
-    return page == Page::ExtInd && StoreIndicatorSlots(versionCode);
-}
-
 void TForm1::btnOpenClick()
 {
-    const Page page = CurrentPage();
-    const PageFile *file = PageFileOf(page);
+    WindowPage &page = CurrentPage();
+    const PageFile *file = PageFileOf(page.page());
     if (!file || !file->imageSlice)
         return; // the button is disabled there
     if (!KeepEdits(PageReplacement::LoadPageFile))
         return;
-    const FileFilter filter = PageFilter(page, *file);
+    const FileFilter filter = PageFilter(*file);
     const QString name = m_dialogs->openFileName(this, filter);
     if (name.isEmpty())
         return;
     // A refused file changes neither the image nor the page.
-    if (const FileFailure failure = LoadPageFile(EEP1.Memory, page, name); failure.failed()) {
+    if (const FileFailure failure = LoadPageFile(EEP1.Memory, page.page(), name); failure.failed()) {
         ShowFileFailure(failure);
         return;
     }
-    ShowPage(page);
+    page.show(EEP1.Memory);
     m_wholeSnapshot = false;
     PageTaken(page,
               QByteArray(reinterpret_cast<const char *>(EEP1.Memory.data()) + file->range.first, file->range.length()));
@@ -843,37 +581,39 @@ void TForm1::btnOpenClick()
 
 void TForm1::btnSaveClick() { SavePageToFile(CurrentPage()); }
 
-bool TForm1::SavePageToFile(Page page)
+bool TForm1::SavePageToFile(WindowPage &page)
 {
-    const PageFile *file = PageFileOf(page);
+    const PageFile *file = PageFileOf(page.page());
     if (!file)
         return false; // the button is disabled there
-    const QString name = m_dialogs->saveFileName(this, PageFilter(page, *file), {});
+    const QString name = m_dialogs->saveFileName(this, PageFilter(*file), {});
     if (name.isEmpty())
         return false;
     FileFailure failure;
-    bool saved = false;
     if (file->imageSlice) {
-        // Saving refuses no parameter; a template too long for the
-        // instrument is refused, so no file holds a silently cut template.
-        if ((page == Page::Print && !ConfirmReceiptWithoutEnd(TextId::NoEndMarkSaveWarning))
-            || !StorePage(page, kVersionRefusingNothing))
+        if (!page.confirmStore(StoreFor::Save))
             return false;
-        saved = SaveImagePart(EEP1.Memory, name, file->range.first, file->range.length(), &failure);
+        const PageSaveResult result =
+            SavePageFile(EEP1.Memory, page.page(), name, [&page](MemoryImage &image, quint8 versionCode) {
+                EncodeResult stored;
+                stored.ok = page.store(image, versionCode);
+                return stored;
+            });
+        if (!result.stored)
+            return false;
+        failure = result.failure;
     } else {
-        saved = SaveGridToText(*m_measGrid, name, &failure);
+        page.saveText(name, &failure);
     }
-    const bool onlyTitles = !file->imageSlice && GridHasNoRecords(*m_measGrid);
-    if (!saved) {
+    if (failure.failed()) {
         ShowFileFailure(failure);
         return false;
     }
-    m_status->say(Text(onlyTitles ? TextId::EmptyTableSaved : TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
-    if (page == Page::Print || page == Page::ExtInd) {
-        EditsOf(page).kept(page == Page::Print ? ReceiptState() : IndicatorState());
-        ShowTitle();
-        ApplyCommandStates(EEP1.Busy());
-    }
+    m_status->say(Text(page.holdsNoRecords() ? TextId::EmptyTableSaved : TextId::FileSavedStatus)
+                      .arg(QDir::toNativeSeparators(name)));
+    page.kept();
+    ShowTitle();
+    ApplyCommandStates(EEP1.Busy());
     return true;
 }
 
@@ -959,16 +699,7 @@ void TForm1::RefreshDeviceTime()
     ShowDeviceTime(DeviceTime);
 }
 
-void TForm1::ShowDeviceTime(const QDateTime &T)
-{
-    if (!T.isValid()) {
-        ui->IndTime->clear();
-        return;
-    }
-    const QLocale locale;
-    ui->IndTime->setText(locale.toString(T.date(), QLocale::ShortFormat) + QStringLiteral("  ")
-                         + locale.toString(T.time(), ShortTimeWithoutSeconds(locale)));
-}
+void TForm1::ShowDeviceTime(const QDateTime &T) { m_general->showDeviceTime(T); }
 
 void TForm1::Timer1Timer()
 {
@@ -976,21 +707,6 @@ void TForm1::Timer1Timer()
         return;
     DeviceTime = DeviceTime.addSecs(1);
     ShowDeviceTime(DeviceTime);
-}
-
-// ---- receipt editor ------------------------------------------------------------------
-
-void TForm1::GridPrintSelectCell(int col, int row) { m_picker->open(col, row); }
-
-void TForm1::cmbPrintChange() { m_picker->commit(); }
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize
-        && (watched == ui->GridPrint->viewport() || watched == ui->GridLastMeas->viewport())) {
-        FormResize();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tamers2

@@ -1,26 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/ComboChoiceList.h"
-#include "model/CommandStates.h"
-#include "model/DeviceGates.h"
-#include "model/PageEdits.h"
-#include "model/WriteConfirmation.h"
-#include "link/LinkFailureText.h"
-#include "ui/OperatorDialogs.h"
-#include "model/Receipt.h"
-#include "link/TEEP.h"
-#include "ui/StopArming.h"
-#include "ui/TableStringGrid.h"
-#include "texts/Texts.h"
-
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
+#include "texts/Texts.h"
+
+#include "model/DeviceGates.h"
+#include "model/PageEdits.h"
+#include "model/WriteConfirmation.h"
+
+#include "link/LinkFailureText.h"
+#include "link/TEEP.h"
+
+#include "ui/CommandStates.h"
+#include "ui/OperatorDialogs.h"
+#include "ui/StopArming.h"
+#include "ui/pages/WindowPage.h"
+
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TForm1;
@@ -30,9 +31,7 @@ class QComboBox;
 
 namespace tamers2 {
 
-class MeasurementTable;
-class ReceiptParamPicker;
-class ReceiptRowShade;
+class GeneralPage;
 class StatusLine;
 class StoredSettings;
 
@@ -64,11 +63,7 @@ public:
     QDateTime DeviceTime;
 
     // What the image holds, shown on the pages and stored from them.
-    void ShowPrintTemplate();
     bool StorePrintTemplate(quint8 versionCode);
-    void ShowIndicatorSlots();
-    bool StoreIndicatorSlots(quint8 versionCode);
-    void ShowVersionText();
     // Every page from the image, as a completed full snapshot shows it.
     void ShowFullSnapshot();
     // The title bar names the snapshot file shown; empty: the plain caption.
@@ -81,7 +76,6 @@ protected:
     // Closing while a write runs asks first: the instrument would keep a
     // partly written page; closing over unsaved edits asks to save them.
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
@@ -109,31 +103,24 @@ private slots:
     void Timer1Timer();
     void RefreshDeviceTime();
 
-    // col and row are grid coordinates: row 0 holds the titles.
-    void GridPrintSelectCell(int col, int row);
-    void cmbPrintChange();
-
 private:
-    Page CurrentPage() const;
-    // The editable pages' edit state, from their controls.
-    QStringList ReceiptState() const;
-    QStringList IndicatorState() const;
-    PageEdits &EditsOf(Page page);
-    // After every change of an editable page's controls: the title's mark
-    // and the command states follow.
+    // The page shown; the page of a kind.
+    WindowPage &CurrentPage() const;
+    WindowPage &PageOf(Page page) const;
+    // After every edit of a page: the title's mark and the command states follow.
     void PageEdited();
     // The page now shows what came from the instrument, a snapshot or (with
     // its bytes) a file.
-    void PageTaken(Page page, const QByteArray &fileBytes = {});
+    void PageTaken(WindowPage &page, const QByteArray &fileBytes = {});
     void ShowTitle();
     HeldFacts Held() const;
     // True to go on: the edits `replacement` would throw away were saved or
     // let go by the operator; false when the operator cancelled or a save failed.
     bool KeepEdits(PageReplacement replacement);
     // Saves the page to a file the operator chooses; true when it was saved.
-    bool SavePageToFile(Page page);
+    bool SavePageToFile(WindowPage &page);
     // The write command on a page: the question, the encoding, the write.
-    void WritePage(Page page);
+    void WritePage(WindowPage &page);
     // Enables the commands by the page shown and the transfer running.
     void ApplyCommandStates(bool busy);
     // False, with a box, when the instrument number field is empty.
@@ -141,52 +128,31 @@ private:
     FailurePlace Place() const;
     // Shows a box and puts its text on the status line.
     void Report(const QString &text);
-    // True to go on: a receipt without an end mark is written or saved only
-    // after the operator agreed.
-    // Asks the question fitting the action (writing or saving) when no row
-    // holds the end mark.
-    bool ConfirmReceiptWithoutEnd(TextId question);
     // GetVersion, and "Прибор не отвечает" when it failed without an event
     // of the link having said why (a reply from another instrument number).
     quint8 QueryVersion();
     // While a transfer runs, a device button only stops it, and only when the
     // button started it. True when a transfer was running.
-    bool StopIfBusy(bool (*buttonStops)(int tag));
-    void StartTransfer(TransferDirection direction, int tag, const AddressRange &range);
+    bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
+    void StartTransfer(const TransferKind &kind, const AddressRange &range);
     void RestoreCaptions();
-    // The page's controls from the image, and back with a version code
-    // (false when the encoder refused; the general page stores nothing).
-    void ShowPage(Page page);
-    bool StorePage(Page page, quint8 versionCode);
     void ShowFileFailure(const FileFailure &failure);
-    void FitPrintGridMinimum();
-    int RowNumberWidth() const;
-    void MoveToGridCell(int col, int row);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
-    std::unique_ptr<TableStringGrid> m_printGrid;
-    std::unique_ptr<TableStringGrid> m_measGrid;
-    std::unique_ptr<MeasurementTable> m_measTable;
-    std::unique_ptr<ReceiptParamPicker> m_picker;
-    std::array<std::unique_ptr<ComboChoiceList>, 4> m_indicatorLists;
-    ReceiptCodec m_receiptCodec;
     QTimer Timer1;
     QElapsedTimer m_transferClock;
     StatusLine *m_status;
-    ReceiptRowShade *m_rowShade;
+    // One for each row of PageSpecs, in the order of the tabs.
+    std::vector<std::unique_ptr<WindowPage>> m_pages;
+    GeneralPage *m_general;
     int m_transferBytes = 0;
     bool m_readRunning = false;
     // The image is a whole snapshot (read or opened) that no page read or
     // page file has replaced part of since.
     bool m_wholeSnapshot = false;
-    // Set while the window shows what it took, so the controls' change
-    // signals are not taken for the operator's edits.
-    bool m_showing = false;
     QString m_snapshotFile;
-    PageEdits m_receiptEdits;
-    PageEdits m_indicatorEdits;
     WriteConfirmation m_writeConfirmation;
     StopArming m_stopArming;
 };

@@ -1,34 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TransferTexts.h"
 
-#include "model/DeviceGates.h"
-
 #include <QLocale>
+
+#include "model/PageSpecs.h"
 
 namespace tamers2 {
 
 namespace {
-
-TextId DoneText(int tag)
-{
-    switch (tag) {
-    case TagFullSnapshot:
-        return TextId::SnapshotReadStatus;
-    case TagVersionText:
-        return TextId::VersionReadStatus;
-    case TagReceiptRead:
-        return TextId::ReceiptReadStatus;
-    case TagIndicatorRead:
-        return TextId::IndicatorsReadStatus;
-    case TagArchiveRead:
-        return TextId::ArchiveReadStatus;
-    case TagReceiptWrite:
-        return TextId::ReceiptWrittenStatus;
-    default:
-        break;
-    }
-    return TextId::IndicatorsWrittenStatus;
-}
 
 QString Lines(const QStringList &lines)
 {
@@ -67,10 +46,11 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
     return Lines({Text(first), FailureDetail(failure, place), where, extent, leftBehind});
 }
 
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, int retries, bool verified)
+QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs,
+                            int retries, bool verified)
 {
     const QString seconds = QLocale().toString(double(elapsedMs) / 1000.0, 'f', 1);
-    QString line = Text(DoneText(tag)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
+    QString line = Text(TransferDoneText(kind)).arg(QString::number(place.device), place.port) + QStringLiteral(": ")
                    + Text(TextId::BytesInTime).arg(Counted(bytes, CountedNoun::Byte), seconds);
     if (retries > 0)
         line += QStringLiteral(", ") + Text(TextId::RetriesCount).arg(Counted(retries, CountedNoun::Step));

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/LinkFailureText.h"
+#include <QString>
+
 #include "texts/Texts.h"
 
-#include <QString>
+#include "model/TransferKind.h"
+
+#include "link/LinkFailureText.h"
 
 namespace tamers2 {
 
@@ -29,7 +32,8 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
 // the time taken ("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за 15,4 с").
 // Retried steps add ", запрошено повторно: 2 шага"; a write read back and
 // found equal adds "; записано и проверено".
-QString TransferDoneMessage(int tag, const FailurePlace &place, int bytes, qint64 elapsedMs, int retries = 0,
+QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs,
+                            int retries = 0,
                             bool verified = false);
 
 } // namespace tamers2

@@ -180,25 +180,6 @@ private slots:
         }
     }
 
-    void resizesColumns_data()
-    {
-        QTest::addColumn<int>("clientWidth");
-        QTest::addColumn<int>("fieldCount");
-        QTest::addColumn<int>("width");
-        QTest::newRow("even") << 320 << 3 << 79;
-        QTest::newRow("integer division") << 100 << 2 << 32;
-    }
-    void resizesColumns()
-    {
-        QFETCH(int, clientWidth);
-        QFETCH(int, fieldCount);
-        QFETCH(int, width);
-        TableGrid grid(5, 5, 64, clientWidth);
-        auto image = archiveImage(QByteArray(fieldCount, 'B'), 1, 0, QByteArray(fieldCount, '\x01'));
-        QVERIFY(ShowMeasurements(grid, *image, kArchiveAddress));
-        QCOMPARE(grid.defaultColWidth(), width);
-    }
-
     void wholeNumberTitles_data()
     {
         QTest::addColumn<QString>("title");

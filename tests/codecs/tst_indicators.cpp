@@ -53,7 +53,6 @@ private slots:
         for (int i = 0; i < list.count(); ++i)
             QCOMPARE(list.itemText(i), IndicatorParams().at(i));
         QCOMPARE(list.itemText(6), Text(TextId::Lactose));
-        QCOMPARE(list.dropDownCount(), 12);
         QCOMPARE(list.currentIndex(), 0);
     }
 

@@ -20,21 +20,21 @@ private slots:
         QTest::addColumn<GateAction>("action");
         QTest::addColumn<bool>("clearClock");
         QTest::addColumn<bool>("refreshClock");
-        QTest::addColumn<int>("tag");
+        QTest::addColumn<Page>("reads"); // the page the transfer is tagged with
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");
         const auto N = GateAction::Nothing, V = GateAction::VersionMessage, P = GateAction::Proceed;
-        QTest::newRow("0 main") << 0 << Page::Main << N << false << false << 0 << 0 << 0;
-        QTest::newRow("1 main") << 1 << Page::Main << P << true << false << 1 << 2040 << 2044;
-        QTest::newRow("2 print") << 2 << Page::Print << V << true << false << 0 << 0 << 0;
-        QTest::newRow("2 archive") << 2 << Page::LastMeas << V << true << false << 0 << 0 << 0;
-        QTest::newRow("3 main") << 3 << Page::Main << P << false << true << 1 << 2040 << 2044;
-        QTest::newRow("3 print") << 3 << Page::Print << P << false << false << 2 << 192 << 1229;
-        QTest::newRow("3 indicators") << 3 << Page::ExtInd << P << false << false << 3 << 180 << 187;
-        QTest::newRow("3 archive") << 3 << Page::LastMeas << P << false << false << 4 << 15382 << 18394;
-        QTest::newRow("6 archive") << 6 << Page::LastMeas << P << false << false << 4 << 15382 << 20800;
-        QTest::newRow("7 main") << 7 << Page::Main << N << false << false << 0 << 0 << 0;
-        QTest::newRow("255 print") << 255 << Page::Print << N << false << false << 0 << 0 << 0;
+        QTest::newRow("0 main") << 0 << Page::Main << N << false << false << Page::Main << 0 << 0;
+        QTest::newRow("1 main") << 1 << Page::Main << P << true << false << Page::Main << 2040 << 2044;
+        QTest::newRow("2 print") << 2 << Page::Print << V << true << false << Page::Main << 0 << 0;
+        QTest::newRow("2 archive") << 2 << Page::LastMeas << V << true << false << Page::Main << 0 << 0;
+        QTest::newRow("3 main") << 3 << Page::Main << P << false << true << Page::Main << 2040 << 2044;
+        QTest::newRow("3 print") << 3 << Page::Print << P << false << false << Page::Print << 192 << 1229;
+        QTest::newRow("3 indicators") << 3 << Page::ExtInd << P << false << false << Page::ExtInd << 180 << 187;
+        QTest::newRow("3 archive") << 3 << Page::LastMeas << P << false << false << Page::LastMeas << 15382 << 18394;
+        QTest::newRow("6 archive") << 6 << Page::LastMeas << P << false << false << Page::LastMeas << 15382 << 20800;
+        QTest::newRow("7 main") << 7 << Page::Main << N << false << false << Page::Main << 0 << 0;
+        QTest::newRow("255 print") << 255 << Page::Print << N << false << false << Page::Main << 0 << 0;
     }
     void readButton()
     {
@@ -45,7 +45,8 @@ private slots:
         QTEST(plan.clearClock, "clearClock");
         QTEST(plan.refreshClock, "refreshClock");
         if (plan.action == GateAction::Proceed) {
-            QTEST(plan.tag, "tag");
+            QVERIFY(plan.kind.isPageRead());
+            QTEST(plan.kind.page, "reads");
             QTEST(int(plan.range.first), "first");
             QTEST(int(plan.range.last), "last");
         }
@@ -64,7 +65,7 @@ private slots:
         // A failed version query has been reported already: no second message.
         QCOMPARE(PlanWrite(0, Page::Print).action, GateAction::Nothing);
         QCOMPARE(PlanWrite(2, Page::ExtInd).action, GateAction::VersionMessage);
-        QCOMPARE(PlanWrite(3, Page::Print).tag, int(TagReceiptWrite));
+        QVERIFY(PlanWrite(3, Page::Print).kind == TransferKind::WriteOf(Page::Print));
         QCOMPARE(PlanWrite(255, Page::ExtInd).range, kIndicatorRange);
         QCOMPARE(PlanWrite(4, Page::Main).action, GateAction::Nothing);
 
@@ -77,9 +78,14 @@ private slots:
 
     void stopRule()
     {
-        QVERIFY(ReadButtonStops(1) && ReadButtonStops(9) && !ReadButtonStops(0) && !ReadButtonStops(12));
-        QVERIFY(WriteButtonStops(12) && WriteButtonStops(13) && !WriteButtonStops(10) && !WriteButtonStops(4));
-        QVERIFY(SnapshotButtonStops(0) && !SnapshotButtonStops(1));
+        const TransferKind snapshot = TransferKind::Snapshot();
+        for (const Page page : {Page::Main, Page::Print, Page::ExtInd, Page::LastMeas}) {
+            const TransferKind read = TransferKind::ReadOf(page), write = TransferKind::WriteOf(page);
+            QVERIFY(ReadButtonStops(read) && !ReadButtonStops(write));
+            QVERIFY(WriteButtonStops(write) && !WriteButtonStops(read));
+            QVERIFY(!SnapshotButtonStops(read) && !SnapshotButtonStops(write));
+        }
+        QVERIFY(SnapshotButtonStops(snapshot) && !ReadButtonStops(snapshot) && !WriteButtonStops(snapshot));
     }
 };
 

@@ -2,17 +2,18 @@
 // Opening a receipt or indicator file takes only what the program could have
 // written, and which commands stay live while a transfer runs.
 
-#include "model/CommandStates.h"
-#include "model/PageEdits.h"
-#include "model/WriteConfirmation.h"
-#include "model/PageFiles.h"
-#include "model/Pages.h"
-#include "texts/ParamLists.h"
-#include "ScratchFolder.h"
-#include "texts/Texts.h"
-
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
+
+#include "model/PageEdits.h"
+#include "model/PageFiles.h"
+#include "model/Pages.h"
+#include "model/WriteConfirmation.h"
+
+#include "ScratchFolder.h"
 
 using namespace tamers2;
 
@@ -132,61 +133,6 @@ private slots:
         QCOMPARE(ReceiptEndRow(page.grid), 4);
     }
 
-    // While a transfer runs only its stop button, page saves and the loads
-    // of other pages stay live; the port, number, scan and snapshot opening
-    // are fixed. Write needs a page that holds something; the snapshot save
-    // a whole snapshot.
-    void commandStates_data()
-    {
-        QTest::addColumn<Page>("shown");
-        QTest::addColumn<int>("tag");      // -1: idle
-        QTest::addColumn<QString>("held"); // R receipt, I indicators, S whole snapshot
-        // o s r w t f c p n b: open save read write take saveSnap clock port scan openSnapshot
-        QTest::addColumn<QString>("live");
-        QTest::newRow("idle receipt, nothing held") << Page::Print << -1 << ""
-                                                    << "osrtcpnb";
-        QTest::newRow("idle receipt held") << Page::Print << -1 << "R"
-                                           << "osrwtcpnb";
-        QTest::newRow("idle receipt, indicators held") << Page::Print << -1 << "I"
-                                                       << "osrtcpnb";
-        QTest::newRow("idle indicators held") << Page::ExtInd << -1 << "I"
-                                              << "osrwtcpnb";
-        QTest::newRow("idle general, snapshot") << Page::Main << -1 << "RIS"
-                                                << "rtfcpnb";
-        QTest::newRow("idle measurements") << Page::LastMeas << -1 << "RIS"
-                                           << "srtfcpnb";
-        QTest::newRow("receipt read on receipt") << Page::Print << int(TagReceiptRead) << "RS"
-                                                 << "srf";
-        QTest::newRow("receipt read on indicators") << Page::ExtInd << int(TagReceiptRead) << "RS"
-                                                    << "osrf";
-        QTest::newRow("receipt write on receipt") << Page::Print << int(TagReceiptWrite) << "R"
-                                                  << "sw";
-        QTest::newRow("indicator write on general") << Page::Main << int(TagIndicatorWrite) << "IS"
-                                                    << "wf";
-        QTest::newRow("snapshot on indicators") << Page::ExtInd << int(TagFullSnapshot) << "IS"
-                                                << "st";
-        QTest::newRow("archive read on receipt") << Page::Print << int(TagArchiveRead) << ""
-                                                 << "osr";
-    }
-    void commandStates()
-    {
-        QFETCH(Page, shown);
-        QFETCH(int, tag);
-        QFETCH(QString, held);
-        QFETCH(QString, live);
-        const HeldFacts facts{held.contains('S'), held.contains('R'), held.contains('I')};
-        const CommandStates s = CommandsFor(shown, tag >= 0, tag, facts);
-        QString got;
-        const std::pair<bool, char> flags[] = {
-            {s.open, 'o'},         {s.save, 's'},    {s.read, 'r'},          {s.write, 'w'}, {s.takeSnapshot, 't'},
-            {s.saveSnapshot, 'f'}, {s.setTime, 'c'}, {s.portAndNumber, 'p'}, {s.scan, 'n'},  {s.openSnapshot, 'b'}};
-        for (const auto &[on, letter] : flags) {
-            if (on)
-                got += QLatin1Char(letter);
-        }
-        QCOMPARE(got, live);
-    }
-
     // A page knows when it differs from what it last took or kept, and holds
     // something once anything was taken or edited.
     void pageEdits()
@@ -238,10 +184,10 @@ private slots:
         QFETCH(Page, shown);
         QFETCH(QString, asked);
         QString got;
-        for (const Page page : PagesLosingEdits(PageReplacement(replacement), shown, true, true))
+        for (const Page page : PagesLosingEdits(PageReplacement(replacement), shown, {Page::Print, Page::ExtInd}))
             got += page == Page::Print ? 'R' : 'I';
         QCOMPARE(got, asked);
-        QVERIFY(PagesLosingEdits(PageReplacement(replacement), shown, false, false).empty());
+        QVERIFY(PagesLosingEdits(PageReplacement(replacement), shown, {}).empty());
     }
 
     // The write question names what, where and that it is replaced.

@@ -73,7 +73,7 @@ void completeSnapshot(FormFixture &f, const MemoryImage &image)
     QVERIFY(SaveSnapshotFile(image, folder.path("read.bin"), kImageSize));
     QVERIFY(f.form->EEP1.LoadFromFile(folder.path("read.bin")));
     f.form->EEP1.Memory = image;
-    f.form->EEP1.setTag(TagFullSnapshot);
+    f.form->EEP1.setTag(TransferKind::Snapshot());
     emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
 }
 
@@ -540,7 +540,7 @@ private slots:
         f.clickPrintCell(2, 5);
         QVERIFY(f.picker()->isVisible());
         // A receipt read completes while the picker stands open over row 5.
-        f.form->EEP1.setTag(TagReceiptRead);
+        f.form->EEP1.setTag(TransferKind::ReadOf(Page::Print));
         emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
         const QString decoded = f.printCell(2, 5);
         QVERIFY(decoded != Text(TextId::PrintFat));
@@ -741,7 +741,7 @@ private slots:
         QVERIFY(opened.form->windowTitle().startsWith(Text(TextId::WindowCaption)));
 
         // The next read from the instrument shows the instrument again.
-        opened.form->EEP1.setTag(TagVersionText);
+        opened.form->EEP1.setTag(TransferKind::ReadOf(Page::Main));
         emit opened.form->EEP1.OnStartReadWrite(&opened.form->EEP1, true);
         emit opened.form->EEP1.OnCompleteReadWrite(&opened.form->EEP1, false);
         QCOMPARE(opened.form->windowTitle(), Text(TextId::WindowCaption));
@@ -943,7 +943,7 @@ private slots:
         };
         const QList<QRect> before = places();
         auto *gauge = f.control<QProgressBar>("Gauge1");
-        f.form->EEP1.setTag(TagReceiptWrite);
+        f.form->EEP1.setTag(TransferKind::WriteOf(Page::Print));
         emit f.form->EEP1.OnStartReadWrite(&f.form->EEP1, false);
         QCoreApplication::processEvents();
         QVERIFY(gauge->isVisible());

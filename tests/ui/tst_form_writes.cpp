@@ -3,17 +3,19 @@
 // asking: the write question, the double-click guard, writes only of what a
 // page holds, unsaved edits, verification, the stop and the command states.
 
-#include "SimFormFixture.h"
+#include <QCheckBox>
+#include <QFile>
+
+#include "texts/Texts.h"
 
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/WriteConfirmation.h"
-#include "ScratchFolder.h"
-#include "texts/Texts.h"
+
 #include "ui/TransferTexts.h"
 
-#include <QCheckBox>
-#include <QFile>
+#include "ScratchFolder.h"
+#include "SimFormFixture.h"
 
 using namespace tamers2;
 
@@ -305,7 +307,7 @@ private slots:
         f.dialogs.questionAnswers << false; // do not stop after all
         f.button("btnWrite")->click();
         QVERIFY(f.form->EEP1.Busy());
-        QCOMPARE(f.dialogs.questions.last(), StopWriteQuestion(TagReceiptWrite));
+        QCOMPARE(f.dialogs.questions.last(), StopWriteQuestion(TransferKind::WriteOf(Page::Print)));
         f.button("btnWrite")->click(); // Yes
         QVERIFY(f.waitIdle());
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));

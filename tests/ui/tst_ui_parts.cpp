@@ -3,21 +3,30 @@
 // receipt text check, gauge text, grid adapter, port selector, failure texts,
 // remembered settings, the window's locale, the icon.
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include "texts/Texts.h"
+
 #include "model/DeviceGates.h"
+
 #include "ui/AboutBox.h"
+#include "ui/CommandStates.h"
 #include "ui/FolderMemoryDialogs.h"
 #include "ui/GaugeText.h"
 #include "ui/NumberEdit.h"
 #include "ui/OemTextValidator.h"
 #include "ui/PortComboBox.h"
-#include "ScratchFolder.h"
-#include "ScriptedDialogs.h"
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
 #include "ui/WindowLocale.h"
-#include "texts/Texts.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,7 +37,13 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ScratchFolder.h"
+#include "ScriptedDialogs.h"
+
 using namespace tamers2;
+
+Q_DECLARE_METATYPE(tamers2::Page)
+Q_DECLARE_METATYPE(tamers2::TransferKind)
 
 class TstUiParts : public QObject
 {
@@ -424,8 +439,11 @@ private slots:
         const QString done =
             QLocale().toString(15.4, 'f', 1).prepend("Шаблон чека записан в прибор № 12 (ttyUSB0): 1038 байт за ")
             + " с";
-        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400), done);
-        QCOMPARE(TransferDoneMessage(TagReceiptWrite, FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400, 0, true),
+        QCOMPARE(
+            TransferDoneMessage(TransferKind::WriteOf(Page::Print), FailurePlace{"ttyUSB0", 12, 0, {}}, 1038, 15400),
+            done);
+        QCOMPARE(TransferDoneMessage(TransferKind::WriteOf(Page::Print), FailurePlace{"ttyUSB0", 12, 0, {}}, 1038,
+                                     15400, 0, true),
                  done + "; записано и проверено");
         // A mismatch names the address, the instrument and both bytes.
         const FailurePlace mismatch{"ttyUSB0", 12, 0, {300, 0x41, 0x40}};
@@ -581,6 +599,62 @@ private slots:
         const QImage picture = icon.pixmap(QSize(48, 48)).toImage();
         QCOMPARE(picture.size(), QSize(48, 48));
         QVERIFY(picture.pixelColor(24, 24).alpha() > 0);
+    }
+
+    // While a transfer runs only its stop button, page saves and the loads
+    // of other pages stay live; the port, number, scan and snapshot opening
+    // are fixed. Write needs a page that holds something; the snapshot save
+    // a whole snapshot.
+    void commandStates_data()
+    {
+        QTest::addColumn<Page>("shown");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<TransferKind>("running");
+        QTest::addColumn<QString>("held"); // W the page shown holds something writable, S whole snapshot
+        // o s r w t f c p n b: open save read write take saveSnap clock port scan openSnapshot
+        QTest::addColumn<QString>("live");
+        const TransferKind none;
+        QTest::newRow("idle receipt, nothing held") << Page::Print << false << none << ""
+                                                    << "osrtcpnb";
+        QTest::newRow("idle receipt held") << Page::Print << false << none << "W"
+                                           << "osrwtcpnb";
+        QTest::newRow("idle indicators held") << Page::ExtInd << false << none << "W"
+                                              << "osrwtcpnb";
+        QTest::newRow("idle general, snapshot") << Page::Main << false << none << "WS"
+                                                << "rtfcpnb";
+        QTest::newRow("idle measurements") << Page::LastMeas << false << none << "WS"
+                                           << "srtfcpnb";
+        QTest::newRow("receipt read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::Print) << "WS"
+                                                 << "srf";
+        QTest::newRow("receipt read on indicators") << Page::ExtInd << true << TransferKind::ReadOf(Page::Print) << "WS"
+                                                    << "osrf";
+        QTest::newRow("receipt write on receipt") << Page::Print << true << TransferKind::WriteOf(Page::Print) << "W"
+                                                  << "sw";
+        QTest::newRow("indicator write on general") << Page::Main << true << TransferKind::WriteOf(Page::ExtInd) << "S"
+                                                    << "wf";
+        QTest::newRow("snapshot on indicators") << Page::ExtInd << true << TransferKind::Snapshot() << "WS"
+                                                << "st";
+        QTest::newRow("archive read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::LastMeas) << ""
+                                                 << "osr";
+    }
+    void commandStates()
+    {
+        QFETCH(Page, shown);
+        QFETCH(bool, busy);
+        QFETCH(TransferKind, running);
+        QFETCH(QString, held);
+        QFETCH(QString, live);
+        const HeldFacts facts{held.contains('S'), held.contains('W')};
+        const CommandStates s = CommandsFor(shown, busy, running, facts);
+        QString got;
+        const std::pair<bool, char> flags[] = {
+            {s.open, 'o'},         {s.save, 's'},    {s.read, 'r'},          {s.write, 'w'}, {s.takeSnapshot, 't'},
+            {s.saveSnapshot, 'f'}, {s.setTime, 'c'}, {s.portAndNumber, 'p'}, {s.scan, 'n'},  {s.openSnapshot, 'b'}};
+        for (const auto &[on, letter] : flags) {
+            if (on)
+                got += QLatin1Char(letter);
+        }
+        QCOMPARE(got, live);
     }
 };
 

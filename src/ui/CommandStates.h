@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/DeviceGates.h"
+#include "model/Page.h"
+#include "model/TransferKind.h"
 
 namespace tamers2 {
 
@@ -33,16 +34,12 @@ struct HeldFacts
     // The image is a whole snapshot (read from the instrument or opened
     // from a file) and nothing that is not one replaced part of it since.
     bool wholeSnapshot = false;
-    // The page shows something that came from the instrument, a file, a
-    // snapshot or the operator's edit: only then can it be written.
-    bool receiptHeld = false;
-    bool indicatorsHeld = false;
+    // The page shown holds something that came from the instrument, a file,
+    // a snapshot or the operator's edit: only then can it be written.
+    bool shownHoldsWritable = false;
 };
 
-// `tag` matters only while `busy`.
-CommandStates CommandsFor(Page shown, bool busy, int tag, const HeldFacts &held);
-
-// True when a transfer with this tag fills or sends what the page shows.
-bool TransferTouchesPage(int tag, Page page);
+// `running` matters only while `busy`.
+CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running, const HeldFacts &held);
 
 } // namespace tamers2

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/ToolCommands.h"
+
+#include "link/ComPortList.h"
+#include "link/SystemPorts.h"
+
+#include "cli/DeviceCommands.h"
+#include "cli/DeviceSession.h"
+#include "cli/FileCommands.h"
+#include "cli/HistoryCommands.h"
+#include "cli/PortList.h"
+#include "cli/ScanCommand.h"
+
+#include <array>
+
+namespace tamers2::cli {
+
+namespace {
+
+// A command that works on one session with the instrument.
+template <Outcome (*Job)(const Invocation &, DeviceSession &)>
+Outcome OnSession(const Invocation &call, const InstrumentLine &line)
+{
+    DeviceSession session(line.port, call.line.device, line.interrupts, line.ports);
+    return Job(call, session);
+}
+
+Outcome Info(const Invocation &, DeviceSession &session) { return ShowInfo(session); }
+Outcome Clock(const Invocation &call, DeviceSession &session)
+{
+    return call.setClock ? SetClock(session) : ShowClock(session);
+}
+// A snapshot and an archive read keep the measurements they brought in the history.
+Outcome Snapshot(const Invocation &call, DeviceSession &session)
+{
+    const Outcome read = TakeSnapshot(session, call.files.at(0));
+    if (read.ok())
+        MergeAfterRead(session, call.history, call.line.device, session.port());
+    return read;
+}
+Outcome Read(const Invocation &call, DeviceSession &session)
+{
+    const Outcome read = ReadPage(session, call.page, call.files.at(0));
+    if (read.ok() && call.page == Page::LastMeas)
+        MergeAfterRead(session, call.history, call.line.device, session.port());
+    return read;
+}
+Outcome SyncHistory(const Invocation &call, DeviceSession &session)
+{
+    return cli::SyncHistory(session, call.history, call.line.device, session.port());
+}
+Outcome Write(const Invocation &call, DeviceSession &session)
+{
+    return WritePage(session, call.page, call.files.at(0), call.verify);
+}
+
+Outcome Ports(const Invocation &, const InstrumentLine &) { return ListPorts(); }
+Outcome Decode(const Invocation &call, const InstrumentLine &) { return DecodeSnapshot(call.files.at(0)); }
+Outcome Export(const Invocation &call, const InstrumentLine &)
+{
+    return ExportArchive(call.files.at(0), call.files.at(1));
+}
+Outcome Encode(const Invocation &call, const InstrumentLine &)
+{
+    return EncodeReceipt(call.files.at(0), call.files.at(1), call.versionCode);
+}
+Outcome Preview(const Invocation &call, const InstrumentLine &)
+{
+    return PreviewReceipt(call.files.at(0), call.paperWidth, call.valuesFile);
+}
+// history sync talks to the instrument; the other history commands only to the history.
+Outcome History(const Invocation &call, const InstrumentLine &line)
+{
+    if (call.history.action == HistoryAction::Sync)
+        return OnSession<&SyncHistory>(call, line);
+    return RunHistoryCommand(call.history, call.line.device);
+}
+Outcome Scan(const Invocation &call, const InstrumentLine &line)
+{
+    return ScanPorts(call.allPorts ? SplitComPortList(GetComPortList()) : QStringList{line.port}, line.ports,
+                     {call.scanFrom, call.scanTo}, line.interrupts);
+}
+
+bool Always(const Invocation &) { return true; }
+bool Never(const Invocation &) { return false; }
+bool ForSync(const Invocation &call) { return call.history.action == HistoryAction::Sync; }
+
+const std::array<ToolCommand, 12> kToolCommands{{
+    {"ports", Command::Ports, 0, &Never, &Ports},
+    {"info", Command::Info, 0, &Always, &OnSession<&Info>},
+    {"clock", Command::Clock, 0, &Always, &OnSession<&Clock>},
+    {"snapshot", Command::Snapshot, 1, &Always, &OnSession<&Snapshot>},
+    {"read", Command::Read, 1, &Always, &OnSession<&Read>},
+    {"write", Command::Write, 1, &Always, &OnSession<&Write>},
+    {"decode", Command::Decode, 1, &Never, &Decode},
+    {"export-archive", Command::ExportArchive, 2, &Never, &Export},
+    {"encode-receipt", Command::EncodeReceipt, 2, &Never, &Encode},
+    {"preview", Command::Preview, 1, &Never, &Preview},
+    {"scan", Command::Scan, 0, &Always, &Scan},
+    {"history", Command::History, -1, &ForSync, &History}, // its own words: ParseHistoryWords
+}};
+
+} // namespace
+
+const ToolCommand *ToolCommandNamed(const QString &name)
+{
+    for (const ToolCommand &row : kToolCommands) {
+        if (name == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+const ToolCommand &ToolCommandOf(Command command)
+{
+    for (const ToolCommand &row : kToolCommands) {
+        if (row.command == command)
+            return row;
+    }
+    // Every command has its row; reaching here is a command left out of the table.
+    Q_UNREACHABLE();
+    return kToolCommands.front();
+}
+
+} // namespace tamers2::cli
