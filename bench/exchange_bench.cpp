@@ -4,17 +4,19 @@
 // reply delay; what a network port through ser2net on loopback adds to that;
 // then one transfer against 9600 bit/s line timing.
 
-#include "link/Frames.h"
-#include "link/LinkTrace.h"
-#include "sim/SimDevice.h"
-#include "sim/SimInstrument.h"
-#include "link/TEEP.h"
-#include "Ser2netServer.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+
+#include "link/Frames.h"
+#include "link/LinkTrace.h"
+#include "link/TEEP.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+
+#include "Ser2netServer.h"
 
 #include <cerrno>
 #include <cstdio>

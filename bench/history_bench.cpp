@@ -5,25 +5,26 @@
 // the incremental read moves after one new measurement, against a whole
 // archive read, in bytes and in time at 9600 bit/s.
 
-#include "history/HistorySchema.h"
-#include "history/SqlHistoryStore.h"
-#include "model/ArchiveRecords.h"
-#include "model/ArchiveSync.h"
-#include "model/DeviceGates.h"
-#include "sim/DeviceRealEncoder.h"
-#include "sim/Measurements.h"
-#include "sim/SimInstrument.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
+#include "model/ArchiveRecords.h"
+#include "model/ArchiveSync.h"
+#include "model/DeviceGates.h"
+
+#include "sim/DeviceRealEncoder.h"
+#include "sim/Measurements.h"
+#include "sim/SimInstrument.h"
+
+#include "history/HistorySchema.h"
+#include "history/SqlHistoryStore.h"
 
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <random>
+#include <sqlite3.h>
 
 using namespace tamers2;
 

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
-#include "cli/ToolCommands.h"
-
-#include "link/NetworkAddress.h"
-#include "model/PageSpecs.h"
+#include <QCommandLineParser>
 
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
-#include <QCommandLineParser>
+#include "model/PageSpecs.h"
+
+#include "link/NetworkAddress.h"
+
+#include "cli/ToolCommands.h"
 
 #include <algorithm>
 #include <limits>
@@ -74,8 +75,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption noHistory(QStringLiteral("no-history"));
     const QCommandLineOption simMeasure(QStringLiteral("sim-measure"), QString(), QStringLiteral("N"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
-    parser.addOptions({help, version, port, device, sim, simImage, simVersion, set, versionCode, width, values, trace,
-                       from, to, allPorts, history, noHistory, simMeasure, format, noVerify});
+    parser.addOptions({help,     version,     port,      device,     sim,    simImage, simVersion,
+                       set,      versionCode, width,     values,     trace,  from,     to,
+                       allPorts, history,     noHistory, simMeasure, format, noVerify});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.

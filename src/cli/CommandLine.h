@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/HistoryCommands.h"
+#include <QString>
+#include <QStringList>
+
 #include "model/Page.h"
 #include "model/ReceiptPreview.h"
 
-#include <QString>
-#include <QStringList>
+#include "cli/HistoryCommands.h"
 
 namespace tamers2::cli {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Console.h"
 
-#include "cli/PlatformConsole.h"
-
 #include "texts/Quoting.h"
+
+#include "cli/PlatformConsole.h"
 
 #include <cerrno>
 #include <cstdio>

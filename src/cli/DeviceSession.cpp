@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DeviceSession.h"
 
+#include <QEventLoop>
+
+#include "texts/Texts.h"
+
+#include "link/LinkFailureText.h"
+
 #include "cli/Console.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/Outcome.h"
 #include "cli/TransferProgress.h"
-
-#include "link/LinkFailureText.h"
-
-#include "texts/Texts.h"
-
-#include <QEventLoop>
 
 namespace tamers2::cli {
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/TEEP.h"
-
-#include "model/MemoryMap.h"
-#include "texts/Texts.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include "texts/Texts.h"
+
+#include "model/MemoryMap.h"
+
+#include "link/TEEP.h"
 
 #include <optional>
 

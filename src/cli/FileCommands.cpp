@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FileCommands.h"
 
-#include "cli/Console.h"
-#include "cli/DeviceCommands.h"
-#include "cli/ImageJson.h"
-#include "cli/ReceiptTemplateJson.h"
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include "model/Archive.h"
 #include "model/ImageFiles.h"
@@ -12,9 +11,10 @@
 #include "model/Pages.h"
 #include "model/ReceiptPreview.h"
 
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "cli/Console.h"
+#include "cli/DeviceCommands.h"
+#include "cli/ImageJson.h"
+#include "cli/ReceiptTemplateJson.h"
 
 namespace tamers2::cli {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/Outcome.h"
-
 #include <QString>
+
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/HistoryCommands.h"
 
+#include <QFileInfo>
+
+#include "texts/Quoting.h"
+
+#include "model/ArchiveSync.h"
+#include "model/DeviceGates.h"
+#include "model/HistoryExport.h"
+#include "model/ImageFiles.h"
+#include "model/Pages.h"
+
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 
 #include "history/HistoryFile.h"
 #include "history/HistoryMerge.h"
 #include "history/SqlHistoryStore.h"
-#include "model/ArchiveSync.h"
-#include "model/DeviceGates.h"
-#include "model/HistoryExport.h"
-#include "model/ImageFiles.h"
-#include "model/Pages.h"
-#include "texts/Quoting.h"
-
-#include <QFileInfo>
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/Outcome.h"
-
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include "cli/Outcome.h"
 
 #include <optional>
 

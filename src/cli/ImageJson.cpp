@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ImageJson.h"
 
-#include "model/Pages.h"
+#include <QJsonArray>
 
 #include "model/Archive.h"
 #include "model/MemoryMap.h"
-
-#include <QJsonArray>
+#include "model/Pages.h"
 
 namespace tamers2::cli {
 

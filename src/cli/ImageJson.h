@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/MemoryImage.h"
-
 #include <QJsonObject>
+
+#include "model/MemoryImage.h"
 
 namespace tamers2::cli {
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/EncodeResult.h"
-#include "model/FileFailure.h"
+#include <QString>
+
 #include "texts/Texts.h"
 
-#include <QString>
+#include "model/EncodeResult.h"
+#include "model/FileFailure.h"
 
 namespace tamers2::cli {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/PortList.h"
 
-#include "cli/Console.h"
+#include <QSerialPortInfo>
 
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
-#include <QSerialPortInfo>
+#include "cli/Console.h"
 
 namespace tamers2::cli {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ReceiptTemplateJson.h"
 
+#include <QJsonArray>
+
 #include "texts/CodePages.h"
 #include "texts/ParamLists.h"
 #include "texts/Quoting.h"
-
-#include <QJsonArray>
 
 #include <initializer_list>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/Pages.h"
-
 #include <QJsonObject>
 #include <QString>
+
+#include "model/Pages.h"
 
 namespace tamers2::cli {
 

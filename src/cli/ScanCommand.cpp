@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ScanCommand.h"
 
-#include "cli/Console.h"
-#include "cli/InterruptWatcher.h"
+#include <QEventLoop>
+
 #include "texts/Quoting.h"
 
-#include <QEventLoop>
+#include "cli/Console.h"
+#include "cli/InterruptWatcher.h"
 
 namespace tamers2::cli {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/Outcome.h"
+#include <QStringList>
 
 #include "link/InstrumentScan.h"
 #include "link/SerialPort.h"
 
-#include <QStringList>
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 

@@ -3,7 +3,6 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Outcome.h"
-
 #include "sim/SimDevice.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "cli/CommandLine.h"
-#include "cli/Outcome.h"
+#include <QString>
 
 #include "link/SerialPort.h"
 
-#include <QString>
+#include "cli/CommandLine.h"
+#include "cli/Outcome.h"
 
 namespace tamers2::cli {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCoreApplication>
+
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/Dispatch.h"
 #include "cli/PlatformConsole.h"
 #include "cli/PlatformInterrupts.h"
-
-#include <QCoreApplication>
 
 using namespace tamers2::cli;
 

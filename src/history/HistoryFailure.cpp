@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/HistoryFailure.h"
 
+#include <QDir>
+
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
-
-#include <QDir>
 
 namespace tamers2 {
 

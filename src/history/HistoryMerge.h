@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/HistoryStore.h"
 #include "model/MemoryImage.h"
 #include "model/MemoryMap.h"
+
+#include "history/HistoryStore.h"
 
 namespace tamers2 {
 

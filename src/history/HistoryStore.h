@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/HistoryFailure.h"
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
 #include "model/ArchiveRecords.h"
 #include "model/ArchiveSync.h"
 #include "model/HistoryRows.h"
 
-#include <QDateTime>
-#include <QString>
-#include <QVector>
+#include "history/HistoryFailure.h"
 
 #include <optional>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/SqlHistoryStore.h"
 
-#include "texts/Texts.h"
-
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QVariant>
+
+#include "texts/Texts.h"
 
 #include <map>
 

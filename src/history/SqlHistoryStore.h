@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/HistorySchema.h"
-#include "history/HistoryStore.h"
-
 #include <QSqlDatabase>
 #include <QSqlError>
+
+#include "history/HistorySchema.h"
+#include "history/HistoryStore.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/ComPortList.h"
 
-#include "link/SystemPorts.h"
-
 #include <QSerialPortInfo>
+
+#include "link/SystemPorts.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "protocol/Commands.h"
-
 #include <QDateTime>
 #include <QtGlobal>
+
+#include "protocol/Commands.h"
 
 #include <array>
 

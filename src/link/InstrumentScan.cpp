@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/InstrumentScan.h"
 
+#include <QTimer>
+
 #include "model/MemoryMap.h"
 #include "model/Pages.h"
-
-#include <QTimer>
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/LinkFailure.h"
-#include "link/SerialPort.h"
-#include "link/TEEP.h"
-
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+
+#include "link/LinkFailure.h"
+#include "link/SerialPort.h"
+#include "link/TEEP.h"
 
 #include <vector>
 

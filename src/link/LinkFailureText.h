@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/LinkFailure.h"
+#include <QString>
+
 #include "model/ByteMismatch.h"
 
-#include <QString>
+#include "link/LinkFailure.h"
 
 namespace tamers2 {
 

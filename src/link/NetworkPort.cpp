@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/NetworkPort.h"
 
-#include "link/LinkTrace.h"
-
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
+
+#include "link/LinkTrace.h"
 
 namespace tamers2 {
 

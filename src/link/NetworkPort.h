@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QTcpSocket>
+
 #include "link/NetworkAddress.h"
 #include "link/SerialPort.h"
 #include "link/Telnet.h"
-
-#include <QTcpSocket>
 
 namespace tamers2 {
 

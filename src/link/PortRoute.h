@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/SerialPort.h"
-
 #include <QString>
+
+#include "link/SerialPort.h"
 
 namespace tamers2 {
 

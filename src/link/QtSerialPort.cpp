@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/QtSerialPort.h"
 
-#include "link/PortAccess.h"
-
 #include <QDeadlineTimer>
 #include <QFileInfo>
+
+#include "link/PortAccess.h"
 
 namespace tamers2 {
 

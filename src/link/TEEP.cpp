@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/TEEP.h"
 
-#include "link/Frames.h"
 #include "model/ImageFiles.h"
+
+#include "link/Frames.h"
 #include "link/LinkTrace.h"
 #include "link/PortRoute.h"
 #include "link/TEEPRWThread.h"

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/LinkFailure.h"
-#include "model/FileFailure.h"
-#include "model/ByteMismatch.h"
-#include "model/MemoryMap.h"
-#include "model/TransferKind.h"
-#include "link/SerialPort.h"
-
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include "model/ByteMismatch.h"
+#include "model/FileFailure.h"
+#include "model/MemoryMap.h"
+#include "model/TransferKind.h"
+
+#include "link/LinkFailure.h"
+#include "link/SerialPort.h"
 
 #include <array>
 #include <condition_variable>

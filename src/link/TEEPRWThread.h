@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/Frames.h"
-#include "link/LinkFailure.h"
-#include "model/ByteMismatch.h"
-#include "model/MemoryMap.h"
-#include "link/SerialPort.h"
-
 #include <QString>
 #include <QThread>
+
+#include "model/ByteMismatch.h"
+#include "model/MemoryMap.h"
+
+#include "link/Frames.h"
+#include "link/LinkFailure.h"
+#include "link/SerialPort.h"
 
 #include <atomic>
 #include <functional>

@@ -99,9 +99,9 @@ public:
 private:
     enum class Side { Off, Asked, On, Refused };
     Side &side(quint8 verb, quint8 option);
-    Side binaryLocal_ = Side::Off;  // we send binary
-    Side binaryRemote_ = Side::Off; // the server sends binary
-    Side comPort_ = Side::Off;      // we speak the com port option
+    Side binaryLocal_ = Side::Off;          // we send binary
+    Side binaryRemote_ = Side::Off;         // the server sends binary
+    Side comPort_ = Side::Off;              // we speak the com port option
     std::array<bool, 256> refusedLocal_{};  // options we said WONT to
     std::array<bool, 256> refusedRemote_{}; // options we said DONT to
 };

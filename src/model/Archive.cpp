@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Archive.h"
 
+#include <QByteArray>
+
 #include "texts/CodePages.h"
-#include "model/ArchiveFields.h"
-#include "model/ImageFiles.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
-#include <QByteArray>
+#include "model/ArchiveFields.h"
+#include "model/ImageFiles.h"
 
 #include <vector>
 

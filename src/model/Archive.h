@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
+#include <QString>
+
 #include "model/FileFailure.h"
 #include "model/MeasuredValue.h"
 #include "model/MemoryImage.h"
 #include "model/StringGrid.h"
-
-#include <QList>
-#include <QString>
 
 namespace tamers2 {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/StringGrid.h"
-
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QVector>
+
+#include "model/StringGrid.h"
 
 namespace tamers2 {
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/ArchiveFields.h"
 
-#include "model/DeviceReal.h"
-#include "model/MeasuredValue.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
+
+#include "model/DeviceReal.h"
+#include "model/MeasuredValue.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/MemoryImage.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QVector>
+
+#include "model/MemoryImage.h"
 
 #include <optional>
 

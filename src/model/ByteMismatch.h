@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/MemoryMap.h"
-
 #include <QtGlobal>
+
+#include "model/MemoryMap.h"
 
 #include <optional>
 #include <vector>

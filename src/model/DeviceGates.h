@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QtGlobal>
+
 #include "model/MemoryMap.h"
 #include "model/Page.h"
 #include "model/TransferKind.h"
-
-#include <QtGlobal>
 
 #include <optional>
 

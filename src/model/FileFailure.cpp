@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/FileFailure.h"
 
-#include "texts/Texts.h"
-
 #include <QDir>
+
+#include "texts/Texts.h"
 
 #include <cerrno>
 

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/HistoryExport.h"
 
-#include "model/ArchiveFields.h"
-#include "texts/CodePages.h"
-#include "texts/Texts.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "texts/CodePages.h"
+#include "texts/Texts.h"
+
+#include "model/ArchiveFields.h"
 
 namespace tamers2 {
 

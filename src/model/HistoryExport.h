@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/HistoryRows.h"
-
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "model/HistoryRows.h"
 
 namespace tamers2 {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/ArchiveRecords.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+
+#include "model/ArchiveRecords.h"
 
 #include <optional>
 

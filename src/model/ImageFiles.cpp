@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/ImageFiles.h"
 
-#include "model/MemoryMap.h"
-
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <QDir>
+#include "model/MemoryMap.h"
 
 #include <algorithm>
 #include <cerrno>

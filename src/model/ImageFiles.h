@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+
 #include "model/FileFailure.h"
 #include "model/MemoryImage.h"
-
-#include <QString>
 
 namespace tamers2 {
 

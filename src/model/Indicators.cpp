@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Indicators.h"
 
-#include "model/MemoryMap.h"
-
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
+
+#include "model/MemoryMap.h"
 
 namespace tamers2 {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QtGlobal>
+
 #include "model/ChoiceList.h"
 #include "model/EncodeResult.h"
 #include "model/MemoryImage.h"
-
-#include <QtGlobal>
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/MemoryImage.h"
-
 #include <QtGlobal>
+
+#include "model/MemoryImage.h"
 
 #include <optional>
 

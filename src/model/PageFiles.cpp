@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/PageFiles.h"
 
-#include "model/ImageFiles.h"
-#include "model/Pages.h"
-#include "model/Receipt.h"
-#include "model/ReceiptBytes.h"
+#include <QFileInfo>
 
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
-#include <QFileInfo>
+#include "model/ImageFiles.h"
+#include "model/Pages.h"
+#include "model/Receipt.h"
+#include "model/ReceiptBytes.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+
 #include "model/EncodeResult.h"
 #include "model/FileFailure.h"
 #include "model/MemoryImage.h"
 #include "model/PageSpecs.h"
-
-#include <QByteArray>
-#include <QString>
 
 #include <functional>
 

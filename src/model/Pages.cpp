@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Pages.h"
 
-#include "model/Indicators.h"
-
 #include "texts/CodePages.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
+
+#include "model/Indicators.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/ReceiptPreview.h"
 
-#include "model/Archive.h"
-#include "model/MemoryMap.h"
-#include "model/ReceiptBytes.h"
+#include <QByteArray>
 
 #include "texts/CodePages.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
-#include <QByteArray>
+#include "model/Archive.h"
+#include "model/MemoryMap.h"
+#include "model/ReceiptBytes.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/Receipt.h"
-#include "model/StringGrid.h"
-
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include "model/Receipt.h"
+#include "model/StringGrid.h"
 
 #include <array>
 

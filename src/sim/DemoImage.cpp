@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/SimInstrument.h"
+#include <QDateTime>
 
 #include "texts/CodePages.h"
-#include "sim/DeviceRealEncoder.h"
+
 #include "model/MemoryMap.h"
 
-#include <QDateTime>
+#include "sim/DeviceRealEncoder.h"
+#include "sim/SimInstrument.h"
 
 #include <cmath>
 #include <random>

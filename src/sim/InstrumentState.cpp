@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/InstrumentState.h"
 
-#include "protocol/Commands.h"
 #include "model/MemoryMap.h"
+
+#include "protocol/Commands.h"
 
 namespace tamers2::sim {
 

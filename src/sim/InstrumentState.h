@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
+
 #include "model/MemoryImage.h"
+
 #include "sim/RequestParser.h"
 #include "sim/SimInstrument.h"
-
-#include <QDateTime>
 
 #include <optional>
 #include <random>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/Measurements.h"
 
-#include "model/MemoryMap.h"
-#include "sim/DeviceRealEncoder.h"
-
 #include <QDateTime>
+
+#include "model/MemoryMap.h"
+
+#include "sim/DeviceRealEncoder.h"
 
 #include <cmath>
 #include <random>

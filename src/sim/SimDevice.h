@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "sim/InstrumentState.h"
+#include <QDateTime>
+
 #include "model/MemoryImage.h"
+
+#include "sim/InstrumentState.h"
 #include "sim/RequestParser.h"
 #include "sim/SimInstrument.h"
-
-#include <QDateTime>
 
 #include <mutex>
 #include <optional>

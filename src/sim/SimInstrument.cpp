@@ -9,8 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/MemoryImage.h"
-
 #include <QDateTime>
 #include <QString>
+
+#include "model/MemoryImage.h"
 
 #include <memory>
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "sim/RequestParser.h"
+#include <QString>
+
 #include "link/SerialPort.h"
 
-#include <QString>
+#include "sim/RequestParser.h"
 
 #include <deque>
 #include <memory>

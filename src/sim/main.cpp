@@ -2,13 +2,14 @@
 // tamers2-sim: a simulated instrument on a pseudo-terminal. Prints the port
 // to open on the first line of its output and serves until SIGINT or SIGTERM.
 
-#include "model/ImageFiles.h"
-#include "sim/SimDevice.h"
-#include "sim/Measurements.h"
-#include "sim/SimInstrument.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
+
+#include "model/ImageFiles.h"
+
+#include "sim/Measurements.h"
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AboutBox.h"
 
-#include "texts/Texts.h"
-
 #include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
+
+#include "texts/Texts.h"
 
 namespace tamers2 {
 

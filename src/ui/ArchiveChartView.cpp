@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ArchiveChartView.h"
 
-#include "model/ImageFiles.h"
-#include "model/MeasuredValue.h"
-#include "ui/OperatorDialogs.h"
-#include "texts/Texts.h"
-
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -18,13 +14,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QBuffer>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "texts/Texts.h"
+
+#include "model/ImageFiles.h"
+#include "model/MeasuredValue.h"
+
+#include "ui/OperatorDialogs.h"
 
 #include <algorithm>
 #include <cmath>

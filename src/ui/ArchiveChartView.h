@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/FileFailure.h"
-
-#include "model/ArchiveChart.h"
-
 #include <QString>
 #include <QWidget>
+
+#include "model/ArchiveChart.h"
+#include "model/FileFailure.h"
 
 class QAbstractButton;
 class QChart;

@@ -2,24 +2,26 @@
 // The program's entry: the configurator window, optionally on a built-in
 // simulated instrument.
 
-#include "ui/AboutBox.h"
-#include "ui/FolderMemoryDialogs.h"
-#include "link/PortRoute.h"
-#include "ui/ScreenshotRun.h"
-#include "sim/SimDevice.h"
-#include "sim/SimSerialPort.h"
-#include "ui/StoredSettings.h"
-#include "ui/TForm1.h"
-#include "texts/Texts.h"
-#include "ui/WidgetDialogs.h"
-#include "ui/WindowLocale.h"
-
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+
+#include "texts/Texts.h"
+
+#include "link/PortRoute.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimSerialPort.h"
+#include "ui/AboutBox.h"
+#include "ui/FolderMemoryDialogs.h"
+#include "ui/ScreenshotRun.h"
+#include "ui/StoredSettings.h"
+#include "ui/TForm1.h"
+#include "ui/WidgetDialogs.h"
+#include "ui/WindowLocale.h"
 
 #include <csignal>
 #include <cstdio>
@@ -180,8 +182,7 @@ int main(int argc, char **argv)
             QObject::connect(measuring, &QTimer::timeout, [simulator]() { simulator->takeMeasurements(1); });
             measuring->start(std::chrono::seconds(simMeasureEvery));
         }
-        form.EEP1.setPortFactory(
-            RoutePortName(sim::kSimPortName, sim::SimSerialPort::Factory(simulator), LinePorts()));
+        form.EEP1.setPortFactory(RoutePortName(sim::kSimPortName, sim::SimSerialPort::Factory(simulator), LinePorts()));
         form.AddPort(sim::kSimPortName, Text(TextId::SimulatedInstrument));
     }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FolderMemoryDialogs.h"
 
-#include "ui/StoredSettings.h"
-
 #include <QFileInfo>
+
+#include "ui/StoredSettings.h"
 
 namespace tamers2 {
 

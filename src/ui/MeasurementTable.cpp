@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MeasurementTable.h"
 
-#include "model/Archive.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QTableWidget>
+
+#include "model/Archive.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PortComboBox.h"
 
-#include "link/ComPortList.h"
-#include "link/NetworkAddress.h"
-#include "link/SystemPorts.h"
-#include "texts/Texts.h"
-
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
-#include <QValidator>
-
-#include <algorithm>
 #include <QSerialPortInfo>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTimer>
+#include <QValidator>
+
+#include "texts/Texts.h"
+
+#include "link/ComPortList.h"
+#include "link/NetworkAddress.h"
+#include "link/SystemPorts.h"
+
+#include <algorithm>
 
 namespace tamers2 {
 

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReceiptParamPicker.h"
 
-#include "ui/FocusKeys.h"
-
-#include "texts/ParamLists.h"
-#include "model/Receipt.h"
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -14,6 +9,12 @@
 #include <QKeySequence>
 #include <QTableWidget>
 #include <QWheelEvent>
+
+#include "texts/ParamLists.h"
+
+#include "model/Receipt.h"
+
+#include "ui/FocusKeys.h"
 
 namespace tamers2 {
 

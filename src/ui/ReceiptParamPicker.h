@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/StringGrid.h"
-
 #include <QObject>
+
+#include "model/StringGrid.h"
 
 class QComboBox;
 class QEvent;

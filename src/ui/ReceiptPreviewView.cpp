@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReceiptPreviewView.h"
 
-#include "ui/TableStringGrid.h"
-#include "texts/Texts.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -19,6 +16,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "texts/Texts.h"
+
+#include "ui/TableStringGrid.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/ReceiptPreview.h"
-
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+
+#include "model/ReceiptPreview.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReceiptRowShade.h"
 
-#include "model/Pages.h"
-
 #include <QApplication>
 #include <QPalette>
 #include <QTableWidget>
+
+#include "model/Pages.h"
 
 namespace tamers2 {
 

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ReceiptTextDelegate.h"
 
-#include "ui/FocusKeys.h"
-
 #include <QCoreApplication>
 #include <QKeyEvent>
-
-#include "ui/OemTextValidator.h"
-
 #include <QLineEdit>
+
+#include "ui/FocusKeys.h"
+#include "ui/OemTextValidator.h"
 
 namespace tamers2 {
 

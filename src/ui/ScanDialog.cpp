@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ScanDialog.h"
 
-#include "ui/GaugeText.h"
-#include "texts/Texts.h"
-
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,6 +9,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+
+#include "texts/Texts.h"
+
+#include "ui/GaugeText.h"
 
 namespace tamers2 {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/InstrumentScan.h"
-
 #include <QDialog>
 #include <QElapsedTimer>
+
+#include "link/InstrumentScan.h"
 
 #include <optional>
 

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ScreenshotRun.h"
 
-#include "ui/ArchiveChartView.h"
-#include "ui/TForm1.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -11,6 +8,9 @@
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
+
+#include "ui/ArchiveChartView.h"
+#include "ui/TForm1.h"
 
 #include <cstdio>
 

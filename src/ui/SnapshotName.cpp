@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SnapshotName.h"
 
-#include "texts/Texts.h"
-
 #include <QFileInfo>
+
+#include "texts/Texts.h"
 
 namespace tamers2 {
 

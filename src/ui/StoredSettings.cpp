@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StoredSettings.h"
 
-#include "link/NetworkAddress.h"
-#include "ui/SettingsPlace.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "link/NetworkAddress.h"
+
+#include "ui/SettingsPlace.h"
 
 namespace tamers2 {
 

@@ -24,8 +24,8 @@
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
 #include "ui/TransferTexts.h"
-#include "ui/WindowGeometry.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowGeometry.h"
 #include "ui/pages/GeneralPage.h"
 #include "ui/pages/WindowPages.h"
 
@@ -350,9 +350,8 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
             Report(message);
         }
     } else {
-        m_status->say(
-            TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries(),
-                                EEP1.LastWriteVerified()));
+        m_status->say(TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries(),
+                                          EEP1.LastWriteVerified()));
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/StringGrid.h"
-
 #include <QHash>
 #include <QPair>
+
+#include "model/StringGrid.h"
 
 class QTableWidget;
 

@@ -33,7 +33,6 @@ QString TransferFailureMessage(LinkFailure failure, const FailurePlace &place, c
 // Retried steps add ", запрошено повторно: 2 шага"; a write read back and
 // found equal adds "; записано и проверено".
 QString TransferDoneMessage(const TransferKind &kind, const FailurePlace &place, int bytes, qint64 elapsedMs,
-                            int retries = 0,
-                            bool verified = false);
+                            int retries = 0, bool verified = false);
 
 } // namespace tamers2

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WidgetDialogs.h"
 
-#include "texts/Texts.h"
-
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "texts/Texts.h"
 
 namespace tamers2 {
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/Archive.h"
-#include "FileSizeLimit.h"
-#include "model/MemoryMap.h"
+#include <QtTest>
+
 #include "texts/ParamLists.h"
-#include "ScratchFolder.h"
 #include "texts/Texts.h"
 
-#include <QtTest>
+#include "model/Archive.h"
+#include "model/MemoryMap.h"
+
+#include "FileSizeLimit.h"
+#include "ScratchFolder.h"
 
 #include <memory>
 

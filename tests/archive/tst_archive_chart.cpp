@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/Archive.h"
-#include "model/ArchiveChart.h"
-#include "model/MemoryMap.h"
+#include <QtTest>
+
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
-#include <QtTest>
+#include "model/Archive.h"
+#include "model/ArchiveChart.h"
+#include "model/MemoryMap.h"
 
 #include <memory>
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
+#include "texts/ParamLists.h"
+#include "texts/Quoting.h"
+
 #include "cli/CommandLine.h"
 #include "cli/DeviceSession.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/PlatformInterrupts.h"
 #include "cli/ReceiptTemplateJson.h"
 #include "cli/TransferProgress.h"
-
-#include "texts/ParamLists.h"
-#include "texts/Quoting.h"
 #include "sim/SimDevice.h"
 #include "sim/SimSerialPort.h"
-
-#include <QtTest>
 
 #include <csignal>
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "texts/CodePages.h"
-#include "model/ImageFiles.h"
-#include "model/MemoryMap.h"
-#include "texts/ParamLists.h"
-#include "sim/SimDevice.h"
-#include "sim/SimInstrument.h"
-#include "SmallFileSystem.h"
-#include "texts/Texts.h"
-
 #include <QSerialPort>
 #include <QtTest>
+
+#include "texts/CodePages.h"
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
+
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+
+#include "SmallFileSystem.h"
 
 #include <cerrno>
 #include <csignal>

@@ -3,13 +3,15 @@
 // instrument's pseudo-terminal: once as a raw TCP port, once as RFC 2217.
 // Every command must give what it gives on the pseudo-terminal itself.
 
+#include <QtTest>
+
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
+
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
-#include "Ser2netServer.h"
 
-#include <QtTest>
+#include "Ser2netServer.h"
 
 using namespace tamers2;
 

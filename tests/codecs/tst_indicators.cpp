@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/Indicators.h"
-#include "model/MemoryMap.h"
+#include <QtTest>
 
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
-#include <QtTest>
+#include "model/Indicators.h"
+#include "model/MemoryMap.h"
 
 using namespace tamers2;
 

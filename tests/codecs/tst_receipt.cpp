@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/MemoryMap.h"
-#include "model/Receipt.h"
+#include <QRandomGenerator>
+#include <QtTest>
 
 #include "texts/CodePages.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
-#include <QRandomGenerator>
-#include <QtTest>
+#include "model/MemoryMap.h"
+#include "model/Receipt.h"
 
 using namespace tamers2;
 

@@ -1,17 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/HistoryFile.h"
-#include "history/HistoryMerge.h"
-#include "history/SqlHistoryStore.h"
-#include "model/ArchiveFields.h"
-#include "model/ArchiveRecords.h"
-#include "model/ArchiveSync.h"
-#include "model/DeviceGates.h"
-#include "model/HistoryExport.h"
-#include "sim/Measurements.h"
-#include "sim/SimInstrument.h"
-
-#include "SmallFileSystem.h"
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -22,6 +9,20 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "model/ArchiveFields.h"
+#include "model/ArchiveRecords.h"
+#include "model/ArchiveSync.h"
+#include "model/DeviceGates.h"
+#include "model/HistoryExport.h"
+
+#include "sim/Measurements.h"
+#include "sim/SimInstrument.h"
+
+#include "SmallFileSystem.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryMerge.h"
+#include "history/SqlHistoryStore.h"
 
 #include <thread>
 
@@ -273,11 +274,14 @@ void TestHistory::exportsKeepEveryRecord()
     QVERIFY(spreadsheet.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(spreadsheet.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), kSlots + 1);
-    QVERIFY2(lines.at(0).startsWith(QStringLiteral("Прибор;№ гр.;Температура;Жир;СОМО;Плотность;Белок;Доб.вода;Дата;Время")), qPrintable(lines.at(0)));
+    QVERIFY2(
+        lines.at(0).startsWith(QStringLiteral("Прибор;№ гр.;Температура;Жир;СОМО;Плотность;Белок;Доб.вода;Дата;Время")),
+        qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).contains(QStringLiteral(";8,68;")), qPrintable(lines.at(1)));
 
     const QString machine = QString::fromUtf8(HistoryExportBytes(rows, HistoryFormat::MachineCsv));
-    QVERIFY2(machine.contains(QStringLiteral("\r\nПрибор № 0 (COM3),0,2024-03-05T15:48,")), qPrintable(machine.left(400)));
+    QVERIFY2(machine.contains(QStringLiteral("\r\nПрибор № 0 (COM3),0,2024-03-05T15:48,")),
+             qPrintable(machine.left(400)));
     QVERIFY(machine.contains(QStringLiteral(",4.12,8.68,1027.85,3.51,0.00,2024-03-05,15:48")));
 
     const QByteArray text = HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian));

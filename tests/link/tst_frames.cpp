@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/Frames.h"
-
 #include <QtTest>
+
+#include "link/Frames.h"
 
 using namespace tamers2;
 

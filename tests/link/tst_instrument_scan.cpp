@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QSignalSpy>
+#include <QtTest>
+
 #include "link/InstrumentScan.h"
 #include "link/QtSerialPort.h"
+
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
-
-#include <QSignalSpy>
-#include <QtTest>
 
 #include <memory>
 

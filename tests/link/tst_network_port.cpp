@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/LinkFailure.h"
-#include "link/NetworkPort.h"
-#include "link/Telnet.h"
-
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include "link/LinkFailure.h"
+#include "link/NetworkPort.h"
+#include "link/Telnet.h"
 
 #include <functional>
 #include <future>

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EventLog.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
 #include "link/PortAccess.h"
 #include "link/SerialPort.h"
 #include "link/TEEP.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
+#include "EventLog.h"
 
 #include <memory>
 

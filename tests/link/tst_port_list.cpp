@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "link/ComPortList.h"
-
 #include <QtTest>
+
+#include "link/ComPortList.h"
 
 #include <algorithm>
 

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "protocol/Commands.h"
-#include "EventLog.h"
-#include "link/PortRoute.h"
-#include "link/QtSerialPort.h"
-#include "sim/SimDevice.h"
-#include "sim/SimInstrument.h"
-#include "sim/SimSerialPort.h"
-#include "link/TEEP.h"
-#include "model/ImageFiles.h"
-
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "model/ImageFiles.h"
+
+#include "link/PortRoute.h"
+#include "link/QtSerialPort.h"
+#include "link/TEEP.h"
+#include "protocol/Commands.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+
+#include "EventLog.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
 #include "link/NetworkAddress.h"
 #include "link/Telnet.h"
-
-#include <QtTest>
 
 using namespace tamers2;
 using namespace tamers2::telnet;

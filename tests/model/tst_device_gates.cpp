@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/DeviceGates.h"
-
 #include <QtTest>
+
+#include "model/DeviceGates.h"
 
 using namespace tamers2;
 

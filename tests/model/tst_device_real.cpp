@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/DeviceReal.h"
-
 #include <QtTest>
+
+#include "model/DeviceReal.h"
 
 #include <cmath>
 

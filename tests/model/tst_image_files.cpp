@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileSizeLimit.h"
+#include <QtTest>
+
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
+
+#include "FileSizeLimit.h"
 #include "ScratchFolder.h"
 #include "SmallFileSystem.h"
-
-#include <QtTest>
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/MeasuredValue.h"
-
 #include <QtTest>
+
+#include "model/MeasuredValue.h"
 
 #include <cmath>
 #include <limits>

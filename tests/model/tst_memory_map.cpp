@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/MemoryMap.h"
-
 #include <QtTest>
+
+#include "model/MemoryMap.h"
 
 using namespace tamers2;
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/MemoryMap.h"
-#include "model/Pages.h"
+#include <QtTest>
+
 #include "texts/Texts.h"
 
-#include <QtTest>
+#include "model/MemoryMap.h"
+#include "model/Pages.h"
 
 using namespace tamers2;
 

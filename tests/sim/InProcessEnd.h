@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "LineEnd.h"
+#include <QElapsedTimer>
+
 #include "sim/SimSerialPort.h"
 
-#include <QElapsedTimer>
+#include "LineEnd.h"
 
 // The line's end inside the program: SimSerialPort, as TEEP uses it.
 class InProcessEnd final : public LineEnd

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "texts/CodePages.h"
-#include "model/DeviceReal.h"
-#include "sim/DeviceRealEncoder.h"
-#include "model/MemoryMap.h"
-#include "sim/SimInstrument.h"
-
 #include <QTest>
+
+#include "texts/CodePages.h"
+
+#include "model/DeviceReal.h"
+#include "model/MemoryMap.h"
+
+#include "sim/DeviceRealEncoder.h"
+#include "sim/SimInstrument.h"
 
 #include <cmath>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "InProcessEnd.h"
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
+
+#include "InProcessEnd.h"
 #ifdef TAMERS2_HAVE_PTY
 #include "SlavePort.h"
 #endif

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SlavePort.h"
-
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "SlavePort.h"
 
 namespace {
 

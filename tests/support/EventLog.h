@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/TEEP.h"
-
 #include <QObject>
 #include <QStringList>
+
+#include "link/TEEP.h"
+
 #include <functional>
 
 // Every signal of one TEEP as a line of text, in the order they came, with

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ScriptedDialogs.h"
-#include "ui/TForm1.h"
-
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QStyleHints>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include "ui/TForm1.h"
+
+#include "ScriptedDialogs.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/OperatorDialogs.h"
-
 #include <QStringList>
+
+#include "ui/OperatorDialogs.h"
 
 // Answers the window's boxes and file dialogs from a script and records what
 // the window asked, so no test waits on a modal box.

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FormFixture.h"
+#include <QElapsedTimer>
+#include <QLabel>
 
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
 
-#include <QElapsedTimer>
-#include <QLabel>
+#include "FormFixture.h"
 
 #include <memory>
 

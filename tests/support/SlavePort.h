@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "LineEnd.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "LineEnd.h"
 
 // The program's end of the simulated instrument's line, on plain termios:
 // the tests reach the instrument without any of the program's link code.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QtTest>
+
 #include "texts/CodePages.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
-
-#include <QtTest>
 
 // The code pages are checked against glibc's iconv where there is one (not on Windows).
 #if __has_include(<iconv.h>)

@@ -2,35 +2,35 @@
 // The window on its own: texts, the enabling rule, file commands, the clock
 // display and the receipt editor's picker.
 
-#include "FormFixture.h"
+#include <QClipboard>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTemporaryDir>
+
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
-#include "texts/ParamLists.h"
-#include "ui/ScanDialog.h"
-#include "ScratchFolder.h"
+
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
+#include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
-#include "texts/Texts.h"
 
-#include <QClipboard>
-#include <QLabel>
-#include <QSignalSpy>
-
-#include <QFile>
-#include <QHeaderView>
-#include <QLabel>
-#include <QGroupBox>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QStyle>
-#include <QTemporaryDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QSettings>
+#include "FormFixture.h"
+#include "ScratchFolder.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>

@@ -3,24 +3,26 @@
 // device command per page and version code, the stop rule, the transfer
 // feedback and the link's failures.
 
-#include "FormFixture.h"
-#include "ui/ScanDialog.h"
-
-#include "model/Archive.h"
-#include "ui/ArchiveChartView.h"
-#include "model/Indicators.h"
-#include "model/MemoryMap.h"
-#include "texts/ParamLists.h"
-#include "model/Receipt.h"
-#include "ui/ReceiptPreviewView.h"
-#include "sim/SimDevice.h"
-#include "sim/SimInstrument.h"
-#include "ScratchFolder.h"
-#include "texts/Texts.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
+
+#include "model/Archive.h"
+#include "model/Indicators.h"
+#include "model/MemoryMap.h"
+#include "model/Receipt.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "ui/ArchiveChartView.h"
+#include "ui/ReceiptPreviewView.h"
+#include "ui/ScanDialog.h"
+
+#include "FormFixture.h"
+#include "ScratchFolder.h"
 
 using namespace tamers2;
 

@@ -3,22 +3,25 @@
 // the program: refused files change nothing, no click is dropped silently,
 // closing during a write asks, and every command ends with a status line.
 
-#include "SimFormFixture.h"
-
-#include "link/Frames.h"
-#include "model/MemoryMap.h"
-#include "ui/ReceiptRowShade.h"
-#include "ScratchFolder.h"
-#include "SmallFileSystem.h"
-#include "sim/SimDevice.h"
-#include "sim/SimInstrument.h"
-#include "sim/SimSerialPort.h"
-#include "texts/Texts.h"
-
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QWheelEvent>
-#include <QHeaderView>
+
+#include "texts/Texts.h"
+
+#include "model/MemoryMap.h"
+
+#include "link/Frames.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+#include "ui/ReceiptRowShade.h"
+
+#include "ScratchFolder.h"
+#include "SimFormFixture.h"
+#include "SmallFileSystem.h"
 
 #include <ctime>
 

@@ -2,25 +2,27 @@
 // The receipt preview beside the receipt grid and the measurement chart:
 // both follow the window's edits and reads.
 
-#include "FormFixture.h"
-
-#include "model/Archive.h"
-#include "ui/ArchiveChartView.h"
-#include "model/MeasuredValue.h"
-#include "model/MemoryMap.h"
-#include "texts/ParamLists.h"
-#include "ui/ReceiptPreviewView.h"
-#include "ScratchFolder.h"
-#include "sim/SimInstrument.h"
-#include "texts/Texts.h"
-
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QScatterSeries>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QToolTip>
+
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
+
+#include "model/Archive.h"
+#include "model/MeasuredValue.h"
+#include "model/MemoryMap.h"
+
+#include "sim/SimInstrument.h"
+#include "ui/ArchiveChartView.h"
+#include "ui/ReceiptPreviewView.h"
+
+#include "FormFixture.h"
+#include "ScratchFolder.h"
 
 using namespace tamers2;
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -27,15 +28,6 @@
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
 #include "ui/WindowLocale.h"
-
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QSignalSpy>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QAbstractItemView>
-#include <QTableWidget>
-#include <QTest>
 
 #include "ScratchFolder.h"
 #include "ScriptedDialogs.h"
