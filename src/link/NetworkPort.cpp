@@ -6,18 +6,10 @@
 #include <QHostAddress>
 #include <QHostInfo>
 
+#include "link/LineDeadline.h"
 #include "link/LinkTrace.h"
 
 namespace tamers2 {
-
-namespace {
-
-constexpr int kWriteTimeoutPerByteMs = 100;
-constexpr int kWriteTimeoutBaseMs = 1000;
-
-int remainingMs(const QDeadlineTimer &deadline) { return int(qMax<qint64>(0, deadline.remainingTime())); }
-
-} // namespace
 
 NetworkPort::NetworkPort() = default;
 
@@ -78,7 +70,7 @@ bool NetworkPort::connectToServer(const NetworkAddress &address)
     QElapsedTimer handshake;
     handshake.start();
     socket_.connectToHost(host, address.port);
-    if (!socket_.waitForConnected(remainingMs(deadline))) {
+    if (!socket_.waitForConnected(RemainingMs(deadline))) {
         const QAbstractSocket::SocketError error = socket_.error();
         const QString reason = socket_.errorString();
         socket_.abort();
@@ -145,7 +137,7 @@ bool NetworkPort::negotiate()
                                                          : QStringLiteral("telnet options (is it an RFC 2217 server?)"))
                                 .arg(kNegotiationTimeoutMs / 1000));
         }
-        if (!receive(remainingMs(deadline))) {
+        if (!receive(RemainingMs(deadline))) {
             negotiating_ = false;
             return failOpen(PortOpenFault::ServerClosed, error_);
         }
@@ -241,9 +233,9 @@ bool NetworkPort::sendRaw(const QByteArray &bytes)
         failLine("write to");
         return false;
     }
-    const QDeadlineTimer deadline(kWriteTimeoutBaseMs + kWriteTimeoutPerByteMs * bytes.size());
+    const QDeadlineTimer deadline = WriteDeadline(bytes.size());
     while (socket_.bytesToWrite() > 0) {
-        if (!socket_.waitForBytesWritten(remainingMs(deadline))) {
+        if (!socket_.waitForBytesWritten(RemainingMs(deadline))) {
             failLine("write to");
             return false;
         }
@@ -271,7 +263,7 @@ bool NetworkPort::clear()
             const QDeadlineTimer deadline(readTimeoutMs_);
             awaitingPurge_ = true;
             while (awaitingPurge_ && !deadline.hasExpired()) {
-                if (!receive(remainingMs(deadline))) {
+                if (!receive(RemainingMs(deadline))) {
                     awaitingPurge_ = false;
                     return false;
                 }
@@ -309,7 +301,7 @@ qint64 NetworkPort::read(quint8 *buffer, qint64 count)
             received_.remove(0, int(taken));
             return taken;
         }
-        if (!receive(remainingMs(deadline)))
+        if (!receive(RemainingMs(deadline)))
             return -1;
     }
 }

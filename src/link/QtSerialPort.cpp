@@ -4,19 +4,10 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include "link/LineDeadline.h"
 #include "link/PortAccess.h"
 
 namespace tamers2 {
-
-namespace {
-
-// Per byte and once per write, as the instrument's line needs.
-constexpr int kWriteTimeoutPerByteMs = 100;
-constexpr int kWriteTimeoutBaseMs = 1000;
-
-int remainingMs(const QDeadlineTimer &deadline) { return int(qMax<qint64>(0, deadline.remainingTime())); }
-
-} // namespace
 
 QtSerialPort::QtSerialPort() = default;
 
@@ -97,9 +88,9 @@ qint64 QtSerialPort::write(const quint8 *data, qint64 count)
 {
     if (port_.write(reinterpret_cast<const char *>(data), count) != count)
         return fail("write to");
-    const QDeadlineTimer deadline(kWriteTimeoutBaseMs + kWriteTimeoutPerByteMs * count);
+    const QDeadlineTimer deadline = WriteDeadline(count);
     while (port_.bytesToWrite() > 0) {
-        if (!port_.waitForBytesWritten(remainingMs(deadline))) {
+        if (!port_.waitForBytesWritten(RemainingMs(deadline))) {
             if (port_.error() != QSerialPort::TimeoutError)
                 return fail("write to");
             port_.clearError();
@@ -126,7 +117,7 @@ qint64 QtSerialPort::read(quint8 *buffer, qint64 count)
         // calling it no answer.
         if (deadline.hasExpired())
             return lineGone() ? fail("read from") : received;
-        if (!port_.waitForReadyRead(remainingMs(deadline))) {
+        if (!port_.waitForReadyRead(RemainingMs(deadline))) {
             if (port_.error() != QSerialPort::TimeoutError)
                 return fail("read from");
             port_.clearError();
