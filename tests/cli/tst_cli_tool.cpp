@@ -13,6 +13,7 @@
 #include "sim/SimInstrument.h"
 
 #include "SmallFileSystem.h"
+#include "ToolRun.h"
 
 #include <cerrno>
 #include <csignal>
@@ -26,54 +27,17 @@ using namespace tamers2;
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1; // -1: the tool crashed or hung
-    QByteArray out;
-    QByteArray err;
-    QString errText() const { return QString::fromUtf8(err); }
-    bool oneErrorLine() const { return err.count('\n') == 1 && err.endsWith('\n'); }
-};
-
-QProcessEnvironment toolEnvironment(const QString &locale)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), locale);
-    return env;
-}
-
-// Runs the tool to its end; `setup` may change the process before it starts.
 ToolRun runToolWith(const QStringList &arguments, const std::function<void(QProcess &)> &setup, int timeoutMs = 120000)
 {
-    QProcess process;
-    process.setProcessEnvironment(toolEnvironment(QStringLiteral("C.UTF-8")));
-    if (setup)
-        setup(process);
-    process.start(QStringLiteral(TAMERS2CTL_PATH), arguments);
-    ToolRun run;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-    } else {
-        run.exitCode = process.exitCode();
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProgram(QStringLiteral(TAMERS2CTL_PATH), arguments, setup, timeoutMs);
 }
 
 ToolRun runTool(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"))
 {
-    return runToolWith(arguments, [&](QProcess &process) { process.setProcessEnvironment(toolEnvironment(locale)); });
+    return runToolWith(arguments, [&](QProcess &process) { process.setProcessEnvironment(ToolEnvironment(locale)); });
 }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void writeAll(const QString &fileName, const QByteArray &bytes) { QVERIFY(SaveBytesToFile(bytes, fileName)); }
 
@@ -311,13 +275,13 @@ private slots:
         writeAll(path("template.json"), templateJson(param(2)));
         const ToolRun run = runTool({"encode-receipt", path("template.json"), path("out.prn")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(readAll(path("out.prn")), expectedPrn());
+        QCOMPARE(ReadWholeFile(path("out.prn")), expectedPrn());
 
         // The whole output of decode is accepted as a template too.
         const ToolRun decoded = runTool({"decode", path("fixture.bin")});
         writeAll(path("decoded.json"), decoded.out);
         QCOMPARE(runTool({"encode-receipt", path("decoded.json"), path("fixture.prn")}).exitCode, 0);
-        QCOMPARE(readAll(path("fixture.prn")), slice(decodeFixture(), kReceiptFirst, kReceiptLength));
+        QCOMPARE(ReadWholeFile(path("fixture.prn")), slice(decodeFixture(), kReceiptFirst, kReceiptLength));
     }
 
     // Printer control bytes that do not shape the template (SO for wide print,
@@ -333,7 +297,7 @@ private slots:
 
         const ToolRun run = runTool({"encode-receipt", path("control.json"), path("control.prn")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(readAll(path("control.prn")), slice(image, kReceiptFirst, kReceiptLength));
+        QCOMPARE(ReadWholeFile(path("control.prn")), slice(image, kReceiptFirst, kReceiptLength));
     }
 
     void exportArchive()
@@ -343,7 +307,7 @@ private slots:
         const QByteArray expected =
             QByteArray("\xB9 \xF1\xF2\t\xB9 \xE3\xF0.\t\xD2\xE5\xEC\xEF\xE5\xF0\xE0\xF2\xF3\xF0\xE0\r\n")
             + "1\t8\t-1.00\r\n" + "2\t7\t3.45\r\n";
-        QCOMPARE(readAll(path("fixture.txt")), expected);
+        QCOMPARE(ReadWholeFile(path("fixture.txt")), expected);
     }
 
     // Every failing file command: exit 1, one line naming the fault, and the
@@ -405,7 +369,7 @@ private slots:
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(message), run.err.constData());
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     // The paper lines as UTF-8, then the copies line; the fixture's newest
@@ -444,7 +408,7 @@ private slots:
                                     << slice(demo, kIndicatorSlotsFirst, kIndicatorSlotsLength);
         // The archive as the export of a snapshot of the same memory.
         QVERIFY(runTool({"export-archive", path("demo.bin"), path("demo.txt")}).exitCode == 0);
-        QTest::newRow("archive") << QStringList{"read", "archive"} << readAll(path("demo.txt"));
+        QTest::newRow("archive") << QStringList{"read", "archive"} << ReadWholeFile(path("demo.txt"));
     }
     void readCommands()
     {
@@ -453,7 +417,7 @@ private slots:
         QFile::remove(path("read.out"));
         const ToolRun run = runTool(QStringList{"--sim"} + command + QStringList{path("read.out")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(readAll(path("read.out")), expected);
+        QCOMPARE(ReadWholeFile(path("read.out")), expected);
     }
 
     void info()
@@ -574,7 +538,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::VersionNotSupported)), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     void writeCommands_data()
@@ -639,7 +603,7 @@ private slots:
     {
         writeAll(path("t.json"), R"({"blank_end": 4, "rows": [{"text": "x", "param": ""}]})");
         QCOMPARE(runTool({"encode-receipt", path("t.json"), path("t.prn")}).exitCode, 0);
-        const QByteArray file = readAll(path("t.prn"));
+        const QByteArray file = ReadWholeFile(path("t.prn"));
         const int epilogue = 201 - kReceiptFirst + 3 + 48 * 2;
         QCOMPARE(file.mid(epilogue - 2, 10), QByteArray::fromHex("0d0a1b64041d56010000"));
         auto instrument = startSim(sim::SimOptions(), sim::MakeDemoImage());
@@ -765,7 +729,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::DeviceNoAnswer)), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     // One line naming the port, with the group hint only when this user is
@@ -866,7 +830,7 @@ private slots:
         QCOMPARE(err.count(QStringLiteral("asking once more")), 1);
         QVERIFY2(err.contains(QStringLiteral("\n1 step was asked again after no whole reply\n")), qPrintable(err));
         if (command.first() == QLatin1String("read"))
-            QCOMPARE(readAll(path("r.prn")), slice(demo, kReceiptFirst, kReceiptLength));
+            QCOMPARE(ReadWholeFile(path("r.prn")), slice(demo, kReceiptFirst, kReceiptLength));
         QCOMPARE(instrument->device()->stepCount(), kReceiptLength + 1);
     }
 
@@ -881,7 +845,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::ActionNotCompleted)), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     // Lines the instrument ended with LF alone take one byte more each once
@@ -899,7 +863,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::TemplateDoesNotFit) + "47"), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     void clockSetFromComputer()
@@ -948,7 +912,7 @@ private slots:
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(systemReason(ENOSPC)), run.err.constData());
         QVERIFY2(run.errText().contains(Text(TextId::FileWriteError)), run.err.constData());
-        QCOMPARE(readAll(disk.path("table.txt")), old);
+        QCOMPARE(ReadWholeFile(disk.path("table.txt")), old);
         QCOMPARE(disk.entries(), (QStringList{"filler", "table.txt"}));
     }
 
@@ -984,7 +948,7 @@ private slots:
         QCOMPARE(run.exitCode, 1); // -1 when a signal ended it
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(systemReason(EFBIG)), run.err.constData());
-        QCOMPARE(readAll(path("limited.txt")), old);
+        QCOMPARE(ReadWholeFile(path("limited.txt")), old);
         QCOMPARE(QDir(m_dir.path()).entryList({"limited.txt*"}), QStringList{"limited.txt"});
     }
 
@@ -1046,7 +1010,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(message), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     // Input quoted in a message keeps the message one short harmless line:
@@ -1118,7 +1082,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains("not a regular file"), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     void templateLargerThanOneMebibyteIsRefused()
@@ -1132,7 +1096,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains("at most 1048576 accepted"), run.err.constData());
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     // ---- signals -------------------------------------------------------------------
@@ -1161,7 +1125,7 @@ private slots:
         auto instrument = startSim(options, sim::MakeDemoImage());
         QFile::remove(path("interrupted.bin"));
         QProcess process;
-        process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        process.setProcessEnvironment(ToolEnvironment("C.UTF-8"));
         process.start(QStringLiteral(TAMERS2CTL_PATH),
                       {"--port", instrument->portName(), "snapshot", path("interrupted.bin")});
         QVERIFY(process.waitForStarted());
@@ -1210,7 +1174,7 @@ private slots:
         };
         for (const int delayMs : {0, 0, 1, 3, 10, 30}) {
             QProcess process;
-            process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+            process.setProcessEnvironment(ToolEnvironment("C.UTF-8"));
             process.start(QStringLiteral(TAMERS2CTL_PATH), {"--sim", "info"});
             QVERIFY(process.waitForStarted());
             QElapsedTimer waited;
@@ -1242,7 +1206,7 @@ private slots:
         options.faults.replyDelayMs = 150; // within the tool's 200 ms wait for a reply
         auto instrument = startSim(options, sim::MakeDemoImage());
         QProcess process;
-        process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        process.setProcessEnvironment(ToolEnvironment("C.UTF-8"));
         process.start(QStringLiteral(TAMERS2CTL_PATH), QStringList{"--port", instrument->portName()} + command);
         QVERIFY(process.waitForStarted());
         QElapsedTimer waited;
@@ -1334,7 +1298,7 @@ private slots:
             runTool(QStringList{"--port", instrument->portName()} + command + QStringList{path("stray.out")});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY(instrument->device()->stepCount() >= step);
-        QCOMPARE(readAll(path("stray.out")), slice(demo, first, length));
+        QCOMPARE(ReadWholeFile(path("stray.out")), slice(demo, first, length));
     }
 
     // ---- the line ---------------------------------------------------------------------
@@ -1348,7 +1312,7 @@ private slots:
         auto instrument = startSim(options, sim::MakeDemoImage());
         writeAll(path("output"), "old content");
         QProcess process;
-        process.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        process.setProcessEnvironment(ToolEnvironment("C.UTF-8"));
         process.start(QStringLiteral(TAMERS2CTL_PATH), {"--port", instrument->portName(), "snapshot", path("output")});
         QVERIFY(process.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(instrument->device()->stepCount() > 20, 20000);
@@ -1358,7 +1322,7 @@ private slots:
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(err.contains("the port went away"), qPrintable(err));
         QVERIFY2(!err.contains(systemReason(ENOTTY)), qPrintable(err));
-        QCOMPARE(readAll(path("output")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
     // A client killed in the middle of a transfer leaves the simulated
@@ -1373,7 +1337,7 @@ private slots:
         QVERIFY2(port.startsWith("/dev/"), qPrintable(port));
 
         QProcess client;
-        client.setProcessEnvironment(toolEnvironment("C.UTF-8"));
+        client.setProcessEnvironment(ToolEnvironment("C.UTF-8"));
         client.start(QStringLiteral(TAMERS2CTL_PATH), {"--port", port, "snapshot", path("killed.bin")});
         QVERIFY(client.waitForStarted());
         QTest::qWait(500); // well inside the transfer of 34816 steps

@@ -12,41 +12,15 @@
 #include "sim/SimInstrument.h"
 
 #include "Ser2netServer.h"
+#include "ToolRun.h"
 
 using namespace tamers2;
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1; // -1: the tool crashed or hung
-    QByteArray out;
-    QByteArray err;
-};
-
 ToolRun runTool(const QStringList &arguments, int timeoutMs = 600000)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TAMERS2CTL_PATH), arguments);
-    ToolRun run;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-    } else {
-        run.exitCode = process.exitCode();
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return RunProgram(QStringLiteral(TAMERS2CTL_PATH), arguments, {}, timeoutMs);
 }
 
 } // namespace
@@ -92,7 +66,7 @@ class Ser2netTest : public QObject
                           .replace(QRegularExpression(QStringLiteral("(\\d\\d:\\d\\d):\\d\\d")), QStringLiteral("\\1"))
                           .toUtf8();
             run.err.replace(port.toUtf8(), "PORT").replace(file.toUtf8(), "FILE");
-            const QByteArray written = readAll(file);
+            const QByteArray written = ReadWholeFile(file);
             if (port == ports().constFirst()) {
                 first = run;
                 firstFile = written;
@@ -170,7 +144,7 @@ private slots:
             QFile::remove(path("back.prn"));
             const ToolRun read = runTool({"--port", port, "--device", "2", "read", "receipt", path("back.prn")});
             QVERIFY2(read.exitCode == 0, read.err.constData());
-            QCOMPARE(readAll(path("back.prn")), receipt);
+            QCOMPARE(ReadWholeFile(path("back.prn")), receipt);
             QCOMPARE(int(m_instrument->device()->memory()[kReceiptFirst]), 3);
         }
     }
@@ -247,7 +221,7 @@ private slots:
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.contains("the server closed the connection"), err.constData());
-        QCOMPARE(readAll(path("kept.bin")), QByteArray("old content"));
+        QCOMPARE(ReadWholeFile(path("kept.bin")), QByteArray("old content"));
     }
 };
 
