@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "link/Frames.h"
 #include "link/LinkTrace.h"
@@ -205,8 +206,13 @@ int main(int argc, char **argv)
     double rfc2217Us = 1e12;
     for (int round = 0; round < kRounds; ++round) {
         ptyUs = std::min(ptyUs, teepReadUs(fast->portName(), 0, kNetworkLast) / kNetworkExchanges);
+        // ser2net closes a connection to a device it is still releasing from
+        // the other accepter's: it is given time to let go between the kinds.
+        QThread::msleep(500);
         rawTcpUs = std::min(rawTcpUs, teepReadUs(server.raw(), 0, kNetworkLast) / kNetworkExchanges);
+        QThread::msleep(500);
         rfc2217Us = std::min(rfc2217Us, teepReadUs(server.rfc2217(), 0, kNetworkLast) / kNetworkExchanges);
+        QThread::msleep(500);
     }
     std::printf("read of %d bytes through TEEP, best of %d rounds, no reply delay\n", kNetworkExchanges, kRounds);
     std::printf("  on the pseudo-terminal:        %8.2f us per exchange\n", ptyUs);

@@ -36,6 +36,7 @@ bool NetworkPort::open(const QString &name)
     received_.clear();
     awaitingPurge_ = false;
     purgeAnswered_ = true;
+    purgeNext_ = true;
     if (!connectToServer(address_))
         return false;
     if (telnet_ && !negotiate())
@@ -253,7 +254,8 @@ void NetworkPort::close()
 bool NetworkPort::clear()
 {
     received_.clear();
-    if (telnet_) {
+    if (telnet_ && purgeNext_) {
+        purgeNext_ = false;
         if (!sendRaw(telnet::ComPortCommand(telnet::kPurgeData, QByteArray(1, char(telnet::kPurgeBoth)))))
             return false;
         // The request must not reach the server's line before the purge has
@@ -297,6 +299,8 @@ qint64 NetworkPort::read(quint8 *buffer, qint64 count)
     for (;;) {
         if (received_.size() >= count || deadline.hasExpired()) {
             const qint64 taken = qMin<qint64>(count, received_.size());
+            if (taken < count)
+                purgeNext_ = true;
             std::copy(received_.cbegin(), received_.cbegin() + taken, buffer);
             received_.remove(0, int(taken));
             return taken;

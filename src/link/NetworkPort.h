@@ -28,7 +28,8 @@ constexpr int NetworkReadTimeoutMs(int roundTripMs) { return kReadTimeoutMs + ro
 // be set to the instrument's line settings. rfc2217:// speaks Telnet: at open
 // the port asks for binary both ways and the com port option, sets 9600 bit/s,
 // 8 data bits, odd parity, 1 stop bit and no flow control, and fails unless
-// the server answers those; clear() also purges the server's queues; data
+// the server answers those; clear() also purges the server's queues at the
+// start of a transfer and after a short reply (see purgeNext_); data
 // 0xFF bytes are doubled on the way out and Telnet commands taken out of what
 // arrives, so read() returns exactly the instrument's bytes.
 class NetworkPort final : public SerialPort
@@ -77,6 +78,11 @@ private:
     // clear() waits for the purge's answer, unless the server has let one go unanswered.
     bool awaitingPurge_ = false;
     bool purgeAnswered_ = true;
+    // The server's queues are purged by the first clear() after an open and
+    // by the first after a reply came up short; between the steps of a
+    // transfer that goes well, clear() drops what has arrived here, as on a
+    // raw TCP port: a purge costs a round trip to the server each time.
+    bool purgeNext_ = true;
     QByteArray received_; // the instrument's bytes not yet read
     int readTimeoutMs_ = kReadTimeoutMs;
     QString error_;

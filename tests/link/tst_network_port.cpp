@@ -134,6 +134,45 @@ private slots:
         port.close();
     }
 
+    // The server's queues are purged at the start and after a short reply,
+    // not before every step: each purge costs a round trip to the server.
+    void rfc2217PurgesAtTheStartAndAfterAShortReply()
+    {
+        const QByteArray purge = hex("fffa2c0c03fff0");
+        const QByteArray purged = hex("fffa2c7003fff0");
+        QList<QByteArray> seen;
+        ScriptedServer server([&](QTcpSocket &socket) {
+            send(socket, kAgreement);
+            if (receive(socket, kClientOpening.size()) != kClientOpening)
+                return;
+            if (receive(socket, telnet::LineSettingsRequest().size()) != telnet::LineSettingsRequest())
+                return;
+            send(socket, kSettingsAnswers);
+            seen << receive(socket, 8); // purge and request
+            send(socket, purged + hex("11 12"));
+            // The next step: its request only; a purge here would show as ff.
+            seen << receive(socket, 1);
+            send(socket, hex("21"));    // one byte of two: a short reply
+            seen << receive(socket, 8); // purge and request again
+            send(socket, purged + hex("31 32"));
+        });
+        NetworkPort port;
+        QVERIFY2(port.open(server.name("rfc2217")), qPrintable(port.errorText()));
+        quint8 reply[2] = {};
+        for (const quint8 request : {quint8(0x01), quint8(0x02), quint8(0x03)}) {
+            QVERIFY(port.clear());
+            QCOMPARE(port.write(&request, 1), qint64(1));
+            const qint64 expected = request == 0x02 ? 1 : 2;
+            QCOMPARE(port.read(reply, 2), expected);
+        }
+        QCOMPARE(reply[0], quint8(0x31));
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0].toHex(' '), (purge + hex("01")).toHex(' '));
+        QCOMPARE(seen[1].toHex(' '), hex("02").toHex(' '));
+        QCOMPARE(seen[2].toHex(' '), (purge + hex("03")).toHex(' '));
+        port.close();
+    }
+
     void rfc2217ServerThatRefuses_data()
     {
         QTest::addColumn<QByteArray>("answer");
