@@ -220,6 +220,13 @@ const char *const kTexts[] = {
     "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
     "Проверять записанное чтением",                                                            // VerifyAfterWrite
     "В прибор ушло бы не то, что в файле (адрес %1): ничего не записано",                      // WriteDiffersFromFile
+    "Папка",                                                                                   // QtFolder
+    "Папка с файлами",                                                                         // QtFileFolder
+    "Файл",                                                                                    // QtFile
+    "Диск",                                                                                    // QtDrive
+    "Ярлык",                                                                                   // QtShortcut
+    "Псевдоним",                                                                               // QtAlias
+    "Неизвестно",                                                                              // QtUnknown
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 

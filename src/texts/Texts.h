@@ -217,7 +217,16 @@ enum class TextId {
     AskBeforeEveryWrite, // "Спрашивать перед каждой записью (первая запись сеанса с ..."
     VerifyAfterWrite, // "Проверять записанное чтением"
     WriteDiffersFromFile, // "В прибор ушло бы не то, что в файле (адрес %1): ничего  ..."
-    Count                 // not a text: the size of the table
+    // Qt's file dialogs name the type of an entry with these; Debian's Qt
+    // catalogue lacks them.
+    QtFolder,     // "Папка"
+    QtFileFolder, // "Папка с файлами"
+    QtFile,       // "Файл"
+    QtDrive,      // "Диск"
+    QtShortcut,   // "Ярлык"
+    QtAlias,      // "Псевдоним"
+    QtUnknown,    // "Неизвестно"
+    Count         // not a text: the size of the table
 };
 
 // The text of one table entry.

@@ -17,6 +17,7 @@
 #include "sim/SimSerialPort.h"
 #include "ui/AboutBox.h"
 #include "ui/FolderMemoryDialogs.h"
+#include "ui/QtTextsFallback.h"
 #include "ui/ScreenshotRun.h"
 #include "ui/StoredSettings.h"
 #include "ui/TForm1.h"
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     if (screenshots && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    PreferRussianTimeWhereUnset();
     QApplication app(argc, argv);
     NameTheApplication();
     QApplication::setWindowIcon(AppIcon());
@@ -142,6 +144,8 @@ int main(int argc, char **argv)
     if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    QtTextsFallback qtTextsFallback;
+    QApplication::installTranslator(&qtTextsFallback);
 
     QCommandLineParser parser;
     SetUp(parser, options);

@@ -4,6 +4,7 @@
 // remembered settings, the window's locale, the icon.
 
 #include <QAbstractItemView>
+#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -23,6 +24,7 @@
 #include "ui/NumberEdit.h"
 #include "ui/OemTextValidator.h"
 #include "ui/PortComboBox.h"
+#include "ui/QtTextsFallback.h"
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
@@ -213,6 +215,63 @@ private slots:
         QCOMPARE(locale.name(), chosen);
         if (chosen == QLatin1String("ru_RU"))
             QCOMPARE(locale.toString(QDate(2026, 12, 16), QLocale::ShortFormat), QStringLiteral("16.12.2026"));
+    }
+
+    // Qt's file dialogs name a folder's type, and show dates, through texts
+    // and a locale the program supplies where Debian's catalogue and the
+    // system have none.
+    void fileDialogTypesAreRussian()
+    {
+        QtTextsFallback fallback;
+        QCoreApplication::installTranslator(&fallback);
+        QTemporaryDir folder;
+        const QString type = QFileIconProvider().type(QFileInfo(folder.path()));
+        const QString otherText = QCoreApplication::translate("QAbstractFileIconProvider", "no such text");
+        QCoreApplication::removeTranslator(&fallback);
+        QCOMPARE(type, QStringLiteral("Папка"));
+        QCOMPARE(otherText, QStringLiteral("no such text"));
+    }
+
+    void russianTimeWhereNoLocaleIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("all");
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QByteArray>("timeAfter");
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << QByteArray("ru_RU.UTF-8");
+        QTest::newRow("LANG=C") << QByteArray() << QByteArray() << QByteArray("C") << QByteArray("ru_RU.UTF-8");
+        QTest::newRow("LANG=C.UTF-8") << QByteArray() << QByteArray() << QByteArray("C.UTF-8")
+                                      << QByteArray("ru_RU.UTF-8");
+        QTest::newRow("LANG English") << QByteArray() << QByteArray() << QByteArray("en_GB.UTF-8") << QByteArray();
+        QTest::newRow("LC_TIME German") << QByteArray() << QByteArray("de_DE") << QByteArray() << QByteArray("de_DE");
+        QTest::newRow("LC_ALL=C is the user's") << QByteArray("C") << QByteArray() << QByteArray() << QByteArray();
+    }
+    void russianTimeWhereNoLocaleIsNamed()
+    {
+        QFETCH(QByteArray, all);
+        QFETCH(QByteArray, time);
+        QFETCH(QByteArray, lang);
+        QFETCH(QByteArray, timeAfter);
+        const char *names[] = {"LC_ALL", "LC_TIME", "LANG"};
+        QByteArray kept[3];
+        for (int i = 0; i < 3; ++i)
+            kept[i] = qgetenv(names[i]);
+        const QByteArray values[] = {all, time, lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i].isEmpty())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], values[i]);
+        }
+        PreferRussianTimeWhereUnset();
+        const QByteArray after = qgetenv("LC_TIME");
+        for (int i = 0; i < 3; ++i) {
+            if (kept[i].isEmpty())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], kept[i]);
+        }
+        QCOMPARE(after, timeAfter);
     }
 
     void gridKeepsTitlesAndCellsBeyondItsCounts()
