@@ -90,7 +90,7 @@ const char *const kTexts[] = {
     "Файл %1 не подходит: нужен файл с расширением .%2",                                     // WrongFileSuffix
     "Запись в прибор не завершена. Прервать?",                                               // CloseDuringWrite
     "Ни в одной строке нет метки <Конец чека>: в прибор уйдут все 49 строк, "
-    "пустые тоже. Продолжить?",                                                         // NoEndMarkWarning
+    "пустые тоже. Продолжить?",                                                       // NoEndMarkWarning
     "Символ «%1» нельзя напечатать: его нет в кодовой странице 866",                  // CharNotInOem
     "Номер прибора: целое число от 0 до 65535",                                       // DeviceNumberRange
     "Введите номер прибора: целое число от 0 до 65535",                               // DeviceNumberEmpty
@@ -134,7 +134,7 @@ const char *const kTexts[] = {
     "Открыть снимок…",                                                                // OpenSnapshot
     "снимок",                                                                         // SnapshotShown
     "О программе",                                                                    // AboutProgram
-    "Версия конфигуратора",                                                            // AboutVersion
+    "Версия конфигуратора",                                                           // AboutVersion
     "Свободная программа: GNU GPL версии 3 или любой более поздней",                  // AboutLicense
     "Построена на Qt %1 (GNU LGPL 3; Qt Charts — GNU GPL 3)",                         // AboutQt
     "Тексты лицензий",                                                                // AboutLicenseTexts
@@ -168,39 +168,52 @@ const char *const kTexts[] = {
     "История измерений недоступна: в системе нет драйвера базы данных SQLite",     // HistoryDriverMissing
     "Не удалось открыть или создать файл истории %1: папка недоступна для записи", // HistoryCannotCreate
     "Файл истории %1 повреждён. Он оставлен как есть; можно начать "
-    "новую историю, а старый файл останется рядом",             // HistoryDamaged
-    "Файл истории %1 занят другой программой: повторите позже", // HistoryLocked
-    "Нет места на диске для файла истории %1",                  // HistoryDiskFull
-    "Файл истории %1 доступен только для чтения",               // HistoryReadOnly
-    "Файл истории %1 записан более новой версией программы",    // HistoryTooNew
-    "Ошибка файла истории %1",                                  // HistoryFailed
+    "новую историю, а старый файл останется рядом",                            // HistoryDamaged
+    "Файл истории %1 занят другой программой: повторите позже",                // HistoryLocked
+    "Нет места на диске для файла истории %1",                                 // HistoryDiskFull
+    "Файл истории %1 доступен только для чтения",                              // HistoryReadOnly
+    "Файл истории %1 записан более новой версией программы",                   // HistoryTooNew
+    "Ошибка файла истории %1",                                                 // HistoryFailed
+    "Общая история недоступна: в системе нет драйвера базы данных PostgreSQL", // HistoryServerDriverMissing
+    "Сервер истории %1 недоступен: проверьте адрес, сеть и сам сервер. Измерения сохранены "
+    "на этом компьютере и будут переданы позже", // HistoryServerUnreachable
+    "Сервер истории %1 не принял вход: проверьте пользователя, базу данных и пароль "
+    "в файле паролей PostgreSQL", // HistoryServerLoginRefused
+    "У пользователя нет прав на таблицы истории на сервере %1: обратитесь к администратору "
+    "сервера",                                                                     // HistoryServerNotPermitted
+    "Сервер истории %1 не поддерживает шифрование (TLS), а настройка требует его", // HistoryServerTlsUnavailable
+    "Сервер истории %1 занят передачей с другого компьютера: повторите позже",     // HistoryServerLocked
+    "На сервере истории %1 нет места",                                             // HistoryServerDiskFull
+    "История на сервере %1 записана более новой версией программы",                // HistoryServerTooNew
+    "Ошибка сервера истории %1",                                                   // HistoryServerFailed
+    "Ждут передачи на сервер: %1",                                                 // HistoryPendingPush
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
-    "пустые тоже. Сохранить?",                                                // NoEndMarkSaveWarning
-    "Файл %1 не найден",                                                      // FileNotFoundDetail
-    "Папка для файла %1 не найдена",                                          // FolderNotFoundDetail
-    "%1 — не файл, а папка или устройство",                                   // NotRegularFileDetail
-    "Нет прав на чтение файла %1",                                            // NoReadPermissionDetail
-    "Нет прав на запись файла %1: выберите другую папку",                     // NoWritePermissionDetail
+    "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
+    "Файл %1 не найден",                                  // FileNotFoundDetail
+    "Папка для файла %1 не найдена",                      // FolderNotFoundDetail
+    "%1 — не файл, а папка или устройство",               // NotRegularFileDetail
+    "Нет прав на чтение файла %1",                        // NoReadPermissionDetail
+    "Нет прав на запись файла %1: выберите другую папку", // NoWritePermissionDetail
     "Файл %1 не записан: на диске не хватило места или файл превысил допустимый размер; "
-    "прежний файл не изменён",                                      // DiskFullDetail
-    "В файле %1 всего %2, а нужно не меньше %3",                    // FileTooShortDetail
-    "Файл %1 слишком велик: %2, а можно не больше %3",              // FileTooLongDetail
-    "Не удалось прочитать файл %1",                                 // FileReadFailedDetail
-    "Не удалось записать файл %1; прежний файл не изменён",         // FileWriteFailedDetail
-    "Ответил %1",                                                   // ScanAnsweredOne
-    "Ответили %1",                                                  // ScanAnsweredMany
-    "Порт не выбран: выберите порт в списке «Порт» вверху окна",    // NoPortChosen
-    "Таблица измерений пуста: в файл %1 записаны только заголовки", // EmptyTableSaved
-    "запрошено повторно: %1",                                       // RetriesCount
-    "шаг",                                                          // StepOne
-    "шага",                                                         // StepsFew
-    "шагов",                                                        // StepsMany
-    "байт",                                                         // ByteOne
-    "байта",                                                        // BytesFew
-    "байт",                                                         // BytesMany
-    "прибор",                                                       // InstrumentOne
-    "прибора",                                                      // InstrumentsFew
-    "приборов",                                                     // InstrumentsMany
+    "прежний файл не изменён",                                                          // DiskFullDetail
+    "В файле %1 всего %2, а нужно не меньше %3",                                        // FileTooShortDetail
+    "Файл %1 слишком велик: %2, а можно не больше %3",                                  // FileTooLongDetail
+    "Не удалось прочитать файл %1",                                                     // FileReadFailedDetail
+    "Не удалось записать файл %1; прежний файл не изменён",                             // FileWriteFailedDetail
+    "Ответил %1",                                                                       // ScanAnsweredOne
+    "Ответили %1",                                                                      // ScanAnsweredMany
+    "Порт не выбран: выберите порт в списке «Порт» вверху окна",                        // NoPortChosen
+    "Таблица измерений пуста: в файл %1 записаны только заголовки",                     // EmptyTableSaved
+    "запрошено повторно: %1",                                                           // RetriesCount
+    "шаг",                                                                              // StepOne
+    "шага",                                                                             // StepsFew
+    "шагов",                                                                            // StepsMany
+    "байт",                                                                             // ByteOne
+    "байта",                                                                            // BytesFew
+    "байт",                                                                             // BytesMany
+    "прибор",                                                                           // InstrumentOne
+    "прибора",                                                                          // InstrumentsFew
+    "приборов",                                                                         // InstrumentsMany
     "В строке %1 есть управляющий символ, который оборвал бы шаблон чека",              // TemplateControlChar
     "Записать шаблон чека в прибор № %1 (%2)? Текущий шаблон в приборе будет заменён.", // WriteReceiptQuestion
     "Записать настройки внешней индикации в прибор № %1 (%2)? Текущие настройки в приборе будут заменены.", // WriteIndicatorsQuestion
@@ -215,7 +228,7 @@ const char *const kTexts[] = {
     "записано и проверено",                                                                    // WrittenAndVerified
     "Проверка записи: по адресу %1 прибор № %2 (%3) хранит %4, а записано %5",                 // VerifyMismatchDetail
     "Записать снова?",                                                                         // WriteAgainQuestion
-    "Передано байт: %1 из %2, остановка на адресе %3",                                          // BytesMovedDetail
+    "Передано байт: %1 из %2, остановка на адресе %3",                                         // BytesMovedDetail
     "Запись в прибор",                                                                         // WriteSettingsGroup
     "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
     "Проверять записанное чтением",                                                            // VerifyAfterWrite
