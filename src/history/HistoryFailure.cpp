@@ -50,8 +50,7 @@ QString serverSentence(HistoryFailure failure, const QString &address)
     case HistoryFailure::DriverMissing:
         return QStringLiteral("the history server needs Qt's PostgreSQL driver (Debian: libqt6sql6-psql)");
     case HistoryFailure::Unreachable:
-        return QStringLiteral("the history server %1 cannot be reached (down, restarting, or a wrong address); "
-                              "the records stay in the local history and wait to be pushed")
+        return QStringLiteral("the history server %1 cannot be reached (down, restarting, or a wrong address)")
             .arg(shown);
     case HistoryFailure::LoginRefused:
         return QStringLiteral("the history server %1 refused the login: check the user, the database and the "
