@@ -16,8 +16,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <thread>
 
@@ -123,6 +126,49 @@ InstrumentSeen seenAt(const QString &host, const QString &port = QStringLiteral(
     return {0, port, QStringLiteral("M4.21"), host};
 }
 
+// A TCP server that answers every SSLRequest with 'N', as a PostgreSQL
+// server without TLS does. The test cluster has no TCP listener, and libpq
+// never uses TLS on a socket file: this stands in for such a server.
+class NoTlsServer : public QThread
+{
+public:
+    quint16 start()
+    {
+        QThread::start();
+        while (!m_port.loadAcquire())
+            QThread::msleep(5);
+        return quint16(m_port.loadRelaxed());
+    }
+    ~NoTlsServer() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost))
+            return;
+        m_port.storeRelease(server.serverPort());
+        while (!isInterruptionRequested()) {
+            if (!server.waitForNewConnection(50))
+                continue;
+            std::unique_ptr<QTcpSocket> client(server.nextPendingConnection());
+            while (client->bytesAvailable() < 8 && client->waitForReadyRead(2000)) {
+            }
+            client->read(8);
+            client->write("N");
+            client->waitForBytesWritten(2000);
+            client->disconnectFromHost();
+        }
+    }
+
+private:
+    QAtomicInt m_port;
+};
+
 } // namespace
 
 class TestServerHistory : public QObject
@@ -136,6 +182,7 @@ private slots:
     void twoPushersAtOnce();
     void serverRestartedMidPush();
     void refusedLogin();
+    void tlsRequiredButNotOffered();
     void insertAndSelectOnly();
     void toolSyncsAndPushes();
     void cleanup();
@@ -418,6 +465,23 @@ void TestServerHistory::refusedLogin()
     QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
     QCOMPARE(pushed.added, kSlots);
     qunsetenv("PGPASSFILE");
+}
+
+// An address that requires TLS, at a server that offers none: its own kind,
+// not a refused login.
+void TestServerHistory::tlsRequiredButNotOffered()
+{
+    NoTlsServer fake;
+    ServerAddress address;
+    address.user = QStringLiteral("lab");
+    address.host = QStringLiteral("127.0.0.1");
+    address.port = fake.start();
+    address.database = QStringLiteral("milk");
+    address.tls = ServerTls::Require;
+    HistoryFailure failure = HistoryFailure::None;
+    QVERIFY(!SqlHistoryStore::OpenServer(address, &failure));
+    QCOMPARE(failure, HistoryFailure::TlsUnavailable);
+    QVERIFY(HistoryFailureDetail(failure, ServerAddressText(address)).contains(QStringLiteral("TLS")));
 }
 
 // The role README gives the lab's administrator: INSERT and SELECT on the
