@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/HistoryPush.h"
 
+#include <algorithm>
+
 namespace tamers2 {
 
 namespace {
@@ -24,12 +26,15 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
 {
     PushResult result;
     const QString key = server.serverKey();
-    const auto instruments = local.instruments();
-    if (!instruments)
-        return failedOn(local, result);
     QHash<qint64, HistoryInstrument> byId;
-    for (const HistoryInstrument &one : *instruments)
-        byId.insert(one.id, one);
+    auto knowInstruments = [&local, &byId]() {
+        const auto instruments = local.instruments();
+        for (const HistoryInstrument &one : instruments ? *instruments : QVector<HistoryInstrument>())
+            byId.insert(one.id, one);
+        return instruments.has_value();
+    };
+    if (!knowInstruments())
+        return failedOn(local, result);
     QHash<qint64, qint64> mapping;
     for (;;) {
         const auto batch = local.pendingRecords(key, batchRecords);
@@ -37,6 +42,11 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
             return failedOn(local, result);
         if (batch->isEmpty())
             break;
+        // An instrument another program added to the local history meanwhile.
+        const bool known = std::all_of(batch->cbegin(), batch->cend(),
+                                       [&byId](const PendingRecord &one) { return byId.contains(one.instrumentId); });
+        if (!known && !knowInstruments())
+            return failedOn(local, result);
         const MergeResult accepted = server.acceptPush(*batch, byId, mapping);
         if (!accepted.ok()) {
             result = failedOn(server, result);
