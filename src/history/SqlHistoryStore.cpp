@@ -247,8 +247,11 @@ SqlHistoryStore::~SqlHistoryStore()
 bool SqlHistoryStore::fail(const QSqlError &error)
 {
     m_failure = FailureOf(error, m_dialect);
+    // Once the driver has given up a lost server connection, Qt refuses
+    // every statement without an error of its own.
+    const bool lost = m_dialect == SqlDialect::Postgres && (!m_db.isOpen() || m_db.isOpenError());
     if (m_failure == HistoryFailure::None)
-        m_failure = HistoryFailure::Failed;
+        m_failure = lost ? HistoryFailure::Unreachable : HistoryFailure::Failed;
     return false;
 }
 
