@@ -17,6 +17,7 @@
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
+#include "ManyRecords.h"
 #include "history/HistorySchema.h"
 #include "history/SqlHistoryStore.h"
 
@@ -40,31 +41,9 @@ constexpr double kReadStepMs = (9 + 2) * 11 * 1000.0 / 9600.0;
     std::exit(1);
 }
 
-quint8 bcd(int value) { return quint8((value / 10) << 4 | (value % 10)); }
-
 QVector<ArchiveRecord> makeRecords()
 {
-    QVector<ArchiveRecord> records;
-    records.reserve(kRecords);
-    std::minstd_rand random(5);
-    std::uniform_real_distribution<double> value(0.0, 1000.0);
-    const QDateTime start(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC);
-    const QByteArray codes("BDTFFFFFF");
-    for (int i = 0; i < kRecords; ++i) {
-        const QDateTime when = start.addSecs(qint64(i) * kMinutesApart * 60);
-        QByteArray bytes;
-        bytes.append(char(i % 5 + 1));
-        bytes.append(char(bcd(when.date().day()))).append(char(bcd(when.date().month())));
-        bytes.append(char(bcd(when.date().year() % 100)));
-        bytes.append(char(bcd(when.time().minute()))).append(char(bcd(when.time().hour())));
-        for (int f = 0; f < 6; ++f) {
-            const quint32 word = sim::EncodeDeviceReal(std::round(value(random) * 100) / 100);
-            for (int k = 0; k < 4; ++k)
-                bytes.append(char(word >> (8 * k)));
-        }
-        records.push_back({codes, bytes});
-    }
-    return records;
+    return ManyRecords(kRecords, QDateTime(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC), kMinutesApart);
 }
 
 // The same work through SQLite's C interface: schema, pragmas, one

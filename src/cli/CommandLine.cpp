@@ -75,9 +75,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption noHistory(QStringLiteral("no-history"));
     const QCommandLineOption simMeasure(QStringLiteral("sim-measure"), QString(), QStringLiteral("N"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
+    const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("ADDRESS"));
     parser.addOptions({help,     version,     port,      device,     sim,    simImage, simVersion,
                        set,      versionCode, width,     values,     trace,  from,     to,
-                       allPorts, history,     noHistory, simMeasure, format, noVerify});
+                       allPorts, history,     noHistory, simMeasure, format, noVerify, server});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -123,6 +124,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     line.simMeasurements = simMeasurements;
     call.history.file = parser.value(history);
     call.history.off = parser.isSet(noHistory);
+    call.history.server = parser.value(server);
     if (parser.isSet(history) && call.history.file.isEmpty())
         return usageError(QStringLiteral("--history needs a file"));
 
@@ -157,6 +159,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     } else if (parser.isSet(format)) {
         return usageError(QStringLiteral("--format belongs to history export"));
     }
+    if (const QString error = CheckHistoryLocations(call.history, historyCommand); !error.isEmpty())
+        return usageError(error);
     if (!historyCommand && words.size() != row->fileCount)
         return usageError(
             QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(row->fileCount).arg(words.size()));
@@ -224,7 +228,13 @@ QString UsageText()
                           "  --sim-measure N         the simulated instrument takes N new measurements\n"
                           "                          at start\n"
                           "  --history FILE          the measurement history (default: history.sqlite in\n"
-                          "                          the program's data folder)\n"
+                          "                          the program's data folder); for history list and\n"
+                          "                          export also a server: postgresql://USER@HOST:PORT/DB,\n"
+                          "                          postgresql://USER@/DB?host=/SOCKET/FOLDER, with\n"
+                          "                          ?sslmode=require or verify-full if wanted (default\n"
+                          "                          prefer); the password comes from ~/.pgpass\n"
+                          "  --server ADDRESS        the lab's history server (an address as above) that\n"
+                          "                          history sync, import and push send new records to\n"
                           "  --no-history            snapshot and read archive keep nothing in the history\n"
                           "  --trace                 trace the line to standard error: port open and\n"
                           "                          close, every frame in hex, the kind of a failure\n"
@@ -280,6 +290,10 @@ QString UsageText()
                           "                                  txt: the measurement table's export\n"
                           "  history new                     move a damaged history aside (kept) and start\n"
                           "                                  a new one\n"
+                          "  history push --server ADDRESS   send the server what the local history has not\n"
+                          "                                  sent it yet (sync and import do it too when\n"
+                          "                                  given --server; a failed push loses nothing:\n"
+                          "                                  the records wait for the next one)\n"
                           "                                  Every snapshot and read archive also adds its\n"
                           "                                  records to the history (see --no-history).\n"
                           "\n"

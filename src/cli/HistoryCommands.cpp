@@ -16,6 +16,7 @@
 
 #include "history/HistoryFile.h"
 #include "history/HistoryMerge.h"
+#include "history/HistoryPush.h"
 #include "history/SqlHistoryStore.h"
 
 #include <memory>
@@ -29,14 +30,56 @@ QString historyFile(const HistoryOptions &options)
     return options.file.isEmpty() ? DefaultHistoryFile() : options.file;
 }
 
-std::unique_ptr<HistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome)
+std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome)
 {
     HistoryFailure failure = HistoryFailure::None;
-    const QString file = historyFile(options);
-    std::unique_ptr<HistoryStore> store = SqlHistoryStore::OpenSqlite(file, &failure);
+    QString location = historyFile(options);
+    std::unique_ptr<SqlHistoryStore> store;
+    if (IsServerAddressText(location)) {
+        QString error;
+        const auto address = ParseServerAddress(location, &error);
+        location = ServerAddressText(*address); // checked with the command line
+        store = SqlHistoryStore::OpenServer(*address, &failure);
+    } else {
+        store = SqlHistoryStore::OpenSqlite(location, &failure);
+    }
     if (!store)
-        outcome = Outcome::failed(HistoryFailureSentence(failure, file));
+        outcome = Outcome::failed(HistoryFailureSentence(failure, location));
     return store;
+}
+
+QString waiting(qint64 pending)
+{
+    return pending == 1 ? QStringLiteral("1 record waits to be pushed")
+                        : QStringLiteral("%1 records wait to be pushed").arg(pending);
+}
+
+// Sends what the local history has not sent to the server yet. A failed
+// push loses nothing: the records wait in the local history for the next.
+Outcome push(SqlHistoryStore &local, const QString &server)
+{
+    QString error;
+    const auto address = ParseServerAddress(server, &error); // checked with the command line
+    const PushResult pushed = PushToServer(local, *address);
+    if (!pushed.ok()) {
+        QString sentence = HistoryFailureSentence(pushed.failure, pushed.failedAt);
+        if (pushed.pending > 0)
+            sentence += QStringLiteral("; ") + waiting(pushed.pending);
+        return Outcome::failed(sentence);
+    }
+    PrintLine(QStringLiteral("pushed: %1 records, %2 new on the server").arg(pushed.sent).arg(pushed.added));
+    return Outcome::success();
+}
+
+// After records went into the local history: pushed at once when a server
+// is given; a push that fails only warns, the local history has them.
+void pushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
+{
+    if (options.server.isEmpty())
+        return;
+    const Outcome pushed = push(local, options.server);
+    if (!pushed.ok())
+        PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
 
 Outcome storeFailed(const HistoryStore &store)
@@ -136,10 +179,10 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     static const ActionSpec kActions[] = {
         {"sync", HistoryAction::Sync, 0, 0}, {"import", HistoryAction::Import, 1, 1 << 20},
         {"list", HistoryAction::List, 0, 0}, {"export", HistoryAction::Export, 1, 1},
-        {"new", HistoryAction::New, 0, 0},
+        {"new", HistoryAction::New, 0, 0},   {"push", HistoryAction::Push, 0, 0},
     };
     if (words.isEmpty())
-        return QStringLiteral("history needs sync, import, list, export or new");
+        return QStringLiteral("history needs sync, import, list, export, new or push");
     const QString name = words.takeFirst();
     const ActionSpec *spec = nullptr;
     for (const ActionSpec &candidate : kActions) {
@@ -178,17 +221,46 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     return QString();
 }
 
+QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand)
+{
+    QString error;
+    const bool writes = !historyCommand || options.action == HistoryAction::Sync
+                        || options.action == HistoryAction::Import || options.action == HistoryAction::Push
+                        || options.action == HistoryAction::New;
+    if (IsServerAddressText(options.file)) {
+        if (!ParseServerAddress(options.file, &error))
+            return error;
+        if (writes)
+            return QStringLiteral("records go into a local history file first: give --history FILE (or none) and "
+                                  "send them to the server with --server ADDRESS");
+    }
+    if (!options.server.isEmpty()) {
+        if (!ParseServerAddress(options.server, &error))
+            return QStringLiteral("--server: ") + error;
+        if (!historyCommand || !writes || options.action == HistoryAction::New)
+            return QStringLiteral("--server belongs to history sync, history import and history push");
+    }
+    if (historyCommand && options.action == HistoryAction::Push && options.server.isEmpty())
+        return QStringLiteral("history push needs --server postgresql://USER@HOST/DATABASE");
+    return QString();
+}
+
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
 {
     if (options.action == HistoryAction::New)
         return startAfresh(options);
     Outcome outcome;
-    const std::unique_ptr<HistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
     if (!store)
         return outcome;
     switch (options.action) {
     case HistoryAction::Import:
-        return importSnapshots(*store, options.files, device);
+        outcome = importSnapshots(*store, options.files, device);
+        if (outcome.ok())
+            pushAfterMerge(*store, options);
+        return outcome;
+    case HistoryAction::Push:
+        return push(*store, options.server);
     case HistoryAction::List: {
         const auto rows = store->rows(filterOf(options));
         if (!rows)
@@ -209,7 +281,7 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
 Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port)
 {
     Outcome outcome;
-    const std::unique_ptr<HistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
     if (!store)
         return outcome;
     const quint8 code = session.queryVersion();
@@ -242,6 +314,7 @@ Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint
     PrintLine(QStringLiteral("bytes read: %1%2")
                   .arg(plan.bytesPlanned())
                   .arg(plan.readWhole() ? QStringLiteral(" (whole archive)") : QString()));
+    pushAfterMerge(*store, options);
     return Outcome::success();
 }
 
@@ -250,7 +323,7 @@ void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint
     if (options.off || !session.lastRead())
         return;
     Outcome outcome;
-    const std::unique_ptr<HistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
     MergeResult merged;
     if (store) {
         const AddressRange read = *session.lastRead();

@@ -15,13 +15,14 @@ class DeviceSession;
 
 // The `history` command and the history options of every command.
 
-enum class HistoryAction { Sync, Import, List, Export, New };
+enum class HistoryAction { Sync, Import, List, Export, New, Push };
 
 enum class HistoryFileFormat { Csv, Txt, Json };
 
 struct HistoryOptions
 {
-    QString file;     // --history; empty: the default file
+    QString file;     // --history: a file, or a server's postgresql:// address (list, export); empty: the default file
+    QString server;   // --server: the server sync, import and push send the local history's records to
     bool off = false; // --no-history: snapshot and read archive keep nothing
     HistoryAction action = HistoryAction::List;
     QStringList files;                                 // import: snapshot files; export: the output file
@@ -36,7 +37,12 @@ struct HistoryOptions
 QString ParseHistoryWords(QStringList words, const QString &from, const QString &to, const QString &format,
                           HistoryOptions &options);
 
-// The history commands that need no instrument: import, list, export, new.
+// What --history and --server name, checked against the command: the
+// addresses parse, a server is never written to but through a push, push
+// has a server. Empty when they fit, else the usage error.
+QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand);
+
+// The history commands that need no instrument: import, list, export, new, push.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 
 // history sync: the incremental read of the archive into the history.

@@ -6,7 +6,80 @@
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
+#include "history/ServerAddress.h"
+
 namespace tamers2 {
+
+namespace {
+
+QString serverDetail(HistoryFailure failure, const QString &address)
+{
+    switch (failure) {
+    case HistoryFailure::None:
+        return QString();
+    case HistoryFailure::DriverMissing:
+        return Text(TextId::HistoryServerDriverMissing);
+    case HistoryFailure::Unreachable:
+        return Text(TextId::HistoryServerUnreachable).arg(address);
+    case HistoryFailure::LoginRefused:
+        return Text(TextId::HistoryServerLoginRefused).arg(address);
+    case HistoryFailure::NotPermitted:
+    case HistoryFailure::ReadOnly:
+        return Text(TextId::HistoryServerNotPermitted).arg(address);
+    case HistoryFailure::TlsUnavailable:
+        return Text(TextId::HistoryServerTlsUnavailable).arg(address);
+    case HistoryFailure::Locked:
+        return Text(TextId::HistoryServerLocked).arg(address);
+    case HistoryFailure::DiskFull:
+        return Text(TextId::HistoryServerDiskFull).arg(address);
+    case HistoryFailure::TooNew:
+        return Text(TextId::HistoryServerTooNew).arg(address);
+    case HistoryFailure::CannotCreate:
+    case HistoryFailure::Damaged:
+    case HistoryFailure::Failed:
+        return Text(TextId::HistoryServerFailed).arg(address);
+    }
+    return Text(TextId::HistoryServerFailed).arg(address);
+}
+
+QString serverSentence(HistoryFailure failure, const QString &address)
+{
+    const QString shown = QuoteInput(address);
+    switch (failure) {
+    case HistoryFailure::None:
+        return QString();
+    case HistoryFailure::DriverMissing:
+        return QStringLiteral("the history server needs Qt's PostgreSQL driver (Debian: libqt6sql6-psql)");
+    case HistoryFailure::Unreachable:
+        return QStringLiteral("the history server %1 cannot be reached (down, restarting, or a wrong address)")
+            .arg(shown);
+    case HistoryFailure::LoginRefused:
+        return QStringLiteral("the history server %1 refused the login: check the user, the database and the "
+                              "password in the password file (~/.pgpass or PGPASSFILE)")
+            .arg(shown);
+    case HistoryFailure::NotPermitted:
+    case HistoryFailure::ReadOnly:
+        return QStringLiteral("the login lacks the rights on the history's tables at %1; ask the server's "
+                              "administrator")
+            .arg(shown);
+    case HistoryFailure::TlsUnavailable:
+        return QStringLiteral("the history server %1 offers no TLS, which its sslmode requires").arg(shown);
+    case HistoryFailure::Locked:
+        return QStringLiteral("the history server %1 is busy with a push from another computer; try again later")
+            .arg(shown);
+    case HistoryFailure::DiskFull:
+        return QStringLiteral("the history server %1 has no room left").arg(shown);
+    case HistoryFailure::TooNew:
+        return QStringLiteral("the history on the server %1 was written by a newer version of the program").arg(shown);
+    case HistoryFailure::CannotCreate:
+    case HistoryFailure::Damaged:
+    case HistoryFailure::Failed:
+        return QStringLiteral("the history server %1 failed").arg(shown);
+    }
+    return QStringLiteral("the history server %1 failed").arg(shown);
+}
+
+} // namespace
 
 const char *HistoryFailureName(HistoryFailure failure)
 {
@@ -29,12 +102,22 @@ const char *HistoryFailureName(HistoryFailure failure)
         return "written by a newer program";
     case HistoryFailure::Failed:
         return "database error";
+    case HistoryFailure::Unreachable:
+        return "server unreachable";
+    case HistoryFailure::LoginRefused:
+        return "login refused";
+    case HistoryFailure::NotPermitted:
+        return "not permitted";
+    case HistoryFailure::TlsUnavailable:
+        return "TLS unavailable";
     }
     return "database error";
 }
 
 QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
 {
+    if (IsServerAddressText(file))
+        return serverDetail(failure, file);
     const QString shown = QDir::toNativeSeparators(file);
     switch (failure) {
     case HistoryFailure::None:
@@ -50,10 +133,14 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
     case HistoryFailure::DiskFull:
         return Text(TextId::HistoryDiskFull).arg(shown);
     case HistoryFailure::ReadOnly:
+    case HistoryFailure::NotPermitted:
         return Text(TextId::HistoryReadOnly).arg(shown);
     case HistoryFailure::TooNew:
         return Text(TextId::HistoryTooNew).arg(shown);
     case HistoryFailure::Failed:
+    case HistoryFailure::Unreachable:
+    case HistoryFailure::LoginRefused:
+    case HistoryFailure::TlsUnavailable:
         return Text(TextId::HistoryFailed).arg(shown);
     }
     return Text(TextId::HistoryFailed).arg(shown);
@@ -61,6 +148,8 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
 
 QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
 {
+    if (IsServerAddressText(file))
+        return serverSentence(failure, file);
     const QString shown = QuoteInput(QDir::toNativeSeparators(file));
     switch (failure) {
     case HistoryFailure::None:
@@ -79,10 +168,14 @@ QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
     case HistoryFailure::DiskFull:
         return QStringLiteral("no room on the disk for the history file %1").arg(shown);
     case HistoryFailure::ReadOnly:
+    case HistoryFailure::NotPermitted:
         return QStringLiteral("the history file %1 may only be read").arg(shown);
     case HistoryFailure::TooNew:
         return QStringLiteral("the history file %1 was written by a newer version of the program").arg(shown);
     case HistoryFailure::Failed:
+    case HistoryFailure::Unreachable:
+    case HistoryFailure::LoginRefused:
+    case HistoryFailure::TlsUnavailable:
         return QStringLiteral("the history file %1 failed").arg(shown);
     }
     return QStringLiteral("the history file %1 failed").arg(shown);

@@ -17,12 +17,18 @@ enum class HistoryFailure {
     ReadOnly,      // the file, or its folder, may only be read
     TooNew,        // the file was written by a newer program (a schema version above ours)
     Failed,        // any other error of the database
+    // A history server (PostgreSQL):
+    Unreachable,    // nothing answers at the address, or the connection was lost (server down or restarting)
+    LoginRefused,   // the server answered but refused the login: user, password, database or certificate
+    NotPermitted,   // the login lacks a right the call needs (on the tables, or to create them)
+    TlsUnavailable, // the address asks for TLS and the server offers none
 };
 
 // The failure in a few English words, for traces.
 const char *HistoryFailureName(HistoryFailure failure);
 
-// What happened and what to do, naming the file: in Russian for the window,
+// What happened and what to do, naming the file or the server address (a
+// postgresql:// location is worded as a server): in Russian for the window,
 // and in English for the tool. Empty for None.
 QString HistoryFailureDetail(HistoryFailure failure, const QString &file);
 QString HistoryFailureSentence(HistoryFailure failure, const QString &file);

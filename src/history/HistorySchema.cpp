@@ -56,6 +56,14 @@ QStringList MigrationStatements(int version, SqlDialect dialect)
                            "PRIMARY KEY (record_id, position))"),
         };
         break;
+    case 2:
+        statements = {
+            // How far this history has been pushed to each server it pushes
+            // to: every record up to this id (records only ever get higher
+            // ids). A server history keeps the table empty.
+            QStringLiteral("CREATE TABLE push_state (server TEXT PRIMARY KEY, pushed_through BIGINT NOT NULL)"),
+        };
+        break;
     default:
         return {};
     }

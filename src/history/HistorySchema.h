@@ -10,7 +10,7 @@ namespace tamers2 {
 enum class SqlDialect { Sqlite, Postgres };
 
 // The schema version this program writes.
-constexpr int kHistorySchemaVersion = 1;
+constexpr int kHistorySchemaVersion = 2;
 
 // The statements that bring a history from version - 1 to `version`
 // (1..kHistorySchemaVersion), the update of schema_version included.

@@ -10,6 +10,9 @@
 
 #include "texts/Texts.h"
 
+#include "history/PostgresArray.h"
+#include "history/ServerProbe.h"
+
 #include <map>
 
 namespace tamers2 {
@@ -17,6 +20,13 @@ namespace tamers2 {
 namespace {
 
 const QString kSqliteDriver = QStringLiteral("QSQLITE");
+const QString kPostgresDriver = QStringLiteral("QPSQL");
+
+// The key of the transaction-level advisory lock every write to a server
+// history takes first: writers from many computers go one after the other,
+// so two of them never make two instruments of one, nor deadlock on the
+// record key. Any number another application is unlikely to pick.
+constexpr qint64 kServerWriteLock = 0x74616D6572733248; // "tamers2H"
 
 QString newConnectionName()
 {
@@ -38,6 +48,20 @@ QVariant numberValue(const std::optional<double> &number)
     return number ? QVariant(*number) : QVariant(QMetaType(QMetaType::Double));
 }
 
+const QString kFieldInsert =
+    QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) VALUES %1");
+constexpr int kFieldColumns = 6;
+
+void bindField(QSqlQuery &query, qint64 recordId, int position, const RecordField &field)
+{
+    query.addBindValue(recordId);
+    query.addBindValue(position + 1);
+    query.addBindValue(int(quint8(field.code)));
+    query.addBindValue(field.bytes);
+    query.addBindValue(numberValue(field.number));
+    query.addBindValue(momentValue(field.moment));
+}
+
 // SQLite's primary result codes the history tells apart.
 enum SqliteCode {
     kPerm = 3,
@@ -51,6 +75,23 @@ enum SqliteCode {
     kNotADatabase = 26,
 };
 
+// The kind of a server's SQLSTATE. A statement that failed without one
+// failed in the client: the connection was lost.
+HistoryFailure postgresFailure(const QString &state)
+{
+    if (state.isEmpty() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return HistoryFailure::Unreachable;
+    if (state.startsWith(QLatin1String("28")) || state == QLatin1String("3D000"))
+        return HistoryFailure::LoginRefused;
+    if (state == QLatin1String("42501") || state == QLatin1String("25006"))
+        return HistoryFailure::NotPermitted;
+    if (state == QLatin1String("53100"))
+        return HistoryFailure::DiskFull;
+    if (state == QLatin1String("55P03") || state.startsWith(QLatin1String("40")))
+        return HistoryFailure::Locked;
+    return HistoryFailure::Failed;
+}
+
 } // namespace
 
 HistoryFailure SqlHistoryStore::FailureOf(const QSqlError &error, SqlDialect dialect)
@@ -61,7 +102,7 @@ HistoryFailure SqlHistoryStore::FailureOf(const QSqlError &error, SqlDialect dia
     case SqlDialect::Sqlite:
         break;
     case SqlDialect::Postgres:
-        return HistoryFailure::Failed;
+        return postgresFailure(error.nativeErrorCode());
     }
     bool isNumber = false;
     const int code = error.nativeErrorCode().toInt(&isNumber) & 0xFF;
@@ -138,6 +179,57 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     return store;
 }
 
+std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenServer(const ServerAddress &address, HistoryFailure *failure,
+                                                             const Options &options)
+{
+    *failure = HistoryFailure::None;
+    if (!QSqlDatabase::isDriverAvailable(kPostgresDriver)) {
+        *failure = HistoryFailure::DriverMissing;
+        return nullptr;
+    }
+    std::unique_ptr<SqlHistoryStore> store(
+        new SqlHistoryStore(QSqlDatabase::addDatabase(kPostgresDriver, newConnectionName()), SqlDialect::Postgres,
+                            ServerAddressText(address)));
+    store->m_serverKey = ServerHistoryKey(address);
+    QSqlDatabase &db = store->m_db;
+    if (!address.host.isEmpty())
+        db.setHostName(address.host);
+    db.setPort(address.port);
+    if (!address.database.isEmpty())
+        db.setDatabaseName(address.database);
+    if (!address.user.isEmpty())
+        db.setUserName(address.user);
+    // No password: libpq reads it from the password file.
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=tamers2")
+                             .arg(ServerTlsName(address.tls))
+                             .arg(options.connectTimeoutS));
+    if (!db.open()) {
+        // libpq says why only in words; ask the address itself.
+        switch (ProbeServer(address, options.connectTimeoutS * 1000)) {
+        case ServerReach::Answers:
+            *failure = HistoryFailure::LoginRefused;
+            break;
+        case ServerReach::Silent:
+            *failure = HistoryFailure::Unreachable;
+            break;
+        case ServerReach::NoTls:
+            *failure = HistoryFailure::TlsUnavailable;
+            break;
+        }
+        return nullptr;
+    }
+    // A writer waits for another one as long as a SQLite writer would.
+    QSqlQuery wait(db);
+    if (!wait.exec(QStringLiteral("SET lock_timeout = %1").arg(options.busyTimeoutMs))) {
+        *failure = FailureOf(wait.lastError(), SqlDialect::Postgres);
+        return nullptr;
+    }
+    *failure = store->migrate();
+    if (*failure != HistoryFailure::None)
+        return nullptr;
+    return store;
+}
+
 SqlHistoryStore::SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location)
     : m_connection(database.connectionName())
     , m_db(database)
@@ -156,8 +248,11 @@ SqlHistoryStore::~SqlHistoryStore()
 bool SqlHistoryStore::fail(const QSqlError &error)
 {
     m_failure = FailureOf(error, m_dialect);
+    // Once the driver has given up a lost server connection, Qt refuses
+    // every statement without an error of its own.
+    const bool lost = m_dialect == SqlDialect::Postgres && (!m_db.isOpen() || m_db.isOpenError());
     if (m_failure == HistoryFailure::None)
-        m_failure = HistoryFailure::Failed;
+        m_failure = lost ? HistoryFailure::Unreachable : HistoryFailure::Failed;
     return false;
 }
 
@@ -166,9 +261,22 @@ bool SqlHistoryStore::begin()
     // SQLite: take the write lock at once, so a second writer waits for the
     // busy time-out instead of failing when its read turns into a write.
     QSqlQuery query(m_db);
-    const QString statement =
-        m_dialect == SqlDialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    return query.exec(statement) || fail(query.lastError());
+    switch (m_dialect) {
+    case SqlDialect::Sqlite:
+        return query.exec(QStringLiteral("BEGIN IMMEDIATE")) || fail(query.lastError());
+    case SqlDialect::Postgres:
+        if (!query.exec(QStringLiteral("BEGIN")))
+            return fail(query.lastError());
+        query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+        query.addBindValue(kServerWriteLock);
+        if (!query.exec()) {
+            fail(query.lastError());
+            rollback();
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 bool SqlHistoryStore::commit()
@@ -183,18 +291,38 @@ void SqlHistoryStore::rollback()
     query.exec(QStringLiteral("ROLLBACK"));
 }
 
-HistoryFailure SqlHistoryStore::migrate()
+std::optional<int> SqlHistoryStore::schemaVersion()
 {
-    auto version = [this]() -> std::optional<int> {
+    QSqlQuery query(m_db);
+    switch (m_dialect) {
+    case SqlDialect::Sqlite:
         if (!m_db.tables().contains(QStringLiteral("schema_version")))
             return 0;
-        QSqlQuery query(m_db);
-        if (!query.exec(QStringLiteral("SELECT version FROM schema_version")) || !query.next()) {
+        break;
+    case SqlDialect::Postgres:
+        // In the schema the tables are made in. Read from the catalog table
+        // itself, so a migration just committed by another program is seen
+        // after waiting for its lock (the server's name cache may not yet).
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) = 0 FROM pg_catalog.pg_tables "
+                                       "WHERE schemaname = current_schema() AND tablename = 'schema_version'"))
+            || !query.next()) {
             fail(query.lastError());
             return std::nullopt;
         }
-        return query.value(0).toInt();
-    };
+        if (query.value(0).toBool())
+            return 0;
+        break;
+    }
+    if (!query.exec(QStringLiteral("SELECT version FROM schema_version")) || !query.next()) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+HistoryFailure SqlHistoryStore::migrate()
+{
+    auto version = [this]() { return schemaVersion(); };
     m_failure = HistoryFailure::None;
     std::optional<int> current = version();
     if (!current)
@@ -229,7 +357,8 @@ HistoryFailure SqlHistoryStore::migrate()
 }
 
 std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
-                                                     const QString &host)
+                                                     const QString &host, const QString &name,
+                                                     const std::optional<ArchiveShape> &shape)
 {
     // The instrument that holds one of these records already, newest first.
     QSqlQuery held(m_db);
@@ -261,14 +390,17 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
 
     QSqlQuery added(m_db);
     added.prepare(QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, first_seen, "
-                                 "last_seen) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"));
-    added.addBindValue(Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port));
+                                 "last_seen, archive_codes, archive_slots) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "RETURNING id"));
+    added.addBindValue(name.isEmpty() ? Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port) : name);
     added.addBindValue(int(seen.number));
     added.addBindValue(seen.versionText.isNull() ? QStringLiteral("") : seen.versionText);
     added.addBindValue(host);
     added.addBindValue(seen.port);
     added.addBindValue(nowSeconds());
     added.addBindValue(nowSeconds());
+    added.addBindValue(shape ? QVariant(shape->fieldCodes) : QVariant(QMetaType(QMetaType::QByteArray)));
+    added.addBindValue(shape ? QVariant(shape->recordCount) : QVariant(QMetaType(QMetaType::Int)));
     if (!added.exec() || !added.next()) {
         fail(added.lastError());
         return std::nullopt;
@@ -290,7 +422,7 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     if (!begin())
         return failed();
     const QString host = hostOf(seen);
-    const std::optional<qint64> instrument = instrumentFor(seen, records, host);
+    const std::optional<qint64> instrument = instrumentFor(seen, records, host, QString(), std::nullopt);
     if (!instrument)
         return failed();
     result.instrumentId = *instrument;
@@ -302,18 +434,6 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     // A record's fields go in with one statement: a merge of many records
     // spends its time in the database, not in handing rows over one by one.
     std::map<int, QSqlQuery> fieldInserts;
-    auto fieldInsert = [this, &fieldInserts](int count) -> QSqlQuery & {
-        auto found = fieldInserts.find(count);
-        if (found != fieldInserts.end())
-            return found->second;
-        QStringList rows;
-        for (int k = 0; k < count; ++k)
-            rows << QStringLiteral("(?, ?, ?, ?, ?, ?)");
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) VALUES ")
-                      + rows.join(QStringLiteral(", ")));
-        return fieldInserts.emplace(count, query).first->second;
-    };
     for (const ArchiveRecord &one : records) {
         record.addBindValue(*instrument);
         record.addBindValue(one.fieldCodes);
@@ -330,16 +450,9 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
         const QVector<RecordField> fields = DecodeRecord(one);
         if (fields.isEmpty())
             continue;
-        QSqlQuery &field = fieldInsert(int(fields.size()));
-        for (int position = 0; position < fields.size(); ++position) {
-            const RecordField &decoded = fields.at(position);
-            field.addBindValue(id);
-            field.addBindValue(position + 1);
-            field.addBindValue(int(quint8(decoded.code)));
-            field.addBindValue(decoded.bytes);
-            field.addBindValue(numberValue(decoded.number));
-            field.addBindValue(momentValue(decoded.moment));
-        }
+        QSqlQuery &field = batchInsert(fieldInserts, kFieldInsert, kFieldColumns, int(fields.size()));
+        for (int position = 0; position < fields.size(); ++position)
+            bindField(field, id, position, fields.at(position));
         if (!field.exec())
             return fail(field.lastError()), failed();
     }
@@ -490,6 +603,185 @@ bool SqlHistoryStore::renameInstrument(qint64 id, const QString &name)
     query.addBindValue(name);
     query.addBindValue(id);
     return query.exec() || fail(query.lastError());
+}
+
+QSqlQuery &SqlHistoryStore::batchInsert(std::map<int, QSqlQuery> &cache, const QString &statement, int columns,
+                                        int rows)
+{
+    auto found = cache.find(rows);
+    if (found != cache.end())
+        return found->second;
+    QStringList placeholders;
+    for (int k = 0; k < columns; ++k)
+        placeholders << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList all;
+    for (int k = 0; k < rows; ++k)
+        all << row;
+    QSqlQuery query(m_db);
+    query.prepare(statement.arg(all.join(QStringLiteral(", "))));
+    return cache.emplace(rows, query).first->second;
+}
+
+std::optional<qint64> SqlHistoryStore::pendingCount(const QString &serverKey)
+{
+    m_failure = HistoryFailure::None;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM record WHERE id > "
+                                 "COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0)"));
+    query.addBindValue(serverKey);
+    if (!query.exec() || !query.next()) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+std::optional<QVector<PendingRecord>> SqlHistoryStore::pendingRecords(const QString &serverKey, int limit)
+{
+    m_failure = HistoryFailure::None;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, instrument_id, field_codes, bytes, measured_at, first_read FROM record "
+                                 "WHERE id > COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0) "
+                                 "ORDER BY id LIMIT ?"));
+    query.addBindValue(serverKey);
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    QVector<PendingRecord> result;
+    while (query.next()) {
+        PendingRecord one;
+        one.id = query.value(0).toLongLong();
+        one.instrumentId = query.value(1).toLongLong();
+        one.record = {query.value(2).toByteArray(), query.value(3).toByteArray()};
+        if (!query.value(4).isNull())
+            one.measuredAt = query.value(4).toLongLong();
+        one.firstRead = query.value(5).toLongLong();
+        result << one;
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool SqlHistoryStore::markPushed(const QString &serverKey, qint64 throughId)
+{
+    m_failure = HistoryFailure::None;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO push_state (server, pushed_through) VALUES (?, ?) "
+                                 "ON CONFLICT (server) DO UPDATE SET pushed_through = CASE "
+                                 "WHEN excluded.pushed_through > push_state.pushed_through "
+                                 "THEN excluded.pushed_through ELSE push_state.pushed_through END"));
+    query.addBindValue(serverKey);
+    query.addBindValue(throughId);
+    return query.exec() || fail(query.lastError());
+}
+
+MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
+                                        const QHash<qint64, HistoryInstrument> &instruments,
+                                        QHash<qint64, qint64> &mapping)
+{
+    m_failure = HistoryFailure::None;
+    MergeResult result;
+    auto failed = [this, &result]() {
+        rollback();
+        result.failure = m_failure;
+        result.added = 0;
+        return result;
+    };
+    if (records.isEmpty())
+        return result;
+    if (m_dialect != SqlDialect::Postgres) {
+        m_failure = HistoryFailure::Failed;
+        return failed();
+    }
+    if (!begin())
+        return failed();
+    // Instruments met for the first time in this push: found or added here.
+    // Only a committed batch keeps what it found.
+    QHash<qint64, qint64> found = mapping;
+    for (const PendingRecord &one : records) {
+        if (found.contains(one.instrumentId))
+            continue;
+        const HistoryInstrument from = instruments.value(one.instrumentId);
+        QVector<ArchiveRecord> theirs;
+        for (const PendingRecord &other : records) {
+            if (other.instrumentId == one.instrumentId)
+                theirs << other.record;
+        }
+        const InstrumentSeen seen{from.number, from.lastPort, from.versionText, from.host};
+        const auto id = instrumentFor(seen, theirs, hostOf(seen), from.name, from.shape);
+        if (!id)
+            return failed();
+        found.insert(one.instrumentId, *id);
+    }
+
+    // The records in one statement; those the server holds already are not
+    // returned, and get no fields.
+    PostgresArray instrumentIds, fieldCodes, bytes, measuredAt, firstRead;
+    auto keyOf = [](qint64 instrument, const ArchiveRecord &record) {
+        return QByteArray::number(instrument) + '/' + QByteArray::number(record.fieldCodes.size()) + '/'
+               + record.fieldCodes + record.bytes;
+    };
+    QHash<QByteArray, int> index;
+    for (int k = 0; k < records.size(); ++k) {
+        const PendingRecord &one = records.at(k);
+        const qint64 instrument = found.value(one.instrumentId);
+        index.insert(keyOf(instrument, one.record), k);
+        instrumentIds.add(instrument);
+        fieldCodes.add(one.record.fieldCodes);
+        bytes.add(one.record.bytes);
+        measuredAt.add(one.measuredAt);
+        firstRead.add(one.firstRead);
+    }
+    QSqlQuery insert(m_db);
+    insert.prepare(QStringLiteral("INSERT INTO record (instrument_id, field_codes, bytes, measured_at, first_read) "
+                                  "SELECT * FROM unnest(?::bigint[], ?::bytea[], ?::bytea[], ?::bigint[], "
+                                  "?::bigint[]) ON CONFLICT DO NOTHING "
+                                  "RETURNING id, instrument_id, field_codes, bytes"));
+    for (const PostgresArray *column : {&instrumentIds, &fieldCodes, &bytes, &measuredAt, &firstRead})
+        insert.addBindValue(column->text());
+    if (!insert.exec())
+        return fail(insert.lastError()), failed();
+
+    // Their fields, decoded as a merge decodes them, in one statement more.
+    PostgresArray recordIds, positions, codes, fieldBytes, numbers, moments;
+    while (insert.next()) {
+        const ArchiveRecord record{insert.value(2).toByteArray(), insert.value(3).toByteArray()};
+        const int k = index.value(keyOf(insert.value(1).toLongLong(), record), -1);
+        if (k < 0)
+            continue;
+        ++result.added;
+        const qint64 id = insert.value(0).toLongLong();
+        const QVector<RecordField> fields = DecodeRecord(records.at(k).record);
+        for (int position = 0; position < fields.size(); ++position) {
+            const RecordField &field = fields.at(position);
+            recordIds.add(id);
+            positions.add(position + 1);
+            codes.add(qint64(quint8(field.code)));
+            fieldBytes.add(field.bytes);
+            numbers.add(field.number);
+            moments.add(field.moment ? std::optional<qint64>(field.moment->toSecsSinceEpoch()) : std::nullopt);
+        }
+    }
+    insert.finish();
+    QSqlQuery fields(m_db);
+    fields.prepare(QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) "
+                                  "SELECT * FROM unnest(?::bigint[], ?::integer[], ?::integer[], ?::bytea[], "
+                                  "?::double precision[], ?::bigint[])"));
+    for (const PostgresArray *column : {&recordIds, &positions, &codes, &fieldBytes, &numbers, &moments})
+        fields.addBindValue(column->text());
+    if (result.added > 0 && !fields.exec())
+        return fail(fields.lastError()), failed();
+    if (!commit())
+        return failed();
+    mapping = found;
+    return result;
 }
 
 } // namespace tamers2

@@ -1,15 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
+#include "history/ServerAddress.h"
 
+#include <map>
 #include <memory>
 
 namespace tamers2 {
+
+// A record of a history on its way to a server: its id in the history it
+// comes from, and what a server keeps of it.
+struct PendingRecord
+{
+    qint64 id = 0;
+    qint64 instrumentId = 0;
+    ArchiveRecord record;
+    std::optional<qint64> measuredAt; // seconds since 1970 on the instrument's clock
+    qint64 firstRead = 0;             // seconds since 1970, UTC
+};
 
 // The history in a database reached through Qt Sql. Every query is
 // parameterised and written once for every dialect; a merge adds records
@@ -22,6 +37,8 @@ public:
     {
         // How long a write waits for another writer before it fails as Locked.
         int busyTimeoutMs = 5000;
+        // A server: how long a connection may take before it fails as Unreachable.
+        int connectTimeoutS = 10;
     };
 
     // Opens the SQLite history file, creating it (and its folder) when it
@@ -33,6 +50,20 @@ public:
     static std::unique_ptr<SqlHistoryStore> OpenSqlite(const QString &file, HistoryFailure *failure)
     {
         return OpenSqlite(file, failure, Options{});
+    }
+    // Opens the history on a PostgreSQL server (Qt's QPSQL driver), creating
+    // its tables when the database has none and bringing them up to date.
+    // The password comes from libpq's password file, never from the program.
+    // On failure the result is null and *failure says why: DriverMissing,
+    // Unreachable, LoginRefused, TlsUnavailable, NotPermitted (tables to
+    // create or migrate, and a login allowed only INSERT and SELECT), TooNew.
+    // A login with INSERT and SELECT on the tables (and USAGE on their
+    // sequences) is enough once the tables are up to date.
+    static std::unique_ptr<SqlHistoryStore> OpenServer(const ServerAddress &address, HistoryFailure *failure,
+                                                       const Options &options);
+    static std::unique_ptr<SqlHistoryStore> OpenServer(const ServerAddress &address, HistoryFailure *failure)
+    {
+        return OpenServer(address, failure, Options{});
     }
     ~SqlHistoryStore() override;
 
@@ -49,6 +80,28 @@ public:
     // The kind of a database error.
     static HistoryFailure FailureOf(const QSqlError &error, SqlDialect dialect);
 
+    // Pushing to a server (see HistoryPush.h). The server is named by its
+    // ServerHistoryKey; this history keeps how far it has pushed to each.
+
+    // The server's key when this store is on a server, else empty.
+    QString serverKey() const { return m_serverKey; }
+    // How many records this history holds that were not yet pushed to the
+    // server, or nothing with lastFailure() set.
+    std::optional<qint64> pendingCount(const QString &serverKey);
+    // Up to `limit` of them, oldest first.
+    std::optional<QVector<PendingRecord>> pendingRecords(const QString &serverKey, int limit);
+    // Every record up to this id has reached the server. Never moves back.
+    bool markPushed(const QString &serverKey, qint64 throughId);
+    // On a server (PostgreSQL; any other store fails): takes records pushed
+    // from another history in one transaction, skipping those it holds (ON
+    // CONFLICT DO NOTHING), and updates no row, so a login with INSERT and
+    // SELECT is enough. Each
+    // pushed instrument goes to the one here that holds its records, else
+    // the one of its number, computer and port, else a new one with its
+    // name; `mapping` (pushing history's id to this one's) remembers them.
+    MergeResult acceptPush(const QVector<PendingRecord> &records, const QHash<qint64, HistoryInstrument> &instruments,
+                           QHash<qint64, qint64> &mapping);
+
 private:
     SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location);
     HistoryFailure migrate();
@@ -57,13 +110,19 @@ private:
     void rollback();
     // Records the error's kind and returns false.
     bool fail(const QSqlError &error);
+    // A new instrument takes `name` (empty: the default from number and
+    // port) and the archive shape, when known.
     std::optional<qint64> instrumentFor(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
-                                        const QString &host);
+                                        const QString &host, const QString &name,
+                                        const std::optional<ArchiveShape> &shape);
+    std::optional<int> schemaVersion();
+    QSqlQuery &batchInsert(std::map<int, QSqlQuery> &cache, const QString &head, int columns, int rows);
 
     QString m_connection;
     QSqlDatabase m_db;
     SqlDialect m_dialect;
     QString m_location;
+    QString m_serverKey;
     HistoryFailure m_failure = HistoryFailure::None;
 };
 

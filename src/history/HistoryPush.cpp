@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/HistoryPush.h"
+
+#include <algorithm>
+
+namespace tamers2 {
+
+namespace {
+
+PushResult failedOn(const HistoryStore &store, PushResult result)
+{
+    result.failure = store.lastFailure() == HistoryFailure::None ? HistoryFailure::Failed : store.lastFailure();
+    result.failedAt = store.location();
+    return result;
+}
+
+void countPending(SqlHistoryStore &local, const QString &key, PushResult &result)
+{
+    const auto pending = local.pendingCount(key);
+    result.pending = pending ? *pending : -1;
+}
+
+} // namespace
+
+PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batchRecords)
+{
+    PushResult result;
+    const QString key = server.serverKey();
+    QHash<qint64, HistoryInstrument> byId;
+    auto knowInstruments = [&local, &byId]() {
+        const auto instruments = local.instruments();
+        for (const HistoryInstrument &one : instruments ? *instruments : QVector<HistoryInstrument>())
+            byId.insert(one.id, one);
+        return instruments.has_value();
+    };
+    if (!knowInstruments())
+        return failedOn(local, result);
+    QHash<qint64, qint64> mapping;
+    for (;;) {
+        const auto batch = local.pendingRecords(key, batchRecords);
+        if (!batch)
+            return failedOn(local, result);
+        if (batch->isEmpty())
+            break;
+        // An instrument another program added to the local history meanwhile.
+        const bool known = std::all_of(batch->cbegin(), batch->cend(),
+                                       [&byId](const PendingRecord &one) { return byId.contains(one.instrumentId); });
+        if (!known && !knowInstruments())
+            return failedOn(local, result);
+        const MergeResult accepted = server.acceptPush(*batch, byId, mapping);
+        if (!accepted.ok()) {
+            result = failedOn(server, result);
+            countPending(local, key, result);
+            return result;
+        }
+        result.sent += batch->size();
+        result.added += accepted.added;
+        if (!local.markPushed(key, batch->constLast().id))
+            return failedOn(local, result);
+    }
+    countPending(local, key, result);
+    return result;
+}
+
+PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address, const SqlHistoryStore::Options &options)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    const std::unique_ptr<SqlHistoryStore> server = SqlHistoryStore::OpenServer(address, &failure, options);
+    if (!server) {
+        PushResult result;
+        result.failure = failure;
+        result.failedAt = ServerAddressText(address);
+        countPending(local, ServerHistoryKey(address), result);
+        return result;
+    }
+    return PushHistory(local, *server);
+}
+
+} // namespace tamers2

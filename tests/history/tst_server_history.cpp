@@ -1,0 +1,612 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lab's shared history on a real PostgreSQL server: the private cluster
+// that scripts/test-postgres starts (a ctest fixture, or ./test). Its folder
+// comes in TAMERS2_TEST_SERVER_STATE; without it every case fails.
+#include "history/HistoryMerge.h"
+#include "history/HistoryPush.h"
+#include "history/SqlHistoryStore.h"
+#include "model/DeviceGates.h"
+#include "sim/Measurements.h"
+#include "sim/SimInstrument.h"
+
+#include "ManyRecords.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+
+using namespace tamers2;
+
+namespace {
+
+constexpr int kSlots = 50; // the demonstration archive's ring
+const AddressRange kArchiveRead = PlanRead(4, Page::LastMeas).range;
+
+QString stateFolder() { return qEnvironmentVariable("TAMERS2_TEST_SERVER_STATE"); }
+
+// The cluster's address, its superuser's, from the state folder.
+std::optional<ServerAddress> clusterAddress()
+{
+    QFile file(stateFolder() + QStringLiteral("/address"));
+    if (stateFolder().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString error;
+    return ParseServerAddress(QString::fromUtf8(file.readAll()).trimmed(), &error);
+}
+
+// Stops or starts the server as the script does, for real.
+bool serverControl(const char *action)
+{
+    return QProcess::execute(QStringLiteral(TAMERS2_TEST_POSTGRES), {QString::fromLatin1(action), stateFolder()}) == 0;
+}
+
+// The superuser's connection to one database: sets up what an administrator
+// would and looks at the tables directly.
+class Admin
+{
+public:
+    explicit Admin(const ServerAddress &address, const QString &name = QStringLiteral("admin"))
+        : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setUserName(address.user);
+        db.setDatabaseName(address.database);
+        m_open = db.open();
+        if (!m_open)
+            m_error = db.lastError().text();
+    }
+    ~Admin() { QSqlDatabase::removeDatabase(m_name); }
+    bool open() const { return m_open; }
+    QString error() const { return m_error; }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        if (query.exec(sql))
+            return true;
+        m_error = query.lastError().text();
+        return false;
+    }
+    qint64 number(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        if (!query.exec(sql) || !query.next()) {
+            m_error = query.lastError().text();
+            return -1;
+        }
+        return query.value(0).toLongLong();
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+// What a server history holds: records, fields, records held twice, instruments.
+struct ServerCheck
+{
+    qint64 records = -1;
+    qint64 fields = -1;
+    qint64 duplicates = -1;
+    qint64 instruments = -1;
+};
+
+ServerCheck check(const ServerAddress &address)
+{
+    Admin admin(address, QStringLiteral("check"));
+    ServerCheck result;
+    result.records = admin.number(QStringLiteral("SELECT COUNT(*) FROM record"));
+    result.fields = admin.number(QStringLiteral("SELECT COUNT(*) FROM field"));
+    result.duplicates = admin.number(
+        QStringLiteral("SELECT COUNT(*) - (SELECT COUNT(*) FROM (SELECT DISTINCT instrument_id, field_codes, bytes "
+                       "FROM record) AS d) FROM record"));
+    result.instruments = admin.number(QStringLiteral("SELECT COUNT(*) FROM instrument"));
+    return result;
+}
+
+std::unique_ptr<SqlHistoryStore> openLocal(const QString &file)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    return SqlHistoryStore::OpenSqlite(file, &failure);
+}
+
+InstrumentSeen seenAt(const QString &host, const QString &port = QStringLiteral("ttyUSB0"))
+{
+    return {0, port, QStringLiteral("M4.21"), host};
+}
+
+// A TCP server that answers every SSLRequest with 'N', as a PostgreSQL
+// server without TLS does. The test cluster has no TCP listener, and libpq
+// never uses TLS on a socket file: this stands in for such a server.
+class NoTlsServer : public QThread
+{
+public:
+    quint16 start()
+    {
+        QThread::start();
+        while (!m_port.loadAcquire())
+            QThread::msleep(5);
+        return quint16(m_port.loadRelaxed());
+    }
+    ~NoTlsServer() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost))
+            return;
+        m_port.storeRelease(server.serverPort());
+        while (!isInterruptionRequested()) {
+            if (!server.waitForNewConnection(50))
+                continue;
+            std::unique_ptr<QTcpSocket> client(server.nextPendingConnection());
+            while (client->bytesAvailable() < 8 && client->waitForReadyRead(2000)) {
+            }
+            client->read(8);
+            client->write("N");
+            client->waitForBytesWritten(2000);
+            client->disconnectFromHost();
+        }
+    }
+
+private:
+    QAtomicInt m_port;
+};
+
+} // namespace
+
+class TestServerHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void createAndMigrate();
+    void pushStoresEachRecordOnce();
+    void twoPushersAtOnce();
+    void serverRestartedMidPush();
+    void refusedLogin();
+    void tlsRequiredButNotOffered();
+    void insertAndSelectOnly();
+    void toolSyncsAndPushes();
+    void cleanup();
+
+private:
+    // A new empty database on the cluster, for one case.
+    ServerAddress freshDatabase(const char *name);
+    std::optional<ServerAddress> m_cluster;
+};
+
+void TestServerHistory::initTestCase()
+{
+    m_cluster = clusterAddress();
+    QVERIFY2(m_cluster, "no history server: TAMERS2_TEST_SERVER_STATE must name the folder where scripts/test-postgres "
+                        "started one (ctest starts it through the fixture postgres_start)");
+    QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")), "Qt's QPSQL driver is missing");
+    Admin admin(*m_cluster);
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+}
+
+void TestServerHistory::cleanup()
+{
+    // A case that failed with the server stopped leaves it running for the next.
+    Admin admin(*m_cluster, QStringLiteral("alive"));
+    if (!admin.open())
+        serverControl("resume");
+}
+
+ServerAddress TestServerHistory::freshDatabase(const char *name)
+{
+    Admin admin(*m_cluster, QStringLiteral("maker"));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QLatin1String(name)));
+    if (!admin.exec(QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(name))))
+        qWarning("%s", qPrintable(admin.error()));
+    ServerAddress address = *m_cluster;
+    address.database = QLatin1String(name);
+    return address;
+}
+
+// A server history is made by the program, migrated from an older one, and
+// refused when a newer program wrote it.
+void TestServerHistory::createAndMigrate()
+{
+    const ServerAddress address = freshDatabase("created");
+    HistoryFailure failure = HistoryFailure::None;
+    {
+        auto store = SqlHistoryStore::OpenServer(address, &failure);
+        QVERIFY2(store, HistoryFailureName(failure));
+        QCOMPARE(store->location(), ServerAddressText(address));
+        QCOMPARE(store->rows({})->size(), 0);
+    }
+    Admin admin(address);
+    QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
+    // A history of the first version, as the first program left it.
+    QVERIFY(admin.exec(QStringLiteral("DROP TABLE field, record, instrument, push_state, schema_version")));
+    for (const QString &statement : MigrationStatements(1, SqlDialect::Postgres))
+        QVERIFY2(admin.exec(statement), qPrintable(admin.error()));
+    QVERIFY(admin.exec(QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, "
+                                      "first_seen, last_seen) VALUES ('old', 7, '', 'pc', 'COM1', 0, 0)")));
+    {
+        auto store = SqlHistoryStore::OpenServer(address, &failure);
+        QVERIFY2(store, HistoryFailureName(failure));
+        QCOMPARE(store->instruments()->size(), 1);
+    }
+    QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
+    QCOMPARE(admin.number(QStringLiteral("SELECT COUNT(*) FROM push_state")), qint64(0));
+    QVERIFY(admin.exec(QStringLiteral("UPDATE schema_version SET version = 99")));
+    QVERIFY(!SqlHistoryStore::OpenServer(address, &failure));
+    QCOMPARE(failure, HistoryFailure::TooNew);
+    QVERIFY(HistoryFailureSentence(failure, ServerAddressText(address)).contains(QStringLiteral("server")));
+}
+
+// Store and forward: the local history counts what waits, a push moves it
+// and the server shows it as the local history does; what a lost commit
+// reply left on the server is not stored twice.
+void TestServerHistory::pushStoresEachRecordOnce()
+{
+    const ServerAddress address = freshDatabase("pushed");
+    const QString key = ServerHistoryKey(address);
+    QTemporaryDir dir;
+    auto local = openLocal(dir.filePath(QStringLiteral("local.sqlite")));
+    QVERIFY(local);
+    MemoryImage first = sim::MakeDemoImage();
+    MemoryImage second = sim::MakeDemoImage();
+    sim::TakeMeasurements(second, 3 * kSlots);
+    QVERIFY(MergeArchiveImage(*local, first, kArchiveRead, seenAt(QStringLiteral("pc1"))).ok());
+    QVERIFY(
+        MergeArchiveImage(*local, second, kArchiveRead, seenAt(QStringLiteral("pc1"), QStringLiteral("COM2"))).ok());
+    const auto instruments = local->instruments();
+    QVERIFY(local->renameInstrument(instruments->at(1).id, QStringLiteral("Цех 2")));
+    QCOMPARE(*local->pendingCount(key), 2 * kSlots);
+
+    // A batch the server committed though the reply was lost: sent again, kept once.
+    {
+        HistoryFailure failure = HistoryFailure::None;
+        auto server = SqlHistoryStore::OpenServer(address, &failure);
+        QVERIFY(server);
+        QHash<qint64, HistoryInstrument> byId;
+        for (const HistoryInstrument &one : *instruments)
+            byId.insert(one.id, one);
+        QHash<qint64, qint64> mapping;
+        QCOMPARE(server->acceptPush(*local->pendingRecords(key, 10), byId, mapping).added, 10);
+    }
+    PushResult pushed = PushToServer(*local, address);
+    QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+    QCOMPARE(pushed.sent, 2 * kSlots);
+    QCOMPARE(pushed.added, 2 * kSlots - 10);
+    QCOMPARE(pushed.pending, 0);
+    QCOMPARE(*local->pendingCount(key), 0);
+
+    // The server shows what the local history shows, names included.
+    HistoryFailure failure = HistoryFailure::None;
+    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    QVERIFY(server);
+    const auto there = server->rows({});
+    const auto here = local->rows({});
+    QVERIFY(there && here);
+    QCOMPARE(there->size(), here->size());
+    for (int k = 0; k < here->size(); ++k) {
+        QCOMPARE(there->at(k).record, here->at(k).record);
+        QCOMPARE(there->at(k).measuredAt, here->at(k).measuredAt);
+        QCOMPARE(there->at(k).firstRead, here->at(k).firstRead);
+        QCOMPARE(there->at(k).instrumentName, here->at(k).instrumentName);
+    }
+    const auto serverInstruments = server->instruments();
+    QCOMPARE(serverInstruments->size(), 2);
+    QCOMPARE(serverInstruments->at(1).host, QStringLiteral("pc1"));
+    QCOMPARE(serverInstruments->at(1).lastPort, QStringLiteral("COM2"));
+    QVERIFY(serverInstruments->at(1).shape);
+
+    // Three new measurements: three wait, three go.
+    sim::TakeMeasurements(first, 3);
+    QVERIFY(MergeArchiveImage(*local, first, kArchiveRead, seenAt(QStringLiteral("pc1"))).ok());
+    QCOMPARE(*local->pendingCount(key), 3);
+    pushed = PushToServer(*local, address);
+    QCOMPARE(pushed.added, 3);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, 2 * kSlots + 3);
+    QCOMPARE(after.fields, after.records * 9);
+    QCOMPARE(after.duplicates, 0);
+    QCOMPARE(after.instruments, 2);
+}
+
+// Two computers that read the same instrument push at the same moment, in
+// small batches: every record once, one instrument.
+void TestServerHistory::twoPushersAtOnce()
+{
+    const ServerAddress address = freshDatabase("shared");
+    QTemporaryDir dir;
+    const QVector<ArchiveRecord> records = ManyRecords(3200, QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC), 5);
+    // Both desks read the instrument's records; the second read 200 more later.
+    const QStringList files{dir.filePath(QStringLiteral("a.sqlite")), dir.filePath(QStringLiteral("b.sqlite"))};
+    const QVector<QVector<ArchiveRecord>> parts{records.mid(0, 3000), records};
+    for (int desk = 0; desk < 2; ++desk) {
+        auto local = openLocal(files.at(desk));
+        QVERIFY(local);
+        QVERIFY(local->merge(seenAt(QStringLiteral("pc%1").arg(desk)), parts.at(desk), std::nullopt).ok());
+    }
+    HistoryFailure failures[2] = {HistoryFailure::None, HistoryFailure::None};
+    auto pusher = [&](int desk) {
+        auto local = openLocal(files.at(desk));
+        auto server = local ? SqlHistoryStore::OpenServer(address, &failures[desk]) : nullptr;
+        if (server)
+            failures[desk] = PushHistory(*local, *server, 50).failure;
+    };
+    std::thread first(pusher, 0);
+    std::thread second(pusher, 1);
+    first.join();
+    second.join();
+    QCOMPARE(failures[0], HistoryFailure::None);
+    QCOMPARE(failures[1], HistoryFailure::None);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, 3200);
+    QCOMPARE(after.duplicates, 0);
+    QCOMPARE(after.fields, 3200 * 9);
+    QCOMPARE(after.instruments, 1);
+}
+
+// The server stopped for real while a push runs, and started again: the
+// read into the local history stands, the push fails as Unreachable with
+// the rest waiting, and the next push completes it with no duplicate.
+void TestServerHistory::serverRestartedMidPush()
+{
+    const ServerAddress address = freshDatabase("restarted");
+    const QString key = ServerHistoryKey(address);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.sqlite"));
+    constexpr int kRecords = 40000;
+    {
+        auto local = openLocal(file);
+        QVERIFY(local);
+        QVERIFY(local
+                    ->merge(seenAt(QStringLiteral("pc")),
+                            ManyRecords(kRecords, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), 2), std::nullopt)
+                    .ok());
+    }
+    PushResult cut;
+    std::thread push([&]() {
+        auto local = openLocal(file);
+        HistoryFailure failure = HistoryFailure::None;
+        auto server = SqlHistoryStore::OpenServer(address, &failure);
+        if (local && server)
+            cut = PushHistory(*local, *server, 100);
+        else
+            cut.failure = failure;
+    });
+    // Stopped once a few batches are in.
+    auto watcher = openLocal(file);
+    QVERIFY(watcher);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 500, 60000);
+    QVERIFY(serverControl("pause"));
+    push.join();
+    QCOMPARE(cut.failure, HistoryFailure::Unreachable);
+    QVERIFY(cut.failedAt.startsWith(QStringLiteral("postgresql://")));
+    QVERIFY(cut.pending > 0 && cut.pending < kRecords);
+    QCOMPARE(*watcher->pendingCount(key), cut.pending);
+    QCOMPARE(watcher->rows({})->size(), kRecords); // the local history as it was
+
+    // While it is down: the same kind, at once, nothing lost.
+    PushResult down = PushToServer(*watcher, address);
+    QCOMPARE(down.failure, HistoryFailure::Unreachable);
+    QCOMPARE(down.pending, cut.pending);
+
+    QVERIFY(serverControl("resume"));
+    const PushResult rest = PushToServer(*watcher, address);
+    QVERIFY2(rest.ok(), qPrintable(HistoryFailureSentence(rest.failure, rest.failedAt)));
+    QCOMPARE(rest.pending, 0);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, kRecords);
+    QCOMPARE(after.fields, qint64(kRecords) * 9);
+    QCOMPARE(after.duplicates, 0);
+}
+
+// A login the server refuses, a server that is not there, and a server
+// without TLS when the address requires it: each its own kind, and the
+// local history keeps what waits.
+void TestServerHistory::refusedLogin()
+{
+    const ServerAddress created = freshDatabase("guarded");
+    Admin admin(created);
+    admin.exec(QStringLiteral("DROP ROLE IF EXISTS clerk"));
+    QVERIFY(admin.exec(QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD 'right horse'")));
+    {
+        HistoryFailure failure = HistoryFailure::None;
+        QVERIFY(SqlHistoryStore::OpenServer(created, &failure)); // the tables, made by their owner
+    }
+    QVERIFY(admin.exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk")));
+    QVERIFY(admin.exec(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk")));
+    ServerAddress address = created;
+    address.user = QStringLiteral("clerk");
+
+    QTemporaryDir dir;
+    auto local = openLocal(dir.filePath(QStringLiteral("local.sqlite")));
+    QVERIFY(local);
+    QVERIFY(MergeArchiveImage(*local, sim::MakeDemoImage(), kArchiveRead, seenAt(QStringLiteral("pc"))).ok());
+
+    // The password file libpq reads, with the wrong password, then the right one.
+    const QString passwords = dir.filePath(QStringLiteral("pgpass"));
+    auto writePasswords = [&](const QByteArray &password) {
+        QFile file(passwords);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("*:*:*:clerk:" + password + "\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    };
+    qputenv("PGPASSFILE", QFile::encodeName(passwords));
+    writePasswords("wrong horse");
+    PushResult pushed = PushToServer(*local, address);
+    QCOMPARE(pushed.failure, HistoryFailure::LoginRefused);
+    QCOMPARE(pushed.pending, kSlots);
+    QVERIFY(HistoryFailureSentence(pushed.failure, pushed.failedAt).contains(QStringLiteral("refused the login")));
+    QVERIFY(HistoryFailureDetail(pushed.failure, pushed.failedAt).contains(QStringLiteral("не принял вход")));
+
+    ServerAddress nowhere = address;
+    nowhere.host = dir.path(); // a folder with no server's socket in it
+    QCOMPARE(PushToServer(*local, nowhere).failure, HistoryFailure::Unreachable);
+
+    writePasswords("right horse");
+    pushed = PushToServer(*local, address);
+    QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+    QCOMPARE(pushed.added, kSlots);
+    qunsetenv("PGPASSFILE");
+}
+
+// An address that requires TLS, at a server that offers none: its own kind,
+// not a refused login.
+void TestServerHistory::tlsRequiredButNotOffered()
+{
+    NoTlsServer fake;
+    ServerAddress address;
+    address.user = QStringLiteral("lab");
+    address.host = QStringLiteral("127.0.0.1");
+    address.port = fake.start();
+    address.database = QStringLiteral("milk");
+    address.tls = ServerTls::Require;
+    HistoryFailure failure = HistoryFailure::None;
+    QVERIFY(!SqlHistoryStore::OpenServer(address, &failure));
+    QCOMPARE(failure, HistoryFailure::TlsUnavailable);
+    QVERIFY(HistoryFailureDetail(failure, ServerAddressText(address)).contains(QStringLiteral("TLS")));
+}
+
+// The role README gives the lab's administrator: INSERT and SELECT on the
+// tables, USAGE on their sequences, once the tables exist. It pushes and
+// lists; it cannot make the tables of an empty database.
+void TestServerHistory::insertAndSelectOnly()
+{
+    const ServerAddress created = freshDatabase("restricted");
+    {
+        HistoryFailure failure = HistoryFailure::None;
+        QVERIFY(SqlHistoryStore::OpenServer(created, &failure));
+    }
+    Admin admin(created);
+    admin.exec(QStringLiteral("DROP OWNED BY pusher"));
+    admin.exec(QStringLiteral("DROP ROLE IF EXISTS pusher"));
+    for (const char *statement : {
+             "CREATE ROLE pusher LOGIN PASSWORD 'pusher secret'",
+             "GRANT CONNECT ON DATABASE restricted TO pusher",
+             "GRANT USAGE ON SCHEMA public TO pusher",
+             "GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO pusher",
+             "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO pusher",
+         })
+        QVERIFY2(admin.exec(QLatin1String(statement)), qPrintable(admin.error()));
+    QTemporaryDir dir;
+    const QString passwords = dir.filePath(QStringLiteral("pgpass"));
+    QFile file(passwords);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("*:*:*:pusher:pusher secret\n");
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    qputenv("PGPASSFILE", QFile::encodeName(passwords));
+    ServerAddress address = created;
+    address.user = QStringLiteral("pusher");
+
+    auto local = openLocal(dir.filePath(QStringLiteral("local.sqlite")));
+    QVERIFY(local);
+    MemoryImage image = sim::MakeDemoImage();
+    QVERIFY(MergeArchiveImage(*local, image, kArchiveRead, seenAt(QStringLiteral("pc"))).ok());
+    PushResult pushed = PushToServer(*local, address);
+    QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+    QCOMPARE(pushed.added, kSlots);
+    // Known instrument, new records: still no UPDATE needed.
+    sim::TakeMeasurements(image, 4);
+    QVERIFY(MergeArchiveImage(*local, image, kArchiveRead, seenAt(QStringLiteral("pc"))).ok());
+    pushed = PushToServer(*local, address);
+    QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+    QCOMPARE(pushed.added, 4);
+    HistoryFailure failure = HistoryFailure::None;
+    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    QVERIFY2(server, HistoryFailureName(failure));
+    QCOMPARE(server->rows({})->size(), kSlots + 4);
+
+    // An empty database is no place this role may make tables in.
+    ServerAddress empty = freshDatabase("unmade");
+    empty.user = QStringLiteral("pusher");
+    QVERIFY(!SqlHistoryStore::OpenServer(empty, &failure));
+    QCOMPARE(failure, HistoryFailure::NotPermitted);
+    qunsetenv("PGPASSFILE");
+}
+
+// The tool as two desks use it: each syncs its simulated instrument into its
+// own history and pushes; the server lists both; a sync while the server is
+// down keeps the read and says what waits; the next push sends the rest.
+void TestServerHistory::toolSyncsAndPushes()
+{
+    const ServerAddress address = freshDatabase("lab");
+    const QString server = ServerAddressText(address);
+    QTemporaryDir dir;
+    struct Result
+    {
+        int code;
+        QString out;
+        QString err;
+    };
+    auto tool = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral(TAMERS2CTL_PATH), arguments);
+        process.waitForFinished(120000);
+        return Result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+    const QString a = dir.filePath(QStringLiteral("a.sqlite"));
+    const QString b = dir.filePath(QStringLiteral("b.sqlite"));
+    const QString sim = QStringLiteral("--sim");
+    const QString history = QStringLiteral("--history");
+    // Two instruments, numbered 1 and 2, at two desks.
+    const QString device = QStringLiteral("--device");
+    Result r = tool({history, a, sim, device, QStringLiteral("1"), QStringLiteral("history"), QStringLiteral("sync"),
+                     QStringLiteral("--server"), server});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("pushed: 50 records")), qPrintable(r.out));
+    r = tool({history, b, sim, device, QStringLiteral("2"), QStringLiteral("history"), QStringLiteral("sync"),
+              QStringLiteral("--server"), server});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = tool({history, server, QStringLiteral("history"), QStringLiteral("list")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.count(QLatin1Char('\n')), 2 * kSlots);
+
+    // The server down: the sync keeps what it read, and says so.
+    QVERIFY(serverControl("pause"));
+    r = tool({history, b, sim, device, QStringLiteral("2"), QStringLiteral("--sim-measure"), QStringLiteral("3"),
+              QStringLiteral("history"), QStringLiteral("sync"), QStringLiteral("--server"), server});
+    QVERIFY(serverControl("resume"));
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("new records: 3")), qPrintable(r.out));
+    QVERIFY2(r.err.contains(QStringLiteral("cannot be reached")) && r.err.contains(QStringLiteral("3 records wait")),
+             qPrintable(r.err));
+    r = tool({history, b, QStringLiteral("history"), QStringLiteral("push"), QStringLiteral("--server"), server});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("pushed: 3 records, 3 new on the server")), qPrintable(r.out));
+    const QString json = dir.filePath(QStringLiteral("lab.json"));
+    r = tool({history, server, QStringLiteral("history"), QStringLiteral("export"), json, QStringLiteral("--format"),
+              QStringLiteral("json")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, 2 * kSlots + 3);
+    QCOMPARE(after.duplicates, 0);
+    QCOMPARE(after.instruments, 2);
+    // Usage: push needs a server; a password in the address is refused.
+    QCOMPARE(tool({history, a, QStringLiteral("history"), QStringLiteral("push")}).code, 2);
+    r = tool({history, QStringLiteral("postgresql://tamers2:secret@/lab"), QStringLiteral("history"),
+              QStringLiteral("list")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("password file")), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestServerHistory)
+#include "tst_server_history.moc"
