@@ -168,12 +168,35 @@ const char *const kTexts[] = {
     "История измерений недоступна: в системе нет драйвера базы данных SQLite",     // HistoryDriverMissing
     "Не удалось открыть или создать файл истории %1: папка недоступна для записи", // HistoryCannotCreate
     "Файл истории %1 повреждён. Он оставлен как есть; можно начать "
-    "новую историю, а старый файл останется рядом",             // HistoryDamaged
-    "Файл истории %1 занят другой программой: повторите позже", // HistoryLocked
-    "Нет места на диске для файла истории %1",                  // HistoryDiskFull
-    "Файл истории %1 доступен только для чтения",               // HistoryReadOnly
-    "Файл истории %1 записан более новой версией программы",    // HistoryTooNew
-    "Ошибка файла истории %1",                                  // HistoryFailed
+    "новую историю, а старый файл останется рядом",                                // HistoryDamaged
+    "Файл истории %1 занят другой программой: повторите позже",                    // HistoryLocked
+    "Нет места на диске для файла истории %1",                                     // HistoryDiskFull
+    "Файл истории %1 доступен только для чтения",                                  // HistoryReadOnly
+    "Файл истории %1 записан более новой версией программы",                       // HistoryTooNew
+    "Ошибка файла истории %1",                                                     // HistoryFailed
+    "История",                                                                     // TabHistoryCaption
+    "Все приборы",                                                                 // HistoryAllInstruments
+    "№ %1, порт %2",                                                               // HistoryInstrumentDetail
+    "Период",                                                                      // HistoryPeriodLabel
+    "сегодня",                                                                     // HistoryPeriodToday
+    "неделя",                                                                      // HistoryPeriodWeek
+    "месяц",                                                                       // HistoryPeriodMonth
+    "всё",                                                                         // HistoryPeriodAll
+    "с – по",                                                                      // HistoryPeriodBetween
+    "Записей нет",                                                                 // HistoryNoRecords
+    "Записей: %1, с %2 по %3",                                                     // HistoryRecordsSpan
+    "без даты: %1",                                                                // HistoryUndatedRecords
+    "Добавлять прочитанные измерения в историю",                                   // HistoryMergeSetting
+    "таблицы CSV или текстовые файлы",                                             // HistoryFilesFilter
+    "снимки памяти",                                                               // HistoryImportFilter
+    "История пополнена из прибора № %1 (%2)",                                      // HistorySyncStatus
+    "новых записей: %1",                                                           // HistoryNewRecords
+    "Файл %1 добавлен в историю, новых записей: %2",                               // HistoryImportedStatus
+    "Начать новую историю? Повреждённый файл останется рядом под именем с датой.", // HistoryStartNewQuestion
+    "Начата новая история; повреждённый файл сохранён как %1",                     // HistoryMovedAside
+    "Повреждённый файл истории %1 не удалось переименовать: он оставлен как есть", // HistoryNotMovedAside
+    "В приборе № %1 (%2) нет архива измерений",                                    // HistoryNoArchive
+    "Сервер %1: ждут отправки %2",                                                 // HistoryServerState
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail
