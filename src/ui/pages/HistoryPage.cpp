@@ -386,6 +386,9 @@ void HistoryPage::reload()
     }
     m_grid.setRows(std::move(rows));
     m_model->reset();
+    // The instrument's name is in the filter when there is only one to show:
+    // its column would only cost the table's last columns their room.
+    m_table->setColumnHidden(1, m_instruments.size() <= 1 || m_instrument->currentIndex() > 0);
     m_chart->refresh();
     fitColumns();
     showSpan();
