@@ -13,17 +13,16 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 
-#include "sim/DeviceRealEncoder.h"
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
+#include "BenchRecords.h"
 #include "history/HistorySchema.h"
 #include "history/SqlHistoryStore.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <sqlite3.h>
 
 using namespace tamers2;
@@ -38,33 +37,6 @@ constexpr double kReadStepMs = (9 + 2) * 11 * 1000.0 / 9600.0;
 {
     std::fprintf(stderr, "history_bench: %s\n", qPrintable(what));
     std::exit(1);
-}
-
-quint8 bcd(int value) { return quint8((value / 10) << 4 | (value % 10)); }
-
-QVector<ArchiveRecord> makeRecords()
-{
-    QVector<ArchiveRecord> records;
-    records.reserve(kRecords);
-    std::minstd_rand random(5);
-    std::uniform_real_distribution<double> value(0.0, 1000.0);
-    const QDateTime start(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC);
-    const QByteArray codes("BDTFFFFFF");
-    for (int i = 0; i < kRecords; ++i) {
-        const QDateTime when = start.addSecs(qint64(i) * kMinutesApart * 60);
-        QByteArray bytes;
-        bytes.append(char(i % 5 + 1));
-        bytes.append(char(bcd(when.date().day()))).append(char(bcd(when.date().month())));
-        bytes.append(char(bcd(when.date().year() % 100)));
-        bytes.append(char(bcd(when.time().minute()))).append(char(bcd(when.time().hour())));
-        for (int f = 0; f < 6; ++f) {
-            const quint32 word = sim::EncodeDeviceReal(std::round(value(random) * 100) / 100);
-            for (int k = 0; k < 4; ++k)
-                bytes.append(char(word >> (8 * k)));
-        }
-        records.push_back({codes, bytes});
-    }
-    return records;
 }
 
 // The same work through SQLite's C interface: schema, pragmas, one
@@ -200,7 +172,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid())
         die(QStringLiteral("no temporary folder"));
-    const QVector<ArchiveRecord> records = makeRecords();
+    const QVector<ArchiveRecord> records = MakeBenchRecords(kRecords, kMinutesApart);
     const QDateTime from(QDate(2023, 6, 1), QTime(0, 0), Qt::UTC);
     const QDateTime to(QDate(2023, 7, 1), QTime(0, 0), Qt::UTC);
 
