@@ -13,7 +13,6 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 
-#include "sim/DeviceRealEncoder.h"
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <sqlite3.h>
 
 using namespace tamers2;

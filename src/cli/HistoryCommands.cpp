@@ -8,6 +8,7 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 #include "model/HistoryExport.h"
+#include "model/HistoryPeriod.h"
 #include "model/ImageFiles.h"
 #include "model/Pages.h"
 
@@ -101,10 +102,9 @@ HistoryFilter filterOf(const HistoryOptions &options)
 {
     HistoryFilter filter;
     filter.number = options.number;
-    if (options.from)
-        filter.from = QDateTime(*options.from, QTime(0, 0), Qt::UTC);
-    if (options.to)
-        filter.to = QDateTime(options.to->addDays(1), QTime(0, 0), Qt::UTC);
+    const PeriodBounds bounds = HistoryPeriodBounds(HistoryPeriod::Between, QDate(), options.from, options.to);
+    filter.from = bounds.from;
+    filter.to = bounds.to;
     return filter;
 }
 
@@ -327,10 +327,7 @@ void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint
     MergeResult merged;
     if (store) {
         const AddressRange read = *session.lastRead();
-        const bool versionRead =
-            read.first <= kVersionTextFirst && read.last >= kVersionTextFirst + kVersionTextLength - 1;
-        const InstrumentSeen seen{device, port, versionRead ? VersionText(session.memory()) : QString(), QString()};
-        merged = MergeArchiveImage(*store, session.memory(), read, seen);
+        merged = MergeArchiveImage(*store, session.memory(), read, SeenIn(session.memory(), read, device, port));
         if (!merged.ok())
             outcome = storeFailed(*store);
     }

@@ -2,8 +2,16 @@
 #include "history/HistoryMerge.h"
 
 #include "model/ArchiveRecords.h"
+#include "model/Pages.h"
 
 namespace tamers2 {
+
+InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, quint16 number, const QString &port)
+{
+    const bool versionRead =
+        readRange.first <= kVersionTextFirst && readRange.last >= kVersionTextFirst + kVersionTextLength - 1;
+    return InstrumentSeen{number, port, versionRead ? VersionText(image) : QString(), QString()};
+}
 
 MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
                               const InstrumentSeen &seen)

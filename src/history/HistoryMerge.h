@@ -12,6 +12,10 @@ namespace tamers2 {
 // archive has completed: the records of the archive in the image, within the
 // range that was read, go into the history in one transaction. An image
 // without an archive adds nothing and succeeds.
+// The instrument a read met: its number and port, with the version text the
+// image holds when the read range covered it (a full snapshot), else none.
+InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, quint16 number, const QString &port);
+
 MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
                               const InstrumentSeen &seen);
 

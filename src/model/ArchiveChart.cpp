@@ -104,6 +104,38 @@ QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLo
     return points;
 }
 
+QVector<ChartPoint> DrawnPoints(const QVector<ChartPoint> &points, int buckets)
+{
+    constexpr int kKeptPerRun = 4;
+    const qsizetype count = points.size();
+    if (buckets < 1 || count <= qsizetype(buckets) * kKeptPerRun)
+        return points;
+    QVector<ChartPoint> drawn;
+    drawn.reserve(buckets * kKeptPerRun);
+    for (int run = 0; run < buckets; ++run) {
+        const qsizetype begin = count * run / buckets;
+        const qsizetype end = count * (run + 1) / buckets;
+        if (begin >= end)
+            continue;
+        qsizetype low = begin;
+        qsizetype high = begin;
+        for (qsizetype i = begin + 1; i < end; ++i) {
+            if (points.at(i).value < points.at(low).value)
+                low = i;
+            if (points.at(i).value > points.at(high).value)
+                high = i;
+        }
+        qsizetype kept[] = {begin, std::min(low, high), std::max(low, high), end - 1};
+        qsizetype last = -1;
+        for (const qsizetype i : kept) {
+            if (i != last)
+                drawn.append(points.at(i));
+            last = i;
+        }
+    }
+    return drawn;
+}
+
 QString ChartTimeText(const QDateTime &time) { return time.toString(QStringLiteral("dd/MM/yy HH:mm")); }
 
 QString ChartAxisFormat() { return QStringLiteral("dd/MM/yy<br>HH:mm"); }

@@ -40,6 +40,13 @@ QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &
 // or the column does not exist. Reads the grid only.
 QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLocale &locale = QLocale());
 
+// The points to draw of a series (oldest first) in at most `buckets` equal
+// runs: a series that short is drawn whole; a longer one keeps of each run its
+// first, lowest, highest and last point, in their order, so the line keeps
+// every peak and dip a pixel column can show. For drawing only: the series
+// itself, its count and its values stay whole.
+QVector<ChartPoint> DrawnPoints(const QVector<ChartPoint> &points, int buckets);
+
 // A record's moment as the measurement table writes it, date then time:
 // "05/03/24 09:07". The chart shows its points so, to read the same as the
 // table beside it.

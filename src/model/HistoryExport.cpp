@@ -193,6 +193,11 @@ QStringList HistoryCells(const HistoryRow &row, const QLocale &locale)
     return cellsOf(row, ArchiveTitles(row.record.fieldCodes), locale, false);
 }
 
+QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const QLocale &locale)
+{
+    return cellsOf(row, titles, locale, false);
+}
+
 QString HistoryListLine(const HistoryRow &row)
 {
     QString name = row.instrumentName;

@@ -29,6 +29,9 @@ QByteArray HistoryExportBytes(const QVector<HistoryRow> &rows, HistoryFormat for
 
 // The cells of a record as the measurement table shows them, one a field.
 QStringList HistoryCells(const HistoryRow &row, const QLocale &locale = QLocale());
+// The same with the titles of the record's field codes (ArchiveTitles) at
+// hand, for many records read by the same codes.
+QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const QLocale &locale);
 
 // One TAB-separated line of the tool's list: instrument name, number, the
 // time of measurement in ISO 8601 (empty when the record has none), then the

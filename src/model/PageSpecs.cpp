@@ -23,7 +23,7 @@ std::optional<AddressRange> IndicatorReadRange(quint8 versionCode)
     return versionCode >= kPageSettingsVersion ? std::optional<AddressRange>(kIndicatorRange) : std::nullopt;
 }
 
-const std::array<PageSpec, 4> kPageSpecs{{
+const std::array<PageSpec, 5> kPageSpecs{{
     {Page::Main, "TabMain", nullptr, TextId::TabMainCaption, &VersionTextRange, true, TextId::VersionReadStatus,
      std::nullopt, std::nullopt},
     {Page::Print, "TabPrint", "receipt", TextId::TabPrintCaption, &ReceiptReadRange, false, TextId::ReceiptReadStatus,
@@ -43,11 +43,16 @@ const std::array<PageSpec, 4> kPageSpecs{{
     {Page::LastMeas, "TabLastMeas", "archive", TextId::TabLastMeasCaption, &ArchiveRange, false,
      TextId::ArchiveReadStatus, std::nullopt,
      PageFile{AddressRange{}, "txt", false, TextId::TextFilesFilter, nullptr, FileContent::Bytes}},
+    // The history's read is the incremental one over the archive range: the
+    // descriptor and the slots the history lacks.
+    {Page::History, "TabHistory", nullptr, TextId::TabHistoryCaption, &ArchiveRange, false, TextId::HistorySyncStatus,
+     std::nullopt,
+     PageFile{AddressRange{}, "csv", false, TextId::HistoryFilesFilter, nullptr, FileContent::Bytes, "txt", true}},
 }};
 
 } // namespace
 
-const std::array<PageSpec, 4> &PageSpecs() { return kPageSpecs; }
+const std::array<PageSpec, 5> &PageSpecs() { return kPageSpecs; }
 
 const PageSpec &SpecOf(Page page)
 {

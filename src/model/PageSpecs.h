@@ -35,6 +35,11 @@ struct PageFile
     // refused as NotWrittenByProgram with `content`.
     bool (*isWritten)(const QByteArray &bytes);
     FileContent content;
+    // A second suffix the save offers (the history's .txt beside its .csv); null: none.
+    const char *otherSuffix = nullptr;
+    // The page's "Читать из файла" adds a file's records to what the page
+    // keeps (the history imports snapshots) instead of opening an image slice.
+    bool importsRecords = false;
 };
 
 // What a page's write moves and says.
@@ -69,11 +74,11 @@ struct PageSpec
     std::optional<PageFile> file;
 
     bool writes() const { return write.has_value(); }
-    bool opensFiles() const { return file && file->imageSlice; }
+    bool opensFiles() const { return file && (file->imageSlice || file->importsRecords); }
 };
 
 // Every page, in the order of the tabs.
-const std::array<PageSpec, 4> &PageSpecs();
+const std::array<PageSpec, 5> &PageSpecs();
 
 const PageSpec &SpecOf(Page page);
 

@@ -187,6 +187,29 @@ const char *const kTexts[] = {
     "История на сервере %1 записана более новой версией программы",                // HistoryServerTooNew
     "Ошибка сервера истории %1",                                                   // HistoryServerFailed
     "Ждут передачи на сервер: %1",                                                 // HistoryPendingPush
+    "История",                                                                     // TabHistoryCaption
+    "Все приборы",                                                                 // HistoryAllInstruments
+    "№ %1, порт %2",                                                               // HistoryInstrumentDetail
+    "Период",                                                                      // HistoryPeriodLabel
+    "сегодня",                                                                     // HistoryPeriodToday
+    "неделя",                                                                      // HistoryPeriodWeek
+    "месяц",                                                                       // HistoryPeriodMonth
+    "всё",                                                                         // HistoryPeriodAll
+    "с – по",                                                                      // HistoryPeriodBetween
+    "Записей нет",                                                                 // HistoryNoRecords
+    "Записей: %1, с %2 по %3",                                                     // HistoryRecordsSpan
+    "без даты: %1",                                                                // HistoryUndatedRecords
+    "Добавлять прочитанные измерения в историю",                                   // HistoryMergeSetting
+    "таблицы CSV или текстовые файлы",                                             // HistoryFilesFilter
+    "снимки памяти",                                                               // HistoryImportFilter
+    "История пополнена из прибора № %1 (%2)",                                      // HistorySyncStatus
+    "новых записей: %1",                                                           // HistoryNewRecords
+    "Файл %1 добавлен в историю, новых записей: %2",                               // HistoryImportedStatus
+    "Начать новую историю? Повреждённый файл останется рядом под именем с датой.", // HistoryStartNewQuestion
+    "Начата новая история; повреждённый файл сохранён как %1",                     // HistoryMovedAside
+    "Повреждённый файл истории %1 не удалось переименовать: он оставлен как есть", // HistoryNotMovedAside
+    "В приборе № %1 (%2) нет архива измерений",                                    // HistoryNoArchive
+    "Сервер %1: ждут отправки %2",                                                 // HistoryServerState
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

@@ -36,6 +36,11 @@ namespace tamers2 {
 namespace {
 
 constexpr qreal kPointSize = 7;
+constexpr qreal kSmallPointSize = 3;
+// Runs a long series is thinned to for drawing (about a chart's width in pixels).
+constexpr int kDrawnRuns = 1000;
+// Up to this many points each gets its full-size marker.
+constexpr int kDottedPoints = 500;
 constexpr int kTimeTicks = 6;
 const QString kSvgSuffix = QStringLiteral("svg");
 
@@ -206,17 +211,22 @@ void ArchiveChartView::draw()
         line->setName(title);
         dots->setName(title);
         dots->setMarkerSize(kPointSize);
-        double low = 0;
-        double high = 0;
+        double low = points.isEmpty() ? 0 : points.constFirst().value;
+        double high = low;
         for (const ChartPoint &point : points) {
-            const QPointF xy(qreal(point.time.toMSecsSinceEpoch()), point.value);
-            line->append(xy);
-            dots->append(xy);
-            low = line->count() == 1 ? point.value : std::min(low, point.value);
-            high = line->count() == 1 ? point.value : std::max(high, point.value);
+            low = std::min(low, point.value);
+            high = std::max(high, point.value);
             from = from.isValid() ? std::min(from, point.time) : point.time;
             to = to.isValid() ? std::max(to, point.time) : point.time;
         }
+        // A long history is thinned for drawing only: its peaks and its range stay.
+        QList<QPointF> drawn;
+        for (const ChartPoint &point : DrawnPoints(points, kDrawnRuns))
+            drawn.append(QPointF(qreal(point.time.toMSecsSinceEpoch()), point.value));
+        line->replace(drawn);
+        dots->replace(drawn);
+        if (points.size() > kDottedPoints)
+            dots->setMarkerSize(kSmallPointSize);
         anyPoint = anyPoint || !points.isEmpty();
         m_chart->addSeries(line);
         m_chart->addSeries(dots);

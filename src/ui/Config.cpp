@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 
@@ -172,8 +173,12 @@ int main(int argc, char **argv)
     WidgetDialogs widgetDialogs;
     FolderMemoryDialogs dialogs(widgetDialogs, settings);
     TForm1 form(&dialogs);
+    // Pictures keep the operator's measurement history out of it.
+    QTemporaryDir pictureHistory;
     if (!screenshots)
         form.RestoreSettings(settings);
+    else
+        form.SetHistoryFile(pictureHistory.filePath(QStringLiteral("history.sqlite")));
     // Ports named on the command line win over the remembered one.
     for (const QString &port : parser.values(options.port))
         form.AddPort(port);

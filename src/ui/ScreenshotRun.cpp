@@ -41,6 +41,7 @@ int ScreenshotRun::exec()
                        && savePage("TabPrint", QStringLiteral("print.png"))
                        && savePage("TabExtInd", QStringLiteral("extind.png"))
                        && savePage("TabLastMeas", QStringLiteral("lastmeas.png"))
+                       && savePage("TabHistory", QStringLiteral("history.png"))
                        && savePart("TabPrint", "PrintPreview", QStringLiteral("preview.png")) && saveChart();
     if (saved)
         m_form.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);

@@ -9,7 +9,7 @@ class TForm1;
 
 // Fills every page of the window from the instrument on its selected port
 // (a full snapshot), then saves a picture of the window with each page shown
-// as DIR/main.png, print.png, extind.png and lastmeas.png, and pictures of
+// as DIR/main.png, print.png, extind.png, lastmeas.png and history.png, and pictures of
 // the receipt preview and of the measurement chart as DIR/preview.png and
 // chart.png.
 class ScreenshotRun

@@ -21,6 +21,7 @@ const QString kPageKey = QStringLiteral("window/page");
 const QString kFolderGroup = QStringLiteral("folders/");
 const QString kAskEveryWriteKey = QStringLiteral("write/ask");
 const QString kVerifyWritesKey = QStringLiteral("write/verify");
+const QString kMergeIntoHistoryKey = QStringLiteral("history/merge");
 
 // The program writes a few hundred bytes; a file far larger is no file of its own.
 constexpr qint64 kSettingsFileLimit = 64 * 1024;
@@ -199,6 +200,10 @@ void StoredSettings::setAskEveryWrite(bool ask) { m_settings->setValue(kAskEvery
 std::optional<bool> StoredSettings::verifyWrites() const { return Flag(value(kVerifyWritesKey)); }
 
 void StoredSettings::setVerifyWrites(bool verify) { m_settings->setValue(kVerifyWritesKey, verify); }
+
+std::optional<bool> StoredSettings::mergeIntoHistory() const { return Flag(value(kMergeIntoHistoryKey)); }
+
+void StoredSettings::setMergeIntoHistory(bool merge) { m_settings->setValue(kMergeIntoHistoryKey, merge); }
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {

@@ -52,6 +52,9 @@ public:
     void setAskEveryWrite(bool ask);
     std::optional<bool> verifyWrites() const;
     void setVerifyWrites(bool verify);
+    // Whether completed archive reads and snapshots go into the measurement history.
+    std::optional<bool> mergeIntoHistory() const;
+    void setMergeIntoHistory(bool merge);
     // The folder a file dialog for files with this suffix (prn, ind, txt,
     // bin) last chose a file in; empty when none is remembered, the suffix is
     // not one of these, or the folder no longer exists.

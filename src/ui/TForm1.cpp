@@ -27,6 +27,7 @@
 #include "ui/WidgetDialogs.h"
 #include "ui/WindowGeometry.h"
 #include "ui/pages/GeneralPage.h"
+#include "ui/pages/HistoryPage.h"
 #include "ui/pages/WindowPages.h"
 
 #include "ui_TForm1.h"
@@ -53,7 +54,14 @@ bool HasSuffix(const QString &fileName, const FileFilter &filter)
 }
 
 // The file dialog's filter for a page's files.
-FileFilter PageFilter(const PageFile &file) { return Filter(file.filter, file.suffix); }
+FileFilter PageFilter(const PageFile &file)
+{
+    FileFilter filter = Filter(file.filter, file.suffix);
+    // The name's suffix chooses between the two.
+    if (file.otherSuffix)
+        filter.mask += QStringLiteral(" *.") + QLatin1String(file.otherSuffix);
+    return filter;
+}
 
 } // namespace
 
@@ -72,6 +80,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
     m_pages = MakeWindowPages({this, m_dialogs, m_status, [this] { PageEdited(); }});
     m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
+    m_history = static_cast<HistoryPage *>(&PageOf(Page::History));
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
@@ -293,6 +302,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
 {
+    // A further step of the incremental read goes on under the gauge and
+    // the stop button of its first.
+    if (m_syncStep) {
+        m_syncStep = false;
+        return;
+    }
     m_readRunning = TheRead;
     // What the last command said no longer holds once this one runs.
     m_status->clear();
@@ -323,9 +338,18 @@ void TForm1::EEP1ProgressReadWrite(TEEP *)
 
 void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
+    const TransferKind done = EEP1.Tag();
+    if (m_history->syncRunning() && done == TransferKind::ReadOf(Page::History)) {
+        if (Error) {
+            m_history->abortSync();
+        } else if (const auto next = m_history->syncStepRead(EEP1.Memory)) {
+            // TEEP is busy until this handler returns: the next step after it.
+            QTimer::singleShot(0, this, [this, range = *next] { ContinueSync(range); });
+            return;
+        }
+    }
     ui->Gauge1->hide();
     m_stopArming.reset();
-    const TransferKind done = EEP1.Tag();
     if (Error) {
         const LinkFailure failure = EEP1.LastFailure();
         FailurePlace place = Place();
@@ -350,8 +374,18 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
             Report(message);
         }
     } else {
-        m_status->say(TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(), EEP1.LastRetries(),
-                                          EEP1.LastWriteVerified()));
+        QString line = TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(),
+                                           EEP1.LastRetries(), EEP1.LastWriteVerified());
+        // The history's own read says what it added; every other archive
+        // read and snapshot adds to the history, and only says when it failed.
+        QString historyNote;
+        if (done == TransferKind::ReadOf(Page::History))
+            historyNote = m_history->finishSync();
+        else if (done.snapshot || done == TransferKind::ReadOf(Page::LastMeas))
+            historyNote = m_history->mergeRead(EEP1.Memory, m_transferRange, EEP1.DeviceNumber(), EEP1.Port());
+        if (!historyNote.isEmpty())
+            line += QStringLiteral("; ") + historyNote;
+        m_status->say(line);
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
@@ -458,12 +492,25 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
 {
     m_transferBytes = range.length();
+    m_transferRange = range;
     EEP1.setTag(kind);
     EEP1.Transfer(kind.direction, {range});
 }
 
+void TForm1::ContinueSync(const AddressRange &range)
+{
+    m_transferBytes = m_history->syncBytes();
+    m_syncStep = true;
+    EEP1.Transfer(TransferDirection::Read, {range});
+    m_syncStep = false;
+}
+
 void TForm1::btnReadClick()
 {
+    // Between two steps of the incremental read TEEP is idle for a moment;
+    // a click then is swallowed as during a step before the stop is armed.
+    if (m_history->syncRunning() && !EEP1.Busy())
+        return;
     if (StopIfBusy(ReadButtonStops) || !KeepEdits(PageReplacement::ReadPage) || !HandOver())
         return;
     const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage().page());
@@ -477,6 +524,12 @@ void TForm1::btnReadClick()
         return;
     if (plan.refreshClock)
         RefreshDeviceTime();
+    if (plan.kind == TransferKind::ReadOf(Page::History)) {
+        // The history's read: only what the history lacks of the archive.
+        if (const auto first = m_history->beginSync(plan.range, EEP1.DeviceNumber(), EEP1.Port()))
+            StartTransfer(plan.kind, *first);
+        return;
+    }
     StartTransfer(plan.kind, plan.range);
 }
 
@@ -558,6 +611,10 @@ void TForm1::btnOpenClick()
 {
     WindowPage &page = CurrentPage();
     const PageFile *file = PageFileOf(page.page());
+    if (file && file->importsRecords) {
+        page.importRecords(quint16(ui->NumberEdit1->value()));
+        return;
+    }
     if (!file || !file->imageSlice)
         return; // the button is disabled there
     if (!KeepEdits(PageReplacement::LoadPageFile))
@@ -664,7 +721,10 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
     RestoreWindowGeometry(*this, settings.windowGeometry());
     ui->chkAskEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
     ui->chkVerifyWrites->setChecked(settings.verifyWrites().value_or(true));
+    m_history->setMergesReads(settings.mergeIntoHistory().value_or(true));
 }
+
+void TForm1::SetHistoryFile(const QString &file) { m_history->setHistoryFile(file); }
 
 void TForm1::StoreSettings(StoredSettings &settings) const
 {
@@ -675,6 +735,7 @@ void TForm1::StoreSettings(StoredSettings &settings) const
     settings.setWindowGeometry(saveGeometry());
     settings.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
     settings.setVerifyWrites(ui->chkVerifyWrites->isChecked());
+    settings.setMergeIntoHistory(m_history->mergesReads());
 }
 
 void TForm1::btnSaveFullClick()

@@ -32,6 +32,7 @@ class QComboBox;
 namespace tamers2 {
 
 class GeneralPage;
+class HistoryPage;
 class StatusLine;
 class StoredSettings;
 
@@ -55,6 +56,9 @@ public:
     // The port (when still listed, else the first), the instrument number, the
     // page and the window's place as remembered; and back.
     void RestoreSettings(const StoredSettings &settings);
+    // The measurement history's file; DefaultHistoryFile() unless changed
+    // (tests and pictures keep theirs apart).
+    void SetHistoryFile(const QString &file);
     void StoreSettings(StoredSettings &settings) const;
 
     TEEP EEP1;
@@ -135,6 +139,9 @@ private:
     // button started it. True when a transfer was running.
     bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
     void StartTransfer(const TransferKind &kind, const AddressRange &range);
+    // The next step of the history's incremental read, within the transfer
+    // the operator started: the gauge and the stop button go on.
+    void ContinueSync(const AddressRange &range);
     void RestoreCaptions();
     void ShowFileFailure(const FileFailure &failure);
 
@@ -147,7 +154,11 @@ private:
     // One for each row of PageSpecs, in the order of the tabs.
     std::vector<std::unique_ptr<WindowPage>> m_pages;
     GeneralPage *m_general;
+    HistoryPage *m_history;
     int m_transferBytes = 0;
+    AddressRange m_transferRange;
+    // Set while a further step of the incremental read is being started.
+    bool m_syncStep = false;
     bool m_readRunning = false;
     // The image is a whole snapshot (read or opened) that no page read or
     // page file has replaced part of since.

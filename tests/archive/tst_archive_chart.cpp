@@ -137,6 +137,29 @@ private slots:
         QCOMPARE(columns.at(0).column, 1);
         QVERIFY(columns.at(0).title.isEmpty());
     }
+
+    // A long series is thinned for drawing: bounded, in time order, every
+    // run's extremes kept (a single spike survives); a short one stays whole.
+    void drawnPointsKeepPeaks()
+    {
+        const QDateTime start(QDate(2024, 3, 1), QTime(0, 0));
+        QVector<ChartPoint> points;
+        for (int i = 0; i < 100000; ++i)
+            points.append({start.addSecs(i * 60), double(i % 7)});
+        points[54321].value = 1000;
+        points[77777].value = -50;
+        const QVector<ChartPoint> drawn = DrawnPoints(points, 1000);
+        QVERIFY(drawn.size() <= 4000);
+        QVERIFY(std::is_sorted(drawn.cbegin(), drawn.cend(),
+                               [](const ChartPoint &a, const ChartPoint &b) { return a.time < b.time; }));
+        QVERIFY(drawn.contains(points.at(54321)));
+        QVERIFY(drawn.contains(points.at(77777)));
+        QCOMPARE(drawn.first(), points.first());
+        QCOMPARE(drawn.last(), points.last());
+        QCOMPARE(points.size(), 100000);
+        const QVector<ChartPoint> few = points.mid(0, 4000);
+        QCOMPARE(DrawnPoints(few, 1000), few);
+    }
 };
 
 QTEST_GUILESS_MAIN(ArchiveChartTest)

@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("receipt") << Page::Print << 192 << 1229 << "prn" << true;
         QTest::newRow("indicators") << Page::ExtInd << 180 << 187 << "ind" << true;
         QTest::newRow("measurements") << Page::LastMeas << 0 << 0 << "txt" << false;
+        QTest::newRow("history") << Page::History << 0 << 0 << "csv" << false;
     }
     void pageFiles()
     {

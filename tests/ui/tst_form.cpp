@@ -228,6 +228,8 @@ private slots:
         QTest::newRow("receipt") << "TabPrint" << true << true << false;
         QTest::newRow("indicators") << "TabExtInd" << true << true << false;
         QTest::newRow("measurements") << "TabLastMeas" << false << true << false;
+        // The history imports snapshots and exports what it shows; it writes nothing.
+        QTest::newRow("history") << "TabHistory" << true << true << false;
     }
     void enablingRulePerPage()
     {

@@ -261,6 +261,9 @@ private slots:
             QVERIFY(f.control<QLabel>("lblPreviewExample")->isHidden());
             break;
         }
+        case Page::History:
+            // Its read is the incremental one, tried in tst_history_page.
+            break;
         }
     }
 

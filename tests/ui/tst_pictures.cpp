@@ -202,13 +202,17 @@ private slots:
         f.form->ShowMeasurementTable();
         f.showPage("TabLastMeas");
         QWidget *table = f.gridLastMeas();
-        QWidget *view = f.control("ChartView");
+        // The measurements page's chart (the history page has one of its own).
+        const auto part = [&f](const char *name) {
+            return f.control("ChartLastMeas")->findChild<QWidget *>(QLatin1String(name));
+        };
+        QWidget *view = part("ChartView");
         QVERIFY(table->isVisible() && !view->isVisible());
-        f.control<QAbstractButton>("btnShowChart")->click();
+        qobject_cast<QAbstractButton *>(part("btnShowChart"))->click();
         QVERIFY(!table->isVisible() && view->isVisible());
 
         // A point's date, time and value on hover.
-        auto *chartView = f.control<QChartView>("ChartView");
+        auto *chartView = qobject_cast<QChartView *>(view);
         QTRY_VERIFY(chartView->chart()->plotArea().width() > 0);
         auto *dots = qobject_cast<QScatterSeries *>(chartView->chart()->series().at(1));
         QVERIFY(dots);
@@ -224,7 +228,7 @@ private slots:
         f.dialogs.fileAnswers << folder.path("chart.png") << folder.path("chart.svg")
                               << folder.path("absent/chart.png");
         for (int i = 0; i < 3; ++i)
-            f.button("btnSaveChart")->click();
+            qobject_cast<QAbstractButton *>(part("btnSaveChart"))->click();
         QVERIFY(fileBytes(folder.path("chart.png")).startsWith("\x89PNG"));
         QVERIFY(fileBytes(folder.path("chart.svg")).contains("<svg"));
         QCOMPARE(folder.entries(), (QStringList{"chart.png", "chart.svg"}));
@@ -232,7 +236,7 @@ private slots:
         QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
         QVERIFY(f.dialogs.errors.first().contains(QLatin1String("absent/chart.png")));
 
-        f.control<QAbstractButton>("btnShowTable")->click();
+        qobject_cast<QAbstractButton *>(part("btnShowTable"))->click();
         QVERIFY(table->isVisible() && !view->isVisible());
     }
 };

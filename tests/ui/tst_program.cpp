@@ -41,7 +41,7 @@ private slots:
         QVERIFY(program->waitForFinished(240000));
         QCOMPARE(program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(program->exitCode(), 0);
-        for (const char *page : {"main", "print", "extind", "lastmeas"}) {
+        for (const char *page : {"main", "print", "extind", "lastmeas", "history"}) {
             const QImage picture(dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(page))));
             QVERIFY2(!picture.isNull(), page);
             QVERIFY(picture.width() >= 685);

@@ -65,6 +65,10 @@ public:
         failure->fileName = fileName;
         return false;
     }
+    // A page whose file command adds a file's records to what it keeps
+    // (PageFile::importsRecords) asks for the file and takes it; `number` is
+    // the instrument number the window names.
+    virtual void importRecords(quint16 /*number*/) {}
     // True for a table that shows only its titles: its file holds no record.
     virtual bool holdsNoRecords() const { return false; }
 

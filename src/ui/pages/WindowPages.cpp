@@ -4,6 +4,7 @@
 #include "model/PageSpecs.h"
 
 #include "ui/pages/GeneralPage.h"
+#include "ui/pages/HistoryPage.h"
 #include "ui/pages/IndicatorPage.h"
 #include "ui/pages/MeasurementsPage.h"
 #include "ui/pages/PrintPage.h"
@@ -30,6 +31,9 @@ std::vector<std::unique_ptr<WindowPage>> MakeWindowPages(const PageContext &cont
             // The receipt preview prints the newest measurement.
             pages.push_back(std::make_unique<MeasurementsPage>(
                 context, [receipt](const ReceiptValues &values) { receipt->setPreviewValues(values); }));
+            break;
+        case Page::History:
+            pages.push_back(std::make_unique<HistoryPage>(context));
             break;
         }
     }

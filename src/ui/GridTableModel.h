@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QAbstractTableModel>
+
+namespace tamers2 {
+
+class StringGrid;
+
+// A read-only table model over a string grid: grid row 0 are the titles,
+// grid row r is model row r - 1. Only the cells a view asks for are read, so
+// a view over a month of history records stays quick.
+class GridTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // `grid` outlives the model.
+    explicit GridTableModel(const StringGrid &grid, QObject *parent = nullptr);
+
+    // The grid changed as a whole.
+    void reset();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const StringGrid &m_grid;
+};
+
+} // namespace tamers2

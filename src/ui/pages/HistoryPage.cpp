@@ -1,0 +1,479 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/pages/HistoryPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "texts/Texts.h"
+
+#include "model/ArchiveChart.h"
+#include "model/HistoryExport.h"
+#include "model/ImageFiles.h"
+#include "model/MemoryMap.h"
+
+#include "ui/ArchiveChartView.h"
+#include "ui/GridTableModel.h"
+#include "ui/OperatorDialogs.h"
+#include "ui/StatusLine.h"
+
+#include "history/HistoryFile.h"
+#include "history/HistoryMerge.h"
+#include "history/SqlHistoryStore.h"
+
+namespace tamers2 {
+
+namespace {
+
+constexpr HistoryPeriod kPeriods[] = {HistoryPeriod::Today, HistoryPeriod::Week, HistoryPeriod::Month,
+                                      HistoryPeriod::All, HistoryPeriod::Between};
+
+TextId PeriodText(HistoryPeriod period)
+{
+    switch (period) {
+    case HistoryPeriod::Today:
+        return TextId::HistoryPeriodToday;
+    case HistoryPeriod::Week:
+        return TextId::HistoryPeriodWeek;
+    case HistoryPeriod::Month:
+        return TextId::HistoryPeriodMonth;
+    case HistoryPeriod::All:
+        return TextId::HistoryPeriodAll;
+    case HistoryPeriod::Between:
+        return TextId::HistoryPeriodBetween;
+    }
+    return TextId::HistoryPeriodAll;
+}
+
+template <typename T> T *Named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+HistoryPage::HistoryPage(const PageContext &context)
+    : m_tab(context.form->findChild<QWidget *>(QStringLiteral("TabHistory")))
+    , m_dialogs(context.dialogs)
+    , m_status(context.status)
+    , m_instrument(Named(new QComboBox(m_tab), "cmbHistoryInstrument"))
+    , m_instrumentLabel(new QLabel(m_tab))
+    , m_instrumentDetail(Named(new QLabel(m_tab), "lblHistoryInstrument"))
+    , m_periodLabel(new QLabel(m_tab))
+    , m_period(Named(new QComboBox(m_tab), "cmbHistoryPeriod"))
+    , m_from(Named(new QDateEdit(m_tab), "dateHistoryFrom"))
+    , m_to(Named(new QDateEdit(m_tab), "dateHistoryTo"))
+    , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
+    , m_server(Named(new QLabel(m_tab), "lblHistoryServer"))
+    , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
+    , m_chart(Named(new ArchiveChartView(m_tab), "ChartHistory"))
+    , m_table(Named(new QTableView(m_tab), "GridHistory"))
+    , m_model(new GridTableModel(m_grid, this))
+    , m_file(DefaultHistoryFile())
+{
+    m_opener = [this](HistoryFailure *failure) -> std::unique_ptr<HistoryStore> {
+        return SqlHistoryStore::OpenSqlite(m_file, failure);
+    };
+    // The operator's name for an instrument is typed into the list itself.
+    m_instrument->setEditable(true);
+    m_instrument->setInsertPolicy(QComboBox::NoInsert);
+    m_instrument->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_instrument->setMinimumContentsLength(14);
+    for (QDateEdit *edit : {m_from, m_to}) {
+        edit->setCalendarPopup(true);
+        edit->setDate(QDate::currentDate());
+    }
+    m_merge->setChecked(true);
+    // Where a lab server's state will show once there is one.
+    m_server->hide();
+
+    m_table->setModel(m_model);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_chart->follow(m_grid, m_table, m_dialogs);
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(m_instrumentLabel);
+    filters->addWidget(m_instrument);
+    filters->addWidget(m_instrumentDetail);
+    filters->addSpacing(12);
+    filters->addWidget(m_periodLabel);
+    filters->addWidget(m_period);
+    filters->addWidget(m_from);
+    filters->addWidget(new QLabel(QStringLiteral("–"), m_tab));
+    filters->addWidget(m_to);
+    filters->addStretch();
+    auto *facts = new QHBoxLayout;
+    facts->addWidget(m_span);
+    facts->addStretch();
+    facts->addWidget(m_server);
+    facts->addWidget(m_merge);
+    auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
+    layout->addLayout(filters);
+    layout->addLayout(facts);
+    layout->addWidget(m_chart);
+    layout->addWidget(m_table, 1);
+
+    connect(m_instrument, &QComboBox::activated, this, [this] {
+        showInstrumentDetail();
+        reload();
+    });
+    connect(m_instrument->lineEdit(), &QLineEdit::editingFinished, this, &HistoryPage::renameChosen);
+    connect(m_period, &QComboBox::activated, this, &HistoryPage::reload);
+    connect(m_from, &QDateEdit::dateChanged, this, [this] {
+        if (period() == HistoryPeriod::Between)
+            reload();
+    });
+    connect(m_to, &QDateEdit::dateChanged, this, [this] {
+        if (period() == HistoryPeriod::Between)
+            reload();
+    });
+    m_tab->installEventFilter(this);
+    applyTexts();
+    // Everything, until the operator narrows it.
+    m_period->setCurrentIndex(
+        int(std::find(std::begin(kPeriods), std::end(kPeriods), HistoryPeriod::All) - std::begin(kPeriods)));
+    showSpan();
+}
+
+HistoryPage::~HistoryPage() = default;
+
+void HistoryPage::applyTexts()
+{
+    m_instrumentLabel->setText(Text(TextId::HistoryInstrumentTitle));
+    m_periodLabel->setText(Text(TextId::HistoryPeriodLabel));
+    m_merge->setText(Text(TextId::HistoryMergeSetting));
+    const int chosen = std::max(m_period->currentIndex(), 0);
+    m_period->clear();
+    for (const HistoryPeriod period : kPeriods)
+        m_period->addItem(Text(PeriodText(period)));
+    m_period->setCurrentIndex(chosen);
+    if (m_instrument->count() == 0)
+        m_instrument->addItem(Text(TextId::HistoryAllInstruments), qint64(0));
+    else
+        m_instrument->setItemText(0, Text(TextId::HistoryAllInstruments));
+    showSpan();
+}
+
+void HistoryPage::fitColumns()
+{
+    // The widths of the titles and of the first screenful of values: a month
+    // of records is not measured cell by cell.
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setResizeContentsPrecision(50);
+    header->resizeSections(QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
+}
+
+void HistoryPage::setHistoryFile(const QString &file)
+{
+    m_file = file;
+    m_store.reset();
+    m_instruments.clear();
+    reloadSoon();
+}
+
+bool HistoryPage::mergesReads() const { return m_merge->isChecked(); }
+
+void HistoryPage::setMergesReads(bool merge) { m_merge->setChecked(merge); }
+
+// ---- the store -------------------------------------------------------------------
+
+HistoryStore *HistoryPage::store(QString *why)
+{
+    if (m_store)
+        return m_store.get();
+    HistoryFailure failure = HistoryFailure::None;
+    m_store = m_opener(&failure);
+    if (!m_store) {
+        const QString note = failureNote(failure, why ? Text(TextId::HistoryNotMerged) : QString());
+        if (why)
+            *why = note;
+        else
+            m_status->say(note);
+    }
+    return m_store.get();
+}
+
+QString HistoryPage::failureNote(HistoryFailure failure, const QString &lead)
+{
+    const QString detail = HistoryFailureDetail(failure, m_file);
+    if (failure == HistoryFailure::Damaged) {
+        // A damaged file is kept; a new one is started only on the operator's word.
+        m_store.reset();
+        if (!m_offerPending && !m_offerDeclined) {
+            m_offerPending = true;
+            QTimer::singleShot(0, this, &HistoryPage::offerNewHistory);
+        }
+    }
+    return lead.isEmpty() ? detail : lead + QStringLiteral(": ") + detail;
+}
+
+void HistoryPage::storeFailed(HistoryFailure failure, const QString &lead)
+{
+    m_status->say(failureNote(failure, lead));
+}
+
+void HistoryPage::offerNewHistory()
+{
+    m_offerPending = false;
+    // Asked once a session: the operator who keeps the file knows it is damaged.
+    if (!m_dialogs->askQuestion(m_tab, HistoryFailureDetail(HistoryFailure::Damaged, m_file) + QLatin1Char('\n')
+                                           + Text(TextId::HistoryStartNewQuestion))) {
+        m_offerDeclined = true;
+        return;
+    }
+    QString movedTo;
+    if (!MoveHistoryAside(m_file, &movedTo)) {
+        m_status->say(Text(TextId::HistoryNotMovedAside).arg(QDir::toNativeSeparators(m_file)));
+        return;
+    }
+    m_status->say(Text(TextId::HistoryMovedAside).arg(QDir::toNativeSeparators(movedTo)));
+    reloadSoon();
+}
+
+// ---- merge, incremental read and import --------------------------------------------
+
+QString HistoryPage::mergeRead(const MemoryImage &image, const AddressRange &read, quint16 number, const QString &port)
+{
+    if (!mergesReads())
+        return QString();
+    QString why;
+    HistoryStore *history = store(&why);
+    if (!history)
+        return why;
+    const MergeResult merged = MergeArchiveImage(*history, image, read, SeenIn(image, read, number, port));
+    if (!merged.ok())
+        return failureNote(merged.failure, Text(TextId::HistoryNotMerged));
+    if (merged.added > 0)
+        reloadSoon();
+    return QString();
+}
+
+std::optional<AddressRange> HistoryPage::beginSync(const AddressRange &archiveRange, quint16 number,
+                                                   const QString &port)
+{
+    m_sync.reset();
+    HistoryStore *history = store();
+    if (!history)
+        return std::nullopt;
+    m_syncSeen = InstrumentSeen{number, port, QString(), QString()};
+    const std::optional<ArchiveShape> shape = history->knownShape(m_syncSeen);
+    if (history->lastFailure() != HistoryFailure::None) {
+        storeFailed(history->lastFailure(), QString());
+        return std::nullopt;
+    }
+    m_sync.emplace(archiveRange, shape,
+                   [this, number](const ArchiveRecord &record) { return m_store && m_store->holds(number, record); });
+    return m_sync->next().range;
+}
+
+std::optional<AddressRange> HistoryPage::syncStepRead(const MemoryImage &image)
+{
+    if (!m_sync)
+        return std::nullopt;
+    m_sync->received(image);
+    if (!m_store || m_store->lastFailure() != HistoryFailure::None)
+        return std::nullopt;
+    const ArchiveSyncPlan::Step step = m_sync->next();
+    if (step.done)
+        return std::nullopt;
+    return step.range;
+}
+
+int HistoryPage::syncBytes() const { return m_sync ? m_sync->bytesPlanned() : 0; }
+
+QString HistoryPage::finishSync()
+{
+    if (!m_sync)
+        return QString();
+    const ArchiveSyncPlan plan = std::move(*m_sync);
+    m_sync.reset();
+    if (!m_store)
+        return failureNote(HistoryFailure::Failed, Text(TextId::HistoryNotMerged));
+    if (m_store->lastFailure() != HistoryFailure::None)
+        return failureNote(m_store->lastFailure(), Text(TextId::HistoryNotMerged));
+    if (!plan.descriptor())
+        return Text(TextId::HistoryNoArchive).arg(QString::number(m_syncSeen.number), m_syncSeen.port);
+    const MergeResult merged = m_store->merge(
+        m_syncSeen, plan.newRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
+    if (!merged.ok())
+        return failureNote(merged.failure, Text(TextId::HistoryNotMerged));
+    reloadSoon();
+    return Text(TextId::HistoryNewRecords).arg(merged.added);
+}
+
+void HistoryPage::abortSync() { m_sync.reset(); }
+
+void HistoryPage::importRecords(quint16 number)
+{
+    const FileFilter filter{Text(TextId::HistoryImportFilter), QStringLiteral("*.bin"), QStringLiteral("bin"), {}};
+    const QString name = m_dialogs->openFileName(m_tab, filter);
+    if (name.isEmpty())
+        return;
+    MemoryImage image{};
+    FileFailure failure;
+    if (!LoadSnapshotFile(image, name, &failure)) {
+        m_dialogs->showError(m_tab, FileFailureMessage(failure));
+        m_status->say(FileFailureMessage(failure));
+        return;
+    }
+    HistoryStore *history = store();
+    if (!history)
+        return;
+    const int length = int(std::min<qint64>(QFileInfo(name).size(), kImageSize));
+    const AddressRange read{0, quint16(length - 1)};
+    const MergeResult merged =
+        MergeArchiveImage(*history, image, read, SeenIn(image, read, number, QFileInfo(name).fileName()));
+    if (!merged.ok()) {
+        storeFailed(merged.failure, Text(TextId::HistoryNotMerged));
+        return;
+    }
+    m_status->say(Text(TextId::HistoryImportedStatus).arg(QDir::toNativeSeparators(name)).arg(merged.added));
+    reloadSoon();
+}
+
+void HistoryPage::showServer(const QString &address, int waiting)
+{
+    m_server->setVisible(!address.isEmpty());
+    m_server->setText(Text(TextId::HistoryServerState).arg(address).arg(waiting));
+}
+
+// ---- what is shown -------------------------------------------------------------------
+
+bool HistoryPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tab && event->type() == QEvent::Show && m_stale)
+        reload();
+    return QObject::eventFilter(watched, event);
+}
+
+void HistoryPage::reloadSoon()
+{
+    m_stale = true;
+    if (m_tab->isVisible())
+        reload();
+}
+
+void HistoryPage::reload()
+{
+    m_stale = false;
+    m_from->setEnabled(period() == HistoryPeriod::Between);
+    m_to->setEnabled(period() == HistoryPeriod::Between);
+    QVector<HistoryRow> rows;
+    if (HistoryStore *history = store()) {
+        if (const auto instruments = history->instruments())
+            fillInstruments(*instruments);
+        if (auto found = history->rows(filter()))
+            rows = std::move(*found);
+        else
+            storeFailed(history->lastFailure(), QString());
+    }
+    m_grid.setRows(std::move(rows));
+    m_model->reset();
+    // The instrument's name is in the filter when there is only one to show:
+    // its column would only cost the table's last columns their room.
+    m_table->setColumnHidden(1, m_instruments.size() <= 1 || m_instrument->currentIndex() > 0);
+    m_chart->refresh();
+    fitColumns();
+    showSpan();
+}
+
+void HistoryPage::fillInstruments(const QVector<HistoryInstrument> &instruments)
+{
+    const qint64 chosen = m_instrument->currentData().toLongLong();
+    m_instruments = instruments;
+    m_instrument->clear();
+    m_instrument->addItem(Text(TextId::HistoryAllInstruments), qint64(0));
+    for (const HistoryInstrument &instrument : instruments)
+        m_instrument->addItem(instrument.name, instrument.id);
+    m_instrument->setCurrentIndex(std::max(m_instrument->findData(chosen), 0));
+    showInstrumentDetail();
+}
+
+void HistoryPage::showInstrumentDetail()
+{
+    const qint64 id = m_instrument->currentData().toLongLong();
+    QString detail;
+    for (const HistoryInstrument &instrument : m_instruments) {
+        if (instrument.id == id)
+            detail = Text(TextId::HistoryInstrumentDetail).arg(QString::number(instrument.number), instrument.lastPort);
+    }
+    m_instrumentDetail->setText(detail);
+}
+
+void HistoryPage::renameChosen()
+{
+    const int index = m_instrument->currentIndex();
+    const QString typed = m_instrument->currentText().trimmed();
+    if (index <= 0 || typed.isEmpty() || typed == m_instrument->itemText(index)) {
+        m_instrument->setEditText(m_instrument->itemText(std::max(index, 0)));
+        return;
+    }
+    HistoryStore *history = store();
+    if (!history)
+        return;
+    if (!history->renameInstrument(m_instrument->currentData().toLongLong(), typed)) {
+        storeFailed(history->lastFailure(), QString());
+        m_instrument->setEditText(m_instrument->itemText(index));
+        return;
+    }
+    m_instrument->setItemText(index, typed);
+    reload();
+}
+
+HistoryPeriod HistoryPage::period() const { return kPeriods[std::clamp(m_period->currentIndex(), 0, 4)]; }
+
+HistoryFilter HistoryPage::filter() const
+{
+    HistoryFilter filter;
+    if (const qint64 id = m_instrument->currentData().toLongLong())
+        filter.instrumentId = id;
+    const PeriodBounds bounds = HistoryPeriodBounds(period(), QDate::currentDate(), m_from->date(), m_to->date());
+    filter.from = bounds.from;
+    filter.to = bounds.to;
+    return filter;
+}
+
+void HistoryPage::showSpan()
+{
+    const HistorySpan span = SpanOf(m_grid.rows());
+    QString text = Text(TextId::HistoryNoRecords);
+    if (span.count > 0 && span.first) {
+        text = Text(TextId::HistoryRecordsSpan)
+                   .arg(QString::number(span.count), ChartTimeText(*span.first), ChartTimeText(*span.last));
+    } else if (span.count > 0) {
+        text =
+            Text(TextId::HistoryRecordsSpan).arg(QString::number(span.count), QStringLiteral("—"), QStringLiteral("—"));
+    }
+    if (span.undated > 0)
+        text += QStringLiteral(", ") + Text(TextId::HistoryUndatedRecords).arg(span.undated);
+    m_span->setText(text);
+}
+
+bool HistoryPage::saveText(const QString &fileName, FileFailure *failure)
+{
+    const bool text = QFileInfo(fileName).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    return SaveBytesToFile(
+        HistoryExportBytes(m_grid.rows(), text ? HistoryFormat::Text : HistoryFormat::SpreadsheetCsv), fileName,
+        failure);
+}
+
+bool HistoryPage::holdsNoRecords() const { return m_grid.rows().isEmpty(); }
+
+} // namespace tamers2

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+
+#include "model/ArchiveSync.h"
+#include "model/HistoryGrid.h"
+#include "model/HistoryPeriod.h"
+
+#include "ui/pages/WindowPage.h"
+
+#include "history/HistoryStore.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTableView;
+
+namespace tamers2 {
+
+class ArchiveChartView;
+class GridTableModel;
+
+// The measurement history page: the records of one instrument or of all,
+// over a period, as a table and as a chart, with their count and first and
+// last date. Its read is the incremental one (the records the history lacks),
+// its file command imports a snapshot, its save exports what it shows. Every
+// other archive read and snapshot is merged into the history through it.
+//
+// The history is reached only through HistoryStore; which store (the SQLite
+// file, later a server) is the opener's business. A failure of the history
+// says so on the status line and never stops what the instrument's read
+// brought.
+class HistoryPage : public QObject, public WindowPage
+{
+    Q_OBJECT
+
+public:
+    // Opens the history; null with *failure set when it cannot be opened.
+    using StoreOpener = std::function<std::unique_ptr<HistoryStore>(HistoryFailure *failure)>;
+
+    explicit HistoryPage(const PageContext &context);
+    ~HistoryPage() override;
+
+    Page page() const override { return Page::History; }
+    QWidget *tab() const override { return m_tab; }
+    // The page shows the history, not the image.
+    void show(const MemoryImage &) override {}
+    void showSnapshot(const MemoryImage &, int) override {}
+    // The shown records: a .txt name gets the measurement table's text,
+    // any other the spreadsheet CSV of the regional settings.
+    bool saveText(const QString &fileName, FileFailure *failure) override;
+    bool holdsNoRecords() const override;
+    void applyTexts() override;
+    void fitColumns() override;
+
+    // The SQLite history in `file` (the window's default: DefaultHistoryFile).
+    void setHistoryFile(const QString &file);
+    QString historyFile() const { return m_file; }
+
+    // Whether completed reads of the archive are merged (on by default).
+    bool mergesReads() const;
+    void setMergesReads(bool merge);
+
+    // After a completed archive read or a full snapshot: the records the
+    // image holds within `read` go into the history, unless merging is off.
+    // Empty when they were kept (or merging is off); otherwise why not, for
+    // the status line after the read's own message.
+    QString mergeRead(const MemoryImage &image, const AddressRange &read, quint16 number, const QString &port);
+
+    // The incremental read, driven by the window's transfers: the first
+    // range to read of the archive range, or nothing when the history failed
+    // (said on the status line).
+    std::optional<AddressRange> beginSync(const AddressRange &archiveRange, quint16 number, const QString &port);
+    // The last range was read into `image`: the next one, or nothing when the
+    // read is complete (or the history failed: finishSync says so).
+    std::optional<AddressRange> syncStepRead(const MemoryImage &image);
+    // Bytes the incremental read asked for so far.
+    int syncBytes() const;
+    // Merges what the read found; the note for the status line: how many
+    // records were new, or why they were not kept.
+    QString finishSync();
+    // The read failed or was stopped: nothing is merged.
+    void abortSync();
+    bool syncRunning() const { return m_sync.has_value(); }
+
+    // "Читать из файла": a snapshot chosen by the operator into the history,
+    // its records counted as those of instrument `number`.
+    void importRecords(quint16 number) override;
+
+    // The place for a second store (a lab server): its address and how many
+    // records wait to be sent; an empty address hides it.
+    void showServer(const QString &address, int waiting);
+
+    // The shown records' grid, for tests and pictures.
+    const HistoryGrid &grid() const { return m_grid; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The store, opened when first needed; null when it cannot be: why is
+    // put into *why, or said on the status line when `why` is null.
+    HistoryStore *store(QString *why = nullptr);
+    // The failure in words after `lead`; a damaged file is let go and a new
+    // history offered once the running command has ended.
+    QString failureNote(HistoryFailure failure, const QString &lead);
+    void storeFailed(HistoryFailure failure, const QString &lead);
+    void offerNewHistory();
+    // The records anew from the store, by the filter; later when the page is hidden.
+    void reload();
+    void reloadSoon();
+    void fillInstruments(const QVector<HistoryInstrument> &instruments);
+    void showInstrumentDetail();
+    void renameChosen();
+    HistoryPeriod period() const;
+    HistoryFilter filter() const;
+    void showSpan();
+
+    QWidget *m_tab;
+    OperatorDialogs *m_dialogs;
+    StatusLine *m_status;
+    QComboBox *m_instrument;
+    QLabel *m_instrumentLabel;
+    QLabel *m_instrumentDetail;
+    QLabel *m_periodLabel;
+    QComboBox *m_period;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QLabel *m_span;
+    QLabel *m_server;
+    QCheckBox *m_merge;
+    ArchiveChartView *m_chart;
+    QTableView *m_table;
+    HistoryGrid m_grid;
+    GridTableModel *m_model;
+
+    QString m_file;
+    StoreOpener m_opener;
+    std::unique_ptr<HistoryStore> m_store;
+    QVector<HistoryInstrument> m_instruments;
+    bool m_stale = true;
+    bool m_offerPending = false;
+    bool m_offerDeclined = false;
+    std::optional<ArchiveSyncPlan> m_sync;
+    InstrumentSeen m_syncSeen;
+};
+
+} // namespace tamers2

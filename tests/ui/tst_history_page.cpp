@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The measurement history page in an operator's hands, against the simulated
+// instrument inside the program and a real SQLite file in a scratch folder:
+// what it shows by instrument and period, what its export holds, the merge
+// of every archive read, the incremental read, and a damaged history file.
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableView>
+
+#include "texts/CodePages.h"
+#include "texts/Texts.h"
+
+#include "model/ArchiveRecords.h"
+
+#include "ScratchFolder.h"
+#include "SimFormFixture.h"
+#include "history/HistoryFailure.h"
+#include "history/SqlHistoryStore.h"
+
+using namespace tamers2;
+
+namespace {
+
+quint8 Bcd(int value) { return quint8((value / 10) << 4 | (value % 10)); }
+
+// A record of date, time and one byte: "DTB".
+ArchiveRecord Measured(const QDate &day, int hour, int value)
+{
+    const char bytes[] = {char(Bcd(day.day())), char(Bcd(day.month())), char(Bcd(day.year() % 100)),
+                          char(Bcd(5)),         char(Bcd(hour)),        char(value)};
+    return {QByteArray("DTB"), QByteArray(bytes, sizeof bytes)};
+}
+
+// The window on the simulated instrument, its history in a scratch file.
+struct HistoryFixture : SimFixture
+{
+    ScratchFolder folder;
+    QString file = folder.path(QStringLiteral("history.sqlite"));
+
+    HistoryFixture() { form->SetHistoryFile(file); }
+
+    QTableView *table() const { return control<QTableView>("GridHistory"); }
+    int shownRows() const { return table()->model()->rowCount(); }
+    QString span() const { return control<QLabel>("lblHistorySpan")->text(); }
+    void choosePeriod(int index) const
+    {
+        auto *period = control<QComboBox>("cmbHistoryPeriod");
+        period->setCurrentIndex(index);
+        emit period->activated(index);
+    }
+    void chooseInstrument(int index) const
+    {
+        auto *instrument = control<QComboBox>("cmbHistoryInstrument");
+        instrument->setCurrentIndex(index);
+        emit instrument->activated(index);
+    }
+    // A read on the page shown, to its end (the history's read takes several transfers).
+    void read() const
+    {
+        button("btnRead")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->EEP1.Busy() && !button("btnRead")->text().contains(Text(TextId::Stop))
+                                     && button("btnRead")->text() == Text(TextId::ReadFromDevice)
+                                     && !control<QProgressBar>("Gauge1")->isVisible(),
+                                 kTransferTimeoutMs);
+    }
+};
+
+// Bytes moved, as the status line reports them ("… 132 байта за 0,0 с").
+int BytesSaid(const QString &status)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(": (\\d+) байт")).match(status);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TstHistoryPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    // Every archive read and every snapshot adds to the history; the setting
+    // off keeps nothing; the page then shows the records with their count.
+    void archiveReadsMergeUnlessTurnedOff_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<bool>("snapshot");
+        QTest::newRow("archive read") << true << false;
+        QTest::newRow("full snapshot") << true << true;
+        QTest::newRow("setting off") << false << false;
+    }
+    void archiveReadsMergeUnlessTurnedOff()
+    {
+        QFETCH(bool, merge);
+        QFETCH(bool, snapshot);
+        HistoryFixture f;
+        f.showPage("TabHistory");
+        QVERIFY(f.control<QCheckBox>("chkHistoryMerge")->isChecked());
+        f.control<QCheckBox>("chkHistoryMerge")->setChecked(merge);
+        f.showPage("TabLastMeas");
+        f.button(snapshot ? "btnReadFull" : "btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.gridLastMeas()->rowCount(), 50);
+        QVERIFY2(!f.status().contains(QStringLiteral("истори")), qPrintable(f.status()));
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), merge ? 50 : 0);
+        QVERIFY2(f.span().startsWith(merge ? QStringLiteral("Записей: 50, с ") : Text(TextId::HistoryNoRecords)),
+                 qPrintable(f.span()));
+        // The same records read again are kept once.
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), merge ? 50 : 0);
+    }
+
+    // "Читать из прибора" on the page reads only what the history lacks.
+    void incrementalReadMovesOnlyTheNewRecords()
+    {
+        HistoryFixture f;
+        f.showPage("TabHistory");
+        // The history knows nothing yet: the whole archive.
+        f.read();
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(50)), qPrintable(f.status()));
+        const int whole = BytesSaid(f.status());
+        QVERIFY2(whole > 5000, qPrintable(f.status()));
+        QCOMPARE(f.shownRows(), 50);
+
+        f.device->takeMeasurements(3);
+        f.read();
+        QVERIFY2(f.status().startsWith(Text(TextId::HistorySyncStatus).arg("5", "SIM")), qPrintable(f.status()));
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(3)), qPrintable(f.status()));
+        const int moved = BytesSaid(f.status());
+        QVERIFY2(moved > 0 && moved < 500 && moved * 10 < whole, qPrintable(f.status()));
+        QCOMPARE(f.shownRows(), 53);
+        QVERIFY(f.span().startsWith(QStringLiteral("Записей: 53, с ")));
+
+        // Nothing new: the descriptor and the newest record only.
+        f.read();
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(0)), qPrintable(f.status()));
+        QVERIFY(BytesSaid(f.status()) < moved);
+    }
+
+    // The instrument filter and the periods choose what is shown; records
+    // without a valid date show under "всё" only, without a time.
+    void filterByInstrumentAndPeriod()
+    {
+        HistoryFixture f;
+        const QDate today = QDate::currentDate();
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            auto store = SqlHistoryStore::OpenSqlite(f.file, &failure);
+            QVERIFY(store);
+            ArchiveRecord undated = Measured(today, 9, 7);
+            undated.bytes[1] = char(0x13); // month 13
+            QVERIFY(store
+                        ->merge({1, QStringLiteral("COM1"), {}, {}},
+                                {Measured(today.addDays(-40), 8, 1), Measured(today.addDays(-3), 8, 2),
+                                 Measured(today, 8, 3), undated},
+                                std::nullopt)
+                        .ok());
+            QVERIFY(store->merge({2, QStringLiteral("COM2"), {}, {}}, {Measured(today, 10, 4)}, std::nullopt).ok());
+        }
+        f.showPage("TabHistory");
+        auto *instrument = f.control<QComboBox>("cmbHistoryInstrument");
+        QCOMPARE(instrument->count(), 3);
+        QCOMPARE(instrument->itemText(0), Text(TextId::HistoryAllInstruments));
+        QCOMPARE(f.shownRows(), 5);
+        QVERIFY2(f.span().endsWith(Text(TextId::HistoryUndatedRecords).arg(1)), qPrintable(f.span()));
+
+        struct Case
+        {
+            int instrument;
+            int period; // today, week, month, all
+            int rows;
+        };
+        const Case cases[] = {{0, 0, 2}, {0, 1, 3}, {0, 2, 3}, {0, 3, 5}, {1, 3, 4}, {1, 0, 1}, {2, 3, 1}, {2, 1, 1}};
+        for (const Case &c : cases) {
+            f.chooseInstrument(c.instrument);
+            f.choosePeriod(c.period);
+            QVERIFY2(f.shownRows() == c.rows, qPrintable(QStringLiteral("instrument %1, period %2: %3 rows")
+                                                             .arg(c.instrument)
+                                                             .arg(c.period)
+                                                             .arg(f.shownRows())));
+        }
+        // The undated record keeps its value and shows no date.
+        f.chooseInstrument(1);
+        f.choosePeriod(3);
+        QAbstractItemModel *model = f.table()->model();
+        bool undatedShown = false;
+        for (int row = 0; row < model->rowCount(); ++row)
+            undatedShown = undatedShown
+                           || (model->index(row, 2).data().toString().isEmpty()
+                               && !model->index(row, 4).data().toString().isEmpty());
+        QVERIFY(undatedShown);
+
+        // From–to, both days included.
+        f.choosePeriod(4);
+        f.control<QDateEdit>("dateHistoryFrom")->setDate(today.addDays(-41));
+        f.control<QDateEdit>("dateHistoryTo")->setDate(today.addDays(-3));
+        QCOMPARE(f.shownRows(), 2);
+
+        // The operator's name for an instrument is kept.
+        f.chooseInstrument(2);
+        instrument->setEditText(QStringLiteral("Лаборатория"));
+        emit instrument->lineEdit()->editingFinished();
+        HistoryFailure failure = HistoryFailure::None;
+        auto store = SqlHistoryStore::OpenSqlite(f.file, &failure);
+        const auto known = store->instruments();
+        QVERIFY(known);
+        QStringList names;
+        for (const HistoryInstrument &instrument : *known)
+            names << instrument.name;
+        QVERIFY2(names.contains(QStringLiteral("Лаборатория")), qPrintable(names.join(',')));
+    }
+
+    // The export opens in a Russian spreadsheet as it is: UTF-8 with BOM,
+    // ';' between fields, decimal commas, Cyrillic titles; .txt is the
+    // measurement table's text.
+    void exportOfTheShownRecords()
+    {
+        HistoryFixture f;
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 50);
+        QVERIFY(f.button("btnSave")->isEnabled());
+
+        const QString csv = f.folder.path(QStringLiteral("march.csv"));
+        f.dialogs.fileAnswers << csv;
+        f.button("btnSave")->click();
+        QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.csv")));
+        QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.txt")));
+        const QByteArray bytes = fileBytes(csv);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 51);
+        QVERIFY2(lines.first().startsWith(Text(TextId::HistoryInstrumentTitle) + QLatin1Char(';')),
+                 qPrintable(lines.first()));
+        QVERIFY(lines.first().contains(Text(TextId::DateTitle)));
+        QVERIFY2(lines.at(1).contains(QRegularExpression(QStringLiteral(";\\d+,\\d+(;|$)"))), qPrintable(lines.at(1)));
+        QVERIFY(!lines.at(1).contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))));
+        QVERIFY(f.status().startsWith(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(csv))));
+
+        const QString txt = f.folder.path(QStringLiteral("march.txt"));
+        f.dialogs.fileAnswers << txt;
+        f.button("btnSave")->click();
+        const QString text = FromAnsi(fileBytes(txt));
+        QVERIFY(text.startsWith(Text(TextId::RowNumberTitle) + QLatin1Char('\t')));
+        QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 51);
+    }
+
+    // A damaged history: the read succeeds and is shown, the status line
+    // says why nothing was kept, the file is left as it was unless the
+    // operator starts a new history, which keeps the old one beside it.
+    void damagedHistoryFile_data()
+    {
+        QTest::addColumn<bool>("startNew");
+        QTest::newRow("kept") << false;
+        QTest::newRow("new history") << true;
+    }
+    void damagedHistoryFile()
+    {
+        QFETCH(bool, startNew);
+        HistoryFixture f;
+        const QByteArray garbage = QByteArray("no database, only words ").repeated(200);
+        writeFile(f.file, garbage);
+        f.dialogs.questionAnswers << startNew;
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.gridLastMeas()->rowCount(), 50);
+        QVERIFY2(f.status().startsWith(Text(TextId::ArchiveReadStatus).arg("5", "SIM")), qPrintable(f.status()));
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNotMerged) + QStringLiteral(": ")
+                                     + HistoryFailureDetail(HistoryFailure::Damaged, f.file)),
+                 qPrintable(f.status()));
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QTRY_COMPARE(f.dialogs.questions.size(), 1);
+        QVERIFY(f.dialogs.questions.first().endsWith(Text(TextId::HistoryStartNewQuestion)));
+        const QStringList entries = f.folder.entries();
+        if (!startNew) {
+            QCOMPARE(fileBytes(f.file), garbage);
+            QCOMPARE(entries, QStringList{QStringLiteral("history.sqlite")});
+            return;
+        }
+        const QStringList aside = entries.filter(QStringLiteral("history.sqlite.damaged-"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(f.folder.path(aside.first())), garbage);
+        QVERIFY(f.status().startsWith(Text(TextId::HistoryMovedAside).arg(QString()).left(20)));
+        // The next read is kept in the new history.
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 50);
+    }
+};
+
+QTEST_MAIN(TstHistoryPage)
+#include "tst_history_page.moc"
