@@ -13,12 +13,13 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 
+#include "history/HistorySchema.h"
+#include "history/SqlHistoryStore.h"
+
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
 #include "ManyRecords.h"
-#include "history/HistorySchema.h"
-#include "history/SqlHistoryStore.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,10 +16,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "history/SqlHistoryStore.h"
+
 #include "ui/TForm1.h"
 
 #include "ManyRecords.h"
-#include "history/SqlHistoryStore.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,10 @@ int main(int argc, char *argv[])
         HistoryFailure failure = HistoryFailure::None;
         auto store = SqlHistoryStore::OpenSqlite(file, &failure);
         if (!store
-            || !store->merge({0, QStringLiteral("SIM"), {}, {}}, ManyRecords(count, QDateTime(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC), 2), std::nullopt).ok()) {
+            || !store
+                    ->merge({0, QStringLiteral("SIM"), {}, {}},
+                            ManyRecords(count, QDateTime(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC), 2), std::nullopt)
+                    .ok()) {
             std::fprintf(stderr, "history_page_bench: the history could not be filled\n");
             return 1;
         }

@@ -10,16 +10,16 @@
 // (postgresql://USER@HOST/postgres); without it the benchmark starts a
 // private cluster with scripts/test-postgres and stops it at the end.
 
-#include "history/HistoryPush.h"
-#include "history/SqlHistoryStore.h"
-
-#include "ManyRecords.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "history/HistoryPush.h"
+#include "history/SqlHistoryStore.h"
+
+#include "ManyRecords.h"
 
 #include <cstdio>
 #include <cstdlib>

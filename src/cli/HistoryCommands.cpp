@@ -12,13 +12,13 @@
 #include "model/ImageFiles.h"
 #include "model/Pages.h"
 
-#include "cli/Console.h"
-#include "cli/DeviceSession.h"
-
 #include "history/HistoryFile.h"
 #include "history/HistoryMerge.h"
 #include "history/HistoryPush.h"
 #include "history/SqlHistoryStore.h"
+
+#include "cli/Console.h"
+#include "cli/DeviceSession.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/ServerAddress.h"
 
-#include "texts/Quoting.h"
-
 #include <QUrl>
+
+#include "texts/Quoting.h"
 
 #include <array>
 #include <utility>

@@ -16,14 +16,15 @@
 #include "model/DeviceGates.h"
 #include "model/HistoryExport.h"
 
-#include "sim/Measurements.h"
-#include "sim/SimInstrument.h"
-
-#include "SmallFileSystem.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryMerge.h"
 #include "history/ServerAddress.h"
 #include "history/SqlHistoryStore.h"
+
+#include "sim/Measurements.h"
+#include "sim/SimInstrument.h"
+
+#include "SmallFileSystem.h"
 
 #include <thread>
 

@@ -2,15 +2,6 @@
 // The lab's shared history on a real PostgreSQL server: the private cluster
 // that scripts/test-postgres starts (a ctest fixture, or ./test). Its folder
 // comes in TAMERS2_TEST_SERVER_STATE; without it every case fails.
-#include "history/HistoryMerge.h"
-#include "history/HistoryPush.h"
-#include "history/SqlHistoryStore.h"
-#include "model/DeviceGates.h"
-#include "sim/Measurements.h"
-#include "sim/SimInstrument.h"
-
-#include "ManyRecords.h"
-
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -21,6 +12,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include "model/DeviceGates.h"
+
+#include "history/HistoryMerge.h"
+#include "history/HistoryPush.h"
+#include "history/SqlHistoryStore.h"
+
+#include "sim/Measurements.h"
+#include "sim/SimInstrument.h"
+
+#include "ManyRecords.h"
 
 #include <thread>
 

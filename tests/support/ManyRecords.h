@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/ArchiveRecords.h"
-#include "sim/DeviceRealEncoder.h"
-
 #include <QDateTime>
 #include <QVector>
+
+#include "model/ArchiveRecords.h"
+
+#include "sim/DeviceRealEncoder.h"
 
 #include <cmath>
 #include <random>

@@ -16,10 +16,11 @@
 
 #include "model/ArchiveRecords.h"
 
-#include "ScratchFolder.h"
-#include "SimFormFixture.h"
 #include "history/HistoryFailure.h"
 #include "history/SqlHistoryStore.h"
+
+#include "ScratchFolder.h"
+#include "SimFormFixture.h"
 
 using namespace tamers2;
 

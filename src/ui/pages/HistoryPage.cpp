@@ -22,14 +22,14 @@
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 
+#include "history/HistoryFile.h"
+#include "history/HistoryMerge.h"
+#include "history/SqlHistoryStore.h"
+
 #include "ui/ArchiveChartView.h"
 #include "ui/GridTableModel.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/StatusLine.h"
-
-#include "history/HistoryFile.h"
-#include "history/HistoryMerge.h"
-#include "history/SqlHistoryStore.h"
 
 namespace tamers2 {
 

@@ -7,9 +7,9 @@
 #include "model/HistoryGrid.h"
 #include "model/HistoryPeriod.h"
 
-#include "ui/pages/WindowPage.h"
-
 #include "history/HistoryStore.h"
+
+#include "ui/pages/WindowPage.h"
 
 #include <functional>
 #include <memory>
