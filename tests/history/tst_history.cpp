@@ -25,6 +25,7 @@
 #include "sim/SimInstrument.h"
 
 #include "SmallFileSystem.h"
+#include "ToolRun.h"
 
 #include <thread>
 
@@ -483,7 +484,7 @@ void TestHistory::killDuringSync()
     const QString file = dir.filePath(QStringLiteral("h.sqlite"));
     auto run = [&](int measurements, int killAfterMs) {
         QProcess tool;
-        tool.start(QStringLiteral(TAMERS2CTL_PATH),
+        tool.start(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)),
                    {QStringLiteral("--history"), file, QStringLiteral("--sim"), QStringLiteral("--sim-measure"),
                     QString::number(measurements), QStringLiteral("history"), QStringLiteral("sync")});
         if (killAfterMs < 0)
@@ -534,7 +535,8 @@ void TestHistory::toolKeepsTheHistory()
     };
     auto tool = [&](QStringList arguments) {
         QProcess process;
-        process.start(QStringLiteral(TAMERS2CTL_PATH), QStringList{QStringLiteral("--history"), file} + arguments);
+        process.start(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)),
+                      QStringList{QStringLiteral("--history"), file} + arguments);
         process.waitForFinished(60000);
         return Result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                       QString::fromUtf8(process.readAllStandardError())};

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
 #include <QtTest>
 
 #include "model/ImageFiles.h"
@@ -116,7 +117,8 @@ private slots:
         const QString sentence = FileFailureSentence(failure);
         QVERIFY2(sentence.startsWith(name + QStringLiteral(" holds 10 bytes")), qPrintable(sentence));
         const QString detail = FileFailureDetail(failure);
-        QVERIFY2(detail.contains(name) && detail.contains(QStringLiteral("всего 10 байт")), qPrintable(detail));
+        QVERIFY2(detail.contains(QDir::toNativeSeparators(name)) && detail.contains(QStringLiteral("всего 10 байт")),
+                 qPrintable(detail));
     }
 
     void unreadableFileLeavesImage_data()

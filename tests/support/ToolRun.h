@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -48,6 +51,15 @@ inline ToolRun RunProgram(const QString &program, const QStringList &arguments,
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// The program a test runs: the one beside the test when there is one (a test
+// run from a copy of the shipped folder, where Qt finds its plugins, as on
+// Windows), else `built`, the one the build made.
+inline QString ProgramBeside(const QString &built)
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(built).fileName());
+    return QFileInfo(beside).isFile() ? beside : built;
 }
 
 // A file's bytes, or "<missing>" when it cannot be read.

@@ -3,6 +3,7 @@
 // both follow the window's edits and reads.
 
 #include <QChartView>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScatterSeries>
@@ -70,6 +71,8 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QStandardPaths::setTestModeEnabled(true);
+        // As the program names itself: on Windows a nameless QSettings() keeps nothing.
+        QCoreApplication::setOrganizationName(QStringLiteral("tamers2-tests"));
     }
     void init() { QSettings().remove(QLatin1String(ReceiptPreviewView::kPaperWidthKey)); }
 
@@ -234,7 +237,7 @@ private slots:
         QCOMPARE(folder.entries(), (QStringList{"chart.png", "chart.svg"}));
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));
-        QVERIFY(f.dialogs.errors.first().contains(QLatin1String("absent/chart.png")));
+        QVERIFY(f.dialogs.errors.first().contains(QDir::toNativeSeparators(QStringLiteral("absent/chart.png"))));
 
         qobject_cast<QAbstractButton *>(part("btnShowTable"))->click();
         QVERIFY(table->isVisible() && !view->isVisible());
