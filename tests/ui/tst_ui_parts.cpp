@@ -228,7 +228,12 @@ private slots:
         const QString type = QFileIconProvider().type(QFileInfo(folder.path()));
         const QString otherText = QCoreApplication::translate("QAbstractFileIconProvider", "no such text");
         QCoreApplication::removeTranslator(&fallback);
+#ifdef Q_OS_WIN
+        // Windows names the type itself, in its own language.
+        QVERIFY2(!type.isEmpty() && type != QLatin1String("Folder"), qPrintable(type));
+#else
         QCOMPARE(type, QStringLiteral("Папка"));
+#endif
         QCOMPARE(otherText, QStringLiteral("no such text"));
     }
 
