@@ -168,28 +168,27 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
 
     const QString reason = m_eep.LastError();
     // How far it got: a script can tell a line lost at once from one lost near the end.
-    const QString howFar = m_eep.LastTransferStopAddress() < 0 ? QString()
-                                                               : QStringLiteral(" after %1 of %2 bytes, at address %3")
-                                                                     .arg(m_eep.LastTransferMoved())
-                                                                     .arg(m_eep.LastTransferTotal())
-                                                                     .arg(m_eep.LastTransferStopAddress());
+    const QString howFar = !m_eep.LastTransferExtentKnown() ? QString()
+                                                            : QStringLiteral(" after %1 of %2 bytes, at address %3")
+                                                                  .arg(m_eep.LastTransferMoved())
+                                                                  .arg(m_eep.LastTransferTotal())
+                                                                  .arg(m_eep.LastTransferStopAddress());
     const bool mismatch = m_eep.LastFailure() == LinkFailure::VerifyMismatch;
     QString what = direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing");
     if (mismatch)
         what = QStringLiteral("verifying the written");
-    QString english = InterruptWatcher::interrupted()
-                          ? QStringLiteral("stopped by the user") + howFar
-                          : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6%7")
-                                .arg(what)
-                                .arg(range.first)
-                                .arg(range.last)
-                                .arg(m_eep.DeviceNumber())
-                                .arg(m_eep.Port(), mismatch ? QString() : howFar,
-                                     reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    QString english =
+        InterruptWatcher::interrupted()
+            ? QStringLiteral("stopped by the user") + howFar
+            : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6%7")
+                  .arg(what)
+                  .arg(range.first)
+                  .arg(range.last)
+                  .arg(m_eep.DeviceNumber())
+                  .arg(m_eep.Port(), howFar, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     QString operatorText =
         Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
-    // A mismatch found by the read-back left the whole range written, one byte astray.
-    if (leftBehind && m_eep.LastWriteReachedDevice() && !mismatch) {
+    if (leftBehind && m_eep.LastWriteLeftPartly()) {
         english += QStringLiteral("; ") + leftBehind->english;
         operatorText += QStringLiteral(". ") + Text(leftBehind->text);
     }

@@ -147,6 +147,16 @@ int TEEP::LastTransferMoved() const { return lastTransferMoved_; }
 
 int TEEP::LastTransferStopAddress() const { return lastTransferStopAddress_; }
 
+bool TEEP::LastWriteLeftPartly() const
+{
+    return lastWriteReachedDevice_ && lastFailure_ != LinkFailure::None && lastFailure_ != LinkFailure::VerifyMismatch;
+}
+
+bool TEEP::LastTransferExtentKnown() const
+{
+    return lastTransferStopAddress_ >= 0 && lastFailure_ != LinkFailure::VerifyMismatch;
+}
+
 void TEEP::ReadMemory(const QVector<quint16> &ranges) { startTransfer(rangesFromWords(ranges), true); }
 
 void TEEP::WriteMemory(const QVector<quint16> &ranges) { startTransfer(rangesFromWords(ranges), false); }

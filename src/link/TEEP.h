@@ -130,6 +130,15 @@ public:
     int LastTransferTotal() const;
     int LastTransferMoved() const;
     int LastTransferStopAddress() const;
+    // What the report of a failed or stopped transfer tells, the same in the
+    // window and the tool. A VerifyMismatch found every byte sent and names
+    // its own address, so it has neither of these.
+    // True when the instrument may now hold part of the new bytes: the last
+    // transfer was a write that failed or was stopped after sending a request.
+    bool LastWriteLeftPartly() const;
+    // True when how far the last failed transfer got is known: it stopped at
+    // a step (LastTransferMoved of LastTransferTotal, LastTransferStopAddress).
+    bool LastTransferExtentKnown() const;
     // The version byte of the last version reply refused for its echo; 0 when there was none.
     quint8 EchoedVersionCode() const;
 

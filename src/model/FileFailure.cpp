@@ -2,12 +2,24 @@
 #include "model/FileFailure.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "texts/Texts.h"
 
 #include <cerrno>
 
 namespace tamers2 {
+
+FileFailure SuffixFailure(const QString &fileName, const QString &suffix)
+{
+    FileFailure failure;
+    if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+        failure.kind = FileFailureKind::WrongSuffix;
+        failure.fileName = fileName;
+        failure.suffix = suffix;
+    }
+    return failure;
+}
 
 FileFailureKind FileFailureOfErrno(int errnum, bool writing)
 {

@@ -42,6 +42,11 @@ struct FileFailure
 // NotFound, NotRegularFile, or else ReadError / WriteError as `writing` says.
 FileFailureKind FileFailureOfErrno(int errnum, bool writing);
 
+// The first check of every load that takes one kind of file: a failure of
+// kind WrongSuffix, naming the file and `suffix` (without the dot), when the
+// name does not end in that suffix (in any case); kind None otherwise.
+FileFailure SuffixFailure(const QString &fileName, const QString &suffix);
+
 // One English line for the tool, naming the file: "cannot read x.prn: it
 // holds 5 bytes, at least 1038 needed". Empty for None.
 QString FileFailureSentence(const FileFailure &failure);

@@ -29,6 +29,9 @@ bool LoadImagePart(MemoryImage &image, const QString &fileName, int first, int c
 bool SaveImagePart(const MemoryImage &image, const QString &fileName, int first, int count,
                    FileFailure *failure = nullptr);
 
+// The suffix of snapshot files, without the dot.
+inline constexpr char kSnapshotSuffix[] = "bin";
+
 // Loads a full snapshot: at least the low bank (2048 bytes) must be in the
 // file; at most the first 34816 bytes are used, and image bytes beyond a
 // shorter file become 0xFF. *loaded (when given) receives how many bytes

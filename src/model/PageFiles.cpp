@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/PageFiles.h"
 
-#include <QFileInfo>
-
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
@@ -77,15 +75,11 @@ FileFailure LoadPageFile(MemoryImage &image, Page page, const QString &fileName)
         failure.systemReason = QStringLiteral("this page opens no file");
         return failure;
     }
-    const QString suffix = QLatin1String(file->suffix);
-    if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
-        FileFailure failure = Refused(FileFailureKind::WrongSuffix, fileName);
-        failure.suffix = suffix;
+    FileFailure failure = SuffixFailure(fileName, QLatin1String(file->suffix));
+    if (failure.failed())
         return failure;
-    }
     // Loaded into a copy first: a file refused below must leave the image whole.
     MemoryImage loaded = image;
-    FileFailure failure;
     if (!LoadImagePart(loaded, fileName, file->range.first, file->range.length(), &failure))
         return failure;
     const QByteArray slice(reinterpret_cast<const char *>(loaded.data()) + file->range.first, file->range.length());

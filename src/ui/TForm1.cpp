@@ -3,29 +3,26 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QShortcut>
 
 #include "texts/Texts.h"
 
-#include "model/Archive.h"
-#include "model/ByteMismatch.h"
-#include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
-#include "model/PageFiles.h"
 #include "model/PageSpecs.h"
 
 #include "ui/AboutBox.h"
 #include "ui/CommandStates.h"
-#include "ui/GaugeText.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
+#include "ui/TransferGauge.h"
+#include "ui/TransferReport.h"
 #include "ui/TransferTexts.h"
 #include "ui/WidgetDialogs.h"
-#include "ui/WindowGeometry.h"
+#include "ui/WindowDeviceCommands.h"
+#include "ui/WindowFileCommands.h"
+#include "ui/WindowSettings.h"
 #include "ui/pages/GeneralPage.h"
 #include "ui/pages/HistoryPage.h"
 #include "ui/pages/WindowPages.h"
@@ -35,35 +32,6 @@
 #include <algorithm>
 
 namespace tamers2 {
-
-namespace {
-
-constexpr int kGaugeMaximum = 100;
-
-FileFilter Filter(TextId description, const char *suffix)
-{
-    const QString extension = QLatin1String(suffix);
-    return {Text(description), QStringLiteral("*.") + extension, extension, {}};
-}
-
-FileFilter BinaryFiles() { return Filter(TextId::BinaryFilesFilter, "bin"); }
-
-bool HasSuffix(const QString &fileName, const FileFilter &filter)
-{
-    return QFileInfo(fileName).suffix().compare(filter.defaultSuffix, Qt::CaseInsensitive) == 0;
-}
-
-// The file dialog's filter for a page's files.
-FileFilter PageFilter(const PageFile &file)
-{
-    FileFilter filter = Filter(file.filter, file.suffix);
-    // The name's suffix chooses between the two.
-    if (file.otherSuffix)
-        filter.mask += QStringLiteral(" *.") + QLatin1String(file.otherSuffix);
-    return filter;
-}
-
-} // namespace
 
 TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     : QWidget(parent)
@@ -77,10 +45,38 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     }
     ui->setupUi(this);
     m_status = new StatusLine(this);
+    m_gauge = std::make_unique<TransferGauge>(ui->Gauge1);
     ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
     m_pages = MakeWindowPages({this, m_dialogs, m_status, [this] { PageEdited(); }});
     m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
     m_history = static_cast<HistoryPage *>(&PageOf(Page::History));
+    const WindowMessages messages{this, m_dialogs, m_status};
+    // The callbacks are set one by one below.
+    FileCommandsContext files{messages, &EEP1, &m_pages, {}, {}, {}, {}};
+    files.shownPage = [this] { return CurrentPage().page(); };
+    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) {
+        m_wholeSnapshot = false;
+        PageTaken(page, fileBytes);
+    };
+    files.snapshotOpened = [this](const QString &fileName) {
+        ShowFullSnapshot();
+        ShowSnapshotFile(fileName);
+    };
+    files.pageSaved = [this] { PageEdited(); };
+    m_files = std::make_unique<WindowFileCommands>(std::move(files));
+    DeviceCommandsContext device{
+        messages, &EEP1, ui->ComboBox1, ui->NumberEdit1, &m_writeConfirmation, m_history, {}, {}, {}, {}};
+    device.keepEdits = [this](PageReplacement replacement) { return m_files->keepEdits(replacement); };
+    device.startTransfer = [this](const TransferKind &kind, const AddressRange &range) { StartTransfer(kind, range); };
+    device.clearClock = [this] {
+        DeviceTime = QDateTime();
+        ShowDeviceTime(DeviceTime);
+    };
+    device.refreshClock = [this] { RefreshDeviceTime(); };
+    m_device = std::make_unique<WindowDeviceCommands>(std::move(device));
+    m_transferReport = std::make_unique<TransferReport>(messages, EEP1);
+    m_settings = std::make_unique<WindowSettings>(this, ui->ComboBox1, ui->NumberEdit1, ui->PageControl1,
+                                                  ui->chkAskEveryWrite, ui->chkVerifyWrites);
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
@@ -137,14 +133,6 @@ void TForm1::FormCreate()
 {
     ui->PageControl1->setCurrentWidget(m_pages.front()->tab());
     ui->ComboBox1->refill();
-
-    // The gauge keeps its room while hidden: a transfer starting or ending
-    // does not move the pages under the operator's pointer.
-    QSizePolicy gaugePolicy = ui->Gauge1->sizePolicy();
-    gaugePolicy.setRetainSizeWhenHidden(true);
-    ui->Gauge1->setSizePolicy(gaugePolicy);
-    ui->Gauge1->hide();
-    ui->Gauge1->setRange(0, kGaugeMaximum);
 
     ApplyTexts();
     // What a fresh window shows is nobody's: nothing to write, nothing to save.
@@ -230,30 +218,6 @@ void TForm1::ShowTitle()
     setWindowTitle(SnapshotWindowTitle(m_snapshotFile) + (changed ? QStringLiteral("*") : QString()));
 }
 
-bool TForm1::KeepEdits(PageReplacement replacement)
-{
-    std::vector<Page> dirty;
-    for (const auto &page : m_pages) {
-        if (page->isDirty())
-            dirty.push_back(page->page());
-    }
-    for (const Page page : PagesLosingEdits(replacement, CurrentPage().page(), dirty)) {
-        // Only a page that writes keeps edits.
-        const QString what = Text(SpecOf(page).write->unsavedText);
-        switch (m_dialogs->askSaveChanges(this, what + QLatin1Char('\n') + Text(TextId::SaveChangesQuestion))) {
-        case SaveChoice::Save:
-            if (!SavePageToFile(PageOf(page)))
-                return false;
-            break;
-        case SaveChoice::Discard:
-            break;
-        case SaveChoice::Cancel:
-            return false;
-        }
-    }
-    return true;
-}
-
 WindowPage &TForm1::CurrentPage() const
 {
     const QWidget *shown = ui->PageControl1->currentWidget();
@@ -281,17 +245,13 @@ void TForm1::Report(const QString &text)
     ShowError(text);
 }
 
-void TForm1::ShowFileFailure(const FileFailure &failure) { Report(FileFailureMessage(failure)); }
-
-FailurePlace TForm1::Place() const { return {EEP1.Port(), EEP1.DeviceNumber(), EEP1.EchoedDeviceNumber(), {}}; }
-
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (EEP1.Busy() && WriteButtonStops(EEP1.Tag()) && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite))) {
         event->ignore();
         return;
     }
-    if (!KeepEdits(PageReplacement::CloseWindow)) {
+    if (!m_files->keepEdits(PageReplacement::CloseWindow)) {
         event->ignore();
         return;
     }
@@ -311,30 +271,13 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     m_readRunning = TheRead;
     // What the last command said no longer holds once this one runs.
     m_status->clear();
-    QPalette palette = ui->Gauge1->palette();
-    palette.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Active, QPalette::Highlight));
-    if (EEP1.Tag().snapshot) {
-        m_stopArming.start(ui->btnReadFull, Text(TextId::Stop));
-    } else if (TheRead) {
-        m_stopArming.start(ui->btnRead, Text(TextId::Stop));
-    } else {
-        palette.setColor(QPalette::Highlight, Qt::red);
-        m_stopArming.start(ui->btnWrite, Text(TextId::Stop));
-    }
-    ui->Gauge1->setPalette(palette);
-    ui->Gauge1->setValue(0);
-    ui->Gauge1->setFormat(GaugeText(0, 0));
-    ui->Gauge1->show();
-    m_transferClock.start();
+    const bool snapshot = EEP1.Tag().snapshot;
+    m_stopArming.start(snapshot ? ui->btnReadFull : TheRead ? ui->btnRead : ui->btnWrite, Text(TextId::Stop));
+    m_gauge->start(!snapshot && !TheRead);
     ApplyCommandStates(true);
 }
 
-void TForm1::EEP1ProgressReadWrite(TEEP *)
-{
-    const int position = qMin(ui->Gauge1->value() + 1, kGaugeMaximum);
-    ui->Gauge1->setValue(position);
-    ui->Gauge1->setFormat(GaugeText(position, m_transferClock.elapsed()));
-}
+void TForm1::EEP1ProgressReadWrite(TEEP *) { m_gauge->step(); }
 
 void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
@@ -348,34 +291,13 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
             return;
         }
     }
-    ui->Gauge1->hide();
+    m_gauge->hide();
     m_stopArming.reset();
     if (Error) {
-        const LinkFailure failure = EEP1.LastFailure();
-        FailurePlace place = Place();
-        place.mismatch = EEP1.LastMismatch();
-        const bool mismatch = failure == LinkFailure::VerifyMismatch;
-        // A mismatch names its own address; every byte was sent.
-        const QString extent = mismatch ? QString()
-                                        : TransferExtent(EEP1.LastTransferMoved(), EEP1.LastTransferTotal(),
-                                                         EEP1.LastTransferStopAddress());
-        const QString leftBehind = EEP1.LastWriteReachedDevice() && !mismatch ? PartlyWrittenText(done) : QString();
-        const QString message = TransferFailureMessage(failure, place, extent, leftBehind);
-        if (failure == LinkFailure::Stopped) {
-            // The operator's own stop is news, not a fault.
-            m_status->say(message);
-        } else if (mismatch) {
-            m_status->say(message);
-            const Page page = done.page;
-            // TEEP is busy until this handler returns: write again after it.
-            if (m_dialogs->askQuestion(this, message + QLatin1Char('\n') + Text(TextId::WriteAgainQuestion)))
-                QTimer::singleShot(0, this, [this, page] { WritePage(PageOf(page)); });
-        } else {
-            Report(message);
-        }
+        // TEEP is busy until this handler returns: write again after it.
+        if (m_transferReport->failed(done))
+            QTimer::singleShot(0, this, [this, page = done.page] { m_device->write(PageOf(page)); });
     } else {
-        QString line = TransferDoneMessage(done, Place(), m_transferBytes, m_transferClock.elapsed(),
-                                           EEP1.LastRetries(), EEP1.LastWriteVerified());
         // The history's own read says what it added; every other archive
         // read and snapshot adds to the history, and only says when it failed.
         QString historyNote;
@@ -383,9 +305,7 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
             historyNote = m_history->finishSync();
         else if (done.snapshot || done == TransferKind::ReadOf(Page::LastMeas))
             historyNote = m_history->mergeRead(EEP1.Memory, m_transferRange, EEP1.DeviceNumber(), EEP1.Port());
-        if (!historyNote.isEmpty())
-            line += QStringLiteral("; ") + historyNote;
-        m_status->say(line);
+        m_transferReport->done(done, m_transferBytes, m_gauge->elapsed(), historyNote);
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
@@ -416,11 +336,14 @@ void TForm1::RestoreCaptions()
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
 }
 
-void TForm1::EEP1ErrorOpenPort(TEEP *) { Report(FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), Place())); }
+void TForm1::EEP1ErrorOpenPort(TEEP *)
+{
+    Report(FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), PlaceOf(EEP1)));
+}
 
 void TForm1::EEP1NoAnswerDevice(TEEP *)
 {
-    Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, Place()));
+    Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, PlaceOf(EEP1)));
 }
 
 // ---- what the image holds, shown and stored -----------------------------------
@@ -445,33 +368,6 @@ bool TForm1::StorePrintTemplate(quint8 versionCode) { return PageOf(Page::Print)
 void TForm1::ShowMeasurementTable() { PageOf(Page::LastMeas).show(EEP1.Memory); }
 
 // ---- device commands -----------------------------------------------------------
-
-bool TForm1::HandOver()
-{
-    // An empty field is no instrument number: 0 would reach another instrument.
-    if (!ui->NumberEdit1->hasValue()) {
-        Report(Text(TextId::DeviceNumberEmpty));
-        ui->NumberEdit1->setFocus();
-        return false;
-    }
-    // No port at all would be reported as a port "" that is not found.
-    if (ui->ComboBox1->currentText().isEmpty()) {
-        Report(Text(TextId::NoPortChosen));
-        ui->ComboBox1->setFocus();
-        return false;
-    }
-    EEP1.setDeviceNumber(quint16(ui->NumberEdit1->value()));
-    EEP1.setPort(ui->ComboBox1->currentText());
-    return true;
-}
-
-quint8 TForm1::QueryVersion()
-{
-    const quint8 versionCode = EEP1.GetVersion();
-    if (versionCode == 0 && !QueryFailureAnnounced(EEP1.LastFailure()))
-        Report(FailureMessage(TextId::DeviceNoAnswer, EEP1.LastFailure(), Place()));
-    return versionCode;
-}
 
 bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 {
@@ -511,192 +407,33 @@ void TForm1::btnReadClick()
     // a click then is swallowed as during a step before the stop is armed.
     if (m_history->syncRunning() && !EEP1.Busy())
         return;
-    if (StopIfBusy(ReadButtonStops) || !KeepEdits(PageReplacement::ReadPage) || !HandOver())
-        return;
-    const ReadPlan plan = PlanRead(QueryVersion(), CurrentPage().page());
-    if (plan.clearClock) {
-        DeviceTime = QDateTime();
-        ShowDeviceTime(DeviceTime);
-    }
-    if (plan.action == GateAction::VersionMessage)
-        ShowError(Text(TextId::VersionNotSupported));
-    if (plan.action != GateAction::Proceed)
-        return;
-    if (plan.refreshClock)
-        RefreshDeviceTime();
-    if (plan.kind == TransferKind::ReadOf(Page::History)) {
-        // The history's read: only what the history lacks of the archive.
-        if (const auto first = m_history->beginSync(plan.range, EEP1.DeviceNumber(), EEP1.Port()))
-            StartTransfer(plan.kind, *first);
-        return;
-    }
-    StartTransfer(plan.kind, plan.range);
+    if (!StopIfBusy(ReadButtonStops))
+        m_device->read(CurrentPage());
 }
 
 void TForm1::btnWriteClick()
 {
     if (!StopIfBusy(WriteButtonStops))
-        WritePage(CurrentPage());
-}
-
-void TForm1::WritePage(WindowPage &page)
-{
-    if (EEP1.Busy() || !HandOver())
-        return;
-    const quint8 versionCode = QueryVersion();
-    const WritePlan plan = PlanWrite(versionCode, page.page());
-    if (plan.action == GateAction::VersionMessage)
-        ShowError(Text(TextId::VersionNotSupported));
-    if (plan.action != GateAction::Proceed)
-        return;
-    if (!page.confirmStore(StoreFor::Write))
-        return;
-    if (m_writeConfirmation.mustAsk()) {
-        if (!m_dialogs->askQuestion(this, WriteQuestion(page.page(), EEP1.DeviceNumber(), EEP1.Port())))
-            return;
-        m_writeConfirmation.confirmed();
-    }
-    const QByteArray fileBytes = page.unchangedFileBytes();
-    if (!page.store(EEP1.Memory, versionCode))
-        return;
-    // A file shown unchanged is written as it stands or not at all.
-    if (!fileBytes.isEmpty()) {
-        MemoryImage fromFile = EEP1.Memory;
-        std::copy(fileBytes.begin(), fileBytes.end(), fromFile.begin() + plan.range.first);
-        if (const auto differs = FirstMismatch(plan.range, fromFile, EEP1.Memory)) {
-            Report(Text(TextId::WriteDiffersFromFile).arg(differs->address));
-            return;
-        }
-    }
-    StartTransfer(plan.kind, plan.range);
+        m_device->write(CurrentPage());
 }
 
 void TForm1::btnReadFullClick()
 {
-    if (StopIfBusy(SnapshotButtonStops) || !KeepEdits(PageReplacement::FullSnapshot) || !HandOver())
-        return;
-    EEP1.setTag(TransferKind::Snapshot());
-    const ReadPlan plan = PlanSnapshot(QueryVersion());
-    if (plan.action != GateAction::Proceed)
-        return;
-    if (plan.refreshClock)
-        RefreshDeviceTime();
-    StartTransfer(plan.kind, plan.range);
+    if (!StopIfBusy(SnapshotButtonStops))
+        m_device->takeSnapshot();
 }
 
-void TForm1::btnSetTimeClick()
-{
-    if (EEP1.Busy() || !HandOver())
-        return;
-    const SetTimePlan plan = PlanSetTime(QueryVersion());
-    if (plan.action == GateAction::VersionMessage)
-        ShowError(Text(TextId::VersionNotSupported));
-    if (plan.action != GateAction::Proceed)
-        return;
-    if (!EEP1.SetDeviceTime()) {
-        if (!QueryFailureAnnounced(EEP1.LastFailure()))
-            Report(FailureMessage(TextId::DeviceNoAnswer, EEP1.LastFailure(), Place()));
-        return;
-    }
-    m_status->say(Text(TextId::TimeSetStatus).arg(QString::number(EEP1.DeviceNumber()), EEP1.Port()));
-    if (plan.confirmWithMessage)
-        m_dialogs->showInformation(this, Text(TextId::WindowCaption), Text(TextId::TimeAndDateSet));
-    if (plan.refreshClock)
-        RefreshDeviceTime();
-}
+void TForm1::btnSetTimeClick() { m_device->setTime(); }
 
 // ---- file commands --------------------------------------------------------------
 
-void TForm1::btnOpenClick()
-{
-    WindowPage &page = CurrentPage();
-    const PageFile *file = PageFileOf(page.page());
-    if (file && file->importsRecords) {
-        page.importRecords(quint16(ui->NumberEdit1->value()));
-        return;
-    }
-    if (!file || !file->imageSlice)
-        return; // the button is disabled there
-    if (!KeepEdits(PageReplacement::LoadPageFile))
-        return;
-    const FileFilter filter = PageFilter(*file);
-    const QString name = m_dialogs->openFileName(this, filter);
-    if (name.isEmpty())
-        return;
-    // A refused file changes neither the image nor the page.
-    if (const FileFailure failure = LoadPageFile(EEP1.Memory, page.page(), name); failure.failed()) {
-        ShowFileFailure(failure);
-        return;
-    }
-    page.show(EEP1.Memory);
-    m_wholeSnapshot = false;
-    PageTaken(page,
-              QByteArray(reinterpret_cast<const char *>(EEP1.Memory.data()) + file->range.first, file->range.length()));
-    m_status->say(Text(TextId::FileOpenedStatus).arg(QDir::toNativeSeparators(name)));
-}
+void TForm1::btnOpenClick() { m_files->openPage(CurrentPage(), quint16(ui->NumberEdit1->value())); }
 
-void TForm1::btnSaveClick() { SavePageToFile(CurrentPage()); }
+void TForm1::btnSaveClick() { m_files->savePage(CurrentPage()); }
 
-bool TForm1::SavePageToFile(WindowPage &page)
-{
-    const PageFile *file = PageFileOf(page.page());
-    if (!file)
-        return false; // the button is disabled there
-    const QString name = m_dialogs->saveFileName(this, PageFilter(*file), {});
-    if (name.isEmpty())
-        return false;
-    FileFailure failure;
-    if (file->imageSlice) {
-        if (!page.confirmStore(StoreFor::Save))
-            return false;
-        const PageSaveResult result =
-            SavePageFile(EEP1.Memory, page.page(), name, [&page](MemoryImage &image, quint8 versionCode) {
-                EncodeResult stored;
-                stored.ok = page.store(image, versionCode);
-                return stored;
-            });
-        if (!result.stored)
-            return false;
-        failure = result.failure;
-    } else {
-        page.saveText(name, &failure);
-    }
-    if (failure.failed()) {
-        ShowFileFailure(failure);
-        return false;
-    }
-    m_status->say(Text(page.holdsNoRecords() ? TextId::EmptyTableSaved : TextId::FileSavedStatus)
-                      .arg(QDir::toNativeSeparators(name)));
-    page.kept();
-    ShowTitle();
-    ApplyCommandStates(EEP1.Busy());
-    return true;
-}
+void TForm1::btnOpenSnapshotClick() { m_files->openSnapshot(); }
 
-void TForm1::btnOpenSnapshotClick()
-{
-    // A read running would replace what the file shows as soon as it completes.
-    if (EEP1.Busy() || !KeepEdits(PageReplacement::OpenSnapshot))
-        return;
-    const FileFilter filter = BinaryFiles();
-    const QString name = m_dialogs->openFileName(this, filter);
-    if (name.isEmpty())
-        return;
-    if (!HasSuffix(name, filter)) {
-        FileFailure failure;
-        failure.kind = FileFailureKind::WrongSuffix;
-        failure.fileName = name;
-        failure.suffix = filter.defaultSuffix;
-        ShowFileFailure(failure);
-        return;
-    }
-    if (!EEP1.LoadFromFile(name)) {
-        ShowFileFailure(EEP1.LastFileFailure());
-        return;
-    }
-    ShowFullSnapshot();
-    ShowSnapshotFile(name);
-}
+void TForm1::btnSaveFullClick() { m_files->saveSnapshot(ui->NumberEdit1->value()); }
 
 void TForm1::btnFindDeviceClick()
 {
@@ -709,18 +446,7 @@ void TForm1::btnFindDeviceClick()
 
 void TForm1::RestoreSettings(const StoredSettings &settings)
 {
-    ui->ComboBox1->addRememberedPorts(settings.networkPorts());
-    QStringList listed;
-    for (int i = 0; i < ui->ComboBox1->count(); ++i)
-        listed << ui->ComboBox1->itemText(i);
-    ui->ComboBox1->setCurrentIndex(listed.indexOf(StoredSettings::StartPort(listed, settings.port())));
-    if (const auto number = settings.deviceNumber())
-        ui->NumberEdit1->setValue(*number);
-    if (const auto page = settings.page(ui->PageControl1->count()))
-        ui->PageControl1->setCurrentIndex(*page);
-    RestoreWindowGeometry(*this, settings.windowGeometry());
-    ui->chkAskEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
-    ui->chkVerifyWrites->setChecked(settings.verifyWrites().value_or(true));
+    m_settings->restore(settings);
     m_history->setMergesReads(settings.mergeIntoHistory().value_or(true));
 }
 
@@ -728,26 +454,8 @@ void TForm1::SetHistoryFile(const QString &file) { m_history->setHistoryFile(fil
 
 void TForm1::StoreSettings(StoredSettings &settings) const
 {
-    settings.setPort(ui->ComboBox1->currentText());
-    settings.setNetworkPorts(ui->ComboBox1->networkPorts());
-    settings.setDeviceNumber(quint16(ui->NumberEdit1->value()));
-    settings.setPage(ui->PageControl1->currentIndex());
-    settings.setWindowGeometry(saveGeometry());
-    settings.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
-    settings.setVerifyWrites(ui->chkVerifyWrites->isChecked());
+    m_settings->store(settings);
     settings.setMergeIntoHistory(m_history->mergesReads());
-}
-
-void TForm1::btnSaveFullClick()
-{
-    const QString proposed = ProposedSnapshotName(ui->NumberEdit1->value(), QDateTime::currentDateTime());
-    const QString name = m_dialogs->saveFileName(this, BinaryFiles(), proposed);
-    if (name.isEmpty())
-        return;
-    if (!EEP1.SaveToFile(name))
-        ShowFileFailure(EEP1.LastFileFailure());
-    else
-        m_status->say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
 }
 
 // ---- clock ------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,10 +34,17 @@ class GeneralPage;
 class HistoryPage;
 class StatusLine;
 class StoredSettings;
+class TransferGauge;
+class TransferReport;
+class WindowDeviceCommands;
+class WindowFileCommands;
+class WindowSettings;
 
 // The configurator's one window: port and instrument number, the four
-// page-dependent commands, the four pages, the transfer gauge, and the TEEP
-// component that holds the memory image and talks to the instrument.
+// page-dependent commands, the pages, the transfer gauge, and the TEEP
+// component that holds the memory image and talks to the instrument. It
+// wires; the file and instrument commands, the report of a transfer's end,
+// the gauge and the remembered controls are units of their own.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -118,23 +124,10 @@ private:
     void PageTaken(WindowPage &page, const QByteArray &fileBytes = {});
     void ShowTitle();
     HeldFacts Held() const;
-    // True to go on: the edits `replacement` would throw away were saved or
-    // let go by the operator; false when the operator cancelled or a save failed.
-    bool KeepEdits(PageReplacement replacement);
-    // Saves the page to a file the operator chooses; true when it was saved.
-    bool SavePageToFile(WindowPage &page);
-    // The write command on a page: the question, the encoding, the write.
-    void WritePage(WindowPage &page);
     // Enables the commands by the page shown and the transfer running.
     void ApplyCommandStates(bool busy);
-    // False, with a box, when the instrument number field is empty.
-    bool HandOver();
-    FailurePlace Place() const;
     // Shows a box and puts its text on the status line.
     void Report(const QString &text);
-    // GetVersion, and "Прибор не отвечает" when it failed without an event
-    // of the link having said why (a reply from another instrument number).
-    quint8 QueryVersion();
     // While a transfer runs, a device button only stops it, and only when the
     // button started it. True when a transfer was running.
     bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
@@ -143,18 +136,21 @@ private:
     // the operator started: the gauge and the stop button go on.
     void ContinueSync(const AddressRange &range);
     void RestoreCaptions();
-    void ShowFileFailure(const FileFailure &failure);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
     QTimer Timer1;
-    QElapsedTimer m_transferClock;
     StatusLine *m_status;
+    std::unique_ptr<TransferGauge> m_gauge;
     // One for each row of PageSpecs, in the order of the tabs.
     std::vector<std::unique_ptr<WindowPage>> m_pages;
     GeneralPage *m_general;
     HistoryPage *m_history;
+    std::unique_ptr<WindowFileCommands> m_files;
+    std::unique_ptr<WindowDeviceCommands> m_device;
+    std::unique_ptr<TransferReport> m_transferReport;
+    std::unique_ptr<WindowSettings> m_settings;
     int m_transferBytes = 0;
     AddressRange m_transferRange;
     // Set while a further step of the incremental read is being started.

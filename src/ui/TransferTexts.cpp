@@ -5,6 +5,8 @@
 
 #include "model/PageSpecs.h"
 
+#include "link/TEEP.h"
+
 namespace tamers2 {
 
 namespace {
@@ -20,6 +22,8 @@ QString Lines(const QStringList &lines)
 }
 
 } // namespace
+
+FailurePlace PlaceOf(const TEEP &eep) { return {eep.Port(), eep.DeviceNumber(), eep.EchoedDeviceNumber(), {}}; }
 
 QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace &place)
 {

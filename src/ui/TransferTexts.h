@@ -11,7 +11,13 @@
 
 namespace tamers2 {
 
+class TEEP;
+
 // What the window says when a command ends, in the box and on the status line.
+
+// The port and instrument number of TEEP's last exchange, with the number a
+// refused reply echoed, for the texts below.
+FailurePlace PlaceOf(const TEEP &eep);
 
 // A box's first line (a text of the table) with the failure's detail below it.
 QString FailureMessage(TextId firstLine, LinkFailure failure, const FailurePlace &place);

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/WindowDeviceCommands.h"
+
+#include "texts/Texts.h"
+
+#include "model/ByteMismatch.h"
+#include "model/DeviceGates.h"
+#include "model/WriteConfirmation.h"
+
+#include "link/TEEP.h"
+
+#include "ui/NumberEdit.h"
+#include "ui/OperatorDialogs.h"
+#include "ui/PortComboBox.h"
+#include "ui/TransferTexts.h"
+#include "ui/pages/HistoryPage.h"
+#include "ui/pages/WindowPage.h"
+
+#include <algorithm>
+
+namespace tamers2 {
+
+WindowDeviceCommands::WindowDeviceCommands(DeviceCommandsContext context)
+    : m_context(std::move(context))
+{
+}
+
+bool WindowDeviceCommands::handOver()
+{
+    // An empty field is no instrument number: 0 would reach another instrument.
+    if (!m_context.number->hasValue()) {
+        m_context.messages.report(Text(TextId::DeviceNumberEmpty));
+        m_context.number->setFocus();
+        return false;
+    }
+    // No port at all would be reported as a port "" that is not found.
+    if (m_context.port->currentText().isEmpty()) {
+        m_context.messages.report(Text(TextId::NoPortChosen));
+        m_context.port->setFocus();
+        return false;
+    }
+    m_context.eep->setDeviceNumber(quint16(m_context.number->value()));
+    m_context.eep->setPort(m_context.port->currentText());
+    return true;
+}
+
+void WindowDeviceCommands::reportNoAnswer()
+{
+    const TEEP &eep = *m_context.eep;
+    if (!QueryFailureAnnounced(eep.LastFailure()))
+        m_context.messages.report(FailureMessage(TextId::DeviceNoAnswer, eep.LastFailure(), PlaceOf(eep)));
+}
+
+quint8 WindowDeviceCommands::queryVersion()
+{
+    const quint8 versionCode = m_context.eep->GetVersion();
+    if (versionCode == 0)
+        reportNoAnswer();
+    return versionCode;
+}
+
+void WindowDeviceCommands::read(WindowPage &page)
+{
+    if (!m_context.keepEdits(PageReplacement::ReadPage) || !handOver())
+        return;
+    const ReadPlan plan = PlanRead(queryVersion(), page.page());
+    if (plan.clearClock)
+        m_context.clearClock();
+    if (plan.action == GateAction::VersionMessage)
+        m_context.messages.showError(Text(TextId::VersionNotSupported));
+    if (plan.action != GateAction::Proceed)
+        return;
+    if (plan.refreshClock)
+        m_context.refreshClock();
+    if (plan.kind == TransferKind::ReadOf(Page::History)) {
+        // The history's read: only what the history lacks of the archive.
+        const TEEP &eep = *m_context.eep;
+        if (const auto first = m_context.history->beginSync(plan.range, eep.DeviceNumber(), eep.Port()))
+            m_context.startTransfer(plan.kind, *first);
+        return;
+    }
+    m_context.startTransfer(plan.kind, plan.range);
+}
+
+void WindowDeviceCommands::write(WindowPage &page)
+{
+    TEEP &eep = *m_context.eep;
+    if (eep.Busy() || !handOver())
+        return;
+    const quint8 versionCode = queryVersion();
+    const WritePlan plan = PlanWrite(versionCode, page.page());
+    if (plan.action == GateAction::VersionMessage)
+        m_context.messages.showError(Text(TextId::VersionNotSupported));
+    if (plan.action != GateAction::Proceed)
+        return;
+    if (!page.confirmStore(StoreFor::Write))
+        return;
+    WriteConfirmation &confirmation = *m_context.writeConfirmation;
+    if (confirmation.mustAsk()) {
+        if (!m_context.messages.ask(WriteQuestion(page.page(), eep.DeviceNumber(), eep.Port())))
+            return;
+        confirmation.confirmed();
+    }
+    const QByteArray fileBytes = page.unchangedFileBytes();
+    if (!page.store(eep.Memory, versionCode))
+        return;
+    // A file shown unchanged is written as it stands or not at all.
+    if (!fileBytes.isEmpty()) {
+        MemoryImage fromFile = eep.Memory;
+        std::copy(fileBytes.begin(), fileBytes.end(), fromFile.begin() + plan.range.first);
+        if (const auto differs = FirstMismatch(plan.range, fromFile, eep.Memory)) {
+            m_context.messages.report(Text(TextId::WriteDiffersFromFile).arg(differs->address));
+            return;
+        }
+    }
+    m_context.startTransfer(plan.kind, plan.range);
+}
+
+void WindowDeviceCommands::takeSnapshot()
+{
+    if (!m_context.keepEdits(PageReplacement::FullSnapshot) || !handOver())
+        return;
+    m_context.eep->setTag(TransferKind::Snapshot());
+    const ReadPlan plan = PlanSnapshot(queryVersion());
+    if (plan.action != GateAction::Proceed)
+        return;
+    if (plan.refreshClock)
+        m_context.refreshClock();
+    m_context.startTransfer(plan.kind, plan.range);
+}
+
+void WindowDeviceCommands::setTime()
+{
+    TEEP &eep = *m_context.eep;
+    if (eep.Busy() || !handOver())
+        return;
+    const SetTimePlan plan = PlanSetTime(queryVersion());
+    if (plan.action == GateAction::VersionMessage)
+        m_context.messages.showError(Text(TextId::VersionNotSupported));
+    if (plan.action != GateAction::Proceed)
+        return;
+    if (!eep.SetDeviceTime()) {
+        reportNoAnswer();
+        return;
+    }
+    const WindowMessages &messages = m_context.messages;
+    messages.say(Text(TextId::TimeSetStatus).arg(QString::number(eep.DeviceNumber()), eep.Port()));
+    if (plan.confirmWithMessage)
+        messages.dialogs().showInformation(messages.window(), Text(TextId::WindowCaption),
+                                           Text(TextId::TimeAndDateSet));
+    if (plan.refreshClock)
+        m_context.refreshClock();
+}
+
+} // namespace tamers2

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/WindowSettings.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "ui/NumberEdit.h"
+#include "ui/PortComboBox.h"
+#include "ui/StoredSettings.h"
+#include "ui/WindowGeometry.h"
+
+namespace tamers2 {
+
+WindowSettings::WindowSettings(QWidget *window, PortComboBox *port, NumberEdit *number, QTabWidget *pages,
+                               QCheckBox *askEveryWrite, QCheckBox *verifyWrites)
+    : m_window(window)
+    , m_port(port)
+    , m_number(number)
+    , m_pages(pages)
+    , m_askEveryWrite(askEveryWrite)
+    , m_verifyWrites(verifyWrites)
+{
+}
+
+void WindowSettings::restore(const StoredSettings &settings) const
+{
+    m_port->addRememberedPorts(settings.networkPorts());
+    QStringList listed;
+    for (int i = 0; i < m_port->count(); ++i)
+        listed << m_port->itemText(i);
+    m_port->setCurrentIndex(listed.indexOf(StoredSettings::StartPort(listed, settings.port())));
+    if (const auto number = settings.deviceNumber())
+        m_number->setValue(*number);
+    if (const auto page = settings.page(m_pages->count()))
+        m_pages->setCurrentIndex(*page);
+    RestoreWindowGeometry(*m_window, settings.windowGeometry());
+    m_askEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
+    m_verifyWrites->setChecked(settings.verifyWrites().value_or(true));
+}
+
+void WindowSettings::store(StoredSettings &settings) const
+{
+    settings.setPort(m_port->currentText());
+    settings.setNetworkPorts(m_port->networkPorts());
+    settings.setDeviceNumber(quint16(m_number->value()));
+    settings.setPage(m_pages->currentIndex());
+    settings.setWindowGeometry(m_window->saveGeometry());
+    settings.setAskEveryWrite(m_askEveryWrite->isChecked());
+    settings.setVerifyWrites(m_verifyWrites->isChecked());
+}
+
+} // namespace tamers2
