@@ -16,8 +16,13 @@ std::optional<QDate> dateOf(const quint8 *bytes)
 {
     if (!ArchiveDateValid(bytes))
         return std::nullopt;
+    // A nibble above 9 is no digit: a day byte 0x1A is not the 20th.
+    for (const int k : {0, 2}) {
+        if ((bytes[k] >> 4) > 9 || (bytes[k] & 0x0F) > 9)
+            return std::nullopt;
+    }
     const QDate date(2000 + bcdValue(bytes[2]), bcdValue(bytes[1]), bcdValue(bytes[0]));
-    if (!date.isValid() || (bytes[2] >> 4) > 9 || (bytes[2] & 0x0F) > 9)
+    if (!date.isValid())
         return std::nullopt;
     return date;
 }
