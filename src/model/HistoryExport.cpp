@@ -145,6 +145,8 @@ QByteArray json(const QVector<HistoryRow> &rows)
         record[QStringLiteral("first_read")] = row.firstRead.toUTC().toString(kIsoSeconds);
         record[QStringLiteral("field_codes")] = QString::fromLatin1(row.record.fieldCodes.toHex());
         record[QStringLiteral("bytes")] = QString::fromLatin1(row.record.bytes.toHex());
+        // Its F bytes are then the value shown as a double, not the instrument's.
+        record[QStringLiteral("from_text")] = SourceOf(row.record) == RecordSource::Text;
         const QStringList cells = cellsOf(row, titles, QLocale::c(), true);
         const QVector<RecordField> decoded = DecodeRecord(row.record);
         QJsonArray fields;

@@ -335,6 +335,8 @@ void TestHistory::importsTheTableText()
         QCOMPARE(copied->at(k).measuredAt, original->at(k).measuredAt);
     }
     QCOMPARE(copied->first().instrumentName, QStringLiteral("Прибор № 0 (h.txt)"));
+    QVERIFY(HistoryExportBytes(*copied, HistoryFormat::Json).contains("\"from_text\": true"));
+    QVERIFY(!HistoryExportBytes(*original, HistoryFormat::Json).contains("\"from_text\": true"));
 
     // One cell the program would not write, in the last line.
     QFile::copy(txt, dir.filePath(QStringLiteral("bad.txt")));
