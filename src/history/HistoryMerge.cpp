@@ -37,6 +37,8 @@ MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, con
 
 MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, const QVector<ArchiveRecord> &records)
 {
+    if (records.isEmpty()) // an empty table names no instrument worth keeping
+        return {};
     // Same cells mean the same moment: only records of the text's moments
     // can match, so only those are fetched (all when some record has none).
     HistoryFilter filter;

@@ -35,7 +35,8 @@ std::optional<ArchiveInImage> ArchiveIn(const MemoryImage &image, const AddressR
 // from text before; the records go to that instrument (the one holding the
 // first of them held), else as a merge would place them. So importing a text
 // twice, or the text of records read before, adds nothing. The archive shape
-// stays as it was: a text tells nothing of the ring.
+// stays as it was: a text tells nothing of the ring. No records: nothing is
+// written, not even an instrument.
 MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, const QVector<ArchiveRecord> &records);
 
 } // namespace tamers2
