@@ -13,6 +13,7 @@
 #include "model/Pages.h"
 
 #include "history/HistoryFile.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
 #include "history/HistoryPush.h"
 #include "history/SqlHistoryStore.h"
@@ -108,19 +109,21 @@ HistoryFilter filterOf(const HistoryOptions &options)
     return filter;
 }
 
-Outcome importSnapshots(HistoryStore &store, const QStringList &files, quint16 device)
+// Every file is read and checked before any is merged: a file refused
+// stores nothing of any file.
+Outcome importFiles(HistoryStore &store, const QStringList &files, quint16 device)
 {
+    QVector<ImportedFile> read;
     for (const QString &file : files) {
-        MemoryImage image{};
-        FileFailure failure;
-        if (!LoadSnapshotFile(image, file, &failure))
-            return FileFailed(failure);
-        const int length = int(std::min<qint64>(QFileInfo(file).size(), kImageSize));
-        const InstrumentSeen seen{device, QFileInfo(file).fileName(), VersionText(image), QString()};
-        const MergeResult merged = MergeArchiveImage(store, image, {0, quint16(length - 1)}, seen);
+        read << ReadImportedFile(file, device);
+        if (read.constLast().failure.failed())
+            return FileFailed(read.constLast().failure);
+    }
+    for (const ImportedFile &file : read) {
+        const MergeResult merged = MergeImportedFile(store, file);
         if (!merged.ok())
             return storeFailed(store);
-        PrintLine(QStringLiteral("%1\t%2 new records").arg(file).arg(merged.added));
+        PrintLine(QStringLiteral("%1\t%2 new records").arg(file.fileName).arg(merged.added));
     }
     return Outcome::success();
 }
@@ -255,7 +258,7 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
         return outcome;
     switch (options.action) {
     case HistoryAction::Import:
-        outcome = importSnapshots(*store, options.files, device);
+        outcome = importFiles(*store, options.files, device);
         if (outcome.ok())
             pushAfterMerge(*store, options);
         return outcome;

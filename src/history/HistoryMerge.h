@@ -19,4 +19,24 @@ InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, q
 MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
                               const InstrumentSeen &seen);
 
+// The archive's records in the image within the range read, with its shape;
+// nothing when the image holds no archive or the range misses its descriptor.
+struct ArchiveInImage
+{
+    QVector<ArchiveRecord> records;
+    ArchiveShape shape;
+};
+std::optional<ArchiveInImage> ArchiveIn(const MemoryImage &image, const AddressRange &readRange);
+
+// The records of a measurement table's text (ReadMeasurementText), oldest
+// first, in one transaction. A text record is its instrument and its cells
+// (RecordCells): one is held already when an instrument with the seen number
+// holds a record with the same cells, read from the instrument or imported
+// from text before; the records go to that instrument (the one holding the
+// first of them held), else as a merge would place them. So importing a text
+// twice, or the text of records read before, adds nothing. The archive shape
+// stays as it was: a text tells nothing of the ring. No records: nothing is
+// written, not even an instrument.
+MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, const QVector<ArchiveRecord> &records);
+
 } // namespace tamers2

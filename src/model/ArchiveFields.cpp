@@ -8,6 +8,7 @@
 #include "model/MeasuredValue.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tamers2 {
 
@@ -43,6 +44,11 @@ QString wholeNumberText(double value)
     return QString::number(static_cast<qint64>(rounded));
 }
 
+QString shownValueText(double value, bool wholeNumbers, const QLocale &locale)
+{
+    return wholeNumbers ? wholeNumberText(value) : FormatMeasuredValue(value, locale);
+}
+
 QString realText(const quint8 *bytes, bool wholeNumbers, const QLocale &locale)
 {
     const quint32 word = quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
@@ -52,13 +58,17 @@ QString realText(const quint8 *bytes, bool wholeNumbers, const QLocale &locale)
     } catch (const ConversionError &) {
         return QStringLiteral("?");
     }
-    return wholeNumbers ? wholeNumberText(value) : FormatMeasuredValue(value, locale);
+    return shownValueText(value, wholeNumbers, locale);
 }
+
+constexpr int kShownValueSize = 8;
 
 } // namespace
 
-int ArchiveFieldSize(quint8 code)
+int ArchiveFieldSize(quint8 code, RecordSource source)
 {
+    if (code == kArchiveRealCode && source == RecordSource::Text)
+        return kShownValueSize;
     switch (code) {
     case kArchiveByteCode:
         return 1;
@@ -73,6 +83,26 @@ int ArchiveFieldSize(quint8 code)
     default:
         return 0;
     }
+}
+
+QByteArray ShownValueBytes(double value)
+{
+    quint64 word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    QByteArray bytes(kShownValueSize, '\0');
+    for (int k = 0; k < kShownValueSize; ++k)
+        bytes[k] = char(word >> (8 * k));
+    return bytes;
+}
+
+double ShownValueOf(const quint8 *bytes)
+{
+    quint64 word = 0;
+    for (int k = 0; k < kShownValueSize; ++k)
+        word |= quint64(bytes[k]) << (8 * k);
+    double value = 0;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
 }
 
 int ArchiveRecordSize(const QByteArray &fieldCodes)
@@ -95,8 +125,11 @@ bool TitleAsksForWholeNumbers(const QString &title)
     return second == u'A' || second == u'C' || second == u'N' || second == u'T';
 }
 
-QString ArchiveFieldText(quint8 code, const quint8 *bytes, bool wholeNumbers, const QLocale &locale)
+QString ArchiveFieldText(quint8 code, const quint8 *bytes, bool wholeNumbers, const QLocale &locale,
+                         RecordSource source)
 {
+    if (code == kArchiveRealCode && source == RecordSource::Text)
+        return shownValueText(ShownValueOf(bytes), wholeNumbers, locale);
     switch (code) {
     case kArchiveByteCode:
         return QString::number(bytes[0]);

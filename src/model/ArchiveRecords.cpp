@@ -5,6 +5,7 @@
 #include "model/DeviceReal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamers2 {
 
@@ -16,8 +17,13 @@ std::optional<QDate> dateOf(const quint8 *bytes)
 {
     if (!ArchiveDateValid(bytes))
         return std::nullopt;
+    // A nibble above 9 is no digit: a day byte 0x1A is not the 20th.
+    for (const int k : {0, 2}) {
+        if ((bytes[k] >> 4) > 9 || (bytes[k] & 0x0F) > 9)
+            return std::nullopt;
+    }
     const QDate date(2000 + bcdValue(bytes[2]), bcdValue(bytes[1]), bcdValue(bytes[0]));
-    if (!date.isValid() || (bytes[2] >> 4) > 9 || (bytes[2] & 0x0F) > 9)
+    if (!date.isValid())
         return std::nullopt;
     return date;
 }
@@ -93,14 +99,26 @@ QVector<ArchiveRecord> ReadArchiveRecords(const MemoryImage &image, int address,
     return records;
 }
 
+RecordSource SourceOf(const ArchiveRecord &record)
+{
+    int textSize = 0;
+    bool real = false;
+    for (const char code : record.fieldCodes) {
+        textSize += ArchiveFieldSize(quint8(code), RecordSource::Text);
+        real = real || quint8(code) == kArchiveRealCode;
+    }
+    return real && record.bytes.size() == textSize ? RecordSource::Text : RecordSource::Instrument;
+}
+
 QVector<RecordField> DecodeRecord(const ArchiveRecord &record)
 {
     QVector<RecordField> fields;
+    const RecordSource source = SourceOf(record);
     int position = 0;
     for (const char code : record.fieldCodes) {
         RecordField field;
         field.code = code;
-        const int size = ArchiveFieldSize(quint8(code));
+        const int size = ArchiveFieldSize(quint8(code), source);
         field.bytes = record.bytes.mid(position, size);
         position += size;
         if (field.bytes.size() < size) {
@@ -116,6 +134,11 @@ QVector<RecordField> DecodeRecord(const ArchiveRecord &record)
             field.number = bytes[0] | bytes[1] << 8;
             break;
         case kArchiveRealCode:
+            if (source == RecordSource::Text) {
+                if (const double value = ShownValueOf(bytes); !std::isnan(value))
+                    field.number = value;
+                break;
+            }
             try {
                 field.number = DeviceFloatToReal(quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16
                                                  | quint32(bytes[3]) << 24);
@@ -144,9 +167,10 @@ std::optional<QDateTime> RecordMoment(const ArchiveRecord &record)
     std::optional<QTime> time = QTime(0, 0);
     bool dateSeen = false;
     bool timeSeen = false;
+    const RecordSource source = SourceOf(record);
     int position = 0;
     for (const char code : record.fieldCodes) {
-        const int size = ArchiveFieldSize(quint8(code));
+        const int size = ArchiveFieldSize(quint8(code), source);
         if (position + size > record.bytes.size())
             break;
         const auto *bytes = reinterpret_cast<const quint8 *>(record.bytes.constData()) + position;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QVector>
 
+#include "model/ArchiveFields.h"
 #include "model/MemoryImage.h"
 
 #include <optional>
@@ -37,6 +38,14 @@ std::optional<ArchiveDescriptor> ReadArchiveDescriptor(const MemoryImage &image,
 
 // One record as the instrument keeps it: the field codes it is read by and
 // its bytes. Two records are the same record when both are equal.
+//
+// A record imported from the measurement table's text (see
+// MeasurementText.h) keeps its F fields 8 bytes wide (RecordSource::Text):
+// that width is its mark. No record read from an instrument can have it: a
+// slot holds the sum of the fields' instrument sizes (4 for F) modulo 256,
+// always fewer bytes than the same fields with F 8 bytes wide. A text record
+// without an F field holds exactly the bytes the instrument keeps and is the
+// instrument's record.
 struct ArchiveRecord
 {
     QByteArray fieldCodes;
@@ -46,6 +55,9 @@ struct ArchiveRecord
         return a.fieldCodes == b.fieldCodes && a.bytes == b.bytes;
     }
 };
+
+// Text for a record imported from text with at least one F field, else Instrument.
+RecordSource SourceOf(const ArchiveRecord &record);
 
 // The record in one slot; nothing when the slot reaches past `lastAddress`
 // (the end of what was read) or is erased memory (every byte 0xFF, a slot
@@ -62,7 +74,8 @@ struct RecordField
 {
     char code = 0;
     QByteArray bytes;
-    std::optional<double> number;    // B, W and F (when it converts); T as seconds since midnight
+    std::optional<double> number;    // B, W and F (when it converts or, from text, showed a number); T as
+                                     // seconds since midnight
     std::optional<QDateTime> moment; // D when valid: the day at midnight (UTC, see RecordMoment)
 };
 

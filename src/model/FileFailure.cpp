@@ -82,6 +82,12 @@ QString FileFailureSentence(const FileFailure &failure)
                 .arg(name);
         case FileContent::Indicators:
             return QStringLiteral("%1 is no indicator settings file: it holds a value no indicator has").arg(name);
+        case FileContent::MeasurementTable:
+            if (failure.line > 0)
+                return QStringLiteral("%1 is no measurement table saved by this program: line %2 is not one it writes")
+                    .arg(name)
+                    .arg(failure.line);
+            return QStringLiteral("%1 is no measurement table saved by this program").arg(name);
         case FileContent::Bytes:
             break;
         }
@@ -121,6 +127,10 @@ QString FileFailureDetail(const FileFailure &failure)
             return Text(TextId::NotReceiptFile).arg(name);
         case FileContent::Indicators:
             return Text(TextId::NotIndicatorFile).arg(name);
+        case FileContent::MeasurementTable:
+            if (failure.line > 0)
+                return Text(TextId::NotMeasurementTableLine).arg(name).arg(failure.line);
+            return Text(TextId::NotMeasurementTable).arg(name);
         case FileContent::Bytes:
             break;
         }

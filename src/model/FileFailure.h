@@ -22,7 +22,7 @@ enum class FileFailureKind {
 };
 
 // What the file was expected to hold, for NotWrittenByProgram.
-enum class FileContent { Bytes, Receipt, Indicators };
+enum class FileContent { Bytes, Receipt, Indicators, MeasurementTable };
 
 struct FileFailure
 {
@@ -33,6 +33,7 @@ struct FileFailure
     qint64 needed = 0; // bytes needed at least (TooShort) or accepted at most (TooLong)
     QString suffix;    // the suffix needed, without the dot (WrongSuffix)
     FileContent content = FileContent::Bytes;
+    int line = 0;         // the first line that is not what the program writes (1 = the first); 0: the file as a whole
     QString systemReason; // the system's own words, English; shown by the tool only
 
     bool failed() const { return kind != FileFailureKind::None; }

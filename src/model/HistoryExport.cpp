@@ -36,14 +36,15 @@ QStringList cellsOf(const HistoryRow &row, const QStringList &titles, const QLoc
     QStringList cells;
     int position = 0;
     const QByteArray &bytes = row.record.bytes;
+    const RecordSource source = SourceOf(row.record);
     for (int field = 0; field < row.record.fieldCodes.size(); ++field) {
         const quint8 code = quint8(row.record.fieldCodes.at(field));
-        const int size = ArchiveFieldSize(code);
+        const int size = ArchiveFieldSize(code, source);
         QString cell;
         if (position + size <= bytes.size()) {
             const auto *at = reinterpret_cast<const quint8 *>(bytes.constData()) + position;
             const bool whole = field < titles.size() && TitleAsksForWholeNumbers(titles.at(field));
-            cell = ArchiveFieldText(code, at, whole, locale);
+            cell = ArchiveFieldText(code, at, whole, locale, source);
             if (machine && !cell.isEmpty() && (code == kArchiveDateCode || code == kArchiveTimeCode)) {
                 const auto fields = DecodeRecord(ArchiveRecord{QByteArray(1, char(code)), bytes.mid(position, size)});
                 const RecordField &decoded = fields.constFirst();
@@ -144,6 +145,8 @@ QByteArray json(const QVector<HistoryRow> &rows)
         record[QStringLiteral("first_read")] = row.firstRead.toUTC().toString(kIsoSeconds);
         record[QStringLiteral("field_codes")] = QString::fromLatin1(row.record.fieldCodes.toHex());
         record[QStringLiteral("bytes")] = QString::fromLatin1(row.record.bytes.toHex());
+        // Its F bytes are then the value shown as a double, not the instrument's.
+        record[QStringLiteral("from_text")] = SourceOf(row.record) == RecordSource::Text;
         const QStringList cells = cellsOf(row, titles, QLocale::c(), true);
         const QVector<RecordField> decoded = DecodeRecord(row.record);
         QJsonArray fields;

@@ -16,7 +16,8 @@ namespace tamers2 {
 // of the first record; records read by other codes fill them by position.
 
 enum class HistoryFormat {
-    Json,           // an array of records: instrument, times, bytes and every field's value
+    Json,           // an array of records: instrument, times, bytes (from_text: imported from a text) and
+                    // every field's value
     MachineCsv,     // RFC 4180: comma, '.' decimals, ISO 8601 dates, UTF-8, CR LF
     Text,           // the measurement table's .txt: TAB-separated, Windows-1251, CR LF
     SpreadsheetCsv, // what a spreadsheet of the locale opens by a double click: UTF-8 with BOM,

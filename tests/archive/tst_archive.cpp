@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
+#include "texts/CodePages.h"
 #include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
 #include "model/Archive.h"
+#include "model/ArchiveRecords.h"
+#include "model/HistoryExport.h"
+#include "model/MeasurementText.h"
 #include "model/MemoryMap.h"
 
 #include "FileSizeLimit.h"
@@ -44,6 +48,32 @@ QStringList titles(const StringGrid &grid, int from, int to)
 }
 
 const QString kPriorTitle = QStringLiteral("prior");
+
+// Three slots of "BDTFF": a measurement, one with an invalid date and time, an
+// unreadable and an erased value, and an erased slot.
+QByteArray tableRecords()
+{
+    return QByteArray("\x07\x05\x03\x24\x07\x09\x66\x66\x6E\x01\x00\x00\x40\xFD"
+                      "\x08\xFF\xFF\xFF\xFF\xFF\x00\x00\x00\x05\xFF\xFF\xFF\xFF",
+                      28)
+           + QByteArray(14, '\xFF');
+}
+
+// The measurement page's saved table of those slots.
+QByteArray savedTable()
+{
+    auto image = archiveImage("BDTFF", 3, 2, tableRecords());
+    TableGrid grid;
+    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
+    ShowMeasurements(grid, *image, kArchiveAddress);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.txt"));
+    SaveGridToText(grid, file);
+    QFile saved(file);
+    return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+}
+
+using CellRows = QList<QStringList>;
 
 } // namespace
 
@@ -327,6 +357,102 @@ private slots:
                                                                                      "1\t7\t\t3,45\n"
                                                                                      "3\t9\t\t0,13\n"));
         QCOMPARE(GridRowsText(grid, {0}, QStringLiteral("\r\n")), QStringLiteral("№ ст\t№ гр.\tТемпература\tЖир\r\n"));
+    }
+
+    // What the program wrote as the measurement table's text is read back
+    // as the cells it showed; anything else is refused at the line that is
+    // not the program's.
+    void readsTheTableText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("failedLine"); // 0: read
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<CellRows>("cells");
+        QTest::addColumn<int>("undated");
+
+        const CellRows shown{{"7", "05/03/24", "09:07", "3.45", "0.13"}, {"8", "", "", "?", "-1.00"}};
+        const QByteArray table = savedTable();
+        QTest::newRow("measurement page") << table << 0 << QByteArray("BDTFF") << shown << 1;
+        QVector<HistoryRow> rows(2);
+        rows[0].record = {"BDTFF", tableRecords().left(14)};
+        rows[1].record = {"BDTFF", tableRecords().mid(14, 14)};
+        QTest::newRow("history export") << HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian)) << 0
+                                        << QByteArray("BDTFF") << shown << 1;
+        QTest::newRow("empty table") << table.left(table.indexOf("\r\n") + 2) << 0 << QByteArray("BDT??") << CellRows()
+                                     << 0;
+        QTest::newRow("invalid dates kept")
+            << ToAnsi(QStringLiteral("№ ст\tДата\tВремя\tЖир\r\n1\t\t\t1,50\r\n2\t45/13/24\t25:00\t2.00\r\n"
+                                     "3\txx\t9\t3,00\r\n4\t45/03/24\t12:00\t4,00\r\n5\t110/03/24\t09:110\t5,00\r\n"))
+            << 0 << QByteArray("DTF")
+            << CellRows{{"", "", "1.50"},
+                        {"", "", "2.00"},
+                        {"", "", "3.00"},
+                        {"45/03/24", "12:00", "4.00"},
+                        {"110/03/24", "09:110", "5.00"}}
+            << 5;
+        QTest::newRow("? and unknown codes")
+            << ToAnsi(QStringLiteral("№ ст\t\tТемпература\tЖир\r\n1\t\t?\t12\r\n2\t\t-0,50\t3\r\n")) << 0
+            << QByteArray("?FW") << CellRows{{"", "?", "12"}, {"", "-0.50", "3"}} << 2;
+
+        QTest::newRow("torn last line") << table.chopped(2) << 4 << QByteArray() << CellRows() << 0;
+        QTest::newRow("LF line ends") << QByteArray(table).replace("\r\n", "\n") << 1 << QByteArray() << CellRows()
+                                      << 0;
+        QTest::newRow("CSV") << ToAnsi(QStringLiteral("№ ст;№ гр.;Дата\r\n1;7;05/03/24\r\n")) << 1 << QByteArray()
+                             << CellRows() << 0;
+        QTest::newRow("other titles") << ToAnsi(QStringLiteral("№ ст\tФамилия\r\n1\tИванов\r\n")) << 1 << QByteArray()
+                                      << CellRows() << 0;
+        QTest::newRow("UTF-8") << FromAnsi(table).toUtf8() << 1 << QByteArray() << CellRows() << 0;
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16) << 1 << QByteArray()
+                                << CellRows() << 0;
+        QTest::newRow("empty file") << QByteArray() << 1 << QByteArray() << CellRows() << 0;
+        QTest::newRow("rows out of order")
+            << ToAnsi(QStringLiteral("№ ст\t\r\n1\t1,00\r\n3\t2,00\r\n")) << 3 << QByteArray() << CellRows() << 0;
+        QTest::newRow("more cells than titles")
+            << ToAnsi(QStringLiteral("№ ст\t\r\n1\t1,00\t2,00\r\n")) << 2 << QByteArray() << CellRows() << 0;
+        QTest::newRow("word out of range")
+            << ToAnsi(QStringLiteral("№ ст\t\r\n1\t7\r\n2\t70000\r\n")) << 3 << QByteArray() << CellRows() << 0;
+        QTest::newRow("three decimals") << ToAnsi(QStringLiteral("№ ст\t\r\n1\t1,00\r\n2\t1,234\r\n")) << 3
+                                        << QByteArray() << CellRows() << 0;
+        QTest::newRow("empty measured value")
+            << ToAnsi(QStringLiteral("№ ст\t\r\n1\t1,00\r\n2\t\r\n")) << 3 << QByteArray() << CellRows() << 0;
+    }
+    void readsTheTableText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, failedLine);
+        QFETCH(QByteArray, codes);
+        QFETCH(CellRows, cells);
+        QFETCH(int, undated);
+        const MeasurementTextRead read = ReadMeasurementText(bytes, QStringLiteral("t.txt"));
+        if (failedLine > 0) {
+            QVERIFY(!read.table);
+            QCOMPARE(read.failure.kind, FileFailureKind::NotWrittenByProgram);
+            QCOMPARE(read.failure.content, FileContent::MeasurementTable);
+            QCOMPARE(read.failure.line, failedLine);
+            QCOMPARE(FileFailureSentence(read.failure),
+                     QStringLiteral("t.txt is no measurement table saved by this program: line %1 is not one it writes")
+                         .arg(failedLine));
+            return;
+        }
+        QVERIFY2(read.table, qPrintable(FileFailureSentence(read.failure)));
+        QCOMPARE(read.table->fieldCodes, codes);
+        CellRows got;
+        int withoutTime = 0;
+        for (const ArchiveRecord &record : read.table->records) {
+            got << RecordCells(record);
+            withoutTime += RecordMoment(record) ? 0 : 1;
+        }
+        QCOMPARE(got, cells);
+        QCOMPARE(withoutTime, undated);
+    }
+
+    // A text beyond what the program would take is refused before it is read as a table.
+    void refusesAHugeText()
+    {
+        const MeasurementTextRead read = ReadMeasurementText(QByteArray(kMeasurementTextLimit + 1, 'a'), "big.txt");
+        QVERIFY(!read.table);
+        QCOMPARE(read.failure.kind, FileFailureKind::TooLong);
+        QCOMPARE(read.failure.needed, kMeasurementTextLimit);
     }
 
     void exportsTitleRowOfEmptyArchive()

@@ -17,6 +17,7 @@
 #include "model/HistoryExport.h"
 
 #include "history/HistoryFile.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
 #include "history/ServerAddress.h"
 #include "history/SqlHistoryStore.h"
@@ -127,6 +128,7 @@ private slots:
     void incrementalSync();
     void instrumentsKeptApart();
     void exportsKeepEveryRecord();
+    void importsTheTableText();
     void damagedFiles_data();
     void damagedFiles();
     void fullDisk();
@@ -296,6 +298,62 @@ void TestHistory::exportsKeepEveryRecord()
 
 // ---------------------------------------------------------------------------
 // Files that cannot be used: a clear kind, and the file as it was.
+
+// A text of the measurement table holds cells, not bytes: its records are
+// their instrument and their cells. The history's own .txt export goes into
+// a fresh history with the same cells, once however often it is imported,
+// and adds nothing to the history it came from; a text that is not the
+// program's stores nothing.
+void TestHistory::importsTheTableText()
+{
+    QTemporaryDir dir;
+    const auto read = open(dir.filePath(QStringLiteral("read.sqlite")));
+    QCOMPARE(MergeArchiveImage(*read, sim::MakeDemoImage(), kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).added,
+             kSlots);
+    const auto original = read->rows({});
+    QVERIFY(original);
+    const QString txt = dir.filePath(QStringLiteral("h.txt"));
+    QFile out(txt);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(HistoryExportBytes(*original, HistoryFormat::Text, QLocale(QLocale::Russian)));
+    out.close();
+
+    const ImportedFile imported = ReadImportedFile(txt, 0);
+    QVERIFY2(!imported.failure.failed(), qPrintable(FileFailureSentence(imported.failure)));
+    QCOMPARE(imported.records.size(), kSlots);
+    QCOMPARE(MergeImportedFile(*read, imported).added, 0);
+    QCOMPARE(read->instruments()->size(), 1);
+
+    const QString freshFile = dir.filePath(QStringLiteral("fresh.sqlite"));
+    const auto fresh = open(freshFile);
+    QCOMPARE(MergeImportedFile(*fresh, imported).added, kSlots);
+    QCOMPARE(MergeImportedFile(*fresh, ReadImportedFile(txt, 0)).added, 0);
+    const auto copied = fresh->rows({});
+    QVERIFY(copied);
+    QCOMPARE(copied->size(), original->size());
+    for (int k = 0; k < kSlots; ++k) {
+        QCOMPARE(HistoryCells(copied->at(k)), HistoryCells(original->at(k)));
+        QCOMPARE(copied->at(k).measuredAt, original->at(k).measuredAt);
+    }
+    QCOMPARE(copied->first().instrumentName, QStringLiteral("Прибор № 0 (h.txt)"));
+    QVERIFY(HistoryExportBytes(*copied, HistoryFormat::Json).contains("\"from_text\": true"));
+    QVERIFY(!HistoryExportBytes(*original, HistoryFormat::Json).contains("\"from_text\": true"));
+
+    // One cell the program would not write, in the last line.
+    QFile::copy(txt, dir.filePath(QStringLiteral("bad.txt")));
+    QFile bad(dir.filePath(QStringLiteral("bad.txt")));
+    QVERIFY(bad.open(QIODevice::Append));
+    bad.write("51\t1,5\r\n");
+    bad.close();
+    const FileCheck before = check(freshFile);
+    const ImportedFile refused = ReadImportedFile(bad.fileName(), 5);
+    QCOMPARE(refused.failure.line, kSlots + 2);
+    QVERIFY(refused.records.isEmpty());
+    QVERIFY(!MergeImportedFile(*fresh, refused).ok());
+    const FileCheck after = check(freshFile);
+    QCOMPARE(after.records, before.records);
+    QCOMPARE(after.fields, before.fields);
+}
 
 void TestHistory::damagedFiles_data()
 {
@@ -573,6 +631,24 @@ void TestHistory::toolKeepsTheHistory()
     QFile exported(json);
     QVERIFY(exported.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(exported.readAll()).array().size(), 55);
+
+    // The history's text export imports as the measurement table's text:
+    // nothing new for the instrument it came from; for another one, all of
+    // it, unless some file named is no such text: then nothing at all.
+    const QString txt = dir.filePath(QStringLiteral("h.txt"));
+    QCOMPARE(tool({history, QStringLiteral("export"), txt, QStringLiteral("--format"), QStringLiteral("txt")}).code, 0);
+    QCOMPARE(tool({history, QStringLiteral("import"), txt}).out, txt + QStringLiteral("\t0 new records\n"));
+    const QString csv = dir.filePath(QStringLiteral("h.csv.txt"));
+    QCOMPARE(tool({history, QStringLiteral("export"), csv, QStringLiteral("--format"), QStringLiteral("csv")}).code, 0);
+    const QString other = QStringLiteral("--device");
+    r = tool({other, QStringLiteral("7"), history, QStringLiteral("import"), txt, csv});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(csv + QStringLiteral(" is no measurement table saved by this program: line 1")),
+             qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(tool({history, QStringLiteral("list")}).out.count(QLatin1Char('\n')), 55);
+    QCOMPARE(tool({other, QStringLiteral("7"), history, QStringLiteral("import"), txt}).out,
+             txt + QStringLiteral("\t55 new records\n"));
     QCOMPARE(tool({history, QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("March")}).code, 2);
 
     // A damaged history: the snapshot is saved all the same, the file stays.

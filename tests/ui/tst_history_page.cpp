@@ -258,6 +258,49 @@ private slots:
         QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 51);
     }
 
+    // "Читать из файла" takes the measurement table's text as well as a
+    // snapshot: records the history holds are not added again, a fresh
+    // history gets them all, a text of another shape is refused by name
+    // and line and adds nothing.
+    void importOfTheTableText()
+    {
+        HistoryFixture f;
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        const QString txt = f.folder.path(QStringLiteral("table.txt"));
+        f.dialogs.fileAnswers << txt;
+        f.button("btnSave")->click();
+        QVERIFY(QFile::exists(txt));
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 50);
+
+        const QString imported = Text(TextId::HistoryImportedStatus).arg(QDir::toNativeSeparators(txt));
+        f.dialogs.fileAnswers << txt;
+        f.button("btnOpen")->click();
+        QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.bin")));
+        QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.txt")));
+        QCOMPARE(f.status(), imported.arg(0));
+
+        f.form->SetHistoryFile(f.folder.path(QStringLiteral("fresh.sqlite")));
+        QCOMPARE(f.shownRows(), 0);
+        f.dialogs.fileAnswers << txt;
+        f.button("btnOpen")->click();
+        QCOMPARE(f.status(), imported.arg(50));
+        QCOMPARE(f.shownRows(), 50);
+
+        const QString csv = f.folder.path(QStringLiteral("other.txt"));
+        QFile other(csv);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(ToAnsi(QStringLiteral("№ ст;Жир\r\n1;3,45\r\n")));
+        other.close();
+        f.dialogs.fileAnswers << csv;
+        f.button("btnOpen")->click();
+        QVERIFY(f.dialogs.errors.last().contains(
+            Text(TextId::NotMeasurementTableLine).arg(QDir::toNativeSeparators(csv)).arg(1)));
+        QCOMPARE(f.shownRows(), 50);
+    }
+
     // A damaged history: the read succeeds and is shown, the status line
     // says why nothing was kept, the file is left as it was unless the
     // operator starts a new history, which keeps the old one beside it.

@@ -23,6 +23,7 @@
 #include "model/MemoryMap.h"
 
 #include "history/HistoryFile.h"
+#include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
 #include "history/SqlHistoryStore.h"
 
@@ -322,24 +323,21 @@ void HistoryPage::abortSync() { m_sync.reset(); }
 
 void HistoryPage::importRecords(quint16 number)
 {
-    const FileFilter filter{Text(TextId::HistoryImportFilter), QStringLiteral("*.bin"), QStringLiteral("bin"), {}};
+    const FileFilter filter{
+        Text(TextId::HistoryImportFilter), QStringLiteral("*.bin *.txt"), QStringLiteral("bin"), {}};
     const QString name = m_dialogs->openFileName(m_tab, filter);
     if (name.isEmpty())
         return;
-    MemoryImage image{};
-    FileFailure failure;
-    if (!LoadSnapshotFile(image, name, &failure)) {
-        m_dialogs->showError(m_tab, FileFailureMessage(failure));
-        m_status->say(FileFailureMessage(failure));
+    const ImportedFile file = ReadImportedFile(name, number);
+    if (file.failure.failed()) {
+        m_dialogs->showError(m_tab, FileFailureMessage(file.failure));
+        m_status->say(FileFailureMessage(file.failure));
         return;
     }
     HistoryStore *history = store();
     if (!history)
         return;
-    const int length = int(std::min<qint64>(QFileInfo(name).size(), kImageSize));
-    const AddressRange read{0, quint16(length - 1)};
-    const MergeResult merged =
-        MergeArchiveImage(*history, image, read, SeenIn(image, read, number, QFileInfo(name).fileName()));
+    const MergeResult merged = MergeImportedFile(*history, file);
     if (!merged.ok()) {
         storeFailed(merged.failure, Text(TextId::HistoryNotMerged));
         return;
