@@ -722,6 +722,7 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
     ui->chkAskEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
     ui->chkVerifyWrites->setChecked(settings.verifyWrites().value_or(true));
     m_history->setMergesReads(settings.mergeIntoHistory().value_or(true));
+    m_history->setServer(settings.historyServer());
 }
 
 void TForm1::SetHistoryFile(const QString &file) { m_history->setHistoryFile(file); }
@@ -736,6 +737,7 @@ void TForm1::StoreSettings(StoredSettings &settings) const
     settings.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
     settings.setVerifyWrites(ui->chkVerifyWrites->isChecked());
     settings.setMergeIntoHistory(m_history->mergesReads());
+    settings.setHistoryServer(m_history->server());
 }
 
 void TForm1::btnSaveFullClick()
