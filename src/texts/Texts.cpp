@@ -230,9 +230,10 @@ const char *const kTexts[] = {
     "Связь с сервером %1 есть, таблицы истории готовы", // HistoryServerCheckOk
     "Без сервера",                                      // HistoryServerClear
     "Эта сборка программы хранит историю только на этом компьютере: в ней нет драйвера "
-    "PostgreSQL",                        // HistoryServerLocalOnly
-    "Измерения не переданы на сервер",   // HistoryServerNotPushed
-    "Показана история этого компьютера", // HistoryServerShownLocal
+    "PostgreSQL",                                                         // HistoryServerLocalOnly
+    "Измерения не переданы на сервер",                                    // HistoryServerNotPushed
+    "Показана история этого компьютера",                                  // HistoryServerShownLocal
+    "Измерения не переданы на сервер, показана история этого компьютера", // HistoryServerNotPushedShownLocal
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

@@ -98,8 +98,9 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
         m_cleared = true;
         accept();
     });
+    // The button stays live while a check runs: disabling it would pass the
+    // focus, and the Enter key, to "Без сервера".
     connect(m_check, &QPushButton::clicked, this, [this, worker] {
-        m_check->setEnabled(false);
         m_checkResult->setText(Text(TextId::HistoryServerChecking));
         worker->check(typed());
     });
@@ -128,7 +129,6 @@ ServerAddress HistoryServerDialog::typed() const
 
 void HistoryServerDialog::showChecked(const ServerAddress &address, HistoryFailure failure)
 {
-    m_check->setEnabled(true);
     const QString where = ServerAddressText(address);
     m_checkResult->setText(failure == HistoryFailure::None ? Text(TextId::HistoryServerCheckOk).arg(where)
                                                            : HistoryFailureDetail(failure, where));

@@ -211,11 +211,14 @@ private slots:
                  qPrintable(f.statusLog().join('\n')));
         QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 3, kPushTimeoutMs);
         const QString unreachable = HistoryFailureDetail(HistoryFailure::Unreachable, ServerAddressText(server));
-        QVERIFY2(f.note().contains(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ") + unreachable),
-                 qPrintable(f.note()));
-        QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryServerNotPushed)), qPrintable(f.status()));
-        // The page falls back to this computer's history, the 3 included.
-        QTRY_VERIFY_WITH_TIMEOUT(f.note().contains(Text(TextId::HistoryServerShownLocal)), kPushTimeoutMs);
+        QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ")
+                                                   + unreachable),
+                 qPrintable(f.status()));
+        // The page falls back to this computer's history, the 3 included,
+        // and says the one failure once.
+        QTRY_COMPARE_WITH_TIMEOUT(f.note(),
+                                  Text(TextId::HistoryServerNotPushedShownLocal) + QStringLiteral(": ") + unreachable,
+                                  kPushTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 53, kPushTimeoutMs);
 
         QVERIFY(TestServerControl("resume"));

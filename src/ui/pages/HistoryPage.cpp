@@ -400,14 +400,11 @@ void HistoryPage::pushEnded(const PushResult &result)
     if (!usesServer())
         return;
     m_waiting = result.pending;
-    QString note;
-    if (!result.ok())
-        note = Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ")
-               + HistoryFailureDetail(result.failure, result.failedAt);
+    const QString detail = result.ok() ? QString() : HistoryFailureDetail(result.failure, result.failedAt);
     // Said on the status line once, not with every merge while the server is down.
-    if (!note.isEmpty() && note != m_pushNote)
-        m_status->say(note);
-    m_pushNote = note;
+    if (!detail.isEmpty() && detail != m_pushNote)
+        m_status->say(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ") + detail);
+    m_pushNote = detail;
     showServerState();
     if (result.added > 0 && m_showsServer)
         reloadSoon();
@@ -418,8 +415,7 @@ void HistoryPage::serverRead(quint64 ticket, const ServerRead &read)
     if (ticket != m_readTicket || !usesServer())
         return;
     if (!read.ok()) {
-        m_readNote = Text(TextId::HistoryServerShownLocal) + QStringLiteral(": ")
-                     + HistoryFailureDetail(read.failure, read.location);
+        m_readNote = HistoryFailureDetail(read.failure, read.location);
         showServerState();
         loadLocal();
         return;
@@ -457,9 +453,15 @@ void HistoryPage::showServerState()
     QStringList notes;
     if (!m_worker)
         notes << Text(TextId::HistoryServerLocalOnly);
-    for (const QString &note : {m_pushNote, m_readNote}) {
-        if (!note.isEmpty())
-            notes << note;
+    // One failure of the server is said once, whatever it kept from happening.
+    const QString colon = QStringLiteral(": ");
+    if (!m_pushNote.isEmpty() && m_pushNote == m_readNote) {
+        notes << Text(TextId::HistoryServerNotPushedShownLocal) + colon + m_pushNote;
+    } else {
+        if (!m_pushNote.isEmpty())
+            notes << Text(TextId::HistoryServerNotPushed) + colon + m_pushNote;
+        if (!m_readNote.isEmpty())
+            notes << Text(TextId::HistoryServerShownLocal) + colon + m_readNote;
     }
     m_serverNote->setText(notes.join(QLatin1Char('\n')));
     m_serverNote->setVisible(!notes.isEmpty());

@@ -188,7 +188,7 @@ private:
     ServerHistoryWorker *m_worker = nullptr; // null where this build has no PostgreSQL driver
     qint64 m_waiting = -1;
     QString m_pushNote; // why the last push failed
-    QString m_readNote; // why the server's history is not shown
+    QString m_readNote; // why the server's history is not shown (the local one is)
     quint64 m_readTicket = 0;
     bool m_showsServer = false;
 };
