@@ -76,4 +76,18 @@ PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address, co
     return PushHistory(local, *server);
 }
 
+PushResult PushFileToServer(const QString &localFile, const ServerAddress &address,
+                            const SqlHistoryStore::Options &options)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    const std::unique_ptr<SqlHistoryStore> local = SqlHistoryStore::OpenSqlite(localFile, &failure, options);
+    if (!local) {
+        PushResult result;
+        result.failure = failure;
+        result.failedAt = localFile;
+        return result;
+    }
+    return PushToServer(*local, address, options);
+}
+
 } // namespace tamers2

@@ -38,4 +38,11 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
 PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address,
                         const SqlHistoryStore::Options &options = SqlHistoryStore::Options{});
 
+// The same from the local history file: opened for the push and closed
+// again, so it can run on a thread of its own (a database connection belongs
+// to the thread that opened it). A local file that cannot be opened fails
+// with its kind and failedAt naming the file.
+PushResult PushFileToServer(const QString &localFile, const ServerAddress &address,
+                            const SqlHistoryStore::Options &options = SqlHistoryStore::Options{});
+
 } // namespace tamers2

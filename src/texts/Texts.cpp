@@ -212,6 +212,30 @@ const char *const kTexts[] = {
     "Повреждённый файл истории %1 не удалось переименовать: он оставлен как есть", // HistoryNotMovedAside
     "В приборе № %1 (%2) нет архива измерений",                                    // HistoryNoArchive
     "Сервер %1: ждут отправки %2",                                                 // HistoryServerState
+    "Сервер…",                                                                     // HistoryServerButton
+    "Сервер истории",                                                              // HistoryServerDialogTitle
+    "Измерения всегда сохраняются на этом компьютере и передаются на сервер PostgreSQL "
+    "лаборатории, как только он доступен; на странице «История» тогда видна история всех "
+    "приборов лаборатории.",                        // HistoryServerIntro
+    "Сервер (имя или адрес)",                       // HistoryServerHost
+    "Порт",                                         // HistoryServerPort
+    "База данных",                                  // HistoryServerDatabase
+    "Пользователь",                                 // HistoryServerUser
+    "Шифрование",                                   // HistoryServerTls
+    "если сервер поддерживает",                     // HistoryServerTlsPrefer
+    "обязательно",                                  // HistoryServerTlsRequire
+    "обязательно, с проверкой сертификата сервера", // HistoryServerTlsVerifyFull
+    "Пароль программа не хранит: он берётся из файла паролей PostgreSQL %1, строка "
+    "«сервер:порт:база:пользователь:пароль».",          // HistoryServerPasswordNote
+    "Проверить связь",                                  // HistoryServerCheck
+    "Проверка связи с сервером…",                       // HistoryServerChecking
+    "Связь с сервером %1 есть, таблицы истории готовы", // HistoryServerCheckOk
+    "Без сервера",                                      // HistoryServerClear
+    "Эта сборка программы хранит историю только на этом компьютере: в ней нет драйвера "
+    "PostgreSQL",                                                         // HistoryServerLocalOnly
+    "Измерения не переданы на сервер",                                    // HistoryServerNotPushed
+    "Показана история этого компьютера",                                  // HistoryServerShownLocal
+    "Измерения не переданы на сервер, показана история этого компьютера", // HistoryServerNotPushedShownLocal
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

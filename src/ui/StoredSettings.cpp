@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "history/ServerAddress.h"
 #include "link/NetworkAddress.h"
 
 #include "ui/SettingsPlace.h"
@@ -22,6 +23,7 @@ const QString kFolderGroup = QStringLiteral("folders/");
 const QString kAskEveryWriteKey = QStringLiteral("write/ask");
 const QString kVerifyWritesKey = QStringLiteral("write/verify");
 const QString kMergeIntoHistoryKey = QStringLiteral("history/merge");
+const QString kHistoryServerKey = QStringLiteral("history/server");
 
 // The program writes a few hundred bytes; a file far larger is no file of its own.
 constexpr qint64 kSettingsFileLimit = 64 * 1024;
@@ -204,6 +206,20 @@ void StoredSettings::setVerifyWrites(bool verify) { m_settings->setValue(kVerify
 std::optional<bool> StoredSettings::mergeIntoHistory() const { return Flag(value(kMergeIntoHistoryKey)); }
 
 void StoredSettings::setMergeIntoHistory(bool merge) { m_settings->setValue(kMergeIntoHistoryKey, merge); }
+
+std::optional<ServerAddress> StoredSettings::historyServer() const
+{
+    const QVariant stored = value(kHistoryServerKey);
+    if (stored.typeId() != QMetaType::QString || !IsServerAddressText(stored.toString()))
+        return std::nullopt;
+    QString error;
+    return ParseServerAddress(stored.toString(), &error);
+}
+
+void StoredSettings::setHistoryServer(const std::optional<ServerAddress> &address)
+{
+    setValue(kHistoryServerKey, address ? ServerAddressText(*address) : QString());
+}
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {

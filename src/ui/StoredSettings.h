@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "history/ServerAddress.h"
+
 #include <memory>
 #include <optional>
 
@@ -55,6 +57,11 @@ public:
     // Whether completed archive reads and snapshots go into the measurement history.
     std::optional<bool> mergeIntoHistory() const;
     void setMergeIntoHistory(bool merge);
+    // The lab's history server; nothing when none is set. Its address never
+    // holds a password (libpq's password file does): a stored one that
+    // does is read as none.
+    std::optional<ServerAddress> historyServer() const;
+    void setHistoryServer(const std::optional<ServerAddress> &address);
     // The folder a file dialog for files with this suffix (prn, ind, txt,
     // bin) last chose a file in; empty when none is remembered, the suffix is
     // not one of these, or the folder no longer exists.

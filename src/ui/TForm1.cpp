@@ -448,6 +448,7 @@ void TForm1::RestoreSettings(const StoredSettings &settings)
 {
     m_settings->restore(settings);
     m_history->setMergesReads(settings.mergeIntoHistory().value_or(true));
+    m_history->setServer(settings.historyServer());
 }
 
 void TForm1::SetHistoryFile(const QString &file) { m_history->setHistoryFile(file); }
@@ -456,6 +457,7 @@ void TForm1::StoreSettings(StoredSettings &settings) const
 {
     m_settings->store(settings);
     settings.setMergeIntoHistory(m_history->mergesReads());
+    settings.setHistoryServer(m_history->server());
 }
 
 // ---- clock ------------------------------------------------------------------------

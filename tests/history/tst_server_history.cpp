@@ -23,6 +23,7 @@
 #include "sim/SimInstrument.h"
 
 #include "ManyRecords.h"
+#include "TestPostgres.h"
 
 #include <thread>
 
@@ -32,24 +33,6 @@ namespace {
 
 constexpr int kSlots = 50; // the demonstration archive's ring
 const AddressRange kArchiveRead = PlanRead(4, Page::LastMeas).range;
-
-QString stateFolder() { return qEnvironmentVariable("TAMERS2_TEST_SERVER_STATE"); }
-
-// The cluster's address, its superuser's, from the state folder.
-std::optional<ServerAddress> clusterAddress()
-{
-    QFile file(stateFolder() + QStringLiteral("/address"));
-    if (stateFolder().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QString error;
-    return ParseServerAddress(QString::fromUtf8(file.readAll()).trimmed(), &error);
-}
-
-// Stops or starts the server as the script does, for real.
-bool serverControl(const char *action)
-{
-    return QProcess::execute(QStringLiteral(TAMERS2_TEST_POSTGRES), {QString::fromLatin1(action), stateFolder()}) == 0;
-}
 
 // The superuser's connection to one database: sets up what an administrator
 // would and looks at the tables directly.
@@ -197,7 +180,7 @@ private:
 
 void TestServerHistory::initTestCase()
 {
-    m_cluster = clusterAddress();
+    m_cluster = TestClusterAddress();
     QVERIFY2(m_cluster, "no history server: TAMERS2_TEST_SERVER_STATE must name the folder where scripts/test-postgres "
                         "started one (ctest starts it through the fixture postgres_start)");
     QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")), "Qt's QPSQL driver is missing");
@@ -210,7 +193,7 @@ void TestServerHistory::cleanup()
     // A case that failed with the server stopped leaves it running for the next.
     Admin admin(*m_cluster, QStringLiteral("alive"));
     if (!admin.open())
-        serverControl("resume");
+        TestServerControl("resume");
 }
 
 ServerAddress TestServerHistory::freshDatabase(const char *name)
@@ -395,7 +378,7 @@ void TestServerHistory::serverRestartedMidPush()
     auto watcher = openLocal(file);
     QVERIFY(watcher);
     QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 500, 60000);
-    QVERIFY(serverControl("pause"));
+    QVERIFY(TestServerControl("pause"));
     push.join();
     QCOMPARE(cut.failure, HistoryFailure::Unreachable);
     QVERIFY(cut.failedAt.startsWith(QStringLiteral("postgresql://")));
@@ -408,7 +391,7 @@ void TestServerHistory::serverRestartedMidPush()
     QCOMPARE(down.failure, HistoryFailure::Unreachable);
     QCOMPARE(down.pending, cut.pending);
 
-    QVERIFY(serverControl("resume"));
+    QVERIFY(TestServerControl("resume"));
     const PushResult rest = PushToServer(*watcher, address);
     QVERIFY2(rest.ok(), qPrintable(HistoryFailureSentence(rest.failure, rest.failedAt)));
     QCOMPARE(rest.pending, 0);
@@ -583,10 +566,10 @@ void TestServerHistory::toolSyncsAndPushes()
     QCOMPARE(r.out.count(QLatin1Char('\n')), 2 * kSlots);
 
     // The server down: the sync keeps what it read, and says so.
-    QVERIFY(serverControl("pause"));
+    QVERIFY(TestServerControl("pause"));
     r = tool({history, b, sim, device, QStringLiteral("2"), QStringLiteral("--sim-measure"), QStringLiteral("3"),
               QStringLiteral("history"), QStringLiteral("sync"), QStringLiteral("--server"), server});
-    QVERIFY(serverControl("resume"));
+    QVERIFY(TestServerControl("resume"));
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral("new records: 3")), qPrintable(r.out));
     QVERIFY2(r.err.contains(QStringLiteral("cannot be reached")) && r.err.contains(QStringLiteral("3 records wait")),

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,10 +27,12 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
+#include "history/ServerHistoryWorker.h"
 #include "history/SqlHistoryStore.h"
 
 #include "ui/ArchiveChartView.h"
 #include "ui/GridTableModel.h"
+#include "ui/HistoryServerDialog.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/StatusLine.h"
 
@@ -77,6 +81,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_to(Named(new QDateEdit(m_tab), "dateHistoryTo"))
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
     , m_server(Named(new QLabel(m_tab), "lblHistoryServer"))
+    , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
+    , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
     , m_chart(Named(new ArchiveChartView(m_tab), "ChartHistory"))
     , m_table(Named(new QTableView(m_tab), "GridHistory"))
@@ -96,8 +102,14 @@ HistoryPage::HistoryPage(const PageContext &context)
         edit->setDate(QDate::currentDate());
     }
     m_merge->setChecked(true);
-    // Where a lab server's state will show once there is one.
-    m_server->hide();
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_worker = new ServerHistoryWorker(this);
+        connect(m_worker, &ServerHistoryWorker::pushed, this, &HistoryPage::pushEnded);
+        connect(m_worker, &ServerHistoryWorker::readDone, this, &HistoryPage::serverRead);
+    }
+    m_serverButton->setEnabled(m_worker != nullptr);
+    m_serverNote->setWordWrap(true);
+    m_serverNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
@@ -123,10 +135,13 @@ HistoryPage::HistoryPage(const PageContext &context)
     facts->addWidget(m_span);
     facts->addStretch();
     facts->addWidget(m_server);
+    facts->addWidget(m_serverButton);
+    facts->addSpacing(12);
     facts->addWidget(m_merge);
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
     layout->addLayout(filters);
     layout->addLayout(facts);
+    layout->addWidget(m_serverNote);
     layout->addWidget(m_chart);
     layout->addWidget(m_table, 1);
 
@@ -144,6 +159,7 @@ HistoryPage::HistoryPage(const PageContext &context)
         if (period() == HistoryPeriod::Between)
             reload();
     });
+    connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     m_tab->installEventFilter(this);
     applyTexts();
     // Everything, until the operator narrows it.
@@ -159,6 +175,7 @@ void HistoryPage::applyTexts()
     m_instrumentLabel->setText(Text(TextId::HistoryInstrumentTitle));
     m_periodLabel->setText(Text(TextId::HistoryPeriodLabel));
     m_merge->setText(Text(TextId::HistoryMergeSetting));
+    m_serverButton->setText(Text(TextId::HistoryServerButton));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
     for (const HistoryPeriod period : kPeriods)
@@ -169,6 +186,7 @@ void HistoryPage::applyTexts()
     else
         m_instrument->setItemText(0, Text(TextId::HistoryAllInstruments));
     showSpan();
+    showServerState();
 }
 
 void HistoryPage::fitColumns()
@@ -186,6 +204,7 @@ void HistoryPage::setHistoryFile(const QString &file)
     m_file = file;
     m_store.reset();
     m_instruments.clear();
+    forwardToServer();
     reloadSoon();
 }
 
@@ -261,6 +280,9 @@ QString HistoryPage::mergeRead(const MemoryImage &image, const AddressRange &rea
     const MergeResult merged = MergeArchiveImage(*history, image, read, SeenIn(image, read, number, port));
     if (!merged.ok())
         return failureNote(merged.failure, Text(TextId::HistoryNotMerged));
+    // A push that failed earlier is tried again with every merge.
+    if (merged.added > 0 || m_waiting != 0)
+        forwardToServer();
     if (merged.added > 0)
         reloadSoon();
     return QString();
@@ -315,6 +337,7 @@ QString HistoryPage::finishSync()
         m_syncSeen, plan.newRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
     if (!merged.ok())
         return failureNote(merged.failure, Text(TextId::HistoryNotMerged));
+    forwardToServer();
     reloadSoon();
     return Text(TextId::HistoryNewRecords).arg(merged.added);
 }
@@ -343,13 +366,103 @@ void HistoryPage::importRecords(quint16 number)
         return;
     }
     m_status->say(Text(TextId::HistoryImportedStatus).arg(QDir::toNativeSeparators(name)).arg(merged.added));
+    forwardToServer();
     reloadSoon();
 }
 
-void HistoryPage::showServer(const QString &address, int waiting)
+// ---- the lab's server ------------------------------------------------------------------
+
+void HistoryPage::setServer(const std::optional<ServerAddress> &address)
 {
-    m_server->setVisible(!address.isEmpty());
-    m_server->setText(Text(TextId::HistoryServerState).arg(address).arg(waiting));
+    m_serverAddress = address;
+    // Another server's instruments have other ids.
+    m_instrument->setCurrentIndex(0);
+    m_waiting = -1;
+    m_pushNote.clear();
+    m_readNote.clear();
+    forwardToServer();
+    showServerState();
+    reloadSoon();
+}
+
+bool HistoryPage::pushing() const { return m_worker && m_worker->pushing(); }
+
+void HistoryPage::forwardToServer()
+{
+    if (usesServer())
+        m_worker->push(m_file, *m_serverAddress);
+}
+
+void HistoryPage::pushEnded(const PushResult &result)
+{
+    if (!usesServer())
+        return;
+    m_waiting = result.pending;
+    const QString detail = result.ok() ? QString() : HistoryFailureDetail(result.failure, result.failedAt);
+    // Said on the status line once, not with every merge while the server is down.
+    if (!detail.isEmpty() && detail != m_pushNote)
+        m_status->say(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ") + detail);
+    m_pushNote = detail;
+    showServerState();
+    if (result.added > 0 && m_showsServer)
+        reloadSoon();
+}
+
+void HistoryPage::serverRead(quint64 ticket, const ServerRead &read)
+{
+    if (ticket != m_readTicket || !usesServer())
+        return;
+    if (!read.ok()) {
+        m_readNote = HistoryFailureDetail(read.failure, read.location);
+        showServerState();
+        loadLocal();
+        return;
+    }
+    m_readNote.clear();
+    // Asked by an instrument of the local history: asked again for all.
+    const bool askedOther = !m_showsServer && m_instrument->currentIndex() > 0;
+    fillInstruments(read.instruments, true);
+    if (askedOther) {
+        reload();
+        return;
+    }
+    showRows(read.rows);
+    showServerState();
+}
+
+void HistoryPage::chooseServer()
+{
+    if (!m_worker)
+        return;
+    HistoryServerDialog dialog(m_serverAddress, m_worker, m_tab);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The same server saved again is reached anew: what waits is pushed now.
+    setServer(dialog.chosen());
+}
+
+void HistoryPage::showServerState()
+{
+    m_server->setVisible(usesServer());
+    if (usesServer()) {
+        const QString waiting = m_waiting < 0 ? QStringLiteral("…") : QString::number(m_waiting);
+        m_server->setText(Text(TextId::HistoryServerState).arg(ServerAddressText(*m_serverAddress), waiting));
+    }
+    QStringList notes;
+    if (!m_worker)
+        notes << Text(TextId::HistoryServerLocalOnly);
+    // One failure of the server is said once, whatever it kept from happening.
+    const QString colon = QStringLiteral(": ");
+    if (!m_pushNote.isEmpty() && m_pushNote == m_readNote) {
+        notes << Text(TextId::HistoryServerNotPushedShownLocal) + colon + m_pushNote;
+    } else {
+        if (!m_pushNote.isEmpty())
+            notes << Text(TextId::HistoryServerNotPushed) + colon + m_pushNote;
+        if (!m_readNote.isEmpty())
+            notes << Text(TextId::HistoryServerShownLocal) + colon + m_readNote;
+    }
+    m_serverNote->setText(notes.join(QLatin1Char('\n')));
+    m_serverNote->setVisible(!notes.isEmpty());
 }
 
 // ---- what is shown -------------------------------------------------------------------
@@ -373,15 +486,28 @@ void HistoryPage::reload()
     m_stale = false;
     m_from->setEnabled(period() == HistoryPeriod::Between);
     m_to->setEnabled(period() == HistoryPeriod::Between);
+    if (usesServer())
+        m_readTicket = m_worker->read(*m_serverAddress, filter());
+    else
+        loadLocal();
+}
+
+void HistoryPage::loadLocal()
+{
     QVector<HistoryRow> rows;
     if (HistoryStore *history = store()) {
         if (const auto instruments = history->instruments())
-            fillInstruments(*instruments);
+            fillInstruments(*instruments, false);
         if (auto found = history->rows(filter()))
             rows = std::move(*found);
         else
             storeFailed(history->lastFailure(), QString());
     }
+    showRows(std::move(rows));
+}
+
+void HistoryPage::showRows(QVector<HistoryRow> rows)
+{
     m_grid.setRows(std::move(rows));
     m_model->reset();
     // The instrument's name is in the filter when there is only one to show:
@@ -392,9 +518,12 @@ void HistoryPage::reload()
     showSpan();
 }
 
-void HistoryPage::fillInstruments(const QVector<HistoryInstrument> &instruments)
+void HistoryPage::fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer)
 {
-    const qint64 chosen = m_instrument->currentData().toLongLong();
+    const qint64 chosen = fromServer == m_showsServer ? m_instrument->currentData().toLongLong() : 0;
+    m_showsServer = fromServer;
+    // The server's names are the lab's: its login may only add records.
+    m_instrument->lineEdit()->setReadOnly(fromServer);
     m_instruments = instruments;
     m_instrument->clear();
     m_instrument->addItem(Text(TextId::HistoryAllInstruments), qint64(0));

@@ -8,6 +8,7 @@
 #include "model/HistoryPeriod.h"
 
 #include "history/HistoryStore.h"
+#include "history/ServerAddress.h"
 
 #include "ui/pages/WindowPage.h"
 
@@ -19,12 +20,16 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace tamers2 {
 
 class ArchiveChartView;
 class GridTableModel;
+class ServerHistoryWorker;
+struct PushResult;
+struct ServerRead;
 
 // The measurement history page: the records of one instrument or of all,
 // over a period, as a table and as a chart, with their count and first and
@@ -32,10 +37,16 @@ class GridTableModel;
 // its file command imports a snapshot, its save exports what it shows. Every
 // other archive read and snapshot is merged into the history through it.
 //
-// The history is reached only through HistoryStore; which store (the SQLite
-// file, later a server) is the opener's business. A failure of the history
-// says so on the status line and never stops what the instrument's read
-// brought.
+// The history is reached only through HistoryStore; which store is the
+// opener's business. A failure of the history says so on the status line and
+// never stops what the instrument's read brought.
+//
+// With a lab server set ("Сервер…"), every merge is written to the local
+// file first, as without one, and then what the server lacks is pushed to
+// it off the window's thread (ServerHistoryWorker); the page shows the
+// server's history of every instrument of the lab, read on that thread as
+// well, and how many records wait to be pushed. A server that cannot be
+// reached is said on the page, and the local history is shown instead.
 class HistoryPage : public QObject, public WindowPage
 {
     Q_OBJECT
@@ -93,9 +104,18 @@ public:
     // its records counted as those of instrument `number`.
     void importRecords(quint16 number) override;
 
-    // The place for a second store (a lab server): its address and how many
-    // records wait to be sent; an empty address hides it.
-    void showServer(const QString &address, int waiting);
+    // The lab's history server, nothing for none. Setting one pushes at
+    // once what waits for it and shows its history. Where this build has no
+    // PostgreSQL driver the address is kept (for the settings) but not used,
+    // and the page says the history stays on this computer.
+    void setServer(const std::optional<ServerAddress> &address);
+    std::optional<ServerAddress> server() const { return m_serverAddress; }
+    // Records waiting to be pushed, as the last push counted them; -1 before
+    // one has ended.
+    qint64 waitingForServer() const { return m_waiting; }
+    bool pushing() const;
+    // Whether the records shown are the server's (else the local history's).
+    bool showsServer() const { return m_showsServer; }
 
     // The shown records' grid, for tests and pictures.
     const HistoryGrid &grid() const { return m_grid; }
@@ -112,10 +132,22 @@ private:
     QString failureNote(HistoryFailure failure, const QString &lead);
     void storeFailed(HistoryFailure failure, const QString &lead);
     void offerNewHistory();
-    // The records anew from the store, by the filter; later when the page is hidden.
+    // The records anew from the store, by the filter; later when the page is
+    // hidden. With a server: asked of it, shown when they come.
     void reload();
     void reloadSoon();
-    void fillInstruments(const QVector<HistoryInstrument> &instruments);
+    void loadLocal();
+    void showRows(QVector<HistoryRow> rows);
+    bool usesServer() const { return m_worker && m_serverAddress; }
+    // After a merge: pushes what waits for the server, when one is set.
+    void forwardToServer();
+    void pushEnded(const PushResult &result);
+    void serverRead(quint64 ticket, const ServerRead &read);
+    void chooseServer();
+    void showServerState();
+    // `fromServer`: the ids are the server's; a choice among the other
+    // source's instruments is dropped.
+    void fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer);
     void showInstrumentDetail();
     void renameChosen();
     HistoryPeriod period() const;
@@ -134,6 +166,8 @@ private:
     QDateEdit *m_to;
     QLabel *m_span;
     QLabel *m_server;
+    QPushButton *m_serverButton;
+    QLabel *m_serverNote;
     QCheckBox *m_merge;
     ArchiveChartView *m_chart;
     QTableView *m_table;
@@ -149,6 +183,14 @@ private:
     bool m_offerDeclined = false;
     std::optional<ArchiveSyncPlan> m_sync;
     InstrumentSeen m_syncSeen;
+
+    std::optional<ServerAddress> m_serverAddress;
+    ServerHistoryWorker *m_worker = nullptr; // null where this build has no PostgreSQL driver
+    qint64 m_waiting = -1;
+    QString m_pushNote; // why the last push failed
+    QString m_readNote; // why the server's history is not shown (the local one is)
+    quint64 m_readTicket = 0;
+    bool m_showsServer = false;
 };
 
 } // namespace tamers2

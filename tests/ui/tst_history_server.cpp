@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window and the lab's history server: the private PostgreSQL cluster
+// that scripts/test-postgres starts (a ctest fixture, or ./test), its folder
+// in TAMERS2_TEST_SERVER_STATE; without it every case fails. The server is
+// set through the page's dialog, as an operator sets it.
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "texts/Texts.h"
+
+#include "history/HistoryPush.h"
+#include "history/ServerHistoryWorker.h"
+
+#include "ui/HistoryServerDialog.h"
+#include "ui/StatusLine.h"
+
+#include "ManyRecords.h"
+#include "ScratchFolder.h"
+#include "SimFormFixture.h"
+#include "TestPostgres.h"
+
+using namespace tamers2;
+
+namespace {
+
+// Statements run as the cluster's superuser; the first value of the last
+// one's first row, invalid when there is none or the server failed.
+QVariant adminQuery(const ServerAddress &at, const QStringList &statements)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        db.setHostName(at.host);
+        db.setPort(at.port);
+        db.setUserName(at.user);
+        db.setDatabaseName(at.database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            for (const QString &statement : statements) {
+                if (!query.exec(statement))
+                    qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+            }
+            if (query.isSelect() && query.next())
+                value = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return value;
+}
+
+// Records on the server, and those held twice.
+qint64 serverRecords(const ServerAddress &at)
+{
+    return adminQuery(at, {QStringLiteral("SELECT COUNT(*) FROM record")}).toLongLong();
+}
+qint64 serverDuplicates(const ServerAddress &at)
+{
+    return adminQuery(at, {QStringLiteral("SELECT COUNT(*) - (SELECT COUNT(*) FROM (SELECT DISTINCT instrument_id, "
+                                          "field_codes, bytes FROM record) AS d) FROM record")})
+        .toLongLong();
+}
+
+// A TCP port that takes connections and never says a word: a server hung,
+// or a host whose firewall swallows the replies. It counts the connections.
+class SilentServer : public QTcpServer
+{
+public:
+    SilentServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = nextPendingConnection()) {
+                m_clients << client;
+                if (m_released)
+                    client->abort();
+            }
+        });
+    }
+    int connections() const { return int(m_clients.size()); }
+    // The held connections closed, and every later one at once: a client
+    // waiting on one sees it end.
+    void release()
+    {
+        m_released = true;
+        for (QTcpSocket *client : m_clients)
+            client->abort();
+    }
+
+private:
+    QList<QTcpSocket *> m_clients;
+    bool m_released = false;
+};
+
+// The window on the simulated instrument (number 5), its own local history
+// in a scratch file.
+struct ServerFixture : SimFixture
+{
+    ScratchFolder folder;
+
+    ServerFixture() { form->SetHistoryFile(folder.path(QStringLiteral("history.sqlite"))); }
+
+    // "Сервер…" on the page, the fields filled and saved; nothing: "Без сервера".
+    void chooseServer(const std::optional<ServerAddress> &address) const
+    {
+        auto *answer = new QTimer;
+        answer->start(10);
+        QObject::connect(answer, &QTimer::timeout, [answer, address] {
+            HistoryServerDialog *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && qobject_cast<HistoryServerDialog *>(widget))
+                    dialog = static_cast<HistoryServerDialog *>(widget);
+            }
+            if (!dialog)
+                return;
+            answer->stop();
+            answer->deleteLater();
+            if (!address) {
+                dialog->findChild<QPushButton *>(QStringLiteral("btnHistoryServerClear"))->click();
+                return;
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerHost"))->setText(address->host);
+            dialog->findChild<QSpinBox *>(QStringLiteral("spinHistoryServerPort"))->setValue(address->port);
+            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerDatabase"))->setText(address->database);
+            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerUser"))->setText(address->user);
+            QVERIFY(dialog->typed() == *address);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        showPage("TabHistory");
+        button("btnHistoryServer")->click();
+    }
+    // "Читать из прибора" on the page, to its end.
+    void read() const
+    {
+        showPage("TabHistory");
+        button("btnRead")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->EEP1.Busy() && button("btnRead")->text() == Text(TextId::ReadFromDevice)
+                                     && !control<QProgressBar>("Gauge1")->isVisible(),
+                                 kTransferTimeoutMs);
+    }
+    // The records waiting to be pushed, as the page says; -1 while not known.
+    int waiting() const
+    {
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("ждут отправки (\\d+)"))
+                                                  .match(control<QLabel>("lblHistoryServer")->text());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    QString note() const
+    {
+        auto *note = control<QLabel>("lblHistoryServerNote");
+        return note->isVisible() ? note->text() : QString();
+    }
+    int shownRows() const { return control<QTableView>("GridHistory")->model()->rowCount(); }
+    int instruments() const { return control<QComboBox>("cmbHistoryInstrument")->count() - 1; }
+    QStringList statusLog() const { return form->findChild<StatusLine *>()->log(); }
+};
+
+constexpr int kPushTimeoutMs = 30000;
+
+} // namespace
+
+class TstHistoryServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        m_cluster = TestClusterAddress();
+        QVERIFY2(m_cluster, "no history server: TAMERS2_TEST_SERVER_STATE must name the folder where "
+                            "scripts/test-postgres started one (ctest starts it through the fixture postgres_start)");
+        QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")), "Qt's QPSQL driver is missing");
+    }
+    void cleanup()
+    {
+        // A case that failed with the server stopped leaves it running for the next.
+        if (!adminQuery(*m_cluster, {QStringLiteral("SELECT 1")}).isValid())
+            TestServerControl("resume");
+    }
+
+    // Store and forward from the window: a read is pushed at once; with the
+    // server down the read still succeeds, its records wait and the page
+    // says why; the server back, the next read pushes the rest, none twice.
+    void pushesEveryReadAndWhatWaitedOnceTheServerIsBack()
+    {
+        const ServerAddress server = freshDatabase("window_push");
+        ServerFixture f;
+        f.chooseServer(server);
+        QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 0, kPushTimeoutMs);
+        f.read();
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(50)), qPrintable(f.status()));
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecords(server), qint64(50), kPushTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 50, kPushTimeoutMs);
+        QCOMPARE(f.waiting(), 0);
+        QCOMPARE(f.note(), QString());
+
+        QVERIFY(TestServerControl("pause"));
+        f.device->takeMeasurements(3);
+        f.read();
+        QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryNewRecords).arg(3)),
+                 qPrintable(f.statusLog().join('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 3, kPushTimeoutMs);
+        const QString unreachable = HistoryFailureDetail(HistoryFailure::Unreachable, ServerAddressText(server));
+        QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ")
+                                                   + unreachable),
+                 qPrintable(f.status()));
+        // The page falls back to this computer's history, the 3 included,
+        // and says the one failure once.
+        QTRY_COMPARE_WITH_TIMEOUT(f.note(),
+                                  Text(TextId::HistoryServerNotPushedShownLocal) + QStringLiteral(": ") + unreachable,
+                                  kPushTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 53, kPushTimeoutMs);
+
+        QVERIFY(TestServerControl("resume"));
+        f.device->takeMeasurements(1);
+        f.read();
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecords(server), qint64(54), kPushTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 0, kPushTimeoutMs);
+        QCOMPARE(serverDuplicates(server), qint64(0));
+        QTRY_COMPARE_WITH_TIMEOUT(f.note(), QString(), kPushTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 54, kPushTimeoutMs);
+    }
+
+    // The page set to a server shows the lab's instruments: one pushed from
+    // another PC's history (as the tool pushes), one read by this window.
+    // "Без сервера" brings back this computer's history alone.
+    void showsTheInstrumentsOfTheLab()
+    {
+        const ServerAddress server = freshDatabase("window_lab");
+        ScratchFolder other;
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            auto desk2 = SqlHistoryStore::OpenSqlite(other.path(QStringLiteral("desk2.sqlite")), &failure);
+            QVERIFY(desk2);
+            const InstrumentSeen seen{7, QStringLiteral("ttyUSB1"), QStringLiteral("M4.21"), QStringLiteral("desk-2")};
+            QVERIFY(
+                desk2
+                    ->merge(seen, ManyRecords(20, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC), 30), std::nullopt)
+                    .ok());
+            const PushResult pushed = PushToServer(*desk2, server);
+            QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+        }
+        ServerFixture f;
+        f.chooseServer(server);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 20, kPushTimeoutMs);
+        f.read();
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 70, kPushTimeoutMs);
+        QCOMPARE(f.instruments(), 2);
+        // The instrument filter lists the server's instruments.
+        auto *instrument = f.control<QComboBox>("cmbHistoryInstrument");
+        const int desk2 = instrument->findText(QStringLiteral("ttyUSB1"), Qt::MatchContains);
+        QVERIFY2(desk2 > 0, qPrintable(instrument->itemText(1) + QLatin1Char('/') + instrument->itemText(2)));
+        instrument->setCurrentIndex(desk2);
+        emit instrument->activated(desk2);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 20, kPushTimeoutMs);
+
+        f.chooseServer(std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 50, kPushTimeoutMs);
+        QCOMPARE(f.instruments(), 1);
+        QVERIFY(!f.control<QLabel>("lblHistoryServer")->isVisible());
+    }
+
+    // A server that takes the connection and never answers holds a push
+    // for the whole connect time-out: the window stays live meanwhile, and
+    // closing it waits only briefly.
+    void aSilentServerNeitherFreezesNorHoldsTheClose()
+    {
+        SilentServer silent;
+        ServerAddress address;
+        address.host = QStringLiteral("127.0.0.1");
+        address.port = silent.serverPort();
+        address.database = QStringLiteral("milk");
+        address.user = QStringLiteral("lab");
+        auto f = std::make_unique<ServerFixture>();
+        f->chooseServer(address);
+        QTRY_VERIFY(silent.connections() > 0);
+        // The instrument is read while the push hangs.
+        f->showPage("TabLastMeas");
+        f->button("btnRead")->click();
+        QVERIFY(f->waitIdle());
+        QCOMPARE(f->gridLastMeas()->rowCount(), 50);
+        QCOMPARE(f->waiting(), -1);
+
+        QElapsedTimer closing;
+        closing.start();
+        f.reset();
+        QVERIFY2(closing.elapsed() < ServerHistoryWorker::kCloseWaitMs + 3000,
+                 qPrintable(QString::number(closing.elapsed())));
+        // The connection let go, the push left behind ends on its own.
+        const int seen = silent.connections();
+        silent.release();
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() > seen, 15000);
+        QTest::qWait(1000);
+    }
+
+private:
+    ServerAddress freshDatabase(const char *name)
+    {
+        adminQuery(*m_cluster, {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QLatin1String(name)),
+                                QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(name))});
+        ServerAddress address = *m_cluster;
+        address.database = QLatin1String(name);
+        return address;
+    }
+
+    std::optional<ServerAddress> m_cluster;
+};
+
+QTEST_MAIN(TstHistoryServer)
+#include "tst_history_server.moc"
