@@ -77,6 +77,12 @@ public:
     // Adds the records, oldest first, in one transaction: all or nothing.
     // Records the history holds already are skipped. `shape` is the archive
     // they were read by, remembered for the next incremental read.
+    // A record read from the instrument that the history holds only as a
+    // text record (SourceOf) of an instrument with the same number and the
+    // same cells (RecordCells) is that record: the text record takes its
+    // field codes, bytes and values in place, keeping its id and first read
+    // time, and is not counted as added; the records then go to that
+    // instrument unless another one holds one of them by its bytes.
     virtual MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                               const std::optional<ArchiveShape> &shape) = 0;
 

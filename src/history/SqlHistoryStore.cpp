@@ -10,6 +10,8 @@
 
 #include "texts/Texts.h"
 
+#include "model/MeasurementText.h"
+
 #include "history/PostgresArray.h"
 #include "history/ServerProbe.h"
 
@@ -358,7 +360,8 @@ HistoryFailure SqlHistoryStore::migrate()
 
 std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                                                      const QString &host, const QString &name,
-                                                     const std::optional<ArchiveShape> &shape)
+                                                     const std::optional<ArchiveShape> &shape,
+                                                     const std::optional<qint64> &textHolder)
 {
     // The instrument that holds one of these records already, newest first.
     QSqlQuery held(m_db);
@@ -375,6 +378,8 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
         if (held.next())
             return held.value(0).toLongLong();
     }
+    if (textHolder)
+        return textHolder;
     QSqlQuery here(m_db);
     here.prepare(QStringLiteral("SELECT id FROM instrument WHERE number = ? AND host = ? AND last_port = ? "
                                 "ORDER BY last_seen DESC, id DESC LIMIT 1"));
@@ -408,6 +413,75 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
     return added.value(0).toLongLong();
 }
 
+std::optional<SqlHistoryStore::TextTwins>
+SqlHistoryStore::textTwins(quint16 number, const QVector<ArchiveRecord> &records, const QVector<QVariant> &moments)
+{
+    TextTwins twins;
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    bool undated = false;
+    for (int k = 0; k < records.size(); ++k) {
+        if (SourceOf(records.at(k)) == RecordSource::Text)
+            continue;
+        if (moments.at(k).isNull()) {
+            undated = true;
+            continue;
+        }
+        const qint64 moment = moments.at(k).toLongLong();
+        first = first ? std::min(*first, moment) : moment;
+        last = last ? std::max(*last, moment) : moment;
+    }
+    if (!first && !undated)
+        return twins;
+    // Same cells mean the same moment: only records of the merge's moments
+    // can be twins, a few rows found by the index on the moment.
+    QStringList when;
+    if (first)
+        when << QStringLiteral("r.measured_at BETWEEN ? AND ?");
+    if (undated)
+        when << QStringLiteral("r.measured_at IS NULL");
+    const QString sql = QStringLiteral("SELECT r.id, r.instrument_id, r.field_codes, r.bytes FROM record r "
+                                       "JOIN instrument i ON i.id = r.instrument_id WHERE i.number = ? AND (%1) "
+                                       "ORDER BY r.id")
+                            .arg(when.join(QStringLiteral(" OR ")));
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    query.addBindValue(int(number));
+    if (first) {
+        query.addBindValue(*first);
+        query.addBindValue(*last);
+    }
+    if (!query.exec()) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    QHash<QString, TextTwin> texts; // by cells; the first imported of alike ones
+    while (query.next()) {
+        const ArchiveRecord record{query.value(2).toByteArray(), query.value(3).toByteArray()};
+        if (SourceOf(record) != RecordSource::Text)
+            continue;
+        const QString cells = RecordCells(record).join(QLatin1Char('\t'));
+        if (!texts.contains(cells))
+            texts.insert(cells, TextTwin{query.value(0).toLongLong(), query.value(1).toLongLong()});
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    for (int k = 0; k < records.size() && !texts.isEmpty(); ++k) {
+        if (SourceOf(records.at(k)) == RecordSource::Text)
+            continue;
+        const auto found = texts.find(RecordCells(records.at(k)).join(QLatin1Char('\t')));
+        if (found == texts.end())
+            continue;
+        twins.byRecord.insert(k, *found);
+        twins.holder = found->instrumentId; // the newest record's, as a merge places them
+        texts.erase(found);
+    }
+    return twins;
+}
+
 MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                                    const std::optional<ArchiveShape> &shape)
 {
@@ -421,8 +495,15 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     };
     if (!begin())
         return failed();
+    QVector<QVariant> moments;
+    moments.reserve(records.size());
+    for (const ArchiveRecord &one : records)
+        moments << momentValue(RecordMoment(one));
+    const std::optional<TextTwins> twins = textTwins(seen.number, records, moments);
+    if (!twins)
+        return failed();
     const QString host = hostOf(seen);
-    const std::optional<qint64> instrument = instrumentFor(seen, records, host, QString(), std::nullopt);
+    const std::optional<qint64> instrument = instrumentFor(seen, records, host, QString(), std::nullopt, twins->holder);
     if (!instrument)
         return failed();
     result.instrumentId = *instrument;
@@ -431,14 +512,52 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     QSqlQuery record(m_db);
     record.prepare(QStringLiteral("INSERT INTO record (instrument_id, field_codes, bytes, measured_at, first_read) "
                                   "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id"));
+    // A text record of the same instrument showing the same cells is this
+    // record: it takes the instrument's bytes in place, keeping its id and
+    // first read, unless the history holds those bytes already.
+    QSqlQuery upgrade(m_db);
+    QSqlQuery dropFields(m_db);
+    if (!twins->byRecord.isEmpty()) {
+        upgrade.prepare(QStringLiteral("UPDATE record SET field_codes = ?, bytes = ?, measured_at = ? WHERE id = ? "
+                                       "AND NOT EXISTS (SELECT 1 FROM record h WHERE h.instrument_id = ? "
+                                       "AND h.field_codes = ? AND h.bytes = ?)"));
+        dropFields.prepare(QStringLiteral("DELETE FROM field WHERE record_id = ?"));
+    }
     // A record's fields go in with one statement: a merge of many records
     // spends its time in the database, not in handing rows over one by one.
     std::map<int, QSqlQuery> fieldInserts;
-    for (const ArchiveRecord &one : records) {
+    auto addFields = [&](qint64 id, const ArchiveRecord &one) {
+        const QVector<RecordField> fields = DecodeRecord(one);
+        if (fields.isEmpty())
+            return true;
+        QSqlQuery &field = batchInsert(fieldInserts, kFieldInsert, kFieldColumns, int(fields.size()));
+        for (int position = 0; position < fields.size(); ++position)
+            bindField(field, id, position, fields.at(position));
+        return field.exec() || fail(field.lastError());
+    };
+    for (int k = 0; k < records.size(); ++k) {
+        const ArchiveRecord &one = records.at(k);
+        const auto twin = twins->byRecord.constFind(k);
+        if (twin != twins->byRecord.cend() && twin->instrumentId == *instrument) {
+            for (const QVariant &value :
+                 {QVariant(one.fieldCodes), QVariant(one.bytes), moments.at(k), QVariant(twin->recordId),
+                  QVariant(*instrument), QVariant(one.fieldCodes), QVariant(one.bytes)})
+                upgrade.addBindValue(value);
+            if (!upgrade.exec())
+                return fail(upgrade.lastError()), failed();
+            if (upgrade.numRowsAffected() == 0)
+                continue; // held by its bytes already
+            dropFields.addBindValue(twin->recordId);
+            if (!dropFields.exec())
+                return fail(dropFields.lastError()), failed();
+            if (!addFields(twin->recordId, one))
+                return failed();
+            continue;
+        }
         record.addBindValue(*instrument);
         record.addBindValue(one.fieldCodes);
         record.addBindValue(one.bytes);
-        record.addBindValue(momentValue(RecordMoment(one)));
+        record.addBindValue(moments.at(k));
         record.addBindValue(now);
         if (!record.exec())
             return fail(record.lastError()), failed();
@@ -447,14 +566,8 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
         const qint64 id = record.value(0).toLongLong();
         record.finish();
         ++result.added;
-        const QVector<RecordField> fields = DecodeRecord(one);
-        if (fields.isEmpty())
-            continue;
-        QSqlQuery &field = batchInsert(fieldInserts, kFieldInsert, kFieldColumns, int(fields.size()));
-        for (int position = 0; position < fields.size(); ++position)
-            bindField(field, id, position, fields.at(position));
-        if (!field.exec())
-            return fail(field.lastError()), failed();
+        if (!addFields(id, one))
+            return failed();
     }
 
     QSqlQuery update(m_db);

@@ -112,9 +112,28 @@ private:
     bool fail(const QSqlError &error);
     // A new instrument takes `name` (empty: the default from number and
     // port) and the archive shape, when known.
+    // `textHolder`: the instrument holding text twins of these records,
+    // taken when none holds one of the records by its bytes.
     std::optional<qint64> instrumentFor(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                                         const QString &host, const QString &name,
-                                        const std::optional<ArchiveShape> &shape);
+                                        const std::optional<ArchiveShape> &shape,
+                                        const std::optional<qint64> &textHolder = std::nullopt);
+    // Text records (imported from a measurement table's text) of instruments
+    // with this number that show the same cells as records of `records` read
+    // from the instrument (`moments` their measured_at values), each text
+    // record taken once; nothing, with lastFailure() set, when the query fails.
+    struct TextTwin
+    {
+        qint64 recordId = 0;
+        qint64 instrumentId = 0;
+    };
+    struct TextTwins
+    {
+        QHash<int, TextTwin> byRecord; // by index in `records`
+        std::optional<qint64> holder;  // the instrument of the newest twin found
+    };
+    std::optional<TextTwins> textTwins(quint16 number, const QVector<ArchiveRecord> &records,
+                                       const QVector<QVariant> &moments);
     std::optional<int> schemaVersion();
     QSqlQuery &batchInsert(std::map<int, QSqlQuery> &cache, const QString &head, int columns, int rows);
 

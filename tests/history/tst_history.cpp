@@ -129,6 +129,8 @@ private slots:
     void instrumentsKeptApart();
     void exportsKeepEveryRecord();
     void importsTheTableText();
+    void instrumentRecordsReplaceTheirText_data();
+    void instrumentRecordsReplaceTheirText();
     void damagedFiles_data();
     void damagedFiles();
     void fullDisk();
@@ -353,6 +355,76 @@ void TestHistory::importsTheTableText()
     const FileCheck after = check(freshFile);
     QCOMPARE(after.records, before.records);
     QCOMPARE(after.fields, before.fields);
+}
+
+// The instrument later delivers records imported from text before: each is
+// stored once, the text record taking the instrument's bytes in place, so
+// the next incremental read finds the newest slot held.
+void TestHistory::instrumentRecordsReplaceTheirText_data()
+{
+    QTest::addColumn<bool>("bySync"); // else by an archive read
+    QTest::newRow("archive read") << false;
+    QTest::newRow("incremental sync") << true;
+}
+
+void TestHistory::instrumentRecordsReplaceTheirText()
+{
+    QFETCH(bool, bySync);
+    QTemporaryDir dir;
+    const MemoryImage instrument = sim::MakeDemoImage();
+    const QString txt = dir.filePath(QStringLiteral("h.txt"));
+    {
+        const auto read = open(dir.filePath(QStringLiteral("read.sqlite")));
+        QVERIFY(MergeArchiveImage(*read, instrument, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"))).ok());
+        QFile out(txt);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(HistoryExportBytes(*read->rows({}), HistoryFormat::Text, QLocale(QLocale::Russian)));
+    }
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    const auto store = open(file);
+    QCOMPARE(MergeImportedFile(*store, ReadImportedFile(txt, 0)).added, kSlots);
+    const auto imported = store->rows({});
+    QVERIFY(HistoryExportBytes(*imported, HistoryFormat::Json).contains("\"from_text\": true"));
+    auto ids = [&file]() {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ids"));
+        db.setDatabaseName(file);
+        QVector<qint64> result;
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT id FROM record ORDER BY id"), db);
+            while (query.next())
+                result << query.value(0).toLongLong();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("ids"));
+        return result;
+    };
+    const QVector<qint64> idsBefore = ids();
+
+    const auto seen = seenOn(QStringLiteral("SIM"));
+    const int added =
+        bySync ? sync(*store, instrument, seen).added : MergeArchiveImage(*store, instrument, kArchiveRead, seen).added;
+    QCOMPARE(added, 0);
+    QCOMPARE(ids(), idsBefore);
+    QCOMPARE(store->instruments()->size(), 1);
+    const auto rows = store->rows({});
+    QVERIFY(rows);
+    const QVector<ArchiveRecord> own = ReadArchiveRecords(instrument, kArchiveAddress);
+    QCOMPARE(rows->size(), own.size());
+    for (int k = 0; k < own.size(); ++k) {
+        QCOMPARE(rows->at(k).record.bytes, own.at(k).bytes);
+        QCOMPARE(rows->at(k).firstRead, imported->at(k).firstRead);
+        QCOMPARE(rows->at(k).measuredAt, imported->at(k).measuredAt);
+    }
+    QVERIFY(!HistoryExportBytes(*rows, HistoryFormat::Json).contains("\"from_text\": true"));
+    const FileCheck after = check(file);
+    QCOMPARE(after.fields, kSlots * int(own.first().fieldCodes.size())); // the text's fields are gone
+
+    const SyncRun next = sync(*store, instrument, seen);
+    const auto descriptor = ReadArchiveDescriptor(instrument, kArchiveAddress);
+    QVERIFY(!next.whole);
+    QCOMPARE(next.bytes, descriptor->length() + descriptor->recordSize);
+    QCOMPARE(next.added, 0);
+    QCOMPARE(recordCount(*store), kSlots);
 }
 
 void TestHistory::damagedFiles_data()

@@ -14,6 +14,8 @@
 #include <QThread>
 
 #include "model/DeviceGates.h"
+#include "model/HistoryExport.h"
+#include "model/MeasurementText.h"
 
 #include "history/HistoryMerge.h"
 #include "history/HistoryPush.h"
@@ -170,6 +172,7 @@ private slots:
     void tlsRequiredButNotOffered();
     void insertAndSelectOnly();
     void toolSyncsAndPushes();
+    void instrumentRecordsReplaceTheirText();
     void cleanup();
 
 private:
@@ -591,6 +594,42 @@ void TestServerHistory::toolSyncsAndPushes()
               QStringLiteral("list")});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("password file")), qPrintable(r.err));
+}
+
+// Records imported from text into the server history, then read from the
+// instrument: the server keeps each once, with the instrument's bytes, in
+// the rows the text made.
+void TestServerHistory::instrumentRecordsReplaceTheirText()
+{
+    const ServerAddress address = freshDatabase("upgraded");
+    HistoryFailure failure = HistoryFailure::None;
+    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    QVERIFY2(server, HistoryFailureName(failure));
+    QTemporaryDir dir;
+    const MemoryImage instrument = sim::MakeDemoImage();
+    auto local = openLocal(dir.filePath(QStringLiteral("l.sqlite")));
+    QVERIFY(MergeArchiveImage(*local, instrument, kArchiveRead, seenAt(QStringLiteral("pc"))).ok());
+    const MeasurementTextRead text = ReadMeasurementText(
+        HistoryExportBytes(*local->rows({}), HistoryFormat::Text, QLocale(QLocale::Russian)), QStringLiteral("h.txt"));
+    QVERIFY(text.table);
+    QCOMPARE(
+        MergeTextRecords(*server, seenAt(QStringLiteral("pc"), QStringLiteral("h.txt")), text.table->records).added,
+        kSlots);
+    const qint64 lastId = Admin(address).number(QStringLiteral("SELECT MAX(id) FROM record"));
+
+    QCOMPARE(MergeArchiveImage(*server, instrument, kArchiveRead, seenAt(QStringLiteral("pc"))).added, 0);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, qint64(kSlots));
+    QCOMPARE(after.instruments, qint64(1));
+    QCOMPARE(after.duplicates, qint64(0));
+    const QVector<ArchiveRecord> own = ReadArchiveRecords(instrument, kArchiveAddress);
+    QCOMPARE(after.fields, qint64(kSlots * own.first().fieldCodes.size()));
+    QCOMPARE(Admin(address).number(QStringLiteral("SELECT MAX(id) FROM record")), lastId);
+    const auto rows = server->rows({});
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), own.size());
+    for (int k = 0; k < own.size(); ++k)
+        QCOMPARE(rows->at(k).record.bytes, own.at(k).bytes);
 }
 
 QTEST_GUILESS_MAIN(TestServerHistory)
