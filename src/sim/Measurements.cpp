@@ -71,10 +71,10 @@ void TakeMeasurements(MemoryImage &image, int count)
                 record[std::size_t(position)] = quint8(record[std::size_t(position)] % 5 + 1);
                 break;
             case 'F': {
-                // The demonstration archive's columns: solids-not-fat, density,
-                // protein, added water, output signal, lactose.
-                static const double kLow[] = {8.1, 1027.0, 2.9, 0.0, 12.0, 4.4};
-                static const double kHigh[] = {9.2, 1032.0, 3.6, 0.0, 16.0, 4.9};
+                // The demonstration archive's columns: temperature, fat,
+                // solids-not-fat, density, protein, added water.
+                static const double kLow[] = {14.0, 3.3, 8.1, 1027.0, 2.9, 0.0};
+                static const double kHigh[] = {22.0, 4.2, 9.2, 1032.0, 3.6, 0.0};
                 const int column = realIndex++ % 6;
                 const double value = std::uniform_real_distribution<double>(kLow[column], kHigh[column])(random);
                 const quint32 word = EncodeDeviceReal(std::round(value * 100) / 100);

@@ -7,6 +7,7 @@
 #include "model/MemoryMap.h"
 
 #include "sim/DeviceRealEncoder.h"
+#include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@ private slots:
     void roundTripsThroughTheDecoder();
     void holdsVersionTextAndIndicators();
     void holdsAReceiptTemplate();
+    void holdsAPlausibleArchive_data();
     void holdsAPlausibleArchive();
 };
 
@@ -110,9 +112,21 @@ void TestDemoImage::holdsAReceiptTemplate()
     QCOMPARE(bytes(p + 8, kReceiptLast + 1 - p - 8), QByteArray(kReceiptLast + 1 - p - 8, '\0'));
 }
 
+// As made, and after new measurements (a few, and a whole ring of them):
+// the simulated instrument measures into the same columns.
+void TestDemoImage::holdsAPlausibleArchive_data()
+{
+    QTest::addColumn<int>("taken");
+    QTest::newRow("as made") << 0;
+    QTest::newRow("7 new measurements") << 7;
+    QTest::newRow("a ring of new measurements") << 50;
+}
+
 void TestDemoImage::holdsAPlausibleArchive()
 {
-    const MemoryImage image = MakeDemoImage();
+    QFETCH(int, taken);
+    MemoryImage image = MakeDemoImage();
+    TakeMeasurements(image, taken);
     int at = kArchiveAddress;
     const int fieldCount = image[at++];
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(&image[at]), fieldCount), QByteArray("BFFFFFFDT"));
