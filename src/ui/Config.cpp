@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace tamers2;
 
@@ -173,12 +174,15 @@ int main(int argc, char **argv)
     WidgetDialogs widgetDialogs;
     FolderMemoryDialogs dialogs(widgetDialogs, settings);
     TForm1 form(&dialogs);
-    // Pictures keep the operator's measurement history out of it.
-    QTemporaryDir pictureHistory;
-    if (!screenshots)
+    // Pictures keep the operator's measurement history out of it; an
+    // ordinary start makes no folder a killed window would leave behind.
+    std::optional<QTemporaryDir> pictureHistory;
+    if (!screenshots) {
         form.RestoreSettings(settings);
-    else
-        form.SetHistoryFile(pictureHistory.filePath(QStringLiteral("history.sqlite")));
+    } else {
+        pictureHistory.emplace();
+        form.SetHistoryFile(pictureHistory->filePath(QStringLiteral("history.sqlite")));
+    }
     // Ports named on the command line win over the remembered one.
     for (const QString &port : parser.values(options.port))
         form.AddPort(port);
