@@ -21,6 +21,7 @@
 #include "history/HistoryPush.h"
 #include "history/ServerHistoryWorker.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/HistoryServerDialog.h"
 #include "ui/StatusLine.h"
 
@@ -151,7 +152,7 @@ struct ServerFixture : SimFixture
     int waiting() const
     {
         const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("ждут отправки (\\d+)"))
-                                                  .match(control<QLabel>("lblHistoryServer")->text());
+                                                  .match(control<ElidedLabel>("lblHistoryServer")->fullText());
         return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
     QString note() const
@@ -251,11 +252,19 @@ private slots:
             QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
         }
         ServerFixture f;
+        const int narrowest = f.form->minimumSizeHint().width();
         f.chooseServer(server);
         QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 20, kPushTimeoutMs);
         f.read();
         QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 70, kPushTimeoutMs);
         QCOMPARE(f.instruments(), 2);
+        // The server's long address, the span of the records and the
+        // instruments' names are cut to the room there is: the window
+        // stays as narrow as it was.
+        QCoreApplication::processEvents();
+        QVERIFY2(f.form->minimumSizeHint().width() <= narrowest,
+                 qPrintable(QStringLiteral("%1 > %2").arg(f.form->minimumSizeHint().width()).arg(narrowest)));
+        QVERIFY(f.control<ElidedLabel>("lblHistoryServer")->fullText().contains(server.host));
         // The instrument filter lists the server's instruments.
         auto *instrument = f.control<QComboBox>("cmbHistoryInstrument");
         const int desk2 = instrument->findText(QStringLiteral("ttyUSB1"), Qt::MatchContains);

@@ -31,6 +31,7 @@
 #include "history/SqlHistoryStore.h"
 
 #include "ui/ArchiveChartView.h"
+#include "ui/ElidedLabel.h"
 #include "ui/GridTableModel.h"
 #include "ui/HistoryServerDialog.h"
 #include "ui/OperatorDialogs.h"
@@ -80,7 +81,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_from(Named(new QDateEdit(m_tab), "dateHistoryFrom"))
     , m_to(Named(new QDateEdit(m_tab), "dateHistoryTo"))
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
-    , m_server(Named(new QLabel(m_tab), "lblHistoryServer"))
+    , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
@@ -133,17 +134,19 @@ HistoryPage::HistoryPage(const PageContext &context)
     filters->addStretch();
     auto *facts = new QHBoxLayout;
     facts->addWidget(m_span);
-    facts->addStretch();
-    facts->addWidget(m_server);
-    facts->addWidget(m_serverButton);
     facts->addSpacing(12);
-    facts->addWidget(m_merge);
+    // The room left goes to the server's line when it is shown, else to the gap.
+    facts->addStretch(0);
+    facts->addWidget(m_server, 1);
+    facts->addWidget(m_serverButton);
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
     layout->addLayout(filters);
     layout->addLayout(facts);
     layout->addWidget(m_serverNote);
     layout->addWidget(m_chart);
     layout->addWidget(m_table, 1);
+    // A setting, below what it governs; on the row above it would widen the window.
+    layout->addWidget(m_merge);
 
     connect(m_instrument, &QComboBox::activated, this, [this] {
         showInstrumentDetail();
@@ -446,7 +449,7 @@ void HistoryPage::showServerState()
     m_server->setVisible(usesServer());
     if (usesServer()) {
         const QString waiting = m_waiting < 0 ? QStringLiteral("…") : QString::number(m_waiting);
-        m_server->setText(Text(TextId::HistoryServerState).arg(ServerAddressText(*m_serverAddress), waiting));
+        m_server->setFullText(Text(TextId::HistoryServerState).arg(ServerAddressText(*m_serverAddress), waiting));
     }
     QStringList notes;
     if (!m_worker)

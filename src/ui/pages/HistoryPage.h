@@ -26,6 +26,7 @@ class QTableView;
 namespace tamers2 {
 
 class ArchiveChartView;
+class ElidedLabel;
 class GridTableModel;
 class ServerHistoryWorker;
 struct PushResult;
@@ -165,7 +166,7 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QLabel *m_span;
-    QLabel *m_server;
+    ElidedLabel *m_server;
     QPushButton *m_serverButton;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
