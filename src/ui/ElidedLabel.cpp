@@ -21,10 +21,7 @@ void ElidedLabel::setFullText(const QString &text)
     elide();
 }
 
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return {0, QLabel::minimumSizeHint().height()};
-}
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 QSize ElidedLabel::sizeHint() const
 {
@@ -38,9 +35,6 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
     elide();
 }
 
-void ElidedLabel::elide()
-{
-    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, contentsRect().width()));
-}
+void ElidedLabel::elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, contentsRect().width())); }
 
 } // namespace tamers2
