@@ -134,14 +134,13 @@ HistoryPage::HistoryPage(const PageContext &context)
     filters->addStretch();
     auto *facts = new QHBoxLayout;
     facts->addWidget(m_span);
-    facts->addSpacing(12);
-    // The room left goes to the server's line when it is shown, else to the gap.
-    facts->addStretch(0);
-    facts->addWidget(m_server, 1);
+    facts->addStretch();
     facts->addWidget(m_serverButton);
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
     layout->addLayout(filters);
     layout->addLayout(facts);
+    // The server's address on a line of its own: beside the span it would be cut short.
+    layout->addWidget(m_server);
     layout->addWidget(m_serverNote);
     layout->addWidget(m_chart);
     layout->addWidget(m_table, 1);
