@@ -258,6 +258,20 @@ bool SqlHistoryStore::fail(const QSqlError &error)
     return false;
 }
 
+bool SqlHistoryStore::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return fail(query.lastError());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec() || fail(query.lastError());
+}
+
+bool SqlHistoryStore::rowsEnded(const QSqlQuery &query)
+{
+    return query.lastError().type() == QSqlError::NoError || fail(query.lastError());
+}
+
 bool SqlHistoryStore::begin()
 {
     // SQLite: take the write lock at once, so a second writer waits for the
@@ -269,10 +283,7 @@ bool SqlHistoryStore::begin()
     case SqlDialect::Postgres:
         if (!query.exec(QStringLiteral("BEGIN")))
             return fail(query.lastError());
-        query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
-        query.addBindValue(kServerWriteLock);
-        if (!query.exec()) {
-            fail(query.lastError());
+        if (!run(query, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kServerWriteLock})) {
             rollback();
             return false;
         }
@@ -381,32 +392,26 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
     if (textHolder)
         return textHolder;
     QSqlQuery here(m_db);
-    here.prepare(QStringLiteral("SELECT id FROM instrument WHERE number = ? AND host = ? AND last_port = ? "
-                                "ORDER BY last_seen DESC, id DESC LIMIT 1"));
-    here.addBindValue(int(seen.number));
-    here.addBindValue(host);
-    here.addBindValue(seen.port);
-    if (!here.exec()) {
-        fail(here.lastError());
+    if (!run(here,
+             QStringLiteral("SELECT id FROM instrument WHERE number = ? AND host = ? AND last_port = ? "
+                            "ORDER BY last_seen DESC, id DESC LIMIT 1"),
+             {int(seen.number), host, seen.port}))
         return std::nullopt;
-    }
     if (here.next())
         return here.value(0).toLongLong();
 
     QSqlQuery added(m_db);
-    added.prepare(QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, first_seen, "
-                                 "last_seen, archive_codes, archive_slots) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "RETURNING id"));
-    added.addBindValue(name.isEmpty() ? Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port) : name);
-    added.addBindValue(int(seen.number));
-    added.addBindValue(seen.versionText.isNull() ? QStringLiteral("") : seen.versionText);
-    added.addBindValue(host);
-    added.addBindValue(seen.port);
-    added.addBindValue(nowSeconds());
-    added.addBindValue(nowSeconds());
-    added.addBindValue(shape ? QVariant(shape->fieldCodes) : QVariant(QMetaType(QMetaType::QByteArray)));
-    added.addBindValue(shape ? QVariant(shape->recordCount) : QVariant(QMetaType(QMetaType::Int)));
-    if (!added.exec() || !added.next()) {
+    const qint64 now = nowSeconds();
+    if (!run(added,
+             QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, first_seen, "
+                            "last_seen, archive_codes, archive_slots) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                            "RETURNING id"),
+             {name.isEmpty() ? Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port) : name,
+              int(seen.number), seen.versionText.isNull() ? QStringLiteral("") : seen.versionText, host, seen.port, now,
+              now, shape ? QVariant(shape->fieldCodes) : QVariant(QMetaType(QMetaType::QByteArray)),
+              shape ? QVariant(shape->recordCount) : QVariant(QMetaType(QMetaType::Int))}))
+        return std::nullopt;
+    if (!added.next()) {
         fail(added.lastError());
         return std::nullopt;
     }
@@ -444,18 +449,13 @@ SqlHistoryStore::textTwins(quint16 number, const QVector<ArchiveRecord> &records
                                        "JOIN instrument i ON i.id = r.instrument_id WHERE i.number = ? AND (%1) "
                                        "ORDER BY r.id")
                             .arg(when.join(QStringLiteral(" OR ")));
+    QVariantList values{int(number)};
+    if (first)
+        values << *first << *last;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(sql);
-    query.addBindValue(int(number));
-    if (first) {
-        query.addBindValue(*first);
-        query.addBindValue(*last);
-    }
-    if (!query.exec()) {
-        fail(query.lastError());
+    if (!run(query, sql, values))
         return std::nullopt;
-    }
     QHash<QString, TextTwin> texts; // by cells; the first imported of alike ones
     while (query.next()) {
         const ArchiveRecord record{query.value(2).toByteArray(), query.value(3).toByteArray()};
@@ -465,10 +465,8 @@ SqlHistoryStore::textTwins(quint16 number, const QVector<ArchiveRecord> &records
         if (!texts.contains(cells))
             texts.insert(cells, TextTwin{query.value(0).toLongLong(), query.value(1).toLongLong()});
     }
-    if (query.lastError().type() != QSqlError::NoError) {
-        fail(query.lastError());
+    if (!rowsEnded(query))
         return std::nullopt;
-    }
     for (int k = 0; k < records.size() && !texts.isEmpty(); ++k) {
         if (SourceOf(records.at(k)) == RecordSource::Text)
             continue;
@@ -602,16 +600,12 @@ std::optional<ArchiveShape> SqlHistoryStore::knownShape(const InstrumentSeen &se
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
     // This computer and port first, then the instrument with the number seen last.
-    query.prepare(QStringLiteral("SELECT archive_codes, archive_slots FROM instrument WHERE number = ? "
-                                 "ORDER BY CASE WHEN host = ? AND last_port = ? THEN 0 ELSE 1 END, "
-                                 "last_seen DESC, id DESC LIMIT 1"));
-    query.addBindValue(int(seen.number));
-    query.addBindValue(hostOf(seen));
-    query.addBindValue(seen.port);
-    if (!query.exec()) {
-        fail(query.lastError());
+    if (!run(query,
+             QStringLiteral("SELECT archive_codes, archive_slots FROM instrument WHERE number = ? "
+                            "ORDER BY CASE WHEN host = ? AND last_port = ? THEN 0 ELSE 1 END, "
+                            "last_seen DESC, id DESC LIMIT 1"),
+             {int(seen.number), hostOf(seen), seen.port}))
         return std::nullopt;
-    }
     if (!query.next() || query.value(0).isNull() || query.value(1).isNull())
         return std::nullopt;
     return ArchiveShape{query.value(0).toByteArray(), query.value(1).toInt()};
@@ -621,14 +615,11 @@ bool SqlHistoryStore::holds(quint16 number, const ArchiveRecord &record)
 {
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT 1 FROM record r JOIN instrument i ON i.id = r.instrument_id "
-                                 "WHERE i.number = ? AND r.field_codes = ? AND r.bytes = ? LIMIT 1"));
-    query.addBindValue(int(number));
-    query.addBindValue(record.fieldCodes);
-    query.addBindValue(record.bytes);
-    if (!query.exec())
-        return fail(query.lastError());
-    return query.next();
+    return run(query,
+               QStringLiteral("SELECT 1 FROM record r JOIN instrument i ON i.id = r.instrument_id "
+                              "WHERE i.number = ? AND r.field_codes = ? AND r.bytes = ? LIMIT 1"),
+               {int(number), record.fieldCodes, record.bytes})
+           && query.next();
 }
 
 std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &filter)
@@ -657,13 +648,8 @@ std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &fi
     sql += QStringLiteral(" ORDER BY r.id");
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        fail(query.lastError());
+    if (!run(query, sql, values))
         return std::nullopt;
-    }
     QVector<HistoryRow> result;
     while (query.next()) {
         HistoryRow row;
@@ -676,10 +662,8 @@ std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &fi
         row.firstRead = QDateTime::fromSecsSinceEpoch(query.value(6).toLongLong(), Qt::UTC);
         result << row;
     }
-    if (query.lastError().type() != QSqlError::NoError) {
-        fail(query.lastError());
+    if (!rowsEnded(query))
         return std::nullopt;
-    }
     return result;
 }
 
@@ -705,6 +689,8 @@ std::optional<QVector<HistoryInstrument>> SqlHistoryStore::instruments()
             one.shape = ArchiveShape{query.value(6).toByteArray(), query.value(7).toInt()};
         result << one;
     }
+    if (!rowsEnded(query))
+        return std::nullopt;
     return result;
 }
 
@@ -712,10 +698,7 @@ bool SqlHistoryStore::renameInstrument(qint64 id, const QString &name)
 {
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE instrument SET name = ? WHERE id = ?"));
-    query.addBindValue(name);
-    query.addBindValue(id);
-    return query.exec() || fail(query.lastError());
+    return run(query, QStringLiteral("UPDATE instrument SET name = ? WHERE id = ?"), {name, id});
 }
 
 QSqlQuery &SqlHistoryStore::batchInsert(std::map<int, QSqlQuery> &cache, const QString &statement, int columns,
@@ -740,10 +723,12 @@ std::optional<qint64> SqlHistoryStore::pendingCount(const QString &serverKey)
 {
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM record WHERE id > "
-                                 "COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0)"));
-    query.addBindValue(serverKey);
-    if (!query.exec() || !query.next()) {
+    if (!run(query,
+             QStringLiteral("SELECT COUNT(*) FROM record WHERE id > "
+                            "COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0)"),
+             {serverKey}))
+        return std::nullopt;
+    if (!query.next()) {
         fail(query.lastError());
         return std::nullopt;
     }
@@ -755,15 +740,12 @@ std::optional<QVector<PendingRecord>> SqlHistoryStore::pendingRecords(const QStr
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, instrument_id, field_codes, bytes, measured_at, first_read FROM record "
-                                 "WHERE id > COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0) "
-                                 "ORDER BY id LIMIT ?"));
-    query.addBindValue(serverKey);
-    query.addBindValue(limit);
-    if (!query.exec()) {
-        fail(query.lastError());
+    if (!run(query,
+             QStringLiteral("SELECT id, instrument_id, field_codes, bytes, measured_at, first_read FROM record "
+                            "WHERE id > COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0) "
+                            "ORDER BY id LIMIT ?"),
+             {serverKey, limit}))
         return std::nullopt;
-    }
     QVector<PendingRecord> result;
     while (query.next()) {
         PendingRecord one;
@@ -775,10 +757,8 @@ std::optional<QVector<PendingRecord>> SqlHistoryStore::pendingRecords(const QStr
         one.firstRead = query.value(5).toLongLong();
         result << one;
     }
-    if (query.lastError().type() != QSqlError::NoError) {
-        fail(query.lastError());
+    if (!rowsEnded(query))
         return std::nullopt;
-    }
     return result;
 }
 
@@ -786,13 +766,12 @@ bool SqlHistoryStore::markPushed(const QString &serverKey, qint64 throughId)
 {
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO push_state (server, pushed_through) VALUES (?, ?) "
-                                 "ON CONFLICT (server) DO UPDATE SET pushed_through = CASE "
-                                 "WHEN excluded.pushed_through > push_state.pushed_through "
-                                 "THEN excluded.pushed_through ELSE push_state.pushed_through END"));
-    query.addBindValue(serverKey);
-    query.addBindValue(throughId);
-    return query.exec() || fail(query.lastError());
+    return run(query,
+               QStringLiteral("INSERT INTO push_state (server, pushed_through) VALUES (?, ?) "
+                              "ON CONFLICT (server) DO UPDATE SET pushed_through = CASE "
+                              "WHEN excluded.pushed_through > push_state.pushed_through "
+                              "THEN excluded.pushed_through ELSE push_state.pushed_through END"),
+               {serverKey, throughId});
 }
 
 MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
@@ -853,14 +832,13 @@ MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
         firstRead.add(one.firstRead);
     }
     QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral("INSERT INTO record (instrument_id, field_codes, bytes, measured_at, first_read) "
-                                  "SELECT * FROM unnest(?::bigint[], ?::bytea[], ?::bytea[], ?::bigint[], "
-                                  "?::bigint[]) ON CONFLICT DO NOTHING "
-                                  "RETURNING id, instrument_id, field_codes, bytes"));
-    for (const PostgresArray *column : {&instrumentIds, &fieldCodes, &bytes, &measuredAt, &firstRead})
-        insert.addBindValue(column->text());
-    if (!insert.exec())
-        return fail(insert.lastError()), failed();
+    if (!run(insert,
+             QStringLiteral("INSERT INTO record (instrument_id, field_codes, bytes, measured_at, first_read) "
+                            "SELECT * FROM unnest(?::bigint[], ?::bytea[], ?::bytea[], ?::bigint[], "
+                            "?::bigint[]) ON CONFLICT DO NOTHING "
+                            "RETURNING id, instrument_id, field_codes, bytes"),
+             {instrumentIds.text(), fieldCodes.text(), bytes.text(), measuredAt.text(), firstRead.text()}))
+        return failed();
 
     // Their fields, decoded as a merge decodes them, in one statement more.
     PostgresArray recordIds, positions, codes, fieldBytes, numbers, moments;
@@ -882,15 +860,17 @@ MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
             moments.add(field.moment ? std::optional<qint64>(field.moment->toSecsSinceEpoch()) : std::nullopt);
         }
     }
+    if (!rowsEnded(insert))
+        return failed();
     insert.finish();
     QSqlQuery fields(m_db);
-    fields.prepare(QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) "
-                                  "SELECT * FROM unnest(?::bigint[], ?::integer[], ?::integer[], ?::bytea[], "
-                                  "?::double precision[], ?::bigint[])"));
-    for (const PostgresArray *column : {&recordIds, &positions, &codes, &fieldBytes, &numbers, &moments})
-        fields.addBindValue(column->text());
-    if (result.added > 0 && !fields.exec())
-        return fail(fields.lastError()), failed();
+    if (result.added > 0
+        && !run(fields,
+                QStringLiteral("INSERT INTO field (record_id, position, code, bytes, number, moment) "
+                               "SELECT * FROM unnest(?::bigint[], ?::integer[], ?::integer[], ?::bytea[], "
+                               "?::double precision[], ?::bigint[])"),
+                {recordIds.text(), positions.text(), codes.text(), fieldBytes.text(), numbers.text(), moments.text()}))
+        return failed();
     if (!commit())
         return failed();
     mapping = found;

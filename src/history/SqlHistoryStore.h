@@ -110,6 +110,12 @@ private:
     void rollback();
     // Records the error's kind and returns false.
     bool fail(const QSqlError &error);
+    // Prepares `sql`, binds `values` in their order and runs it; false, with
+    // the failure kept, when that fails.
+    bool run(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    // After the last next() of a query: false, with the failure kept, when
+    // the rows stopped on an error rather than at their end.
+    bool rowsEnded(const QSqlQuery &query);
     // A new instrument takes `name` (empty: the default from number and
     // port) and the archive shape, when known.
     // `textHolder`: the instrument holding text twins of these records,

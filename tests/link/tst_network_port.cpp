@@ -89,6 +89,20 @@ void send(QTcpSocket &socket, const QByteArray &bytes)
 // The client's opening and its settings request, as the server must see them.
 const QByteArray kClientOpening = hex("fffb00fffd00fffb2c");
 
+// The server's side of the opening: binary both ways and the line settings
+// the client asks for, answered as asked. False when the client said
+// something else.
+bool agree(QTcpSocket &socket)
+{
+    send(socket, kAgreement);
+    if (receive(socket, kClientOpening.size()) != kClientOpening)
+        return false;
+    if (receive(socket, telnet::LineSettingsRequest().size()) != telnet::LineSettingsRequest())
+        return false;
+    send(socket, kSettingsAnswers);
+    return true;
+}
+
 } // namespace
 
 class NetworkPortTest : public QObject
@@ -103,12 +117,8 @@ private slots:
     {
         QByteArray requestSeen;
         ScriptedServer server([&](QTcpSocket &socket) {
-            send(socket, kAgreement);
-            if (receive(socket, kClientOpening.size()) != kClientOpening)
+            if (!agree(socket))
                 return;
-            if (receive(socket, telnet::LineSettingsRequest().size()) != telnet::LineSettingsRequest())
-                return;
-            send(socket, kSettingsAnswers);
             // clear(): the purge, answered after a byte that was on its way
             // before it; the request comes only after the answer.
             if (receive(socket, 7) != hex("fffa2c0c03fff0"))
@@ -142,12 +152,8 @@ private slots:
         const QByteArray purged = hex("fffa2c7003fff0");
         QList<QByteArray> seen;
         ScriptedServer server([&](QTcpSocket &socket) {
-            send(socket, kAgreement);
-            if (receive(socket, kClientOpening.size()) != kClientOpening)
+            if (!agree(socket))
                 return;
-            if (receive(socket, telnet::LineSettingsRequest().size()) != telnet::LineSettingsRequest())
-                return;
-            send(socket, kSettingsAnswers);
             seen << receive(socket, 8); // purge and request
             send(socket, purged + hex("11 12"));
             // The next step: its request only; a purge here would show as ff.
