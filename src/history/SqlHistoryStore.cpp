@@ -272,6 +272,14 @@ bool SqlHistoryStore::rowsEnded(const QSqlQuery &query)
     return query.lastError().type() == QSqlError::NoError || fail(query.lastError());
 }
 
+MergeResult SqlHistoryStore::abandon(MergeResult result)
+{
+    rollback();
+    result.failure = m_failure;
+    result.added = 0;
+    return result;
+}
+
 bool SqlHistoryStore::begin()
 {
     // SQLite: take the write lock at once, so a second writer waits for the
@@ -485,12 +493,7 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
 {
     m_failure = HistoryFailure::None;
     MergeResult result;
-    auto failed = [this, &result]() {
-        rollback();
-        result.failure = m_failure;
-        result.added = 0;
-        return result;
-    };
+    auto failed = [this, &result]() { return abandon(result); };
     if (!begin())
         return failed();
     QVector<QVariant> moments;
@@ -780,12 +783,7 @@ MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
 {
     m_failure = HistoryFailure::None;
     MergeResult result;
-    auto failed = [this, &result]() {
-        rollback();
-        result.failure = m_failure;
-        result.added = 0;
-        return result;
-    };
+    auto failed = [this, &result]() { return abandon(result); };
     if (records.isEmpty())
         return result;
     if (m_dialect != SqlDialect::Postgres) {

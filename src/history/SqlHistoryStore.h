@@ -108,6 +108,8 @@ private:
     bool begin();
     bool commit();
     void rollback();
+    // A merge that failed: rolled back, nothing added, the failure kept.
+    MergeResult abandon(MergeResult result);
     // Records the error's kind and returns false.
     bool fail(const QSqlError &error);
     // Prepares `sql`, binds `values` in their order and runs it; false, with
