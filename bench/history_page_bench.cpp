@@ -19,6 +19,7 @@
 #include "history/SqlHistoryStore.h"
 
 #include "ui/TForm1.h"
+#include "ui/pages/HistoryPage.h"
 
 #include "ManyRecords.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char *argv[])
     const qint64 fillMs = clock.elapsed();
 
     TForm1 form;
-    form.SetHistoryFile(file);
+    static_cast<HistoryPage &>(form.PageOf(Page::History)).setHistoryFile(file);
     form.resize(1000, 600);
     form.show();
     auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));

@@ -24,6 +24,7 @@
 #include "ui/TForm1.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WindowLocale.h"
+#include "ui/pages/HistoryPage.h"
 
 #include <csignal>
 #include <cstdio>
@@ -181,7 +182,8 @@ int main(int argc, char **argv)
         form.RestoreSettings(settings);
     } else {
         pictureHistory.emplace();
-        form.SetHistoryFile(pictureHistory->filePath(QStringLiteral("history.sqlite")));
+        static_cast<HistoryPage &>(form.PageOf(Page::History))
+            .setHistoryFile(pictureHistory->filePath(QStringLiteral("history.sqlite")));
     }
     // Ports named on the command line win over the remembered one.
     for (const QString &port : parser.values(options.port))

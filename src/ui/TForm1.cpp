@@ -24,7 +24,6 @@
 #include "ui/WindowFileCommands.h"
 #include "ui/WindowSettings.h"
 #include "ui/pages/GeneralPage.h"
-#include "ui/pages/HistoryPage.h"
 #include "ui/pages/WindowPages.h"
 
 #include "ui_TForm1.h"
@@ -49,7 +48,6 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     ui->Form1Layout->addWidget(m_status, ui->Form1Layout->rowCount(), 0, 1, ui->Form1Layout->columnCount());
     m_pages = MakeWindowPages({this, m_dialogs, m_status, [this] { PageEdited(); }});
     m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
-    m_history = static_cast<HistoryPage *>(&PageOf(Page::History));
     const WindowMessages messages{this, m_dialogs, m_status};
     // The callbacks are set one by one below.
     FileCommandsContext files{messages, &EEP1, &m_pages, {}, {}, {}, {}};
@@ -64,8 +62,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     };
     files.pageSaved = [this] { PageEdited(); };
     m_files = std::make_unique<WindowFileCommands>(std::move(files));
-    DeviceCommandsContext device{
-        messages, &EEP1, ui->ComboBox1, ui->NumberEdit1, &m_writeConfirmation, m_history, {}, {}, {}, {}};
+    DeviceCommandsContext device{messages, &EEP1, ui->ComboBox1, ui->NumberEdit1, &m_writeConfirmation, {}, {}, {}, {}};
     device.keepEdits = [this](PageReplacement replacement) { return m_files->keepEdits(replacement); };
     device.startTransfer = [this](const TransferKind &kind, const AddressRange &range) { StartTransfer(kind, range); };
     device.clearClock = [this] {
@@ -262,10 +259,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
 {
-    // A further step of the incremental read goes on under the gauge and
-    // the stop button of its first.
-    if (m_syncStep) {
-        m_syncStep = false;
+    // A further step of a read in steps goes on under the gauge and the
+    // stop button of its first.
+    if (m_readStep) {
+        m_readStep = false;
         return;
     }
     m_readRunning = TheRead;
@@ -282,12 +279,13 @@ void TForm1::EEP1ProgressReadWrite(TEEP *) { m_gauge->step(); }
 void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
     const TransferKind done = EEP1.Tag();
-    if (m_history->syncRunning() && done == TransferKind::ReadOf(Page::History)) {
+    if (!done.snapshot && !done.isWrite() && PageOf(done.page).readsInSteps()) {
+        WindowPage &page = PageOf(done.page);
         if (Error) {
-            m_history->abortSync();
-        } else if (const auto next = m_history->syncStepRead(EEP1.Memory)) {
+            page.readStepsAborted();
+        } else if (const auto next = page.nextReadStep(EEP1.Memory)) {
             // TEEP is busy until this handler returns: the next step after it.
-            QTimer::singleShot(0, this, [this, range = *next] { ContinueSync(range); });
+            QTimer::singleShot(0, this, [this, &page, range = *next] { ContinueRead(page, range); });
             return;
         }
     }
@@ -298,14 +296,15 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         if (m_transferReport->failed(done))
             QTimer::singleShot(0, this, [this, page = done.page] { m_device->write(PageOf(page)); });
     } else {
-        // The history's own read says what it added; every other archive
-        // read and snapshot adds to the history, and only says when it failed.
-        QString historyNote;
-        if (done == TransferKind::ReadOf(Page::History))
-            historyNote = m_history->finishSync();
-        else if (done.snapshot || done == TransferKind::ReadOf(Page::LastMeas))
-            historyNote = m_history->mergeRead(EEP1.Memory, m_transferRange, EEP1.DeviceNumber(), EEP1.Port());
-        m_transferReport->done(done, m_transferBytes, m_gauge->elapsed(), historyNote);
+        // What the pages make of it (the history keeps what was read).
+        QStringList notes;
+        for (const auto &page : m_pages) {
+            const QString note =
+                page->transferDone(done, EEP1.Memory, m_transferRange, EEP1.DeviceNumber(), EEP1.Port());
+            if (!note.isEmpty())
+                notes << note;
+        }
+        m_transferReport->done(done, m_transferBytes, m_gauge->elapsed(), notes.join(QStringLiteral("; ")));
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
@@ -393,19 +392,25 @@ void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
     EEP1.Transfer(kind.direction, {range});
 }
 
-void TForm1::ContinueSync(const AddressRange &range)
+void TForm1::ContinueRead(const WindowPage &page, const AddressRange &range)
 {
-    m_transferBytes = m_history->syncBytes();
-    m_syncStep = true;
+    m_transferBytes = page.readStepBytes();
+    m_readStep = true;
     EEP1.Transfer(TransferDirection::Read, {range});
-    m_syncStep = false;
+    m_readStep = false;
+}
+
+bool TForm1::BetweenReadSteps() const
+{
+    return !EEP1.Busy()
+           && std::any_of(m_pages.begin(), m_pages.end(), [](const auto &page) { return page->readsInSteps(); });
 }
 
 void TForm1::btnReadClick()
 {
-    // Between two steps of the incremental read TEEP is idle for a moment;
-    // a click then is swallowed as during a step before the stop is armed.
-    if (m_history->syncRunning() && !EEP1.Busy())
+    // Between two steps of a read in steps TEEP is idle for a moment; a
+    // click then is swallowed as during a step before the stop is armed.
+    if (BetweenReadSteps())
         return;
     if (!StopIfBusy(ReadButtonStops))
         m_device->read(CurrentPage());
@@ -447,17 +452,15 @@ void TForm1::btnFindDeviceClick()
 void TForm1::RestoreSettings(const StoredSettings &settings)
 {
     m_settings->restore(settings);
-    m_history->setMergesReads(settings.mergeIntoHistory().value_or(true));
-    m_history->setServer(settings.historyServer());
+    for (const auto &page : m_pages)
+        page->restoreSettings(settings);
 }
-
-void TForm1::SetHistoryFile(const QString &file) { m_history->setHistoryFile(file); }
 
 void TForm1::StoreSettings(StoredSettings &settings) const
 {
     m_settings->store(settings);
-    settings.setMergeIntoHistory(m_history->mergesReads());
-    settings.setHistoryServer(m_history->server());
+    for (const auto &page : m_pages)
+        page->storeSettings(settings);
 }
 
 // ---- clock ------------------------------------------------------------------------

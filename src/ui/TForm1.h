@@ -31,7 +31,6 @@ class QComboBox;
 namespace tamers2 {
 
 class GeneralPage;
-class HistoryPage;
 class StatusLine;
 class StoredSettings;
 class TransferGauge;
@@ -62,9 +61,6 @@ public:
     // The port (when still listed, else the first), the instrument number, the
     // page and the window's place as remembered; and back.
     void RestoreSettings(const StoredSettings &settings);
-    // The measurement history's file; DefaultHistoryFile() unless changed
-    // (tests and pictures keep theirs apart).
-    void SetHistoryFile(const QString &file);
     void StoreSettings(StoredSettings &settings) const;
 
     TEEP EEP1;
@@ -81,6 +77,9 @@ public:
     void ShowMeasurementTable();
     void ShowDeviceTime(const QDateTime &T);
     void ShowError(const QString &text);
+
+    // The page of a kind.
+    WindowPage &PageOf(Page page) const;
 
 protected:
     // Closing while a write runs asks first: the instrument would keep a
@@ -114,9 +113,8 @@ private slots:
     void RefreshDeviceTime();
 
 private:
-    // The page shown; the page of a kind.
+    // The page shown.
     WindowPage &CurrentPage() const;
-    WindowPage &PageOf(Page page) const;
     // After every edit of a page: the title's mark and the command states follow.
     void PageEdited();
     // The page now shows what came from the instrument, a snapshot or (with
@@ -132,9 +130,11 @@ private:
     // button started it. True when a transfer was running.
     bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
     void StartTransfer(const TransferKind &kind, const AddressRange &range);
-    // The next step of the history's incremental read, within the transfer
-    // the operator started: the gauge and the stop button go on.
-    void ContinueSync(const AddressRange &range);
+    // The next step of a page's read in steps, within the transfer the
+    // operator started: the gauge and the stop button go on.
+    void ContinueRead(const WindowPage &page, const AddressRange &range);
+    // TEEP idle for a moment between two such steps.
+    bool BetweenReadSteps() const;
     void RestoreCaptions();
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -146,15 +146,14 @@ private:
     // One for each row of PageSpecs, in the order of the tabs.
     std::vector<std::unique_ptr<WindowPage>> m_pages;
     GeneralPage *m_general;
-    HistoryPage *m_history;
     std::unique_ptr<WindowFileCommands> m_files;
     std::unique_ptr<WindowDeviceCommands> m_device;
     std::unique_ptr<TransferReport> m_transferReport;
     std::unique_ptr<WindowSettings> m_settings;
     int m_transferBytes = 0;
     AddressRange m_transferRange;
-    // Set while a further step of the incremental read is being started.
-    bool m_syncStep = false;
+    // Set while a further step of a read in steps is being started.
+    bool m_readStep = false;
     bool m_readRunning = false;
     // The image is a whole snapshot (read or opened) that no page read or
     // page file has replaced part of since.

@@ -13,7 +13,6 @@
 #include "ui/OperatorDialogs.h"
 #include "ui/PortComboBox.h"
 #include "ui/TransferTexts.h"
-#include "ui/pages/HistoryPage.h"
 #include "ui/pages/WindowPage.h"
 
 #include <algorithm>
@@ -72,14 +71,10 @@ void WindowDeviceCommands::read(WindowPage &page)
         return;
     if (plan.refreshClock)
         m_context.refreshClock();
-    if (plan.kind == TransferKind::ReadOf(Page::History)) {
-        // The history's read: only what the history lacks of the archive.
-        const TEEP &eep = *m_context.eep;
-        if (const auto first = m_context.history->beginSync(plan.range, eep.DeviceNumber(), eep.Port()))
-            m_context.startTransfer(plan.kind, *first);
-        return;
-    }
-    m_context.startTransfer(plan.kind, plan.range);
+    // A page may take only what it lacks of the range (the history's read).
+    const TEEP &eep = *m_context.eep;
+    if (const auto first = page.beginRead(plan.range, eep.DeviceNumber(), eep.Port()))
+        m_context.startTransfer(plan.kind, *first);
 }
 
 void WindowDeviceCommands::write(WindowPage &page)

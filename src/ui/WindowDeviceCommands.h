@@ -11,7 +11,6 @@
 
 namespace tamers2 {
 
-class HistoryPage;
 class NumberEdit;
 class PortComboBox;
 class TEEP;
@@ -27,8 +26,6 @@ struct DeviceCommandsContext
     PortComboBox *port = nullptr;
     NumberEdit *number = nullptr;
     WriteConfirmation *writeConfirmation = nullptr;
-    // Its read takes only what it lacks of the archive.
-    HistoryPage *history = nullptr;
     // True to go on: the edits `replacement` would throw away were saved or let go.
     std::function<bool(PageReplacement replacement)> keepEdits;
     // The transfer of `range` as `kind` begins; the window runs it to its end.

@@ -19,6 +19,8 @@
 #include "history/HistoryFailure.h"
 #include "history/SqlHistoryStore.h"
 
+#include "ui/pages/HistoryPage.h"
+
 #include "ScratchFolder.h"
 #include "SimFormFixture.h"
 
@@ -42,7 +44,9 @@ struct HistoryFixture : SimFixture
     ScratchFolder folder;
     QString file = folder.path(QStringLiteral("history.sqlite"));
 
-    HistoryFixture() { form->SetHistoryFile(file); }
+    HistoryFixture() { page().setHistoryFile(file); }
+
+    HistoryPage &page() const { return static_cast<HistoryPage &>(form->PageOf(Page::History)); }
 
     QTableView *table() const { return control<QTableView>("GridHistory"); }
     int shownRows() const { return table()->model()->rowCount(); }
@@ -282,7 +286,7 @@ private slots:
         QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.txt")));
         QCOMPARE(f.status(), imported.arg(0));
 
-        f.form->SetHistoryFile(f.folder.path(QStringLiteral("fresh.sqlite")));
+        f.page().setHistoryFile(f.folder.path(QStringLiteral("fresh.sqlite")));
         QCOMPARE(f.shownRows(), 0);
         f.dialogs.fileAnswers << txt;
         f.button("btnOpen")->click();

@@ -24,6 +24,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/HistoryServerDialog.h"
 #include "ui/StatusLine.h"
+#include "ui/pages/HistoryPage.h"
 
 #include "ManyRecords.h"
 #include "ScratchFolder.h"
@@ -108,7 +109,11 @@ struct ServerFixture : SimFixture
 {
     ScratchFolder folder;
 
-    ServerFixture() { form->SetHistoryFile(folder.path(QStringLiteral("history.sqlite"))); }
+    ServerFixture()
+    {
+        static_cast<HistoryPage &>(form->PageOf(Page::History))
+            .setHistoryFile(folder.path(QStringLiteral("history.sqlite")));
+    }
 
     // "Сервер…" on the page, the fields filled and saved; nothing: "Без сервера".
     void chooseServer(const std::optional<ServerAddress> &address) const

@@ -36,6 +36,7 @@
 #include "ui/HistoryServerDialog.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
 
 namespace tamers2 {
 
@@ -214,6 +215,18 @@ bool HistoryPage::mergesReads() const { return m_merge->isChecked(); }
 
 void HistoryPage::setMergesReads(bool merge) { m_merge->setChecked(merge); }
 
+void HistoryPage::restoreSettings(const StoredSettings &settings)
+{
+    setMergesReads(settings.mergeIntoHistory().value_or(true));
+    setServer(settings.historyServer());
+}
+
+void HistoryPage::storeSettings(StoredSettings &settings) const
+{
+    settings.setMergeIntoHistory(mergesReads());
+    settings.setHistoryServer(server());
+}
+
 // ---- the store -------------------------------------------------------------------
 
 HistoryStore *HistoryPage::store(QString *why)
@@ -290,7 +303,17 @@ QString HistoryPage::mergeRead(const MemoryImage &image, const AddressRange &rea
     return QString();
 }
 
-std::optional<AddressRange> HistoryPage::beginSync(const AddressRange &archiveRange, quint16 number,
+QString HistoryPage::transferDone(const TransferKind &done, const MemoryImage &image, const AddressRange &range,
+                                  quint16 number, const QString &port)
+{
+    if (done == TransferKind::ReadOf(Page::History))
+        return finishSync();
+    if (done.snapshot || done == TransferKind::ReadOf(Page::LastMeas))
+        return mergeRead(image, range, number, port);
+    return QString();
+}
+
+std::optional<AddressRange> HistoryPage::beginRead(const AddressRange &archiveRange, quint16 number,
                                                    const QString &port)
 {
     m_sync.reset();
@@ -308,7 +331,7 @@ std::optional<AddressRange> HistoryPage::beginSync(const AddressRange &archiveRa
     return m_sync->next().range;
 }
 
-std::optional<AddressRange> HistoryPage::syncStepRead(const MemoryImage &image)
+std::optional<AddressRange> HistoryPage::nextReadStep(const MemoryImage &image)
 {
     if (!m_sync)
         return std::nullopt;
@@ -321,7 +344,7 @@ std::optional<AddressRange> HistoryPage::syncStepRead(const MemoryImage &image)
     return step.range;
 }
 
-int HistoryPage::syncBytes() const { return m_sync ? m_sync->bytesPlanned() : 0; }
+int HistoryPage::readStepBytes() const { return m_sync ? m_sync->bytesPlanned() : 0; }
 
 QString HistoryPage::finishSync()
 {
@@ -343,8 +366,6 @@ QString HistoryPage::finishSync()
     reloadSoon();
     return Text(TextId::HistoryNewRecords).arg(merged.added);
 }
-
-void HistoryPage::abortSync() { m_sync.reset(); }
 
 void HistoryPage::importRecords(quint16 number)
 {

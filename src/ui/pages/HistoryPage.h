@@ -79,27 +79,28 @@ public:
     bool mergesReads() const;
     void setMergesReads(bool merge);
 
-    // After a completed archive read or a full snapshot: the records the
-    // image holds within `read` go into the history, unless merging is off.
-    // Empty when they were kept (or merging is off); otherwise why not, for
-    // the status line after the read's own message.
-    QString mergeRead(const MemoryImage &image, const AddressRange &read, quint16 number, const QString &port);
-
     // The incremental read, driven by the window's transfers: the first
     // range to read of the archive range, or nothing when the history failed
     // (said on the status line).
-    std::optional<AddressRange> beginSync(const AddressRange &archiveRange, quint16 number, const QString &port);
+    std::optional<AddressRange> beginRead(const AddressRange &archiveRange, quint16 number,
+                                          const QString &port) override;
+    bool readsInSteps() const override { return m_sync.has_value(); }
     // The last range was read into `image`: the next one, or nothing when the
-    // read is complete (or the history failed: finishSync says so).
-    std::optional<AddressRange> syncStepRead(const MemoryImage &image);
-    // Bytes the incremental read asked for so far.
-    int syncBytes() const;
-    // Merges what the read found; the note for the status line: how many
-    // records were new, or why they were not kept.
-    QString finishSync();
-    // The read failed or was stopped: nothing is merged.
-    void abortSync();
-    bool syncRunning() const { return m_sync.has_value(); }
+    // read is complete (or the history failed: its end says so).
+    std::optional<AddressRange> nextReadStep(const MemoryImage &image) override;
+    int readStepBytes() const override;
+    // Nothing is merged.
+    void readStepsAborted() override { m_sync.reset(); }
+    // The end of its own read merges what the read found and says how many
+    // records were new; every other archive read and every full snapshot
+    // adds the records the image holds within `range`, unless merging is
+    // off, and says something only when they could not be kept.
+    QString transferDone(const TransferKind &done, const MemoryImage &image, const AddressRange &range, quint16 number,
+                         const QString &port) override;
+
+    // Merging on or off, and the lab's server.
+    void restoreSettings(const StoredSettings &settings) override;
+    void storeSettings(StoredSettings &settings) const override;
 
     // "Читать из файла": a snapshot chosen by the operator into the history,
     // its records counted as those of instrument `number`.
@@ -125,6 +126,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QString mergeRead(const MemoryImage &image, const AddressRange &read, quint16 number, const QString &port);
+    QString finishSync();
+
     // The store, opened when first needed; null when it cannot be: why is
     // put into *why, or said on the status line when `why` is null.
     HistoryStore *store(QString *why = nullptr);

@@ -6,9 +6,12 @@
 
 #include "model/FileFailure.h"
 #include "model/MemoryImage.h"
+#include "model/MemoryMap.h"
 #include "model/Page.h"
+#include "model/TransferKind.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -16,6 +19,7 @@ namespace tamers2 {
 
 class OperatorDialogs;
 class StatusLine;
+class StoredSettings;
 
 // What the page's controls are stored into the image for: the question
 // asked first names the action.
@@ -71,6 +75,37 @@ public:
     virtual void importRecords(quint16 /*number*/) {}
     // True for a table that shows only its titles: its file holds no record.
     virtual bool holdsNoRecords() const { return false; }
+
+    // A page may read only what it lacks of its range, in steps. The first
+    // range to read of the read of `range` from instrument `number` on
+    // `port`; nothing when the read goes no further (the page has said why).
+    virtual std::optional<AddressRange> beginRead(const AddressRange &range, quint16 /*number*/,
+                                                  const QString & /*port*/)
+    {
+        return range;
+    }
+    // True from such a read's first step to its end.
+    virtual bool readsInSteps() const { return false; }
+    // A step's bytes are in `image`: the next range to read, or nothing when
+    // the read is complete.
+    virtual std::optional<AddressRange> nextReadStep(const MemoryImage &) { return std::nullopt; }
+    // The bytes the read has asked for so far.
+    virtual int readStepBytes() const { return 0; }
+    // The read failed or was stopped.
+    virtual void readStepsAborted() {}
+
+    // Every page hears of every transfer that ended without error, `range`
+    // moved with instrument `number` on `port`: what it adds to the status
+    // line after the transfer's own message, empty for nothing.
+    virtual QString transferDone(const TransferKind &, const MemoryImage &, const AddressRange & /*range*/,
+                                 quint16 /*number*/, const QString & /*port*/)
+    {
+        return {};
+    }
+
+    // The page's own remembered settings.
+    virtual void restoreSettings(const StoredSettings &) {}
+    virtual void storeSettings(StoredSettings &) const {}
 
     virtual void applyTexts() = 0;
     // Column widths again after the window or the page changed size.
