@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ToolCommands.h"
 
+#include "history/HistoryMerge.h"
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
@@ -41,7 +42,7 @@ Outcome Snapshot(const Invocation &call, DeviceSession &session)
 Outcome Read(const Invocation &call, DeviceSession &session)
 {
     const Outcome read = ReadPage(session, call.page, call.files.at(0));
-    if (read.ok() && call.page == Page::LastMeas)
+    if (read.ok() && BringsMeasurements(TransferKind::ReadOf(call.page)))
         MergeAfterRead(session, call.history, call.line.device, session.port());
     return read;
 }

@@ -10,6 +10,11 @@
 
 namespace tamers2 {
 
+bool BringsMeasurements(const TransferKind &kind)
+{
+    return kind.snapshot || kind == TransferKind::ReadOf(Page::LastMeas);
+}
+
 InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, quint16 number, const QString &port)
 {
     const bool versionRead =

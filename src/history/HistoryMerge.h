@@ -3,6 +3,7 @@
 
 #include "model/MemoryImage.h"
 #include "model/MemoryMap.h"
+#include "model/TransferKind.h"
 
 #include "history/HistoryStore.h"
 
@@ -12,6 +13,10 @@ namespace tamers2 {
 // archive has completed: the records of the archive in the image, within the
 // range that was read, go into the history in one transaction. An image
 // without an archive adds nothing and succeeds.
+// The transfers that bring the archive and so go into the history once
+// they completed: a full snapshot and a read of the measurements page.
+bool BringsMeasurements(const TransferKind &kind);
+
 // The instrument a read met: its number and port, with the version text the
 // image holds when the read range covered it (a full snapshot), else none.
 InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, quint16 number, const QString &port);

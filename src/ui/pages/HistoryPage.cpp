@@ -308,7 +308,7 @@ QString HistoryPage::transferDone(const TransferKind &done, const MemoryImage &i
 {
     if (done == TransferKind::ReadOf(Page::History))
         return finishSync();
-    if (done.snapshot || done == TransferKind::ReadOf(Page::LastMeas))
+    if (BringsMeasurements(done))
         return mergeRead(image, range, number, port);
     return QString();
 }
