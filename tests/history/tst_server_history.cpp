@@ -272,7 +272,7 @@ void TestServerHistory::pushStoresEachRecordOnce()
         for (const HistoryInstrument &one : *instruments)
             byId.insert(one.id, one);
         QHash<qint64, qint64> mapping;
-        QCOMPARE(server->acceptPush(*local->pendingRecords(key, 10), byId, mapping).added, 10);
+        QCOMPARE(server->acceptPush(*local->pendingRecords(key, 10), byId, {}, mapping).added, 10);
     }
     PushResult pushed = PushToServer(*local, address);
     QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
