@@ -27,6 +27,7 @@
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
+#include "ArchiveSyncRun.h"
 #include "SmallFileSystem.h"
 #include "SplitHistory.h"
 #include "ToolRun.h"
@@ -90,29 +91,6 @@ FileCheck check(const QString &file)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return result;
-}
-
-// Runs the incremental read against the instrument's memory as the line
-// would deliver it: only the ranges asked for reach the image.
-struct SyncRun
-{
-    int bytes = 0;
-    int added = 0;
-    bool whole = false;
-};
-
-SyncRun sync(HistoryStore &store, const MemoryImage &instrument, const InstrumentSeen &seen)
-{
-    ArchiveSyncPlan plan(kArchiveRead, store.knownShape(seen),
-                         [&](const ArchiveRecord &record) { return store.holds(seen.number, record); });
-    MemoryImage image{};
-    for (auto step = plan.next(); !step.done; step = plan.next()) {
-        std::copy(instrument.begin() + step.range.first, instrument.begin() + step.range.last + 1,
-                  image.begin() + step.range.first);
-        plan.received(image);
-    }
-    const MergeResult merged = MergeSyncedArchive(store, seen, plan);
-    return {plan.bytesPlanned(), merged.added, plan.readWhole()};
 }
 
 // The ways the instrument's archive reaches the history.
