@@ -364,7 +364,8 @@ void TestHistory::movedInstrumentStaysOne()
 }
 
 // Two instruments numbered 0 with records of their own, each on its port;
-// then the ports swap. Each keeps its own records, whatever the way in.
+// then the ports swap. Each keeps its own records, whatever the way in, and
+// the text of both adds nothing to either.
 void TestHistory::swappedPortsKeepTwoApart_data()
 {
     QTest::addColumn<int>("how");
@@ -410,6 +411,16 @@ void TestHistory::swappedPortsKeepTwoApart()
             QVERIFY(own[k].contains(RecordCells(row.record).join(QLatin1Char('\t'))));
     }
     QCOMPARE(shownCells(*store).size(), 2 * kSlots + 6);
+
+    // The page's text of both, imported again as number 0, is held whole.
+    const QString txt = dir.filePath(QStringLiteral("both.txt"));
+    QFile out(txt);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(HistoryExportBytes(*store->rows({}), HistoryFormat::Text, QLocale(QLocale::Russian)));
+    out.close();
+    QCOMPARE(MergeImportedFile(*store, ReadImportedFile(txt, 0)).added, 0);
+    QCOMPARE(recordCount(*store), 2 * kSlots + 6);
+    QCOMPARE(store->instruments()->size(), 2);
 }
 
 // A history an earlier version split: opened, it holds the instrument once,
