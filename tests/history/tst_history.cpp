@@ -120,11 +120,8 @@ MergeResult readInto(HistoryStore &store, Reading how, const MemoryImage &instru
 {
     const AddressRange whole{0, quint16(kImageSize - 1)};
     switch (how) {
-    case Reading::Sync: {
-        const int before = recordCount(store);
-        sync(store, instrument, seenOn(port));
-        return MergeResult{store.lastFailure(), recordCount(store) - before, 0};
-    }
+    case Reading::Sync:
+        return MergeResult{store.lastFailure(), sync(store, instrument, seenOn(port)).added, 0};
     case Reading::Snapshot:
         return MergeArchiveImage(store, instrument, whole, SeenIn(instrument, whole, 0, port));
     case Reading::ArchiveRead:
