@@ -309,8 +309,7 @@ Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint
     }
     if (!plan.descriptor())
         return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
-    const MergeResult merged = store->merge(
-        seen, plan.newRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
+    const MergeResult merged = MergeSyncedArchive(*store, seen, plan);
     if (!merged.ok())
         return storeFailed(*store);
     PrintLine(QStringLiteral("new records: %1").arg(merged.added));

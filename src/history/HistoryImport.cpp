@@ -16,7 +16,7 @@ ImportedFile ReadImportedFile(const QString &fileName, quint16 number)
     ImportedFile file;
     file.fileName = fileName;
     file.text = fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-    file.seen = InstrumentSeen{number, QFileInfo(fileName).fileName(), QString(), QString()};
+    file.seen = InstrumentSeen{number, QFileInfo(fileName).fileName(), QString(), QString(), true};
     if (file.text) {
         MeasurementTextRead read = LoadMeasurementText(fileName);
         file.failure = read.failure;
@@ -30,6 +30,7 @@ ImportedFile ReadImportedFile(const QString &fileName, quint16 number)
         return file;
     const AddressRange read{0, quint16(loaded - 1)};
     file.seen = SeenIn(image, read, number, file.seen.port);
+    file.seen.file = true;
     if (const auto archive = ArchiveIn(image, read)) {
         file.records = archive->records;
         file.shape = archive->shape;

@@ -22,7 +22,7 @@ struct ImportedFile
 {
     QString fileName;
     bool text = false;
-    InstrumentSeen seen; // the instrument number given, named by the file
+    InstrumentSeen seen; // the instrument number given, named by the file (InstrumentSeen::file)
     QVector<ArchiveRecord> records;
     std::optional<ArchiveShape> shape; // a snapshot's archive; none for a text
     FileFailure failure;               // set when the file was refused: nothing else is

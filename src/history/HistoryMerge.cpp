@@ -40,6 +40,14 @@ MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, con
     return store.merge(seen, archive->records, archive->shape);
 }
 
+MergeResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan)
+{
+    if (!plan.descriptor())
+        return {};
+    return store.merge(seen, plan.metRecords(),
+                       ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
+}
+
 MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, const QVector<ArchiveRecord> &records)
 {
     if (records.isEmpty()) // an empty table names no instrument worth keeping
@@ -88,11 +96,20 @@ MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, co
         }
     }
     // A record held is merged as the instrument's own one, which the merge
-    // skips and which places the others with that instrument.
+    // skips and which places the others with that instrument; one another
+    // instrument of this number holds (a text of several instruments) is
+    // held already and not merged at all.
     const QHash<QString, ArchiveRecord> mine = instrument ? shown.value(*instrument) : QHash<QString, ArchiveRecord>();
     QVector<ArchiveRecord> merged;
-    for (int k = 0; k < records.size(); ++k)
-        merged << mine.value(keys.at(k), records.at(k));
+    for (int k = 0; k < records.size(); ++k) {
+        const auto own = mine.constFind(keys.at(k));
+        if (own != mine.cend())
+            merged << *own;
+        else if (!holder.contains(keys.at(k)))
+            merged << records.at(k);
+    }
+    if (merged.isEmpty())
+        return MergeResult{HistoryFailure::None, 0, instrument.value_or(0)};
     return store.merge(seen, merged, std::nullopt);
 }
 

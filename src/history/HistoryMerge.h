@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/ArchiveSync.h"
 #include "model/MemoryImage.h"
 #include "model/MemoryMap.h"
 #include "model/TransferKind.h"
@@ -23,6 +24,12 @@ InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, q
 
 MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
                               const InstrumentSeen &seen);
+
+// What a front end calls once an incremental read (`plan` done, its
+// descriptor read) has ended: every record it met goes to the merge, those
+// the history holds as well, so the instrument is the one holding them
+// whatever port it answered on; only the new ones are added and counted.
+MergeResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan);
 
 // The archive's records in the image within the range read, with its shape;
 // nothing when the image holds no archive or the range misses its descriptor.

@@ -47,7 +47,19 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
                                        [&byId](const PendingRecord &one) { return byId.contains(one.instrumentId); });
         if (!known && !knowInstruments())
             return failedOn(local, result);
-        const MergeResult accepted = server.acceptPush(*batch, byId, mapping);
+        // The server knows an instrument met again by what it took before,
+        // whatever port or file the local history saw it on last.
+        QHash<qint64, ArchiveRecord> pushedBefore;
+        for (const PendingRecord &one : *batch) {
+            if (mapping.contains(one.instrumentId) || pushedBefore.contains(one.instrumentId))
+                continue;
+            const auto before = local.lastPushedRecord(key, one.instrumentId);
+            if (local.lastFailure() != HistoryFailure::None)
+                return failedOn(local, result);
+            if (before)
+                pushedBefore.insert(one.instrumentId, *before);
+        }
+        const MergeResult accepted = server.acceptPush(*batch, byId, pushedBefore, mapping);
         if (!accepted.ok()) {
             result = failedOn(server, result);
             countPending(local, key, result);

@@ -64,6 +64,8 @@ QStringList MigrationStatements(int version, SqlDialect dialect)
             QStringLiteral("CREATE TABLE push_state (server TEXT PRIMARY KEY, pushed_through BIGINT NOT NULL)"),
         };
         break;
+    case kJoinedInstrumentsVersion:
+        break; // rows only: SqlHistoryStore joins the split instruments first
     default:
         return {};
     }

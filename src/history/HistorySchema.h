@@ -10,7 +10,12 @@ namespace tamers2 {
 enum class SqlDialect { Sqlite, Postgres };
 
 // The schema version this program writes.
-constexpr int kHistorySchemaVersion = 2;
+constexpr int kHistorySchemaVersion = 3;
+
+// The version whose migration changes no table but joins the instruments an
+// earlier version split (SqlHistoryStore): one instrument met on another
+// port or through a file was kept as two holding records in common.
+constexpr int kJoinedInstrumentsVersion = 3;
 
 // The statements that bring a history from version - 1 to `version`
 // (1..kHistorySchemaVersion), the update of schema_version included.

@@ -22,6 +22,10 @@ struct InstrumentSeen
     QString port;        // the port it answered on, or the file it came from
     QString versionText; // its program version text, as shown; empty: not read this time
     QString host;        // the computer that read it; empty: this one
+    // `port` names a file (an import): the file tells which instrument by its
+    // records, but not where it is now, so an instrument the history knows
+    // keeps its port, computer, version text and archive shape.
+    bool file = false;
 };
 
 // An instrument the history knows.

@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QVariant>
@@ -361,6 +362,10 @@ HistoryFailure SqlHistoryStore::migrate()
         return m_failure;
     }
     for (int step = *current + 1; step <= kHistorySchemaVersion; ++step) {
+        if (step == kJoinedInstrumentsVersion && !joinSplitInstruments()) {
+            rollback();
+            return m_failure;
+        }
         for (const QString &statement : MigrationStatements(step, m_dialect)) {
             QSqlQuery query(m_db);
             if (!query.exec(statement)) {
@@ -375,6 +380,174 @@ HistoryFailure SqlHistoryStore::migrate()
         return m_failure;
     }
     return HistoryFailure::None;
+}
+
+namespace {
+
+// "?, ?, ?" for an IN list of n values.
+QString marks(qsizetype n)
+{
+    QStringList all;
+    for (qsizetype k = 0; k < n; ++k)
+        all << QStringLiteral("?");
+    return all.join(QStringLiteral(", "));
+}
+
+// A name the history gave (HistoryInstrumentName of this number and some
+// port), not the operator's.
+bool givenName(const QString &name, int number)
+{
+    const QString pattern = Text(TextId::HistoryInstrumentName).arg(number);
+    const qsizetype at = pattern.indexOf(QLatin1String("%2"));
+    return at >= 0 && name.startsWith(pattern.left(at)) && name.endsWith(pattern.mid(at + 2))
+           && name.size() >= pattern.size() - 2;
+}
+
+} // namespace
+
+bool SqlHistoryStore::joinSplitInstruments()
+{
+    // Pairs of one number holding a record in common, the older first.
+    QSqlQuery pairs(m_db);
+    pairs.setForwardOnly(true);
+    if (!run(pairs,
+             QStringLiteral("SELECT DISTINCT a.instrument_id, b.instrument_id FROM record a "
+                            "JOIN record b ON b.field_codes = a.field_codes AND b.bytes = a.bytes "
+                            "AND b.instrument_id > a.instrument_id "
+                            "JOIN instrument ia ON ia.id = a.instrument_id "
+                            "JOIN instrument ib ON ib.id = b.instrument_id WHERE ia.number = ib.number"),
+             {}))
+        return false;
+    // Joined transitively: each instrument to the oldest of its group.
+    std::map<qint64, qint64> oldest;
+    auto rootOf = [&oldest](qint64 id) {
+        while (oldest.count(id) != 0 && oldest.at(id) != id)
+            id = oldest.at(id);
+        return id;
+    };
+    while (pairs.next()) {
+        const qint64 a = rootOf(pairs.value(0).toLongLong());
+        const qint64 b = rootOf(pairs.value(1).toLongLong());
+        if (a == b)
+            continue;
+        oldest[std::max(a, b)] = std::min(a, b);
+        oldest.emplace(std::min(a, b), std::min(a, b));
+    }
+    if (!rowsEnded(pairs))
+        return false;
+    std::map<qint64, QVariantList> groups;
+    for (const auto &[id, root] : oldest)
+        groups[rootOf(id)] << id; // ascending: the oldest first
+    for (const auto &[root, members] : groups) {
+        if (members.size() > 1 && !joinInstruments(members))
+            return false;
+    }
+    return true;
+}
+
+bool SqlHistoryStore::joinInstruments(const QVariantList &members)
+{
+    const QString in = marks(members.size());
+    QSqlQuery query(m_db);
+    // A record held twice is kept once, as first read.
+    const QString twice = QStringLiteral("SELECT r.id FROM record r WHERE r.instrument_id IN (%1) AND EXISTS "
+                                         "(SELECT 1 FROM record o WHERE o.instrument_id IN (%1) "
+                                         "AND o.field_codes = r.field_codes AND o.bytes = r.bytes AND o.id < r.id)")
+                              .arg(in);
+    if (!run(query, QStringLiteral("DELETE FROM field WHERE record_id IN (%1)").arg(twice), members + members)
+        || !run(query, QStringLiteral("DELETE FROM record WHERE id IN (%1)").arg(twice), members + members))
+        return false;
+
+    // A text record showing the cells of an instrument's record of the group
+    // is that record, shown twice once joined: the instrument's bytes stay.
+    QHash<QString, qint64> texts; // by cells
+    QSet<qint64> textMoments;
+    bool undatedText = false;
+    const QString all = QStringLiteral("SELECT id, field_codes, bytes, measured_at FROM record "
+                                       "WHERE instrument_id IN (%1) ORDER BY id")
+                            .arg(in);
+    query.setForwardOnly(true);
+    if (!run(query, all, members))
+        return false;
+    while (query.next()) {
+        const ArchiveRecord record{query.value(1).toByteArray(), query.value(2).toByteArray()};
+        if (SourceOf(record) != RecordSource::Text)
+            continue;
+        texts.insert(RecordCells(record).join(QLatin1Char('\t')), query.value(0).toLongLong());
+        if (query.value(3).isNull())
+            undatedText = true;
+        else
+            textMoments.insert(query.value(3).toLongLong());
+    }
+    if (!rowsEnded(query))
+        return false;
+    QVariantList shownTwice;
+    if (!texts.isEmpty()) {
+        if (!run(query, all, members))
+            return false;
+        while (query.next()) {
+            const bool moment =
+                query.value(3).isNull() ? undatedText : textMoments.contains(query.value(3).toLongLong());
+            const ArchiveRecord record{query.value(1).toByteArray(), query.value(2).toByteArray()};
+            if (!moment || SourceOf(record) == RecordSource::Text)
+                continue;
+            const auto text = texts.find(RecordCells(record).join(QLatin1Char('\t')));
+            if (text == texts.end())
+                continue;
+            shownTwice << *text;
+            texts.erase(text);
+        }
+        if (!rowsEnded(query))
+            return false;
+    }
+    query.finish();
+    for (const QVariant &id : std::as_const(shownTwice)) {
+        if (!run(query, QStringLiteral("DELETE FROM field WHERE record_id = ?"), {id})
+            || !run(query, QStringLiteral("DELETE FROM record WHERE id = ?"), {id}))
+            return false;
+    }
+
+    // The oldest instrument takes the records, the operator's name (the
+    // oldest one given), and where and how it was seen last.
+    const QVariantList others = members.mid(1);
+    if (!run(
+            query,
+            QStringLiteral("UPDATE record SET instrument_id = ? WHERE instrument_id IN (%1)").arg(marks(others.size())),
+            QVariantList{members.first()} + others))
+        return false;
+    if (!run(query,
+             QStringLiteral("SELECT id, name, number, version_text, host, last_port, archive_codes, archive_slots, "
+                            "first_seen, last_seen FROM instrument WHERE id IN (%1) ORDER BY id")
+                 .arg(in),
+             members))
+        return false;
+    QVariantList name, newest;
+    QString versionText;
+    qint64 firstSeen = 0;
+    qint64 lastSeen = 0;
+    while (query.next()) {
+        if (name.isEmpty()
+            || (!givenName(query.value(1).toString(), query.value(2).toInt())
+                && givenName(name.first().toString(), query.value(2).toInt())))
+            name = {query.value(1)};
+        const qint64 seen = query.value(9).toLongLong();
+        if (newest.isEmpty() || seen >= lastSeen) {
+            newest = {query.value(4), query.value(5), query.value(6), query.value(7)};
+            lastSeen = seen;
+            if (!query.value(3).toString().isEmpty())
+                versionText = query.value(3).toString();
+        }
+        const qint64 first = query.value(8).toLongLong();
+        firstSeen = firstSeen == 0 ? first : std::min(firstSeen, first);
+    }
+    if (!rowsEnded(query))
+        return false;
+    query.finish();
+    return run(query,
+               QStringLiteral("UPDATE instrument SET name = ?, version_text = ?, host = ?, last_port = ?, "
+                              "archive_codes = ?, archive_slots = ?, first_seen = ?, last_seen = ? WHERE id = ?"),
+               name + QVariantList{versionText} + newest + QVariantList{firstSeen, lastSeen, members.first()})
+           && run(query, QStringLiteral("DELETE FROM instrument WHERE id IN (%1)").arg(marks(others.size())), others);
 }
 
 std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
@@ -572,7 +745,17 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     }
 
     QSqlQuery update(m_db);
-    if (shape) {
+    if (seen.file) {
+        // Only what the history did not know yet: a new instrument's shape.
+        update.prepare(QStringLiteral("UPDATE instrument SET "
+                                      "version_text = CASE WHEN version_text = '' THEN ? ELSE version_text END, "
+                                      "archive_codes = CASE WHEN archive_codes IS NULL THEN ? ELSE archive_codes END, "
+                                      "archive_slots = CASE WHEN archive_codes IS NULL THEN ? ELSE archive_slots END "
+                                      "WHERE id = ?"));
+        update.addBindValue(seen.versionText.isNull() ? QStringLiteral("") : seen.versionText);
+        update.addBindValue(shape ? QVariant(shape->fieldCodes) : QVariant(QMetaType(QMetaType::QByteArray)));
+        update.addBindValue(shape ? QVariant(shape->recordCount) : QVariant(QMetaType(QMetaType::Int)));
+    } else if (shape) {
         update.prepare(QStringLiteral("UPDATE instrument SET version_text = COALESCE(NULLIF(?, ''), version_text), "
                                       "last_port = ?, host = ?, last_seen = ?, archive_codes = ?, archive_slots = ? "
                                       "WHERE id = ?"));
@@ -765,6 +948,23 @@ std::optional<QVector<PendingRecord>> SqlHistoryStore::pendingRecords(const QStr
     return result;
 }
 
+std::optional<ArchiveRecord> SqlHistoryStore::lastPushedRecord(const QString &serverKey, qint64 instrumentId)
+{
+    m_failure = HistoryFailure::None;
+    QSqlQuery query(m_db);
+    if (!run(query,
+             QStringLiteral("SELECT field_codes, bytes FROM record WHERE instrument_id = ? AND id <= "
+                            "COALESCE((SELECT pushed_through FROM push_state WHERE server = ?), 0) "
+                            "ORDER BY id DESC LIMIT 1"),
+             {instrumentId, serverKey}))
+        return std::nullopt;
+    if (!query.next()) {
+        rowsEnded(query);
+        return std::nullopt;
+    }
+    return ArchiveRecord{query.value(0).toByteArray(), query.value(1).toByteArray()};
+}
+
 bool SqlHistoryStore::markPushed(const QString &serverKey, qint64 throughId)
 {
     m_failure = HistoryFailure::None;
@@ -779,6 +979,7 @@ bool SqlHistoryStore::markPushed(const QString &serverKey, qint64 throughId)
 
 MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
                                         const QHash<qint64, HistoryInstrument> &instruments,
+                                        const QHash<qint64, ArchiveRecord> &pushedBefore,
                                         QHash<qint64, qint64> &mapping)
 {
     m_failure = HistoryFailure::None;
@@ -799,7 +1000,11 @@ MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
         if (found.contains(one.instrumentId))
             continue;
         const HistoryInstrument from = instruments.value(one.instrumentId);
+        // Oldest first, as a merge has them: the record pushed before is
+        // older than any that waited.
         QVector<ArchiveRecord> theirs;
+        if (const auto before = pushedBefore.constFind(one.instrumentId); before != pushedBefore.cend())
+            theirs << *before;
         for (const PendingRecord &other : records) {
             if (other.instrumentId == one.instrumentId)
                 theirs << other.record;

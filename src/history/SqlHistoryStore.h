@@ -90,21 +90,32 @@ public:
     std::optional<qint64> pendingCount(const QString &serverKey);
     // Up to `limit` of them, oldest first.
     std::optional<QVector<PendingRecord>> pendingRecords(const QString &serverKey, int limit);
+    // The newest record of the instrument pushed to the server before, or
+    // nothing (none yet, or lastFailure() set).
+    std::optional<ArchiveRecord> lastPushedRecord(const QString &serverKey, qint64 instrumentId);
     // Every record up to this id has reached the server. Never moves back.
     bool markPushed(const QString &serverKey, qint64 throughId);
     // On a server (PostgreSQL; any other store fails): takes records pushed
     // from another history in one transaction, skipping those it holds (ON
     // CONFLICT DO NOTHING), and updates no row, so a login with INSERT and
     // SELECT is enough. Each
-    // pushed instrument goes to the one here that holds its records, else
-    // the one of its number, computer and port, else a new one with its
-    // name; `mapping` (pushing history's id to this one's) remembers them.
+    // pushed instrument goes to the one here that holds its records (those
+    // pushed and the one of `pushedBefore`, by the pushing history's
+    // instrument id: a record of it the server took in an earlier push),
+    // else the one of its number, computer and port, else a new one with
+    // its name; `mapping` (pushing history's id to this one's) remembers them.
     MergeResult acceptPush(const QVector<PendingRecord> &records, const QHash<qint64, HistoryInstrument> &instruments,
-                           QHash<qint64, qint64> &mapping);
+                           const QHash<qint64, ArchiveRecord> &pushedBefore, QHash<qint64, qint64> &mapping);
 
 private:
     SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location);
     HistoryFailure migrate();
+    // Instruments of one number holding records in common are one, which
+    // an earlier version kept as several: each group is joined into its
+    // oldest instrument, every record kept once. Inside the migration's
+    // transaction; false, with the failure kept, when a statement fails.
+    bool joinSplitInstruments();
+    bool joinInstruments(const QVariantList &members);
     bool begin();
     bool commit();
     void rollback();

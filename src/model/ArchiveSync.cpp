@@ -69,7 +69,8 @@ void ArchiveSyncPlan::received(const MemoryImage &image)
     case Stage::Whole:
         m_readWhole = true;
         m_descriptor = ReadArchiveDescriptor(image, m_archiveRange.first);
-        for (const ArchiveRecord &record : ReadArchiveRecords(image, m_archiveRange.first, m_archiveRange.last)) {
+        m_metRecords = ReadArchiveRecords(image, m_archiveRange.first, m_archiveRange.last);
+        for (const ArchiveRecord &record : std::as_const(m_metRecords)) {
             if (!m_isKnown(record))
                 m_newRecords << record;
         }
@@ -78,6 +79,8 @@ void ArchiveSyncPlan::received(const MemoryImage &image)
     case Stage::Slot: {
         ++m_slotsRead;
         const auto record = ReadArchiveSlot(image, *m_descriptor, m_slot, m_archiveRange.last);
+        if (record)
+            m_metRecords << *record;
         if (record && m_isKnown(*record)) {
             finishWithSlots();
             return;
@@ -102,6 +105,7 @@ void ArchiveSyncPlan::received(const MemoryImage &image)
 void ArchiveSyncPlan::finishWithSlots()
 {
     std::reverse(m_newRecords.begin(), m_newRecords.end());
+    std::reverse(m_metRecords.begin(), m_metRecords.end());
     setStep(Stage::Done, {});
 }
 

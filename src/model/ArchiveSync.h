@@ -55,6 +55,10 @@ public:
 
     // Records the history lacks, oldest first; complete once next() is done.
     const QVector<ArchiveRecord> &newRecords() const { return m_newRecords; }
+    // Every record read, oldest first: the new ones and those the history
+    // holds (the one that ended the walk back among them). Merged whole, the
+    // held ones tell the history which instrument this is, whatever its port.
+    const QVector<ArchiveRecord> &metRecords() const { return m_metRecords; }
     // The descriptor read; nothing when the instrument holds no archive.
     const std::optional<ArchiveDescriptor> &descriptor() const { return m_descriptor; }
     // True when the whole archive range was read.
@@ -74,6 +78,7 @@ private:
     AddressRange m_range;
     std::optional<ArchiveDescriptor> m_descriptor;
     QVector<ArchiveRecord> m_newRecords; // newest first while walking back
+    QVector<ArchiveRecord> m_metRecords; // the same
     int m_slot = -1;
     int m_slotsRead = 0;
     int m_bytes = 0;

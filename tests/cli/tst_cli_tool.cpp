@@ -474,6 +474,55 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.out), expected);
     }
 
+    // The instrument's USB adapter plugged in again comes up as another
+    // pseudo-terminal, three measurements later: whichever way its archive is
+    // read there, and back on the first one, the history keeps one
+    // instrument under its first name, and each measurement once.
+    void historyFollowsTheInstrumentToAnotherPort()
+    {
+        QProcess simulators[2];
+        QString ports[2];
+        const QStringList options[2] = {{"--demo"}, {"--demo", "--measure", "3"}};
+        for (int k = 0; k < 2; ++k) {
+            simulators[k].start(QStringLiteral(TAMERS2_SIM_TOOL), options[k]);
+            QVERIFY(simulators[k].waitForStarted(5000));
+            QVERIFY(simulators[k].waitForReadyRead(10000));
+            ports[k] = QString::fromLocal8Bit(simulators[k].readLine()).trimmed();
+            QVERIFY2(ports[k].startsWith("/dev/"), qPrintable(ports[k]));
+        }
+        QVERIFY(ports[0] != ports[1]);
+        const QString history = path("moved.sqlite");
+        QFile::remove(history);
+        auto tool = [&](const QString &port, const QStringList &command) {
+            QStringList arguments{"--history", history};
+            if (!port.isEmpty())
+                arguments << "--port" << port;
+            return runTool(arguments + command);
+        };
+        ToolRun run = tool(ports[0], {"history", "sync"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(run.out.startsWith("new records: 50\n"), run.out.constData());
+        run = tool(ports[1], {"history", "sync"});
+        QVERIFY2(run.out.startsWith("new records: 3\n"), run.out.constData());
+        QCOMPARE(tool(ports[1], {"read", "archive", path("moved.txt")}).exitCode, 0);
+        QCOMPARE(tool(ports[1], {"--no-history", "snapshot", path("moved.bin")}).exitCode, 0);
+        QCOMPARE(QString::fromUtf8(tool(QString(), {"history", "import", path("moved.bin")}).out),
+                 path("moved.bin") + "\t0 new records\n");
+        run = tool(ports[0], {"history", "sync"});
+        QVERIFY2(run.out.startsWith("new records: 0\n"), run.out.constData());
+        for (QProcess &simulator : simulators) {
+            simulator.terminate();
+            simulator.waitForFinished(5000);
+        }
+
+        run = tool(QString(), {"history", "list"});
+        const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 53);
+        QCOMPARE(QSet<QString>(lines.cbegin(), lines.cend()).size(), 53);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QStringLiteral("Прибор № 0 (%1)\t0\t").arg(ports[0])), qPrintable(line));
+    }
+
     void scanOfTheBuiltInSimulator()
     {
         const ToolRun run = runTool({"--sim", "--device", "300", "scan", "--from", "299", "--to", "301"});

@@ -15,6 +15,8 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 #include "model/HistoryExport.h"
+#include "model/ImageFiles.h"
+#include "model/MeasurementText.h"
 
 #include "history/HistoryFile.h"
 #include "history/HistoryImport.h"
@@ -25,7 +27,9 @@
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
+#include "ArchiveSyncRun.h"
 #include "SmallFileSystem.h"
+#include "SplitHistory.h"
 #include "ToolRun.h"
 
 #include <thread>
@@ -89,30 +93,69 @@ FileCheck check(const QString &file)
     return result;
 }
 
-// Runs the incremental read against the instrument's memory as the line
-// would deliver it: only the ranges asked for reach the image.
-struct SyncRun
-{
-    int bytes = 0;
-    int added = 0;
-    bool whole = false;
-};
+// The ways the instrument's archive reaches the history.
+enum class Reading { Sync, Snapshot, ArchiveRead, ImportBin, ImportText };
 
-SyncRun sync(HistoryStore &store, const MemoryImage &instrument, const InstrumentSeen &seen)
+const char *nameOf(Reading how)
 {
-    ArchiveSyncPlan plan(kArchiveRead, store.knownShape(seen),
-                         [&](const ArchiveRecord &record) { return store.holds(seen.number, record); });
-    MemoryImage image{};
-    for (auto step = plan.next(); !step.done; step = plan.next()) {
-        std::copy(instrument.begin() + step.range.first, instrument.begin() + step.range.last + 1,
-                  image.begin() + step.range.first);
-        plan.received(image);
+    switch (how) {
+    case Reading::Sync:
+        return "sync";
+    case Reading::Snapshot:
+        return "snapshot";
+    case Reading::ArchiveRead:
+        return "archive read";
+    case Reading::ImportBin:
+        return "import .bin";
+    case Reading::ImportText:
+        return "import .txt";
     }
-    const auto shape =
-        plan.descriptor() ? std::optional<ArchiveShape>({plan.descriptor()->fieldCodes, plan.descriptor()->recordCount})
-                          : std::nullopt;
-    const MergeResult merged = store.merge(seen, plan.newRecords(), shape);
-    return {plan.bytesPlanned(), merged.added, plan.readWhole()};
+    return "";
+}
+
+// The instrument as met on `port` (or, for an import, through a file named
+// after it in `folder`), read into the history the way `how` says.
+MergeResult readInto(HistoryStore &store, Reading how, const MemoryImage &instrument, const QString &port,
+                     const QString &folder)
+{
+    const AddressRange whole{0, quint16(kImageSize - 1)};
+    switch (how) {
+    case Reading::Sync:
+        return MergeResult{store.lastFailure(), sync(store, instrument, seenOn(port)).added, 0};
+    case Reading::Snapshot:
+        return MergeArchiveImage(store, instrument, whole, SeenIn(instrument, whole, 0, port));
+    case Reading::ArchiveRead:
+        return MergeArchiveImage(store, instrument, kArchiveRead, seenOn(port));
+    case Reading::ImportBin: {
+        const QString file = QDir(folder).filePath(port + QStringLiteral(".bin"));
+        if (!SaveSnapshotFile(instrument, file, kImageSize))
+            return MergeResult{HistoryFailure::Failed, 0, 0};
+        return MergeImportedFile(store, ReadImportedFile(file, 0));
+    }
+    case Reading::ImportText: {
+        QVector<HistoryRow> rows;
+        for (const ArchiveRecord &record : ReadArchiveRecords(instrument, kArchiveAddress))
+            rows << HistoryRow{0, QString(), 0, record, RecordMoment(record), QDateTime()};
+        const QString file = QDir(folder).filePath(port + QStringLiteral(".txt"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return MergeResult{HistoryFailure::Failed, 0, 0};
+        out.write(HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian)));
+        out.close();
+        return MergeImportedFile(store, ReadImportedFile(file, 0));
+    }
+    }
+    return {};
+}
+
+// The measurements the history shows, each by its cells, and how often.
+QHash<QString, int> shownCells(HistoryStore &store)
+{
+    QHash<QString, int> shown;
+    const auto rows = store.rows({});
+    for (const HistoryRow &row : rows ? *rows : QVector<HistoryRow>())
+        ++shown[HistoryCells(row).join(QLatin1Char('\t'))];
+    return shown;
 }
 
 } // namespace
@@ -127,6 +170,11 @@ private slots:
     void incrementalSync_data();
     void incrementalSync();
     void instrumentsKeptApart();
+    void movedInstrumentStaysOne_data();
+    void movedInstrumentStaysOne();
+    void swappedPortsKeepTwoApart_data();
+    void swappedPortsKeepTwoApart();
+    void migrationJoinsSplitInstruments();
     void exportsKeepEveryRecord();
     void importsTheTableText();
     void instrumentRecordsReplaceTheirText_data();
@@ -268,6 +316,166 @@ void TestHistory::instrumentsKeptApart()
     const auto rows = store->rows(filter);
     QCOMPARE(rows->size(), kSlots);
     QCOMPARE(rows->at(0).instrumentName, QStringLiteral("Цех 2"));
+}
+
+// One instrument met on another port (a USB adapter plugged in again, the
+// ports numbered anew), or through a file, is one instrument, whichever way
+// its archive came in before and after; each measurement is kept once.
+void TestHistory::movedInstrumentStaysOne_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    const Reading all[] = {Reading::Sync, Reading::Snapshot, Reading::ArchiveRead, Reading::ImportBin,
+                           Reading::ImportText};
+    for (const Reading before : all) {
+        for (const Reading after : all)
+            QTest::addRow("%s, then %s", nameOf(before), nameOf(after)) << int(before) << int(after);
+    }
+}
+
+void TestHistory::movedInstrumentStaysOne()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage instrument = sim::MakeDemoImage();
+    QCOMPARE(readInto(*store, Reading(before), instrument, QStringLiteral("ttyUSB0"), dir.path()).added, kSlots);
+    sim::TakeMeasurements(instrument, 3);
+    QCOMPARE(readInto(*store, Reading(after), instrument, QStringLiteral("ttyUSB1"), dir.path()).added, 3);
+    // Back where it was, two measurements later; then the whole archive
+    // once more on the second port.
+    sim::TakeMeasurements(instrument, 2);
+    QCOMPARE(readInto(*store, Reading::Sync, instrument, QStringLiteral("ttyUSB0"), dir.path()).added, 2);
+    QCOMPARE(readInto(*store, Reading::ArchiveRead, instrument, QStringLiteral("ttyUSB1"), dir.path()).added, 0);
+
+    const auto instruments = store->instruments();
+    QVERIFY(instruments);
+    QCOMPARE(instruments->size(), 1);
+    QCOMPARE(instruments->first().lastPort, QStringLiteral("ttyUSB1"));
+    const QHash<QString, int> shown = shownCells(*store);
+    QCOMPARE(shown.size(), kSlots + 5);
+    QCOMPARE(recordCount(*store), kSlots + 5);
+    QCOMPARE(check(store->location()).duplicates, 0);
+}
+
+// Two instruments numbered 0 with records of their own, each on its port;
+// then the ports swap. Each keeps its own records, whatever the way in, and
+// the text of both adds nothing to either.
+void TestHistory::swappedPortsKeepTwoApart_data()
+{
+    QTest::addColumn<int>("how");
+    for (const Reading how :
+         {Reading::Sync, Reading::Snapshot, Reading::ArchiveRead, Reading::ImportBin, Reading::ImportText})
+        QTest::newRow(nameOf(how)) << int(how);
+}
+
+void TestHistory::swappedPortsKeepTwoApart()
+{
+    QFETCH(int, how);
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage images[2] = {sim::MakeDemoImage(), sim::MakeDemoImage()};
+    sim::TakeMeasurements(images[1], 3 * kSlots);
+    QSet<QString> own[2]; // every measurement each instrument ever held
+    auto remember = [&]() {
+        for (int k = 0; k < 2; ++k) {
+            for (const ArchiveRecord &record : ReadArchiveRecords(images[k], kArchiveAddress))
+                own[k] << RecordCells(record).join(QLatin1Char('\t'));
+        }
+    };
+    remember();
+    QCOMPARE(sync(*store, images[0], seenOn(QStringLiteral("ttyUSB0"))).added, kSlots);
+    QCOMPARE(sync(*store, images[1], seenOn(QStringLiteral("ttyUSB1"))).added, kSlots);
+    sim::TakeMeasurements(images[0], 2);
+    sim::TakeMeasurements(images[1], 4);
+    remember();
+    QCOMPARE(readInto(*store, Reading(how), images[0], QStringLiteral("ttyUSB1"), dir.path()).added, 2);
+    QCOMPARE(readInto(*store, Reading(how), images[1], QStringLiteral("ttyUSB0"), dir.path()).added, 4);
+
+    const auto instruments = store->instruments();
+    QVERIFY(instruments);
+    QCOMPARE(instruments->size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        HistoryFilter filter;
+        filter.instrumentId = instruments->at(k).id;
+        const auto rows = store->rows(filter);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), own[k].size());
+        for (const HistoryRow &row : *rows)
+            QVERIFY(own[k].contains(RecordCells(row.record).join(QLatin1Char('\t'))));
+    }
+    QCOMPARE(shownCells(*store).size(), 2 * kSlots + 6);
+
+    // The page's text of both, imported again as number 0, is held whole.
+    const QString txt = dir.filePath(QStringLiteral("both.txt"));
+    QFile out(txt);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(HistoryExportBytes(*store->rows({}), HistoryFormat::Text, QLocale(QLocale::Russian)));
+    out.close();
+    QCOMPARE(MergeImportedFile(*store, ReadImportedFile(txt, 0)).added, 0);
+    QCOMPARE(recordCount(*store), 2 * kSlots + 6);
+    QCOMPARE(store->instruments()->size(), 2);
+}
+
+// A history an earlier version split: opened, it holds the instrument once,
+// every measurement once, under the operator's name; the instruments that
+// only share a number, or only the records, stay apart.
+void TestHistory::migrationJoinsSplitInstruments()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        const QString error = WriteVersion2History(db, SqlDialect::Sqlite, SplitDemoInstrument());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    const FileCheck before = check(file);
+    QCOMPARE(before.records, 50 + 3 + 50 + 50 + 50);
+
+    auto store = open(file);
+    QVERIFY(store);
+    const auto instruments = store->instruments();
+    QVERIFY(instruments);
+    QCOMPARE(instruments->size(), 3);
+    const HistoryInstrument joined = instruments->at(0);
+    QCOMPARE(joined.name, QStringLiteral("Цех 1"));
+    QCOMPARE(joined.lastPort, QStringLiteral("ttyUSB1")); // where it was met last
+    QCOMPARE(joined.versionText, QStringLiteral("M4.22"));
+    QCOMPARE(instruments->at(1).name, QStringLiteral("Прибор № 0 (ttyUSB2)"));
+    QCOMPARE(instruments->at(2).number, quint16(5));
+
+    HistoryFilter filter;
+    filter.instrumentId = joined.id;
+    const auto rows = store->rows(filter);
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), kSlots + 3);
+    QSet<QString> cells;
+    for (const HistoryRow &row : *rows) {
+        QCOMPARE(SourceOf(row.record), RecordSource::Instrument);
+        cells << HistoryCells(row).join(QLatin1Char('\t'));
+    }
+    QCOMPARE(cells.size(), kSlots + 3);
+    const FileCheck after = check(file);
+    QCOMPARE(after.integrity, QStringLiteral("ok"));
+    QCOMPARE(after.records, kSlots + 3 + kSlots + kSlots);
+    QCOMPARE(after.fields, after.records * 9);
+    QCOMPARE(after.duplicates, 0);
+
+    // The instrument goes on as one: two new measurements, read on either port.
+    MemoryImage instrument = sim::MakeDemoImage();
+    sim::TakeMeasurements(instrument, 5);
+    QCOMPARE(sync(*store, instrument, seenOn(QStringLiteral("ttyUSB0"))).added, 2);
+    QCOMPARE(store->instruments()->size(), 3);
+    store.reset();
+    QVERIFY(open(file)); // opened again: nothing more to migrate
+    QCOMPARE(check(file).records, kSlots + 5 + kSlots + kSlots);
 }
 
 void TestHistory::exportsKeepEveryRecord()

@@ -24,7 +24,9 @@
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
+#include "ArchiveSyncRun.h"
 #include "ManyRecords.h"
+#include "SplitHistory.h"
 #include "TestPostgres.h"
 
 #include <thread>
@@ -173,6 +175,8 @@ private slots:
     void insertAndSelectOnly();
     void toolSyncsAndPushes();
     void instrumentRecordsReplaceTheirText();
+    void movedInstrumentStaysOne();
+    void migrationJoinsSplitInstruments();
     void cleanup();
 
 private:
@@ -272,7 +276,7 @@ void TestServerHistory::pushStoresEachRecordOnce()
         for (const HistoryInstrument &one : *instruments)
             byId.insert(one.id, one);
         QHash<qint64, qint64> mapping;
-        QCOMPARE(server->acceptPush(*local->pendingRecords(key, 10), byId, mapping).added, 10);
+        QCOMPARE(server->acceptPush(*local->pendingRecords(key, 10), byId, {}, mapping).added, 10);
     }
     PushResult pushed = PushToServer(*local, address);
     QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
@@ -630,6 +634,60 @@ void TestServerHistory::instrumentRecordsReplaceTheirText()
     QCOMPARE(rows->size(), own.size());
     for (int k = 0; k < own.size(); ++k)
         QCOMPARE(rows->at(k).record.bytes, own.at(k).bytes);
+}
+
+// The instrument moved to another port between two pushes: the server
+// keeps it as one, as the local history does, though the records of the
+// second push are all new to the server.
+void TestServerHistory::movedInstrumentStaysOne()
+{
+    const ServerAddress address = freshDatabase("moved");
+    QTemporaryDir dir;
+    auto local = openLocal(dir.filePath(QStringLiteral("local.sqlite")));
+    QVERIFY(local);
+    MemoryImage instrument = sim::MakeDemoImage();
+    QCOMPARE(sync(*local, instrument, seenAt(QStringLiteral("pc1"), QStringLiteral("ttyUSB0"))).added, kSlots);
+    QVERIFY(PushToServer(*local, address).ok());
+    sim::TakeMeasurements(instrument, 3);
+    QCOMPARE(sync(*local, instrument, seenAt(QStringLiteral("pc1"), QStringLiteral("ttyUSB1"))).added, 3);
+    const PushResult pushed = PushToServer(*local, address);
+    QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+    QCOMPARE(pushed.added, 3);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.instruments, 1);
+    QCOMPARE(after.records, kSlots + 3);
+    QCOMPARE(after.duplicates, 0);
+}
+
+// A server history an earlier version split is joined when the owner's
+// program opens it, as a local file is.
+void TestServerHistory::migrationJoinsSplitInstruments()
+{
+    const ServerAddress address = freshDatabase("split");
+    {
+        Admin admin(address, QStringLiteral("old"));
+        QVERIFY2(admin.open(), qPrintable(admin.error()));
+        const QString error = WriteVersion2History(QSqlDatabase::database(QStringLiteral("old")), SqlDialect::Postgres,
+                                                   SplitDemoInstrument());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    HistoryFailure failure = HistoryFailure::None;
+    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    QVERIFY2(server, HistoryFailureName(failure));
+    const auto instruments = server->instruments();
+    QVERIFY(instruments);
+    QCOMPARE(instruments->size(), 3);
+    QCOMPARE(instruments->at(0).name, QStringLiteral("Цех 1"));
+    QCOMPARE(instruments->at(0).lastPort, QStringLiteral("ttyUSB1"));
+    HistoryFilter filter;
+    filter.instrumentId = instruments->at(0).id;
+    QCOMPARE(server->rows(filter)->size(), kSlots + 3);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, kSlots + 3 + 2 * kSlots);
+    QCOMPARE(after.fields, after.records * 9);
+    QCOMPARE(after.duplicates, 0);
+    Admin admin(address);
+    QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
 }
 
 QTEST_GUILESS_MAIN(TestServerHistory)

@@ -358,8 +358,7 @@ QString HistoryPage::finishSync()
         return failureNote(m_store->lastFailure(), Text(TextId::HistoryNotMerged));
     if (!plan.descriptor())
         return Text(TextId::HistoryNoArchive).arg(QString::number(m_syncSeen.number), m_syncSeen.port);
-    const MergeResult merged = m_store->merge(
-        m_syncSeen, plan.newRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
+    const MergeResult merged = MergeSyncedArchive(*m_store, m_syncSeen, plan);
     if (!merged.ok())
         return failureNote(merged.failure, Text(TextId::HistoryNotMerged));
     forwardToServer();
