@@ -21,7 +21,7 @@ ImportedFile ReadImportedFile(const QString &fileName, quint16 number)
     file.seen = InstrumentSeen{number, QFileInfo(fileName).fileName(), QString(), QString()};
     if (file.text) {
         MeasurementTextRead read =
-            LoadMeasurementText(fileName, csv ? MeasurementTextForm::SpreadsheetCsv : MeasurementTextForm::Table);
+            LoadMeasurementText(fileName, csv ? MeasurementTextForm::Csv : MeasurementTextForm::Table);
         file.failure = read.failure;
         if (read.table) {
             file.records = std::move(read.table->records);

@@ -17,8 +17,8 @@ namespace tamers2 {
 // "Читать из файла" on the history page and `history import`: a file's
 // records, read whole before anything is stored, then merged in one
 // transaction for each instrument. A name ending in .txt (any case) is a
-// measurement table's text, one ending in .csv the history page's
-// spreadsheet CSV (MeasurementText.h), any other a full snapshot (.bin),
+// measurement table's text, one ending in .csv the history's CSV (the
+// page's or the tool's, MeasurementText.h), any other a full snapshot (.bin),
 // refused as NoArchive unless it holds an archive (SnapshotArchive).
 struct ImportedFile
 {

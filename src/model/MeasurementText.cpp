@@ -13,6 +13,7 @@
 #include "model/HistoryExport.h"
 #include "model/ImageFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -240,25 +241,47 @@ CellLines tableLines(const QByteArray &bytes)
     return lines;
 }
 
-// The history page's spreadsheet CSV (HistoryFormat::SpreadsheetCsv): UTF-8
-// after a BOM, fields separated by ';' or ',' (as the first line shows),
-// quoted where they hold the separator, a quote or a line break, every
-// record ending in CR LF. Its first column is the instrument's name, the
-// second its number when the file holds several instruments. Given back as
-// the table's text would hold it: row numbers in front, and without the
-// instrument's columns when there are no numbers, where every record must
-// name the same instrument.
+// The head of the tool's CSV (HistoryFormat::MachineCsv), before the titles.
+const QStringList &machineHead()
+{
+    static const QStringList head{QStringLiteral("instrument"), QStringLiteral("number"), QStringLiteral("measured_at"),
+                                  QStringLiteral("first_read")};
+    return head;
+}
+
+// An ISO date cell ("2024-03-05", as the tool's CSV writes a valid date) in
+// the table's form ("05/03/24"); any other text as it is.
+QString tableDate(const QString &cell)
+{
+    static const QRegularExpression iso(QStringLiteral("^20([0-9]{2})-([0-9]{2})-([0-9]{2})$"));
+    const QRegularExpressionMatch match = iso.match(cell);
+    if (!match.hasMatch())
+        return cell;
+    return match.captured(3) + QLatin1Char('/') + match.captured(2) + QLatin1Char('/') + match.captured(1);
+}
+
+// The history's CSV files: the page's spreadsheet CSV
+// (HistoryFormat::SpreadsheetCsv: UTF-8 after a BOM, fields separated by
+// ';' or ',' as the first line shows, the instrument's name first, its
+// number second when the file holds several instruments) and the tool's
+// (HistoryFormat::MachineCsv: UTF-8, ',', the instrument's name, number,
+// time of measurement and first read, ISO dates). Fields are quoted where
+// they hold the separator, a quote or a line break, every record ends in CR
+// LF. Given back as the table's text would hold it: row numbers in front,
+// dates as the table shows them, and without the instrument's columns when
+// there are no numbers, where every record must name the same instrument.
 CellLines csvLines(const QByteArray &bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
+    const bool spreadsheet = bytes.startsWith(bom);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = bytes.startsWith(bom) ? utf8(bytes.mid(bom.size())) : QString();
+    const QString text = utf8(spreadsheet ? bytes.mid(bom.size()) : bytes);
     if (text.isEmpty() || utf8.hasError())
         return CellLines{{}, {}, 1};
-    const QString instrumentTitle = Text(TextId::HistoryInstrumentTitle);
-    if (!text.startsWith(instrumentTitle) || text.size() <= instrumentTitle.size())
+    const QString head = spreadsheet ? Text(TextId::HistoryInstrumentTitle) : machineHead().join(QLatin1Char(','));
+    if (!text.startsWith(head) || text.size() <= head.size())
         return CellLines{{}, {}, 1};
-    const QChar separator = text.at(instrumentTitle.size());
+    const QChar separator = spreadsheet ? text.at(head.size()) : QLatin1Char(',');
     if (separator != QLatin1Char(';') && separator != QLatin1Char(',') && separator != QLatin1Char('\r'))
         return CellLines{{}, {}, 1};
 
@@ -310,9 +333,23 @@ CellLines csvLines(const QByteArray &bytes)
     if (quoted || !field.isEmpty() || !record.isEmpty() || wasQuoted || lines.cells.isEmpty())
         return CellLines{{}, {}, recordLine}; // a torn last record
 
-    // As the table's text: row numbers in front.
+    // As the table's text: the instrument's name and number, row numbers in front, the table's dates.
+    if (!spreadsheet) {
+        for (QStringList &cells : lines.cells)
+            cells.remove(2, std::min<qsizetype>(2, cells.size() - 2));
+        lines.cells[0].replace(0, Text(TextId::HistoryInstrumentTitle));
+        lines.cells[0].replace(1, Text(TextId::HistoryNumberTitle));
+    }
     for (int k = 0; k < lines.cells.size(); ++k)
         lines.cells[k].prepend(k == 0 ? Text(TextId::RowNumberTitle) : QString::number(k));
+    for (int column = 0; column < lines.cells.constFirst().size(); ++column) {
+        if (lines.cells.constFirst().at(column) != Text(TextId::DateTitle))
+            continue;
+        for (int k = 1; k < lines.cells.size(); ++k) {
+            if (column < lines.cells.at(k).size())
+                lines.cells[k][column] = tableDate(lines.cells.at(k).at(column));
+        }
+    }
     if (!carriesInstruments(lines.cells.constFirst())) {
         for (int k = 1; k < lines.cells.size(); ++k) {
             if (lines.cells.at(k).value(1) != lines.cells.at(1).value(1))
@@ -390,7 +427,7 @@ MeasurementTextRead ReadMeasurementText(const QByteArray &bytes, const QString &
     switch (form) {
     case MeasurementTextForm::Table:
         return tableOf(tableLines(bytes), fileName);
-    case MeasurementTextForm::SpreadsheetCsv:
+    case MeasurementTextForm::Csv:
         return tableOf(csvLines(bytes), fileName);
     }
     return refused(fileName, 1);

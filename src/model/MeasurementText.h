@@ -51,11 +51,12 @@ struct MeasurementText
     QVector<quint16> numbers;       // each record's instrument number; empty for a table of one instrument
 };
 
-// The two shapes of the table the program saves: the measurement table's
-// text (above), and the history page's spreadsheet CSV (UTF-8 with BOM, ';'
-// or ',' between quoted-where-needed fields, the instrument's name first
-// and, for several instruments, its number; see HistoryFormat).
-enum class MeasurementTextForm { Table, SpreadsheetCsv };
+// The shapes of the table the program saves: the measurement table's text
+// (above), and the history's CSV files, the page's spreadsheet CSV (UTF-8
+// with BOM, ';' or ',' between quoted-where-needed fields, the instrument's
+// name first and, for several instruments, its number) and the tool's
+// (every record's instrument name and number; see HistoryFormat).
+enum class MeasurementTextForm { Table, Csv };
 
 // What reading a text gave: the table, or the failure (nothing else).
 struct MeasurementTextRead

@@ -427,8 +427,9 @@ void TestHistory::snapshotWithoutArchiveIsRefused()
 }
 
 // The history's text and CSV of several instruments carry each record's
-// instrument: imported into a fresh history, every record is filed under
-// its own number, once however often it is imported. A CSV of several
+// instrument (the tool's CSV always does): imported into a fresh history,
+// every record is filed under its own number with the cells and times it
+// had, once however often it is imported. A CSV of several
 // instruments without their numbers (or with a torn quote) is refused at
 // its line.
 void TestHistory::tablesOfSeveralInstruments_data()
@@ -441,6 +442,7 @@ void TestHistory::tablesOfSeveralInstruments_data()
                                   << QLocale(QLocale::Russian);
     QTest::newRow("CSV, English") << int(HistoryFormat::SpreadsheetCsv) << QStringLiteral("CSV")
                                   << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("the tool's CSV") << int(HistoryFormat::MachineCsv) << QStringLiteral("csv") << QLocale::c();
 }
 
 void TestHistory::tablesOfSeveralInstruments()
@@ -482,8 +484,10 @@ void TestHistory::tablesOfSeveralInstruments()
         const auto copied = fresh->rows(mine);
         const auto kept = read->rows(mine);
         QCOMPARE(copied->size(), kSlots);
-        for (int k = 0; k < kSlots; ++k)
+        for (int k = 0; k < kSlots; ++k) {
             QCOMPARE(HistoryCells(copied->at(k)), HistoryCells(kept->at(k)));
+            QCOMPARE(copied->at(k).measuredAt, kept->at(k).measuredAt);
+        }
     }
 
     if (format != int(HistoryFormat::SpreadsheetCsv))
