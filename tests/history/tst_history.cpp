@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "texts/CodePages.h"
 #include "texts/Texts.h"
 
 #include "model/ArchiveFields.h"
@@ -301,7 +302,10 @@ void TestHistory::exportsKeepEveryRecord()
 
     const QByteArray text = HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian));
     QCOMPARE(text.count("\r\n"), kSlots + 1);
-    QVERIFY2(text.contains("\t4,12\t8,68\t1027,85\t3,51\t0,00\t05/03/24\t15:48"), text.left(300).constData());
+    // One instrument: the measurement table's own columns, as files written before hold them.
+    QVERIFY(text.startsWith(ToAnsi(QStringLiteral("№ ст\t№ гр.\tТемпература\tЖир\tСОМО"))));
+    QVERIFY2(text.contains("\r\n1\t5\t14,55\t4,12\t8,68\t1027,85\t3,51\t0,00\t05/03/24\t15:48\r\n"),
+             text.left(300).constData());
 }
 
 // ---------------------------------------------------------------------------
