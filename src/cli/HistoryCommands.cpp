@@ -123,7 +123,12 @@ Outcome importFiles(HistoryStore &store, const QStringList &files, quint16 devic
         const MergeResult merged = MergeImportedFile(store, file);
         if (!merged.ok())
             return storeFailed(store);
-        PrintLine(QStringLiteral("%1\t%2 new records").arg(file.fileName).arg(merged.added));
+        const QVector<quint16> numbers = FiledNumbers(file);
+        PrintLine(QStringLiteral("%1\t%2 new records\t%3 %4")
+                      .arg(file.fileName)
+                      .arg(merged.added)
+                      .arg(numbers.size() == 1 ? QStringLiteral("instrument") : QStringLiteral("instruments"),
+                           NumberList(numbers)));
     }
     return Outcome::success();
 }

@@ -205,10 +205,11 @@ void TEEP::ThreadDone()
             std::copy(in, in + length, Memory.begin() + range.first);
             in += length;
         }
-        // A read from address 0 is a snapshot; its length is what a snapshot file may hold.
+        // A read from address 0 is a snapshot: its bytes are what a
+        // snapshot file holds, whatever later encodes into the image.
         const auto &ranges = worker_->Ranges();
         if (ranges.size() == 1 && ranges.front().first == 0)
-            snapshotLength_ = ranges.front().length();
+            keepSnapshot(ranges.front().length());
     }
     if (failed)
         fail(worker_->Failure(), worker_->ErrorText());
@@ -327,26 +328,31 @@ bool TEEP::LoadFromFile(const QString &fileName)
     int loaded = 0;
     if (!LoadSnapshotFile(Memory, fileName, &lastFileFailure_, &loaded))
         return false;
-    snapshotLength_ = loaded;
+    keepSnapshot(loaded);
     return true;
+}
+
+void TEEP::keepSnapshot(int length)
+{
+    snapshot_ = QByteArray(reinterpret_cast<const char *>(Memory.data()), SnapshotFileLength(length));
 }
 
 bool TEEP::SaveToFile(const QString &fileName)
 {
     lastFileFailure_ = {};
-    if (snapshotLength_ == 0) {
+    if (snapshot_.isEmpty()) {
         lastFileFailure_.kind = FileFailureKind::WriteError;
         lastFileFailure_.writing = true;
         lastFileFailure_.fileName = fileName;
         lastFileFailure_.systemReason = QStringLiteral("no snapshot was read or opened");
         return false;
     }
-    return SaveSnapshotFile(Memory, fileName, SnapshotFileLength(snapshotLength_), &lastFileFailure_);
+    return SaveBytesToFile(snapshot_, fileName, &lastFileFailure_);
 }
 
 int TEEP::LastRetries() const { return lastRetries_; }
 
-int TEEP::SnapshotLength() const { return snapshotLength_; }
+int TEEP::SnapshotLength() const { return int(snapshot_.size()); }
 
 FileFailure TEEP::LastFileFailure() const { return lastFileFailure_; }
 

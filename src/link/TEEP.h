@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -88,8 +89,10 @@ public:
 
     // Whole-image files. A failed load leaves the image as it was; a failed
     // save leaves an existing file whole. The save writes the bytes the last
-    // snapshot read or load put in from address 0, no more; it fails with
-    // nothing written when there was none. LastFileFailure() says why.
+    // snapshot read or load put in from address 0, no more, as they came in:
+    // a copy kept at the snapshot's end or the load, which later page reads,
+    // loads and encodings into the image leave alone. It fails with nothing
+    // written when there was none. LastFileFailure() says why.
     bool LoadFromFile(const QString &fileName);
     bool SaveToFile(const QString &fileName);
     // How many bytes from address 0 came from the instrument by the last
@@ -158,6 +161,8 @@ protected:
 
 private:
     void startTransfer(std::vector<AddressRange> ranges, bool isRead);
+    // Keeps the image's first `length` bytes as the snapshot a save writes.
+    void keepSnapshot(int length);
     // Sets LastError() and LastFailure(), and traces a failure.
     void fail(LinkFailure failure, const QString &text);
     // A reply of the right length that the query refused: another
@@ -187,7 +192,7 @@ private:
     std::unique_ptr<TEEPRWThread> worker_;
     QString lastError_;
     FileFailure lastFileFailure_;
-    int snapshotLength_ = 0;
+    QByteArray snapshot_; // the last snapshot read or loaded, as it came in
     int lastRetries_ = 0;
     LinkFailure lastFailure_ = LinkFailure::None;
     quint16 echoedDeviceNumber_ = 0;

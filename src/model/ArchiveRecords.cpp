@@ -3,6 +3,7 @@
 
 #include "model/ArchiveFields.h"
 #include "model/DeviceReal.h"
+#include "model/MemoryMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,22 @@ std::optional<ArchiveDescriptor> ReadArchiveDescriptor(const MemoryImage &image,
     descriptor.recordCount = image[address + fieldCount + 1];
     descriptor.lastIndex = image[address + fieldCount + 2];
     descriptor.recordSize = ArchiveRecordSize(descriptor.fieldCodes);
+    return descriptor;
+}
+
+std::optional<ArchiveDescriptor> SnapshotArchive(const MemoryImage &image, int held)
+{
+    const auto descriptor = ReadArchiveDescriptor(image, kArchiveAddress);
+    if (!descriptor || descriptor->slotAddress(descriptor->recordCount) > std::min(held, kImageSize))
+        return std::nullopt;
+    bool known = false;
+    for (const char code : descriptor->fieldCodes) {
+        if (code < 'A' || code > 'Z')
+            return std::nullopt;
+        known = known || ArchiveFieldSize(quint8(code)) > 0;
+    }
+    if (!known)
+        return std::nullopt;
     return descriptor;
 }
 

@@ -36,6 +36,13 @@ struct ArchiveDescriptor
 // 0 or 255) or the descriptor runs past the image.
 std::optional<ArchiveDescriptor> ReadArchiveDescriptor(const MemoryImage &image, int address);
 
+// The archive a snapshot file of `held` bytes from address 0 holds: a
+// descriptor whose field codes are upper-case ASCII letters, at least one a
+// code the table shows, and whose whole ring lies within the bytes held.
+// Nothing for memory that never held an archive (all zero, erased), for a
+// snapshot too short to reach it, and for bytes of another kind of file.
+std::optional<ArchiveDescriptor> SnapshotArchive(const MemoryImage &image, int held);
+
 // One record as the instrument keeps it: the field codes it is read by and
 // its bytes. Two records are the same record when both are equal.
 //

@@ -92,6 +92,8 @@ QString FileFailureSentence(const FileFailure &failure)
             break;
         }
         return QStringLiteral("%1 was not written by this program").arg(name);
+    case FileFailureKind::NoArchive:
+        return QStringLiteral("%1 holds no measurement archive; nothing was added to the history").arg(name);
     case FileFailureKind::ReadError:
     case FileFailureKind::WriteError:
         return verb + (failure.systemReason.isEmpty() ? QStringLiteral("input/output error") : failure.systemReason);
@@ -135,6 +137,8 @@ QString FileFailureDetail(const FileFailure &failure)
             break;
         }
         return Text(TextId::FileReadFailedDetail).arg(name);
+    case FileFailureKind::NoArchive:
+        return Text(TextId::SnapshotWithoutArchive).arg(name);
     case FileFailureKind::ReadError:
         return Text(TextId::FileReadFailedDetail).arg(name);
     case FileFailureKind::WriteError:

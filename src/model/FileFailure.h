@@ -17,6 +17,7 @@ enum class FileFailureKind {
     TooLong,             // the file holds more bytes than are accepted (length, needed = the limit)
     WrongSuffix,         // the name does not end in the suffix the page takes (suffix)
     NotWrittenByProgram, // content the program could not have written (content)
+    NoArchive,           // a snapshot that holds no measurement archive, where records were wanted
     ReadError,           // reading failed for another reason (systemReason)
     WriteError,          // writing failed for another reason (systemReason)
 };

@@ -10,6 +10,8 @@
 
 #include "model/ArchiveFields.h"
 
+#include <algorithm>
+
 namespace tamers2 {
 
 namespace {
@@ -88,6 +90,22 @@ QStringList paddedTitles(const QVector<HistoryRow> &rows)
     return titles;
 }
 
+// Rows of more than one instrument carry each row's instrument (its name
+// and number) after the row number or the name; rows of one are written as
+// the measurement table writes them.
+bool severalInstruments(const QVector<HistoryRow> &rows)
+{
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [&rows](const HistoryRow &row) { return row.instrumentId != rows.constFirst().instrumentId; });
+}
+
+QString oneLineName(const HistoryRow &row)
+{
+    QString name = row.instrumentName;
+    name.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return name.replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
 QByteArray machineCsv(const QVector<HistoryRow> &rows)
 {
     const QChar comma(QLatin1Char(','));
@@ -112,9 +130,17 @@ QByteArray spreadsheetCsv(const QVector<HistoryRow> &rows, const QLocale &locale
     // separate fields by a semicolon.
     const QChar separator = locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
     const QStringList titles = titlesOf(rows);
-    QString text = csvLine(QStringList{Text(TextId::HistoryInstrumentTitle)} + paddedTitles(rows), separator);
-    for (const HistoryRow &row : rows)
-        text += csvLine(QStringList{row.instrumentName} + cellsOf(row, titles, locale, false), separator);
+    const bool numbered = severalInstruments(rows);
+    QStringList head{Text(TextId::HistoryInstrumentTitle)};
+    if (numbered)
+        head << Text(TextId::HistoryNumberTitle);
+    QString text = csvLine(head + paddedTitles(rows), separator);
+    for (const HistoryRow &row : rows) {
+        QStringList cells{row.instrumentName};
+        if (numbered)
+            cells << QString::number(row.instrumentNumber);
+        text += csvLine(cells + cellsOf(row, titles, locale, false), separator);
+    }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
@@ -122,11 +148,18 @@ QByteArray tableText(const QVector<HistoryRow> &rows, const QLocale &locale)
 {
     // The measurement table's export: row numbers, then the fields.
     const QStringList titles = titlesOf(rows);
-    QString text = (QStringList{Text(TextId::RowNumberTitle)} + paddedTitles(rows)).join(QLatin1Char('\t'));
+    const bool several = severalInstruments(rows);
+    QStringList head{Text(TextId::RowNumberTitle)};
+    if (several)
+        head << Text(TextId::HistoryInstrumentTitle) << Text(TextId::HistoryNumberTitle);
+    QString text = (head + paddedTitles(rows)).join(QLatin1Char('\t'));
     text += QStringLiteral("\r\n");
     int number = 0;
     for (const HistoryRow &row : rows) {
-        text += (QStringList{QString::number(++number)} + cellsOf(row, titles, locale, false)).join(QLatin1Char('\t'));
+        QStringList cells{QString::number(++number)};
+        if (several)
+            cells << oneLineName(row) << QString::number(row.instrumentNumber);
+        text += (cells + cellsOf(row, titles, locale, false)).join(QLatin1Char('\t'));
         text += QStringLiteral("\r\n");
     }
     return ToAnsi(text);
@@ -203,10 +236,7 @@ QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const
 
 QString HistoryListLine(const HistoryRow &row)
 {
-    QString name = row.instrumentName;
-    name.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    name.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    QStringList line{name, QString::number(row.instrumentNumber),
+    QStringList line{oneLineName(row), QString::number(row.instrumentNumber),
                      row.measuredAt ? row.measuredAt->toString(kIsoMinutes) : QString()};
     line += cellsOf(row, ArchiveTitles(row.record.fieldCodes), QLocale::c(), false);
     return line.join(QLatin1Char('\t'));

@@ -19,9 +19,11 @@ enum class HistoryFormat {
     Json,           // an array of records: instrument, times, bytes (from_text: imported from a text) and
                     // every field's value
     MachineCsv,     // RFC 4180: comma, '.' decimals, ISO 8601 dates, UTF-8, CR LF
-    Text,           // the measurement table's .txt: TAB-separated, Windows-1251, CR LF
+    Text,           // the measurement table's .txt: TAB-separated, Windows-1251, CR LF; rows of several
+                    // instruments with each one's name and number after the row number
     SpreadsheetCsv, // what a spreadsheet of the locale opens by a double click: UTF-8 with BOM,
-                    // ';' where the decimal separator is ',', the locale's decimals
+                    // ';' where the decimal separator is ',', the locale's decimals; the instrument's
+                    // name first, for several instruments its number next
 };
 
 // The file contents of the rows in the format; `locale` decides the decimals

@@ -31,17 +31,32 @@ namespace tamers2 {
 // every cell empty had a code the table does not know, kept as '?'. B, W, D
 // and T keep the bytes the instrument holds (a BCD nibble above 9 shows as
 // two digits: of the bytes that show alike, the one with the smaller high
-// nibble). An F cell keeps the value shown ("?" as NaN). A date or time
-// cell that is empty or shows no valid month or hour keeps erased bytes
-// (0xFF): the record is kept without a time, never given one. A line that
+// nibble). An F cell keeps the value shown ("?" as NaN). An empty date or
+// time cell (the table shows none where the month or hour fails the
+// archive's checks) keeps erased bytes (0xFF): the record is kept without a
+// time, never given one; a date or time cell the table could not have shown
+// refuses the file at its line, as a number cell does. A line that
 // shows an erased slot (every byte 0xFF) is no record, as a read of the
 // instrument leaves such slots out.
+//
+// A table of several instruments (the history's export of more than one)
+// has two more columns after the row number, titled "Прибор" and "№
+// прибора": each record's instrument name and number. A table of one
+// instrument has none, byte for byte as the measurement table saves it.
 struct MeasurementText
 {
     QStringList titles;             // columns 1..N as the file has them
     QByteArray fieldCodes;          // of columns 1..N
     QVector<ArchiveRecord> records; // in the file's order: oldest first
+    QVector<quint16> numbers;       // each record's instrument number; empty for a table of one instrument
 };
+
+// The shapes of the table the program saves: the measurement table's text
+// (above), and the history's CSV files, the page's spreadsheet CSV (UTF-8
+// with BOM, ';' or ',' between quoted-where-needed fields, the instrument's
+// name first and, for several instruments, its number) and the tool's
+// (every record's instrument name and number; see HistoryFormat).
+enum class MeasurementTextForm { Table, Csv };
 
 // What reading a text gave: the table, or the failure (nothing else).
 struct MeasurementTextRead
@@ -57,13 +72,16 @@ constexpr qint64 kMeasurementTextLimit = 16 * 1024 * 1024;
 // NotWrittenByProgram with FileContent::MeasurementTable and the first line
 // that is not what the program writes (line 1 for a file whose first line is
 // not the measurement table's titles: a CSV, another encoding, binary
-// bytes); a file longer than kMeasurementTextLimit fails as TooLong. Reads
+// bytes; for a CSV, a line is a record's first line, and one of several
+// instruments without their numbers is refused at the first record that
+// names another); a file longer than kMeasurementTextLimit fails as TooLong. Reads
 // nothing outside `bytes`.
-MeasurementTextRead ReadMeasurementText(const QByteArray &bytes, const QString &fileName);
+MeasurementTextRead ReadMeasurementText(const QByteArray &bytes, const QString &fileName,
+                                        MeasurementTextForm form = MeasurementTextForm::Table);
 
 // The same for a file, read through ReadFileStart: a file that cannot be
 // read fails as that read failed.
-MeasurementTextRead LoadMeasurementText(const QString &fileName);
+MeasurementTextRead LoadMeasurementText(const QString &fileName, MeasurementTextForm form = MeasurementTextForm::Table);
 
 // A record's cells as the measurement table shows them with '.' decimals,
 // titled by its own field codes: two records of one instrument with the same

@@ -90,6 +90,7 @@ enum class TextId {
     NotIndicatorFile, // "В файле %1 нет настроек внешней индикации, записанных ..."
     NotMeasurementTable, // "Файл %1 — не таблица измерений, сохранённая программой; ..."
     NotMeasurementTableLine, // "Файл %1, строка %2: не таблица измерений, сохранённая ..."
+    SnapshotWithoutArchive, // "В снимке %1 нет архива измерений; в историю ничего не добавлено"
     WrongFileSuffix,  // "Файл %1 не подходит: нужен файл с расширением .%2"
     CloseDuringWrite, // "Запись в прибор не завершена. Прервать?"
     NoEndMarkWarning, // "Ни в одной строке нет метки <Конец чека>: в прибор уйду ..."
@@ -163,6 +164,7 @@ enum class TextId {
 
     // The measurement history.
     HistoryInstrumentTitle, // "Прибор"
+    HistoryNumberTitle,     // "№ прибора"
     HistoryInstrumentName,  // "Прибор № %1 (%2)"
     HistoryNotMerged,       // "Измерения прочитаны, но в историю не добавлены"
     HistoryDriverMissing, // "История измерений недоступна: в системе нет драйвера базы данных SQLite"
@@ -201,7 +203,8 @@ enum class TextId {
     HistoryImportFilter,     // "снимки памяти и таблицы измерений"
     HistorySyncStatus,       // "История пополнена из прибора № %1 (%2)"
     HistoryNewRecords,       // "новых записей: %1"
-    HistoryImportedStatus,   // "Файл %1 добавлен в историю, новых записей: %2"
+    HistoryImportedStatus, // "Файл %1 добавлен в историю, новых записей: %2; записи отнесены к прибору № %3"
+    HistoryImportedMany, // "Файл %1 добавлен в историю, новых записей: %2; записи отнесены к приборам № %3"
     HistoryStartNewQuestion, // "Начать новую историю? Повреждённый файл останется рядом под именем с датой."
     HistoryMovedAside, // "Начата новая история; повреждённый файл сохранён как %1"
     HistoryNotMovedAside, // "Повреждённый файл истории %1 не удалось переименовать: он оставлен как есть"

@@ -31,8 +31,9 @@ struct CommandStates
 // What the image and the editable pages hold, for the command states.
 struct HeldFacts
 {
-    // The image is a whole snapshot (read from the instrument or opened
-    // from a file) and nothing that is not one replaced part of it since.
+    // A whole snapshot was read from the instrument or opened from a file:
+    // its save writes it as it came in, whatever pages read, loaded or
+    // encoded into the image since.
     bool wholeSnapshot = false;
     // The page shown holds something that came from the instrument, a file,
     // a snapshot or the operator's edit: only then can it be written.

@@ -52,10 +52,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     // The callbacks are set one by one below.
     FileCommandsContext files{messages, &EEP1, &m_pages, {}, {}, {}, {}};
     files.shownPage = [this] { return CurrentPage().page(); };
-    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) {
-        m_wholeSnapshot = false;
-        PageTaken(page, fileBytes);
-    };
+    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) { PageTaken(page, fileBytes); };
     files.snapshotOpened = [this](const QString &fileName) {
         ShowFullSnapshot();
         ShowSnapshotFile(fileName);
@@ -308,9 +305,6 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         // What the pages show now comes from the instrument, not from a file.
         if (m_readRunning)
             ShowSnapshotFile({});
-        // A page read replaces part of a snapshot with what is no snapshot.
-        if (m_readRunning && !done.snapshot)
-            m_wholeSnapshot = false;
         if (done.snapshot) {
             ShowFullSnapshot();
         } else if (!done.isWrite()) {

@@ -380,16 +380,13 @@ private slots:
                                         << QByteArray("BDTFF") << shown << 1;
         QTest::newRow("empty table") << table.left(table.indexOf("\r\n") + 2) << 0 << QByteArray("BDT??") << CellRows()
                                      << 0;
+        // The table leaves a date or time the archive's checks refuse empty;
+        // a day or minute nibble above 9 it still shows.
         QTest::newRow("invalid dates kept")
-            << ToAnsi(QStringLiteral("№ ст\tДата\tВремя\tЖир\r\n1\t\t\t1,50\r\n2\t45/13/24\t25:00\t2.00\r\n"
-                                     "3\txx\t9\t3,00\r\n4\t45/03/24\t12:00\t4,00\r\n5\t110/03/24\t09:110\t5,00\r\n"))
+            << ToAnsi(QStringLiteral("№ ст\tДата\tВремя\tЖир\r\n1\t\t\t1,50\r\n2\t45/03/24\t12:00\t4,00\r\n"
+                                     "3\t110/03/24\t09:110\t5,00\r\n"))
             << 0 << QByteArray("DTF")
-            << CellRows{{"", "", "1.50"},
-                        {"", "", "2.00"},
-                        {"", "", "3.00"},
-                        {"45/03/24", "12:00", "4.00"},
-                        {"110/03/24", "09:110", "5.00"}}
-            << 5;
+            << CellRows{{"", "", "1.50"}, {"45/03/24", "12:00", "4.00"}, {"110/03/24", "09:110", "5.00"}} << 3;
         QTest::newRow("? and unknown codes")
             << ToAnsi(QStringLiteral("№ ст\t\tТемпература\tЖир\r\n1\t\t?\t12\r\n2\t\t-0,50\t3\r\n")) << 0
             << QByteArray("?FW") << CellRows{{"", "?", "12"}, {"", "-0.50", "3"}} << 2;
@@ -415,6 +412,22 @@ private slots:
                                         << QByteArray() << CellRows() << 0;
         QTest::newRow("empty measured value")
             << ToAnsi(QStringLiteral("№ ст\t\r\n1\t1,00\r\n2\t\r\n")) << 3 << QByteArray() << CellRows() << 0;
+        // Date and time cells the table could not have shown, in the third line.
+        const QString dated =
+            QStringLiteral("№ ст\tДата\tВремя\tЖир\r\n1\t05/03/24\t09:07\t1,00\r\n2\t%1\t%2\t2,00\r\n");
+        const QVector<std::pair<QString, QString>> refusedDates{
+            {QStringLiteral("hello"), QStringLiteral("09:07")},
+            {QStringLiteral("05/03/24"), QStringLiteral("=NOW()")},
+            {QStringLiteral("05/03/24"), QStringLiteral("14:07") + QString(5 * 1024 * 1024, QLatin1Char('7'))},
+            {QStringLiteral("05/13/24"), QStringLiteral("09:07")},
+            {QStringLiteral("05/03/24"), QStringLiteral("24:00")},
+            {QStringLiteral("5/3/24"), QStringLiteral("09:07")},
+            {QStringLiteral("05/03"), QStringLiteral("09:07")},
+            {QStringLiteral("05/03/24"), QStringLiteral("9")},
+        };
+        for (const auto &[date, time] : refusedDates)
+            QTest::newRow(qPrintable(QStringLiteral("date %1, time %2").arg(date, time.left(12))))
+                << ToAnsi(dated.arg(date, time)) << 3 << QByteArray() << CellRows() << 0;
     }
     void readsTheTableText()
     {

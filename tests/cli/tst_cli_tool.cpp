@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(tool(ports[1], {"read", "archive", path("moved.txt")}).exitCode, 0);
         QCOMPARE(tool(ports[1], {"--no-history", "snapshot", path("moved.bin")}).exitCode, 0);
         QCOMPARE(QString::fromUtf8(tool(QString(), {"history", "import", path("moved.bin")}).out),
-                 path("moved.bin") + "\t0 new records\n");
+                 path("moved.bin") + "\t0 new records\tinstrument 0\n");
         run = tool(ports[0], {"history", "sync"});
         QVERIFY2(run.out.startsWith("new records: 0\n"), run.out.constData());
         for (QProcess &simulator : simulators) {

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "texts/CodePages.h"
+#include "texts/Texts.h"
+
 #include "model/ArchiveFields.h"
 #include "model/ArchiveRecords.h"
 #include "model/ArchiveSync.h"
@@ -177,6 +180,10 @@ private slots:
     void migrationJoinsSplitInstruments();
     void exportsKeepEveryRecord();
     void importsTheTableText();
+    void snapshotWithoutArchiveIsRefused_data();
+    void snapshotWithoutArchiveIsRefused();
+    void tablesOfSeveralInstruments_data();
+    void tablesOfSeveralInstruments();
     void instrumentRecordsReplaceTheirText_data();
     void instrumentRecordsReplaceTheirText();
     void damagedFiles_data();
@@ -503,7 +510,10 @@ void TestHistory::exportsKeepEveryRecord()
 
     const QByteArray text = HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian));
     QCOMPARE(text.count("\r\n"), kSlots + 1);
-    QVERIFY2(text.contains("\t4,12\t8,68\t1027,85\t3,51\t0,00\t05/03/24\t15:48"), text.left(300).constData());
+    // One instrument: the measurement table's own columns, as files written before hold them.
+    QVERIFY(text.startsWith(ToAnsi(QStringLiteral("№ ст\t№ гр.\tТемпература\tЖир\tСОМО"))));
+    QVERIFY2(text.contains("\r\n1\t5\t14,55\t4,12\t8,68\t1027,85\t3,51\t0,00\t05/03/24\t15:48\r\n"),
+             text.left(300).constData());
 }
 
 // ---------------------------------------------------------------------------
@@ -563,6 +573,165 @@ void TestHistory::importsTheTableText()
     const FileCheck after = check(freshFile);
     QCOMPARE(after.records, before.records);
     QCOMPARE(after.fields, before.fields);
+}
+
+// A .bin that holds no archive is refused as such and stores nothing; it is
+// never an import with "0 new records". The demo snapshot, whole, imports.
+void TestHistory::snapshotWithoutArchiveIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("added"); // -1: refused
+    const MemoryImage demo = sim::MakeDemoImage();
+    const QByteArray whole(reinterpret_cast<const char *>(demo.data()), kImageSize);
+    QTest::newRow("demo snapshot") << whole << kSlots;
+    QTest::newRow("all zero") << QByteArray(kImageSize, '\0') << -1;
+    QTest::newRow("all 0xFF") << QByteArray(kImageSize, '\xFF') << -1;
+    QTest::newRow("low bank only") << whole.left(kLowBankSize) << -1;
+    QTest::newRow("cut inside the archive") << whole.left(kArchiveAddress + 100) << -1;
+    // Every field code a letter the table knows or not: a ring of 'x' codes is no archive.
+    QByteArray lowerCodes = whole;
+    lowerCodes.replace(kArchiveAddress + 1, 3, "xyz");
+    QTest::newRow("codes no letters") << lowerCodes << -1;
+    for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        QRandomGenerator random(seed);
+        QByteArray noise(kImageSize, '\0');
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), kImageSize / 4);
+        QTest::newRow(qPrintable(QStringLiteral("random %1").arg(seed))) << noise << -1;
+    }
+    QVector<HistoryRow> rows(kSlots);
+    const QVector<ArchiveRecord> records = ReadArchiveRecords(demo, kArchiveAddress);
+    for (int k = 0; k < kSlots; ++k)
+        rows[k].record = records.at(k);
+    const QByteArray text = HistoryExportBytes(rows, HistoryFormat::Text, QLocale(QLocale::Russian));
+    QVERIFY(text.size() >= kSnapshotMinLength);
+    QTest::newRow("renamed text") << text << -1;
+    QTest::newRow("renamed text, long") << text.repeated(10) << -1;
+}
+
+void TestHistory::snapshotWithoutArchiveIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, added);
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("s.bin"));
+    QFile out(bin);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    const auto store = open(file);
+    const ImportedFile imported = ReadImportedFile(bin, 3);
+    const MergeResult merged = MergeImportedFile(*store, imported);
+    if (added >= 0) {
+        QVERIFY2(!imported.failure.failed(), qPrintable(FileFailureSentence(imported.failure)));
+        QCOMPARE(merged.added, added);
+        return;
+    }
+    QCOMPARE(imported.failure.kind, FileFailureKind::NoArchive);
+    QCOMPARE(FileFailureSentence(imported.failure),
+             bin + QStringLiteral(" holds no measurement archive; nothing was added to the history"));
+    QCOMPARE(FileFailureDetail(imported.failure),
+             Text(TextId::SnapshotWithoutArchive).arg(QDir::toNativeSeparators(bin)));
+    QVERIFY(imported.records.isEmpty());
+    QVERIFY(!merged.ok());
+    QCOMPARE(store->instruments()->size(), 0);
+    QCOMPARE(check(file).records, 0);
+}
+
+// The history's text and CSV of several instruments carry each record's
+// instrument (the tool's CSV always does): imported into a fresh history,
+// every record is filed under its own number with the cells and times it
+// had, once however often it is imported. A CSV of several
+// instruments without their numbers (or with a torn quote) is refused at
+// its line.
+void TestHistory::tablesOfSeveralInstruments_data()
+{
+    QTest::addColumn<int>("format"); // HistoryFormat
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("text") << int(HistoryFormat::Text) << QStringLiteral("txt") << QLocale(QLocale::Russian);
+    QTest::newRow("CSV, Russian") << int(HistoryFormat::SpreadsheetCsv) << QStringLiteral("csv")
+                                  << QLocale(QLocale::Russian);
+    QTest::newRow("CSV, English") << int(HistoryFormat::SpreadsheetCsv) << QStringLiteral("CSV")
+                                  << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("the tool's CSV") << int(HistoryFormat::MachineCsv) << QStringLiteral("csv") << QLocale::c();
+}
+
+void TestHistory::tablesOfSeveralInstruments()
+{
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    QFETCH(QLocale, locale);
+    QTemporaryDir dir;
+    // Two instruments with records of their own, one of them renamed with
+    // the separators and a quote in its name.
+    const auto read = open(dir.filePath(QStringLiteral("read.sqlite")));
+    MemoryImage first = sim::MakeDemoImage();
+    MemoryImage second = sim::MakeDemoImage();
+    sim::TakeMeasurements(second, 60);
+    QCOMPARE(MergeArchiveImage(*read, first, kArchiveRead, seenOn(QStringLiteral("ttyUSB0"), 3)).added, kSlots);
+    const MergeResult other = MergeArchiveImage(*read, second, kArchiveRead, seenOn(QStringLiteral("ttyUSB1"), 12));
+    QCOMPARE(other.added, kSlots);
+    QVERIFY(read->renameInstrument(other.instrumentId, QStringLiteral("Линия; 2, \"новая\"")));
+    const auto original = read->rows({});
+    QVERIFY(original);
+    const QString name = dir.filePath(QStringLiteral("both.") + suffix);
+    QFile out(name);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(HistoryExportBytes(*original, HistoryFormat(format), locale));
+    out.close();
+
+    const ImportedFile imported = ReadImportedFile(name, 0);
+    QVERIFY2(!imported.failure.failed(), qPrintable(FileFailureSentence(imported.failure)));
+    QCOMPARE(FiledNumbers(imported), (QVector<quint16>{3, 12}));
+    const auto fresh = open(dir.filePath(QStringLiteral("fresh.sqlite")));
+    QCOMPARE(MergeImportedFile(*fresh, imported).added, 2 * kSlots);
+    QCOMPARE(MergeImportedFile(*fresh, ReadImportedFile(name, 0)).added, 0);
+    QCOMPARE(MergeImportedFile(*read, imported).added, 0);
+    const auto instruments = fresh->instruments();
+    QCOMPARE(instruments->size(), 2);
+    for (const quint16 number : {quint16(3), quint16(12)}) {
+        HistoryFilter mine;
+        mine.number = number;
+        const auto copied = fresh->rows(mine);
+        const auto kept = read->rows(mine);
+        QCOMPARE(copied->size(), kSlots);
+        for (int k = 0; k < kSlots; ++k) {
+            QCOMPARE(HistoryCells(copied->at(k)), HistoryCells(kept->at(k)));
+            QCOMPARE(copied->at(k).measuredAt, kept->at(k).measuredAt);
+        }
+    }
+
+    if (format != int(HistoryFormat::SpreadsheetCsv))
+        return;
+    // The CSV of one instrument has no number column: it imports under the
+    // number given; a CSV naming two instruments without numbers, or cut
+    // inside a quoted name, is refused at that record's line.
+    HistoryFilter one;
+    one.number = 3;
+    QByteArray single = HistoryExportBytes(*read->rows(one), HistoryFormat::SpreadsheetCsv, locale);
+    QFile singleFile(name);
+    QVERIFY(singleFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    singleFile.write(single);
+    singleFile.close();
+    const ImportedFile singleRead = ReadImportedFile(name, 7);
+    QVERIFY2(!singleRead.failure.failed(), qPrintable(FileFailureSentence(singleRead.failure)));
+    QCOMPARE(FiledNumbers(singleRead), QVector<quint16>{7});
+    QCOMPARE(singleRead.records.size(), kSlots);
+    const QByteArray sep = locale.decimalPoint() == QStringLiteral(",") ? ";" : ",";
+    const int thirdLine = int(single.indexOf("\r\n", single.indexOf("\r\n") + 2)) + 2;
+    QByteArray mixed = single;
+    mixed.insert(thirdLine, "\"\xD0\x94\xD1\x80\xD1\x83\xD0\xB3\xD0\xBE\xD0\xB9\"" + sep + "1" + sep + "\r\n");
+    QByteArray torn = single;
+    torn.insert(thirdLine, "\"\xD0\x94\xD1\x80" + sep + "\r\n");
+    for (const QByteArray &bad : {mixed, torn}) {
+        QVERIFY(singleFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        singleFile.write(bad);
+        singleFile.close();
+        const ImportedFile refused = ReadImportedFile(name, 7);
+        QCOMPARE(refused.failure.kind, FileFailureKind::NotWrittenByProgram);
+        QCOMPARE(refused.failure.line, 3);
+    }
 }
 
 // The instrument later delivers records imported from text before: each is
@@ -903,7 +1072,8 @@ void TestHistory::toolKeepsTheHistory()
     QCOMPARE(lines.last().split(QLatin1Char('\t')).size(), 3 + 9);
     QVERIFY(lines.last().startsWith(QStringLiteral("Прибор № 0 (SIM)\t0\t2024-03-08T")));
     QCOMPARE(tool({history, QStringLiteral("list")}).out.count(QLatin1Char('\n')), 55);
-    QCOMPARE(tool({history, QStringLiteral("import"), bin}).out, bin + QStringLiteral("\t0 new records\n"));
+    QCOMPARE(tool({history, QStringLiteral("import"), bin}).out,
+             bin + QStringLiteral("\t0 new records\tinstrument 0\n"));
 
     const QString json = dir.filePath(QStringLiteral("h.json"));
     QCOMPARE(tool({history, QStringLiteral("export"), json, QStringLiteral("--format"), QStringLiteral("json")}).code,
@@ -917,7 +1087,8 @@ void TestHistory::toolKeepsTheHistory()
     // it, unless some file named is no such text: then nothing at all.
     const QString txt = dir.filePath(QStringLiteral("h.txt"));
     QCOMPARE(tool({history, QStringLiteral("export"), txt, QStringLiteral("--format"), QStringLiteral("txt")}).code, 0);
-    QCOMPARE(tool({history, QStringLiteral("import"), txt}).out, txt + QStringLiteral("\t0 new records\n"));
+    QCOMPARE(tool({history, QStringLiteral("import"), txt}).out,
+             txt + QStringLiteral("\t0 new records\tinstrument 0\n"));
     const QString csv = dir.filePath(QStringLiteral("h.csv.txt"));
     QCOMPARE(tool({history, QStringLiteral("export"), csv, QStringLiteral("--format"), QStringLiteral("csv")}).code, 0);
     const QString other = QStringLiteral("--device");
@@ -928,7 +1099,18 @@ void TestHistory::toolKeepsTheHistory()
     QCOMPARE(r.out, QString());
     QCOMPARE(tool({history, QStringLiteral("list")}).out.count(QLatin1Char('\n')), 55);
     QCOMPARE(tool({other, QStringLiteral("7"), history, QStringLiteral("import"), txt}).out,
-             txt + QStringLiteral("\t55 new records\n"));
+             txt + QStringLiteral("\t55 new records\tinstrument 7\n"));
+    // A file named .bin that holds no archive is refused, not "imported" with nothing new.
+    const QString zeros = dir.filePath(QStringLiteral("zeros.bin"));
+    QFile zero(zeros);
+    QVERIFY(zero.open(QIODevice::WriteOnly));
+    zero.write(QByteArray(kImageSize, '\0'));
+    zero.close();
+    r = tool({history, QStringLiteral("import"), zeros});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(zeros + QStringLiteral(" holds no measurement archive")), qPrintable(r.err));
+    QCOMPARE(tool({history, QStringLiteral("list")}).out.count(QLatin1Char('\n')), 110);
     QCOMPARE(tool({history, QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("March")}).code, 2);
 
     // A damaged history: the snapshot is saved all the same, the file stays.

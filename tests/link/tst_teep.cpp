@@ -788,8 +788,9 @@ private slots:
     }
 
     // A snapshot file holds the bytes that came in from address 0, by the
-    // last read or load, whatever the version text's marker at 2041 says;
-    // before either nothing is saved.
+    // last read or load, whatever the version text's marker at 2041 says and
+    // whatever a page read or an encoder put into the image since; before
+    // either nothing is saved.
     void saveToFile_data()
     {
         QTest::addColumn<int>("marker");
@@ -801,27 +802,38 @@ private slots:
         QTest::newRow("half loaded, marker 4") << int('4') << 16384 << 0 << 16384;
         QTest::newRow("whole image loaded, marker 3") << int('3') << kImageSize << 0 << kImageSize;
         QTest::newRow("low bank read after a whole load") << int('3') << kImageSize << 2048 << 2048;
+        QTest::newRow("receipt read after a whole load") << int('4') << kImageSize << -kReceiptLast << kImageSize;
     }
     void saveToFile()
     {
         QFETCH(int, marker);
         QFETCH(int, loaded);
-        QFETCH(int, read);
+        QFETCH(int, read); // below 0: the receipt's range, not from address 0
         QFETCH(int, size);
         startSim();
         MemoryImage image = patternImage();
         image[kFullImageMarkerAddress] = quint8(marker);
-        m_sim->setMemory(image);
         QTemporaryDir dir;
         if (loaded > 0) {
             QVERIFY(SaveSnapshotFile(image, dir.filePath("loaded.bin"), loaded));
             QVERIFY(m_teep->LoadFromFile(dir.filePath("loaded.bin")));
         }
-        if (read > 0) {
+        if (read < 0) { // the instrument holds another receipt than the file
+            MemoryImage other = image;
+            std::fill(other.begin() + kReceiptFirst, other.begin() + kReceiptLast + 1, quint8(0x20));
+            m_sim->setMemory(other);
+            m_teep->ReadMemory({kReceiptFirst, kReceiptLast});
+        } else if (read > 0) {
+            m_sim->setMemory(image);
             m_teep->ReadMemory({0, quint16(read - 1)});
+        }
+        if (read != 0) {
             QVERIFY(m_log->waitForCompletion());
             QCOMPARE(m_log->events.last(), QStringLiteral("complete ok"));
         }
+        // A page saved to a file encodes into the image first.
+        std::fill(m_teep->Memory.begin() + kReceiptLinesFirst, m_teep->Memory.begin() + kReceiptLinesFirst + 185,
+                  quint8('x'));
         QCOMPARE(m_teep->SnapshotLength(), qMax(size, 0));
         const QString path = dir.filePath("image.bin");
         QCOMPARE(m_teep->SaveToFile(path), size >= 0);

@@ -358,15 +358,19 @@ private slots:
         QVERIFY(f.control<QLineEdit>("NumberEdit1")->isEnabled());
     }
 
-    // The snapshot save stays live while the image is a whole snapshot,
-    // read or opened, whatever page is shown; a page file replaces part of it.
-    void snapshotSaveFollowsTheImage()
+    // The snapshot save stays live once a whole snapshot was read or
+    // opened, whatever page is shown and whatever pages read, load or save
+    // since, and writes the snapshot as it came in: an edited receipt or
+    // indicator page saved to a file (which encodes into the image), a page
+    // file opened and a page read leave the snapshot file as opened or read.
+    void snapshotSaveWritesTheSnapshotAsItCameIn()
     {
         ScratchFolder folder;
+        MemoryImage opened = sim::MakeDemoImage();
+        opened[kIndicatorSlotsFirst] ^= 1; // the instrument's indicators differ from the file's
         const QString snapshot = folder.path("s.bin");
-        const QString receipt = folder.path("r.prn");
-        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, kImageSize));
-        QVERIFY(SaveImagePart(sim::MakeDemoImage(), receipt, kReceiptFirst, kReceiptLength, nullptr));
+        QVERIFY(SaveSnapshotFile(opened, snapshot, kImageSize));
+        const QByteArray openedBytes = fileBytes(snapshot);
         SimFixture f;
         QVERIFY(!f.button("btnSaveFull")->isEnabled());
         f.dialogs.fileAnswers << snapshot;
@@ -375,14 +379,35 @@ private slots:
             f.showPage(page);
             QVERIFY2(f.button("btnSaveFull")->isEnabled(), page);
         }
+        auto savedSnapshot = [&f, &folder](const char *name) {
+            f.showPage("TabMain");
+            f.dialogs.fileAnswers << folder.path(name);
+            f.button("btnSaveFull")->click();
+            return fileBytes(folder.path(name));
+        };
+
         f.showPage("TabPrint");
-        f.dialogs.fileAnswers << receipt;
+        f.setPrintCell(1, 1, QStringLiteral("Правка"));
+        f.dialogs.fileAnswers << folder.path("r.prn");
+        f.button("btnSave")->click();
+        QVERIFY(QFile::exists(folder.path("r.prn")));
+        QVERIFY(f.form->EEP1.Memory[kReceiptLinesFirst] != quint8(openedBytes.at(kReceiptLinesFirst)));
+        f.showPage("TabExtInd");
+        f.holdSomething();
+        f.dialogs.fileAnswers << folder.path("i.ind");
+        f.button("btnSave")->click();
+        QCOMPARE(savedSnapshot("after-saves.bin"), openedBytes);
+
+        f.showPage("TabPrint");
+        f.dialogs.fileAnswers << folder.path("r.prn");
         f.button("btnOpen")->click();
-        f.showPage("TabMain");
-        QVERIFY(!f.button("btnSaveFull")->isEnabled());
-        f.button("btnReadFull")->click();
+        f.showPage("TabExtInd");
+        f.button("btnRead")->click();
         QVERIFY(f.waitIdle());
+        QCOMPARE(f.form->EEP1.Memory[kIndicatorSlotsFirst], sim::MakeDemoImage()[kIndicatorSlotsFirst]);
         QVERIFY(f.button("btnSaveFull")->isEnabled());
+        QCOMPARE(savedSnapshot("after-reads.bin"), openedBytes);
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
     }
 
     // Tab and Shift+Tab leave the receipt grid from any cell, the picker's

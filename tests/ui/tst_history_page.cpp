@@ -262,10 +262,11 @@ private slots:
         QCOMPARE(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 51);
     }
 
-    // "Читать из файла" takes the measurement table's text as well as a
-    // snapshot: records the history holds are not added again, a fresh
-    // history gets them all, a text of another shape is refused by name
-    // and line and adds nothing.
+    // "Читать из файла" takes the measurement table's text and the page's
+    // own CSV as well as a snapshot: records the history holds are not
+    // added again, a fresh history gets them all under the number in the
+    // field, which the status line names; a text of another shape is
+    // refused by name and line and adds nothing.
     void importOfTheTableText()
     {
         HistoryFixture f;
@@ -284,24 +285,33 @@ private slots:
         f.button("btnOpen")->click();
         QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.bin")));
         QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.txt")));
-        QCOMPARE(f.status(), imported.arg(0));
+        QCOMPARE(f.status(), imported.arg(0).arg(5));
 
-        f.page().setHistoryFile(f.folder.path(QStringLiteral("fresh.sqlite")));
-        QCOMPARE(f.shownRows(), 0);
-        f.dialogs.fileAnswers << txt;
-        f.button("btnOpen")->click();
-        QCOMPARE(f.status(), imported.arg(50));
-        QCOMPARE(f.shownRows(), 50);
+        const QString csv = f.folder.path(QStringLiteral("history.csv"));
+        f.dialogs.fileAnswers << csv;
+        f.button("btnSave")->click();
+        QVERIFY(QFile::exists(csv));
+        QVERIFY(f.dialogs.filtersAsked.last().mask.contains(QStringLiteral("*.csv")));
+        f.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("7"));
+        for (const QString &file : {txt, csv}) {
+            f.page().setHistoryFile(f.folder.path(QFileInfo(file).suffix() + QStringLiteral("-fresh.sqlite")));
+            QCOMPARE(f.shownRows(), 0);
+            f.dialogs.fileAnswers << file;
+            f.button("btnOpen")->click();
+            QCOMPARE(f.status(),
+                     Text(TextId::HistoryImportedStatus).arg(QDir::toNativeSeparators(file)).arg(50).arg(7));
+            QCOMPARE(f.shownRows(), 50);
+        }
 
-        const QString csv = f.folder.path(QStringLiteral("other.txt"));
-        QFile other(csv);
+        const QString wrong = f.folder.path(QStringLiteral("other.txt"));
+        QFile other(wrong);
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write(ToAnsi(QStringLiteral("№ ст;Жир\r\n1;3,45\r\n")));
         other.close();
-        f.dialogs.fileAnswers << csv;
+        f.dialogs.fileAnswers << wrong;
         f.button("btnOpen")->click();
         QVERIFY(f.dialogs.errors.last().contains(
-            Text(TextId::NotMeasurementTableLine).arg(QDir::toNativeSeparators(csv)).arg(1)));
+            Text(TextId::NotMeasurementTableLine).arg(QDir::toNativeSeparators(wrong)).arg(1)));
         QCOMPARE(f.shownRows(), 50);
     }
 

@@ -369,7 +369,7 @@ QString HistoryPage::finishSync()
 void HistoryPage::importRecords(quint16 number)
 {
     const FileFilter filter{
-        Text(TextId::HistoryImportFilter), QStringLiteral("*.bin *.txt"), QStringLiteral("bin"), {}};
+        Text(TextId::HistoryImportFilter), QStringLiteral("*.bin *.txt *.csv"), QStringLiteral("bin"), {}};
     const QString name = m_dialogs->openFileName(m_tab, filter);
     if (name.isEmpty())
         return;
@@ -387,7 +387,11 @@ void HistoryPage::importRecords(quint16 number)
         storeFailed(merged.failure, Text(TextId::HistoryNotMerged));
         return;
     }
-    m_status->say(Text(TextId::HistoryImportedStatus).arg(QDir::toNativeSeparators(name)).arg(merged.added));
+    const QVector<quint16> numbers = FiledNumbers(file);
+    m_status->say(Text(numbers.size() == 1 ? TextId::HistoryImportedStatus : TextId::HistoryImportedMany)
+                      .arg(QDir::toNativeSeparators(name))
+                      .arg(merged.added)
+                      .arg(NumberList(numbers)));
     forwardToServer();
     reloadSoon();
 }
