@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,9 +23,11 @@
 #include "history/ServerAddress.h"
 #include "history/SqlHistoryStore.h"
 
+#include "sim/DeviceRealEncoder.h"
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
+#include "ManyRecords.h"
 #include "SmallFileSystem.h"
 #include "ToolRun.h"
 
@@ -128,6 +131,7 @@ private slots:
     void incrementalSync();
     void instrumentsKeptApart();
     void exportsKeepEveryRecord();
+    void spreadsheetsTakeHostileCellsAsText();
     void importsTheTableText();
     void instrumentRecordsReplaceTheirText_data();
     void instrumentRecordsReplaceTheirText();
@@ -306,6 +310,87 @@ void TestHistory::exportsKeepEveryRecord()
 // a fresh history with the same cells, once however often it is imported,
 // and adds nothing to the history it came from; a text that is not the
 // program's stores nothing.
+// Names a spreadsheet would run as formulas, read back by a real CSV reader:
+// every one is text with a leading apostrophe, while numbers, negative ones
+// too, and ISO dates stay as they are.
+void TestHistory::spreadsheetsTakeHostileCellsAsText()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("no python3 for its csv module");
+    const QStringList names{QStringLiteral("=HYPERLINK(\"http://evil.example\";\"open\")"),
+                            QStringLiteral("@SUM(1+1)*cmd|' /C calc'!A0"),
+                            QStringLiteral("+1+2"),
+                            QStringLiteral("-2+3"),
+                            QStringLiteral("\tTAB"),
+                            QStringLiteral("\rCR"),
+                            QStringLiteral("Цех 2")};
+    QVector<HistoryRow> rows;
+    for (const QString &name : names) {
+        HistoryRow row;
+        row.instrumentName = name;
+        row.record = ManyRecords(1, QDateTime(QDate(2024, 3, 5), QTime(15, 48), Qt::UTC), 1).constFirst();
+        // The first measured value (after B, D and T: 6 bytes in) is negative.
+        const quint32 word = sim::EncodeDeviceReal(-3.25);
+        for (int k = 0; k < 4; ++k)
+            row.record.bytes[6 + k] = char(word >> (8 * k));
+        row.firstRead = QDateTime(QDate(2024, 3, 6), QTime(8, 0), Qt::UTC);
+        rows << row;
+    }
+    const QStringList shownNames{"'" + names.at(0), "'" + names.at(1), "'" + names.at(2), "'" + names.at(3),
+                                 "'" + names.at(4), "'" + names.at(5), names.at(6)};
+    struct Case
+    {
+        HistoryFormat format;
+        QLocale locale;
+        QString separator;
+        int valueColumn; // the negative value's
+        QString negative;
+        int dateColumn; // the time follows it
+    };
+    const Case cases[] = {
+        {HistoryFormat::MachineCsv, QLocale::c(), QStringLiteral(","), 7, QStringLiteral("-3.25"), 5},
+        {HistoryFormat::SpreadsheetCsv, QLocale(QLocale::Russian), QStringLiteral(";"), 4, QStringLiteral("-3,25"), 2},
+        {HistoryFormat::SpreadsheetCsv, QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral(","), 4,
+         QStringLiteral("-3.25"), 2},
+    };
+    QTemporaryDir dir;
+    for (const Case &one : cases) {
+        const QByteArray bytes = HistoryExportBytes(rows, one.format, one.locale);
+        const QString file = dir.filePath(QStringLiteral("h.csv"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import csv, json, sys\n"
+                                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                             "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+                              file, one.separator});
+        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        const QJsonArray read = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(read.size(), names.size() + 1);
+        for (int k = 0; k < names.size(); ++k) {
+            const QJsonArray cells = read.at(k + 1).toArray();
+            QCOMPARE(cells.at(0).toString(), shownNames.at(k));
+            QCOMPARE(cells.at(one.valueColumn).toString(), one.negative);
+            QCOMPARE(cells.at(one.dateColumn).toString(), QStringLiteral("2024-03-05"));
+            QCOMPARE(cells.at(one.dateColumn + 1).toString(), QStringLiteral("15:48"));
+        }
+        // The bytes themselves: the apostrophe first, and quoted only where
+        // the separator or a quote asks for it.
+        const QString text = QString::fromUtf8(bytes);
+        QVERIFY2(text.contains(QStringLiteral("\r\n\"'=HYPERLINK(\"\"http://evil.example\"\";\"\"open\"\")\"")
+                               + one.separator),
+                 qPrintable(text.left(300)));
+        QVERIFY2(text.contains(QStringLiteral("\r\n'@SUM(1+1)*cmd|' /C calc'!A0") + one.separator), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\r\n\"'\rCR\"") + one.separator));
+        QVERIFY(text.contains(one.separator + one.negative + one.separator));
+    }
+}
+
 void TestHistory::importsTheTableText()
 {
     QTemporaryDir dir;
