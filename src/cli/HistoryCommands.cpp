@@ -2,6 +2,7 @@
 #include "cli/HistoryCommands.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "texts/Quoting.h"
 
@@ -93,7 +94,9 @@ std::optional<QDate> dateOf(const QString &text, const char *option, QString &er
 {
     if (text.isNull())
         return std::nullopt;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
+    // Exactly YYYY-MM-DD: Qt's ISO reading would pass "2024-03-05x".
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QDate date = shape.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
     if (!date.isValid())
         error = QStringLiteral("--%1 wants a date as YYYY-MM-DD, not %2").arg(QLatin1String(option), QuoteInput(text));
     return date;
@@ -123,7 +126,7 @@ Outcome importFiles(HistoryStore &store, const QStringList &files, quint16 devic
         const MergeResult merged = MergeImportedFile(store, file);
         if (!merged.ok())
             return storeFailed(store);
-        PrintLine(QStringLiteral("%1\t%2 new records").arg(file.fileName).arg(merged.added));
+        PrintLine(QStringLiteral("%1\t%2 new records").arg(EscapeControls(file.fileName)).arg(merged.added));
     }
     return Outcome::success();
 }
@@ -163,7 +166,8 @@ Outcome startAfresh(const HistoryOptions &options)
         return Outcome::failed(QStringLiteral("cannot move the damaged history file %1 aside").arg(QuoteInput(file)));
     if (!SqlHistoryStore::OpenSqlite(file, &failure))
         return Outcome::failed(HistoryFailureSentence(failure, file));
-    PrintLine(QStringLiteral("the damaged history is kept as %1; a new history was started").arg(movedTo));
+    PrintLine(
+        QStringLiteral("the damaged history is kept as %1; a new history was started").arg(QuoteInput(movedTo, -1)));
     return Outcome::success();
 }
 
@@ -209,6 +213,8 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     options.to = dateOf(to, "to", error);
     if (!error.isEmpty())
         return error;
+    if (options.from && options.to && *options.from > *options.to)
+        return QStringLiteral("--from %1 comes after --to %2").arg(from, to);
     if (!format.isNull()) {
         if (spec->action != HistoryAction::Export)
             return QStringLiteral("--format belongs to history export");

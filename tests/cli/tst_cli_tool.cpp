@@ -204,6 +204,11 @@ private slots:
         QTest::newRow("scan of all ports and one") << QStringList{"--port", "x", "scan", "--all-ports"};
         QTest::newRow("scan with a number on a port") << QStringList{"--port", "x", "--device", "3", "scan"};
         QTest::newRow("scan without a port") << QStringList{"scan"};
+        QTest::newRow("history date with a tail") << QStringList{"history", "list", "--from", "2024-03-05x"};
+        QTest::newRow("history date without its zeros") << QStringList{"history", "list", "--to", "2024-3-5"};
+        QTest::newRow("history date the calendar lacks") << QStringList{"history", "list", "--from", "2024-02-30"};
+        QTest::newRow("history from after to")
+            << QStringList{"history", "export", "x.csv", "--from", "2024-03-06", "--to", "2024-03-05"};
     }
     void usageErrors()
     {

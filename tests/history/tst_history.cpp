@@ -11,11 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "texts/Quoting.h"
+
 #include "model/ArchiveFields.h"
 #include "model/ArchiveRecords.h"
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 #include "model/HistoryExport.h"
+#include "model/ImageFiles.h"
 
 #include "history/HistoryFile.h"
 #include "history/HistoryImport.h"
@@ -141,6 +144,7 @@ private slots:
     void twoWritersAtOnce();
     void killDuringSync();
     void toolKeepsTheHistory();
+    void toolPrintsNoTerminalControls();
     void serverAddresses_data();
     void serverAddresses();
 };
@@ -830,6 +834,67 @@ void TestHistory::toolKeepsTheHistory()
 #endif
 }
 
+// What a terminal receives from the tool when file names and instrument
+// names hold its controls: every ESC, BEL and U+202E escaped, every name
+// bounded, whether it came from a file's name, the operator or another
+// program that wrote the file.
+void TestHistory::toolPrintsNoTerminalControls()
+{
+#ifndef TAMERS2CTL_PATH
+    QSKIP("the tool is not built");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    auto tool = [&](const QStringList &arguments) {
+        return RunProgram(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)),
+                          QStringList{QStringLiteral("--history"), file} + arguments);
+    };
+    auto inert = [](const QByteArray &bytes) {
+        return !bytes.contains('\x1b') && !bytes.contains('\x07') && !bytes.contains("\xe2\x80\xae");
+    };
+    const QString hostileFile = QStringLiteral("m\x1b[2J\x1b]0;owned\x07.bin");
+    const QString shownFile = QStringLiteral("m\\x1b[2J\\x1b]0;owned\\x07.bin");
+    QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), dir.filePath(hostileFile), kImageSize));
+    ToolRun run = tool({QStringLiteral("history"), QStringLiteral("import"), dir.filePath(hostileFile)});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(inert(run.out), run.out.constData());
+    QCOMPARE(QString::fromUtf8(run.out), dir.filePath(shownFile) + QStringLiteral("\t50 new records\n"));
+    run = tool({QStringLiteral("history"), QStringLiteral("list")});
+    QVERIFY2(inert(run.out), run.out.constData());
+    QVERIFY2(run.out.startsWith(QStringLiteral("Прибор № 0 (%1)\t0\t").arg(shownFile).toUtf8()), run.out.constData());
+
+    // A name the operator types, and one another program wrote as it was.
+    const QString typed = QChar(0x202E) + QStringLiteral("\x1b]0;owned\x07") + QString(300, QLatin1Char('x'));
+    {
+        auto store = open(file);
+        QVERIFY(store);
+        QVERIFY(store->renameInstrument(store->instruments()->at(0).id, typed));
+        QCOMPARE(store->instruments()->at(0).name, BoundedName(typed));
+    }
+    QCOMPARE(BoundedName(typed).size(), kNameLimit);
+    QVERIFY(BoundedName(typed).startsWith(QStringLiteral("\\u{202e}\\x1b]0;owned\\x07xxx")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT name FROM instrument")) && query.next());
+        QCOMPARE(query.value(0).toString(), BoundedName(typed)); // kept bounded, never as typed
+        query.prepare(QStringLiteral("UPDATE instrument SET name = ?"));
+        query.addBindValue(typed + QString(200000, QLatin1Char('y')));
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    run = tool({QStringLiteral("history"), QStringLiteral("list")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(inert(run.out), run.out.left(300).constData());
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kSlots);
+    for (const QString &line : lines)
+        QCOMPARE(line.section(QLatin1Char('\t'), 0, 0), BoundedName(typed));
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // A server's address in libpq's URI form: what it names, and written back.
 
@@ -878,16 +943,22 @@ void TestHistory::serverAddresses_data()
                                            << "" << 5432 << ""
                                            << "prefer"
                                            << "postgresql:///";
-    QTest::newRow("password refused") << "postgresql://lab:secret@host/milk"
+    // A refusal never shows the password, whatever it holds.
+    QTest::newRow("password refused") << "postgresql://lab:S3cretPW@host/milk"
                                       << ""
                                       << "" << 0 << ""
                                       << ""
-                                      << "password file";
-    QTest::newRow("password parameter refused") << "postgresql://lab@host/milk?password=x"
+                                      << "\"postgresql://lab:***@host/milk\" is no server address: a password";
+    QTest::newRow("password with a slash and an @") << "postgresql://lab:S3c/r@etPW@host:70000/milk"
+                                                    << ""
+                                                    << "" << 0 << ""
+                                                    << ""
+                                                    << "\"postgresql://lab:***@host:70000/milk\"";
+    QTest::newRow("password parameter refused") << "postgresql://lab@host/milk?sslmode=require&password=S3cretPW"
                                                 << ""
                                                 << "" << 0 << ""
                                                 << ""
-                                                << "password file";
+                                                << "\"postgresql://lab@host/milk?sslmode=require&password=***\"";
     QTest::newRow("bad port") << "postgresql://lab@host:70000/milk"
                               << ""
                               << "" << 0 << ""
@@ -925,6 +996,8 @@ void TestHistory::serverAddresses()
     if (tls.isEmpty()) {
         QVERIFY(!address);
         QVERIFY2(error.contains(written), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("S3c")) && !error.contains(QStringLiteral("etPW")), qPrintable(error));
+        QCOMPARE(AddressWithoutPassword(text).contains(QStringLiteral("S3c")), false);
         return;
     }
     QVERIFY2(address, qPrintable(error));
