@@ -167,7 +167,7 @@ Outcome startAfresh(const HistoryOptions &options)
     if (!SqlHistoryStore::OpenSqlite(file, &failure))
         return Outcome::failed(HistoryFailureSentence(failure, file));
     PrintLine(
-        QStringLiteral("the damaged history is kept as %1; a new history was started").arg(QuoteInput(movedTo, -1)));
+        QStringLiteral("the damaged history is kept as %1; a new history was started").arg(EscapeControls(movedTo)));
     return Outcome::success();
 }
 
