@@ -126,6 +126,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     }
     m_serverButton->setEnabled(m_worker != nullptr);
     m_serverNote->setWordWrap(true);
+    m_serverNote->setTextFormat(Qt::PlainText); // names the server and what it said: never markup
     m_serverNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_table->setModel(m_model);
