@@ -192,7 +192,7 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool v
                 .arg(differs->expected, 2, 16, QLatin1Char('0')));
 
     session.setVerifyWrites(verify);
-    if (!session.write(plan.range, PartlyWrittenNote(plan.kind), write.partlyWrittenText))
+    if (!session.write(plan.range, PartlyWrittenNote(plan.kind)))
         return Outcome::failed(session.failure());
     PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
                   .arg(plan.range.length())

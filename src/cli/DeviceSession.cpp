@@ -3,8 +3,6 @@
 
 #include <QEventLoop>
 
-#include "texts/Texts.h"
-
 #include "link/LinkFailureText.h"
 
 #include "cli/Console.h"
@@ -112,13 +110,9 @@ bool DeviceSession::read(const AddressRange &range)
     return true;
 }
 
-bool DeviceSession::write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText)
-{
-    const LeftBehind what{leftBehind, leftBehindText};
-    return transfer(range, &what);
-}
+bool DeviceSession::write(const AddressRange &range, const QString &leftBehind) { return transfer(range, &leftBehind); }
 
-bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBehind)
+bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehind)
 {
     const TransferDirection direction = leftBehind ? TransferDirection::Write : TransferDirection::Read;
     m_failure.clear();
@@ -182,7 +176,7 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
                   .arg(m_eep.DeviceNumber())
                   .arg(m_eep.Port(), howFar, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
     if (leftBehind && m_eep.LastWriteLeftPartly())
-        english += QStringLiteral("; ") + leftBehind->english;
+        english += QStringLiteral("; ") + *leftBehind;
     m_failure = english;
     return false;
 }

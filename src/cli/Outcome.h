@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include "texts/Texts.h"
-
 #include "model/EncodeResult.h"
 #include "model/FileFailure.h"
 
