@@ -5,6 +5,7 @@
 
 #include "cli/PlatformConsole.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,13 @@ namespace tamers2::cli {
 namespace {
 
 QString g_outputFailure;
+std::atomic<bool> g_qtMessagesShown{false};
+
+void qtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_qtMessagesShown.load())
+        PrintErrorLine(qFormatLogMessage(type, context, message));
+}
 
 // False, with errno telling why, when not every byte reached the stream.
 bool writeUtf8(FILE *stream, const QString &text)
@@ -55,6 +63,12 @@ bool FinishOutput()
 void PrintErrorLine(const QString &line) { writeUtf8(stderr, EscapeControls(line) + QLatin1Char('\n')); }
 
 void PrintErrorRaw(const QString &text) { writeUtf8(stderr, text); }
+
+void ShowQtMessages(bool shown)
+{
+    g_qtMessagesShown.store(shown);
+    qInstallMessageHandler(qtMessage);
+}
 
 bool ErrorIsTerminal() { return platform::ErrorIsTerminal(); }
 

@@ -26,6 +26,11 @@ void PrintErrorLine(const QString &line);
 // Writes raw text to standard error without a line end (the progress line).
 void PrintErrorRaw(const QString &text);
 
+// Qt's own messages (a database driver's warnings, say) and the traces:
+// written to standard error as error lines while `shown` (--trace), dropped
+// otherwise, so that a failed command still says why in one line.
+void ShowQtMessages(bool shown);
+
 // True when standard error is a terminal.
 bool ErrorIsTerminal();
 

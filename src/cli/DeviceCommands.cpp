@@ -56,11 +56,9 @@ Outcome saveReadPage(MemoryImage &image, Page page, const QString &file)
     // template must not be saved as if it were whole.
     const PageSaveResult saved = SavePageFile(image, page, file, SpecOf(page).write->reencode);
     if (!saved.stored)
-        return Outcome::failed(
-            WithOperatorText(QStringLiteral("the receipt template read from the instrument does not fit its area "
-                                            "once stored again (row %1); nothing saved")
-                                 .arg(saved.stored.row),
-                             saved.stored.message));
+        return Outcome::failed(QStringLiteral("the receipt template read from the instrument does not fit its area "
+                                              "once stored again (row %1); nothing saved")
+                                   .arg(saved.stored.row));
     return saved.saved() ? Outcome::success() : FileFailed(saved.failure);
 }
 
@@ -114,7 +112,7 @@ Outcome SetClock(DeviceSession &session)
         return VersionRefused(code);
     if (!session.setClock())
         return Outcome::failed(session.failure());
-    if (!PrintLine(Text(TextId::TimeAndDateSet)))
+    if (!PrintLine(QStringLiteral("the instrument's clock was set")))
         return Outcome::failed(
             QStringLiteral("the instrument clock was set, but standard output failed: %1").arg(OutputFailure()));
     if (plan.refreshClock) {
@@ -185,23 +183,22 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool v
     // The file is written as it stands or not at all: what the window would
     // make of it must be the file's own bytes.
     if (const auto differs = FirstMismatch(plan.range, fromFile, session.memory()))
-        return Outcome::failed(WithOperatorText(
+        return Outcome::failed(
             QStringLiteral("%1 would not be written as it stands (byte %2 would be 0x%3, the file holds 0x%4); "
                            "nothing written")
                 .arg(QuoteInput(file))
                 .arg(differs->address)
                 .arg(differs->found, 2, 16, QLatin1Char('0'))
-                .arg(differs->expected, 2, 16, QLatin1Char('0')),
-            Text(TextId::WriteDiffersFromFile).arg(differs->address)));
+                .arg(differs->expected, 2, 16, QLatin1Char('0')));
 
     session.setVerifyWrites(verify);
-    if (!session.write(plan.range, PartlyWrittenNote(plan.kind), write.partlyWrittenText))
+    if (!session.write(plan.range, PartlyWrittenNote(plan.kind)))
         return Outcome::failed(session.failure());
     PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
                   .arg(plan.range.length())
                   .arg(session.deviceNumber())
-                  .arg(session.port(), session.lastWriteVerified() ? QStringLiteral(" and verified")
-                                                                   : QStringLiteral(", not verified")));
+                  .arg(EscapeControls(session.port()), session.lastWriteVerified() ? QStringLiteral(" and verified")
+                                                                                   : QStringLiteral(", not verified")));
     return Outcome::success();
 }
 

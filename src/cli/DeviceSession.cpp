@@ -3,8 +3,6 @@
 
 #include <QEventLoop>
 
-#include "texts/Texts.h"
-
 #include "link/LinkFailureText.h"
 
 #include "cli/Console.h"
@@ -16,10 +14,7 @@ namespace tamers2::cli {
 
 namespace {
 
-QString interruptedMessage()
-{
-    return WithOperatorText(QStringLiteral("stopped by the user"), TextId::StoppedByOperator);
-}
+QString interruptedMessage() { return QStringLiteral("stopped by the user"); }
 
 } // namespace
 
@@ -52,15 +47,13 @@ void DeviceSession::failQuery(const QString &what)
         QString english = FailureSentence(failure, place);
         if (!reason.isEmpty() && failure != LinkFailure::PortBusy)
             english += QStringLiteral(" (%1)").arg(reason);
-        m_failure = WithOperatorText(english, TextId::PortOpenError);
+        m_failure = english;
     } else if (failure == LinkFailure::NoAnswer) {
         // A forgotten number is the usual cause: say how to find it.
-        m_failure = WithOperatorText(QStringLiteral("%1 (%2); tamers2ctl --port %3 scan lists the numbers that answer")
-                                         .arg(FailureSentence(failure, place), what, port),
-                                     TextId::DeviceNoAnswer);
+        m_failure = QStringLiteral("%1 (%2); tamers2ctl --port %3 scan lists the numbers that answer")
+                        .arg(FailureSentence(failure, place), what, port);
     } else if (failure == LinkFailure::WrongDevice) {
-        m_failure = WithOperatorText(QStringLiteral("%1 failed: %2").arg(what, FailureSentence(failure, place)),
-                                     TextId::DeviceNoAnswer);
+        m_failure = QStringLiteral("%1 failed: %2").arg(what, FailureSentence(failure, place));
     } else {
         m_failure = QStringLiteral("%1 failed: no valid answer from instrument %2 on port %3%4")
                         .arg(what)
@@ -117,13 +110,9 @@ bool DeviceSession::read(const AddressRange &range)
     return true;
 }
 
-bool DeviceSession::write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText)
-{
-    const LeftBehind what{leftBehind, leftBehindText};
-    return transfer(range, &what);
-}
+bool DeviceSession::write(const AddressRange &range, const QString &leftBehind) { return transfer(range, &leftBehind); }
 
-bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBehind)
+bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehind)
 {
     const TransferDirection direction = leftBehind ? TransferDirection::Write : TransferDirection::Read;
     m_failure.clear();
@@ -186,13 +175,9 @@ bool DeviceSession::transfer(const AddressRange &range, const LeftBehind *leftBe
                   .arg(range.last)
                   .arg(m_eep.DeviceNumber())
                   .arg(m_eep.Port(), howFar, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    QString operatorText =
-        Text(InterruptWatcher::interrupted() ? TextId::StoppedByOperator : TextId::ActionNotCompleted);
-    if (leftBehind && m_eep.LastWriteLeftPartly()) {
-        english += QStringLiteral("; ") + leftBehind->english;
-        operatorText += QStringLiteral(". ") + Text(leftBehind->text);
-    }
-    m_failure = WithOperatorText(english, operatorText);
+    if (leftBehind && m_eep.LastWriteLeftPartly())
+        english += QStringLiteral("; ") + *leftBehind;
+    m_failure = english;
     return false;
 }
 

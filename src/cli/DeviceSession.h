@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include "texts/Texts.h"
-
 #include "model/MemoryMap.h"
 
 #include "link/TEEP.h"
@@ -44,8 +42,8 @@ public:
     bool read(const AddressRange &range);
     // As read; when a failed or stopped write had begun to reach the
     // instrument, failure() also says what it left behind there, in the
-    // English words given and the operator text.
-    bool write(const AddressRange &range, const QString &leftBehind, TextId leftBehindText);
+    // English words given.
+    bool write(const AddressRange &range, const QString &leftBehind);
 
     // Each later write reads its range back and fails where the instrument
     // holds another byte (off after construction).
@@ -61,12 +59,7 @@ public:
     std::optional<AddressRange> lastRead() const { return m_lastRead; }
 
 private:
-    struct LeftBehind
-    {
-        QString english;
-        TextId text;
-    };
-    bool transfer(const AddressRange &range, const LeftBehind *leftBehind);
+    bool transfer(const AddressRange &range, const QString *leftBehind);
     // Before every query: forget the last failure.
     // False, with the failure set, when a stop was asked for: the query must
     // not reach the instrument.

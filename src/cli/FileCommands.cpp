@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include "texts/Quoting.h"
+
 #include "model/Archive.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
@@ -127,11 +129,9 @@ Outcome PreviewReceipt(const QString &prnFile, int paperWidth, const QString &va
     // A file whose lines no longer fit once stored again is one the tool
     // would refuse to write: its receipt is not what the preview could show.
     if (preview.firstRowNotFitting != 0)
-        return Outcome::failed(
-            WithOperatorText(QStringLiteral("%1: receipt row %2 no longer fits the template area once stored again")
-                                 .arg(prnFile)
-                                 .arg(preview.firstRowNotFitting),
-                             Text(TextId::TemplateDoesNotFit) + QString::number(preview.firstRowNotFitting)));
+        return Outcome::failed(QStringLiteral("%1: receipt row %2 no longer fits the template area once stored again")
+                                   .arg(QuoteInput(prnFile))
+                                   .arg(preview.firstRowNotFitting));
     for (const QString &line : preview.lines)
         PrintLine(line);
     PrintLine(preview.copiesLine);

@@ -2,6 +2,7 @@
 #include "cli/HistoryCommands.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "texts/Quoting.h"
 
@@ -93,7 +94,9 @@ std::optional<QDate> dateOf(const QString &text, const char *option, QString &er
 {
     if (text.isNull())
         return std::nullopt;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
+    // Exactly YYYY-MM-DD: Qt's ISO reading would pass "2024-03-05x".
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QDate date = shape.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
     if (!date.isValid())
         error = QStringLiteral("--%1 wants a date as YYYY-MM-DD, not %2").arg(QLatin1String(option), QuoteInput(text));
     return date;
@@ -125,7 +128,7 @@ Outcome importFiles(HistoryStore &store, const QStringList &files, quint16 devic
             return storeFailed(store);
         const QVector<quint16> numbers = FiledNumbers(file);
         PrintLine(QStringLiteral("%1\t%2 new records\t%3 %4")
-                      .arg(file.fileName)
+                      .arg(EscapeControls(file.fileName))
                       .arg(merged.added)
                       .arg(numbers.size() == 1 ? QStringLiteral("instrument") : QStringLiteral("instruments"),
                            NumberList(numbers)));
@@ -168,7 +171,8 @@ Outcome startAfresh(const HistoryOptions &options)
         return Outcome::failed(QStringLiteral("cannot move the damaged history file %1 aside").arg(QuoteInput(file)));
     if (!SqlHistoryStore::OpenSqlite(file, &failure))
         return Outcome::failed(HistoryFailureSentence(failure, file));
-    PrintLine(QStringLiteral("the damaged history is kept as %1; a new history was started").arg(movedTo));
+    PrintLine(
+        QStringLiteral("the damaged history is kept as %1; a new history was started").arg(EscapeControls(movedTo)));
     return Outcome::success();
 }
 
@@ -214,6 +218,8 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     options.to = dateOf(to, "to", error);
     if (!error.isEmpty())
         return error;
+    if (options.from && options.to && *options.from > *options.to)
+        return QStringLiteral("--from %1 comes after --to %2").arg(from, to);
     if (!format.isNull()) {
         if (spec->action != HistoryAction::Export)
             return QStringLiteral("--format belongs to history export");

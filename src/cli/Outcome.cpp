@@ -3,30 +3,18 @@
 
 namespace tamers2::cli {
 
-QString WithOperatorText(const QString &english, TextId id) { return WithOperatorText(english, Text(id)); }
-
-QString WithOperatorText(const QString &english, const QString &operatorText)
-{
-    return QStringLiteral("%1 (%2)").arg(english, operatorText);
-}
-
-Outcome FileFailed(const FileFailure &failure)
-{
-    return Outcome::failed(WithOperatorText(FileFailureSentence(failure),
-                                            failure.writing ? TextId::FileWriteError : TextId::FileReadError));
-}
+Outcome FileFailed(const FileFailure &failure) { return Outcome::failed(FileFailureSentence(failure)); }
 
 Outcome VersionRefused(quint8 versionCode)
 {
-    return Outcome::failed(WithOperatorText(
-        QStringLiteral("the instrument's version code %1 does not allow this command").arg(versionCode),
-        TextId::VersionNotSupported));
+    return Outcome::failed(
+        QStringLiteral("the instrument's version code %1 does not allow this command").arg(versionCode));
 }
 
 Outcome EncoderRefused(const EncodeResult &result, const QString &where, quint8 versionCode)
 {
     return Outcome::failed(
-        WithOperatorText(QStringLiteral("%1 refused for version code %2").arg(where).arg(versionCode), result.message));
+        QStringLiteral("%1 refused for version code %2: %3").arg(where).arg(versionCode).arg(result.english));
 }
 
 } // namespace tamers2::cli

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include "texts/Texts.h"
-
 #include "model/EncodeResult.h"
 #include "model/FileFailure.h"
 
@@ -28,13 +26,7 @@ struct Outcome
     bool ok() const { return exitCode == kExitSuccess; }
 };
 
-// An English message followed by the window's operator text in parentheses,
-// so the line reads the same as the box the operator knows.
-QString WithOperatorText(const QString &english, TextId id);
-QString WithOperatorText(const QString &english, const QString &operatorText);
-
-// A failed load or save: the English sentence naming the file, with the
-// window's heading ("Ошибка чтения файла" or "Ошибка записи файла").
+// A failed load or save: the English sentence naming the file.
 Outcome FileFailed(const FileFailure &failure);
 
 // The refusal of a command by the instrument's version code.

@@ -3,6 +3,8 @@
 
 #include <QSerialPortInfo>
 
+#include "texts/Quoting.h"
+
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
@@ -19,7 +21,9 @@ Outcome ListPorts()
             if (port.portName() == name || port.systemLocation() == name)
                 description = port.description();
         }
-        PrintLine(description.isEmpty() ? name : name + QLatin1Char('\t') + description);
+        // Names and descriptions come from the system and its drivers.
+        PrintLine(description.isEmpty() ? EscapeControls(name)
+                                        : EscapeControls(name) + QLatin1Char('\t') + EscapeControls(description));
     }
     return Outcome::success();
 }

@@ -31,7 +31,6 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
     const bool showProgress = ErrorIsTerminal();
     int found = 0;
     QString lastFailure;
-    LinkFailure lastKind = LinkFailure::None;
     for (const QString &port : ports) {
         InstrumentScan scan(port, factory);
         QEventLoop loop;
@@ -57,10 +56,8 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
         if (showProgress)
             PrintErrorRaw(QStringLiteral("\r\033[K"));
         if (scan.stopped() || InterruptWatcher::interrupted())
-            return Outcome::failed(
-                WithOperatorText(QStringLiteral("scan stopped by the user"), TextId::ActionNotCompleted));
+            return Outcome::failed(QStringLiteral("scan stopped by the user"));
         if (scan.failure() != LinkFailure::None) {
-            lastKind = scan.failure();
             lastFailure = scan.failureText().isEmpty()
                               ? QStringLiteral("port %1: %2").arg(port, QLatin1String(LinkFailureName(scan.failure())))
                               : scan.failureText();
@@ -74,8 +71,7 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
         return Outcome::success();
     }
     if (ports.size() == 1 && !lastFailure.isEmpty())
-        return Outcome::failed(IsPortOpenFailure(lastKind) ? WithOperatorText(lastFailure, TextId::PortOpenError)
-                                                           : lastFailure);
+        return Outcome::failed(lastFailure);
     return Outcome::failed(
         QStringLiteral("no instrument answered numbers %1..%2 on %3")
             .arg(range.first)

@@ -39,12 +39,14 @@ int main(int argc, char *argv[])
     // its number to a file or a port.
     platform::GuardStandardStreams();
     platform::IgnoreFileSizeSignal();
+    ShowQtMessages(false);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tamers2ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMERS2_VERSION));
 
     const ParsedCommandLine parsed = ParseCommandLine(QCoreApplication::arguments());
+    ShowQtMessages(parsed.status == ParsedCommandLine::Run && parsed.invocation.line.trace);
     switch (parsed.status) {
     case ParsedCommandLine::ShowHelp:
         PrintLine(UsageText().trimmed());

@@ -117,7 +117,7 @@ const char *HistoryFailureName(HistoryFailure failure)
 QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
 {
     if (IsServerAddressText(file))
-        return serverDetail(failure, file);
+        return serverDetail(failure, AddressWithoutPassword(file));
     const QString shown = QDir::toNativeSeparators(file);
     switch (failure) {
     case HistoryFailure::None:
@@ -149,7 +149,7 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
 QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
 {
     if (IsServerAddressText(file))
-        return serverSentence(failure, file);
+        return serverSentence(failure, AddressWithoutPassword(file));
     const QString shown = QuoteInput(QDir::toNativeSeparators(file));
     switch (failure) {
     case HistoryFailure::None:

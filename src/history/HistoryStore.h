@@ -32,7 +32,7 @@ struct InstrumentSeen
 struct HistoryInstrument
 {
     qint64 id = 0;
-    QString name; // the operator's; by default from number and port
+    QString name; // the operator's; by default from number and port; a BoundedName
     quint16 number = 0;
     QString versionText;
     QString host;
@@ -102,6 +102,8 @@ public:
     // tell (the order of their rings), or nothing with lastFailure() set.
     virtual std::optional<QVector<HistoryRow>> rows(const HistoryFilter &filter) = 0;
     virtual std::optional<QVector<HistoryInstrument>> instruments() = 0;
+    // Names are kept and given back as BoundedName makes them: at most
+    // kNameLimit characters, with no control character, whoever wrote them.
     virtual bool renameInstrument(qint64 id, const QString &name) = 0;
 };
 

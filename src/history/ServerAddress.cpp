@@ -37,6 +37,16 @@ QString encoded(const QString &text, const QByteArray &keep = QByteArray())
     return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
 }
 
+const QString kHidden = QStringLiteral("***");
+const QString kPasswordRefused =
+    QStringLiteral("a password does not belong in it; put it in the password file (~/.pgpass or the file "
+                   "PGPASSFILE names)");
+
+bool isPasswordParameter(const QString &pair)
+{
+    return decoded(pair.left(pair.indexOf(QLatin1Char('=')))) == QLatin1String("password");
+}
+
 } // namespace
 
 bool ServerAddress::operator==(const ServerAddress &other) const
@@ -60,15 +70,47 @@ bool IsServerAddressText(const QString &text)
            || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+QString AddressWithoutPassword(const QString &text)
+{
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return text;
+    const qsizetype start = scheme + 3;
+    qsizetype queryAt = text.indexOf(QLatin1Char('?'), start);
+    if (queryAt < 0)
+        queryAt = text.size();
+    QString shown = text.left(queryAt);
+    // The last '@' before the parameters ends the user part, whatever a
+    // careless password holds ('/', ':' or '@').
+    const qsizetype at = shown.lastIndexOf(QLatin1Char('@'));
+    if (at > start) {
+        const qsizetype colon = shown.indexOf(QLatin1Char(':'), start);
+        if (colon >= 0 && colon < at)
+            shown.replace(colon + 1, at - colon - 1, kHidden);
+    }
+    if (queryAt < text.size()) {
+        QStringList pairs = text.mid(queryAt + 1).split(QLatin1Char('&'));
+        for (QString &pair : pairs) {
+            if (pair.contains(QLatin1Char('=')) && isPasswordParameter(pair))
+                pair = pair.left(pair.indexOf(QLatin1Char('=')) + 1) + kHidden;
+        }
+        shown += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    }
+    return shown;
+}
+
 std::optional<ServerAddress> ParseServerAddress(const QString &text, QString *error)
 {
     auto refuse = [&](const QString &why) -> std::optional<ServerAddress> {
-        *error = QStringLiteral("%1 is no server address: %2").arg(QuoteInput(text), why);
+        *error = QStringLiteral("%1 is no server address: %2").arg(QuoteInput(AddressWithoutPassword(text)), why);
         return std::nullopt;
     };
     error->clear();
     if (!IsServerAddressText(text))
         return refuse(QStringLiteral("it must start with postgresql://"));
+    // Before anything else: no later message may quote a piece of a password.
+    if (AddressWithoutPassword(text) != text)
+        return refuse(kPasswordRefused);
     QString rest = text.mid(text.indexOf(QLatin1String("://")) + 3);
     if (rest.contains(QLatin1Char('#')))
         return refuse(QStringLiteral("it may not hold '#'"));
@@ -86,8 +128,7 @@ std::optional<ServerAddress> ParseServerAddress(const QString &text, QString *er
     if (const int at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
         const QString user = authority.left(at);
         if (user.contains(QLatin1Char(':')))
-            return refuse(QStringLiteral("a password does not belong in it; put it in the password file "
-                                         "(~/.pgpass or the file PGPASSFILE names)"));
+            return refuse(kPasswordRefused);
         address.user = decoded(user);
         authority = authority.mid(at + 1);
     }
@@ -150,8 +191,7 @@ std::optional<ServerAddress> ParseServerAddress(const QString &text, QString *er
                                              "verify-full, not %1")
                                   .arg(QuoteInput(value)));
         } else if (name == QLatin1String("password")) {
-            return refuse(QStringLiteral("a password does not belong in it; put it in the password file "
-                                         "(~/.pgpass or the file PGPASSFILE names)"));
+            return refuse(kPasswordRefused);
         } else {
             return refuse(QStringLiteral("unknown parameter %1 (host, port, user, dbname and sslmode are known)")
                               .arg(QuoteInput(name)));

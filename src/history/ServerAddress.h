@@ -36,6 +36,10 @@ bool IsServerAddressText(const QString &text);
 // file, never in a command line or a settings file.
 std::optional<ServerAddress> ParseServerAddress(const QString &text, QString *error);
 
+// The text of an address with any password in it (USER:PASSWORD@, or a
+// password= parameter) replaced by "***": what a message may show of it.
+QString AddressWithoutPassword(const QString &text);
+
 // The address written back as a URI that ParseServerAddress reads, for
 // settings and messages.
 QString ServerAddressText(const ServerAddress &address);

@@ -9,6 +9,7 @@
 #include <QSysInfo>
 #include <QVariant>
 
+#include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/MeasurementText.h"
@@ -587,7 +588,7 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
              QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, first_seen, "
                             "last_seen, archive_codes, archive_slots) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                             "RETURNING id"),
-             {name.isEmpty() ? Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port) : name,
+             {BoundedName(name.isEmpty() ? Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port) : name),
               int(seen.number), seen.versionText.isNull() ? QStringLiteral("") : seen.versionText, host, seen.port, now,
               now, shape ? QVariant(shape->fieldCodes) : QVariant(QMetaType(QMetaType::QByteArray)),
               shape ? QVariant(shape->recordCount) : QVariant(QMetaType(QMetaType::Int))}))
@@ -840,7 +841,8 @@ std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &fi
     while (query.next()) {
         HistoryRow row;
         row.instrumentId = query.value(0).toLongLong();
-        row.instrumentName = query.value(1).toString();
+        // Bounded here too: another PC of the lab may have written anything.
+        row.instrumentName = BoundedName(query.value(1).toString());
         row.instrumentNumber = quint16(query.value(2).toInt());
         row.record = {query.value(3).toByteArray(), query.value(4).toByteArray()};
         if (!query.value(5).isNull())
@@ -866,7 +868,7 @@ std::optional<QVector<HistoryInstrument>> SqlHistoryStore::instruments()
     while (query.next()) {
         HistoryInstrument one;
         one.id = query.value(0).toLongLong();
-        one.name = query.value(1).toString();
+        one.name = BoundedName(query.value(1).toString());
         one.number = quint16(query.value(2).toInt());
         one.versionText = query.value(3).toString();
         one.host = query.value(4).toString();
@@ -884,7 +886,7 @@ bool SqlHistoryStore::renameInstrument(qint64 id, const QString &name)
 {
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
-    return run(query, QStringLiteral("UPDATE instrument SET name = ? WHERE id = ?"), {name, id});
+    return run(query, QStringLiteral("UPDATE instrument SET name = ? WHERE id = ?"), {BoundedName(name), id});
 }
 
 QSqlQuery &SqlHistoryStore::batchInsert(std::map<int, QSqlQuery> &cache, const QString &statement, int columns,

@@ -17,6 +17,7 @@ struct EncodeResult
 {
     bool ok = true;
     QString message;
+    QString english; // the same refusal in English, for the tool
     int row = -1;
     int column = -1;
 

@@ -4,8 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "texts/CodePages.h"
+#include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/ArchiveFields.h"
@@ -32,8 +34,9 @@ int widestRecord(const QVector<HistoryRow> &rows)
     return widest;
 }
 
-// Cells of one record; `machine` gives ISO dates and times and '.' decimals.
-QStringList cellsOf(const HistoryRow &row, const QStringList &titles, const QLocale &locale, bool machine)
+// Cells of one record, decimals by the locale; `iso` gives ISO 8601 dates and
+// times, which every spreadsheet reads as dates whatever its regional settings.
+QStringList cellsOf(const HistoryRow &row, const QStringList &titles, const QLocale &locale, bool iso)
 {
     QStringList cells;
     int position = 0;
@@ -47,7 +50,7 @@ QStringList cellsOf(const HistoryRow &row, const QStringList &titles, const QLoc
             const auto *at = reinterpret_cast<const quint8 *>(bytes.constData()) + position;
             const bool whole = field < titles.size() && TitleAsksForWholeNumbers(titles.at(field));
             cell = ArchiveFieldText(code, at, whole, locale, source);
-            if (machine && !cell.isEmpty() && (code == kArchiveDateCode || code == kArchiveTimeCode)) {
+            if (iso && !cell.isEmpty() && (code == kArchiveDateCode || code == kArchiveTimeCode)) {
                 const auto fields = DecodeRecord(ArchiveRecord{QByteArray(1, char(code)), bytes.mid(position, size)});
                 const RecordField &decoded = fields.constFirst();
                 if (decoded.moment)
@@ -64,8 +67,19 @@ QStringList cellsOf(const HistoryRow &row, const QStringList &titles, const QLoc
     return cells;
 }
 
-QString csvField(const QString &text, QChar separator)
+// A cell a spreadsheet would take for a formula (or, after a TAB or CR, for
+// one once trimmed) unless it is a plain number such as "-3.5" or "-3,5".
+bool readsAsFormula(const QString &text)
 {
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+    static const QString triggers = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && triggers.contains(text.front()) && !number.match(text).hasMatch();
+}
+
+QString csvField(const QString &cell, QChar separator)
+{
+    // The leading apostrophe makes a spreadsheet show the text as it is.
+    const QString text = readsAsFormula(cell) ? QLatin1Char('\'') + cell : cell;
     if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')))
         return text;
@@ -139,7 +153,7 @@ QByteArray spreadsheetCsv(const QVector<HistoryRow> &rows, const QLocale &locale
         QStringList cells{row.instrumentName};
         if (numbered)
             cells << QString::number(row.instrumentNumber);
-        text += csvLine(cells + cellsOf(row, titles, locale, false), separator);
+        text += csvLine(cells + cellsOf(row, titles, locale, true), separator);
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
@@ -236,7 +250,7 @@ QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const
 
 QString HistoryListLine(const HistoryRow &row)
 {
-    QStringList line{oneLineName(row), QString::number(row.instrumentNumber),
+    QStringList line{EscapeControls(row.instrumentName), QString::number(row.instrumentNumber),
                      row.measuredAt ? row.measuredAt->toString(kIsoMinutes) : QString()};
     line += cellsOf(row, ArchiveTitles(row.record.fieldCodes), QLocale::c(), false);
     return line.join(QLatin1Char('\t'));

@@ -19,11 +19,14 @@ enum class HistoryFormat {
     Json,           // an array of records: instrument, times, bytes (from_text: imported from a text) and
                     // every field's value
     MachineCsv,     // RFC 4180: comma, '.' decimals, ISO 8601 dates, UTF-8, CR LF
+                    // (in both CSVs a text cell a spreadsheet would take for a formula, one
+                    // beginning with = + - @ TAB or CR that is no number, gets a leading ')
     Text,           // the measurement table's .txt: TAB-separated, Windows-1251, CR LF; rows of several
                     // instruments with each one's name and number after the row number
     SpreadsheetCsv, // what a spreadsheet of the locale opens by a double click: UTF-8 with BOM,
-                    // ';' where the decimal separator is ',', the locale's decimals; the instrument's
-                    // name first, for several instruments its number next
+                    // ';' where the decimal separator is ',', the locale's decimals, ISO 8601
+                    // dates and times; the instrument's name first, for several instruments its
+                    // number next
 };
 
 // The file contents of the rows in the format; `locale` decides the decimals
@@ -38,7 +41,8 @@ QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const
 
 // One TAB-separated line of the tool's list: instrument name, number, the
 // time of measurement in ISO 8601 (empty when the record has none), then the
-// cells with '.' decimals. Tabs and line breaks in the name become blanks.
+// cells with '.' decimals. The name's control characters (TAB and line
+// breaks too) are escaped as every message escapes them (EscapeControls).
 QString HistoryListLine(const HistoryRow &row);
 
 } // namespace tamers2

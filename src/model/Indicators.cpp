@@ -48,6 +48,7 @@ EncodeResult StoreIndicatorSlot(MemoryImage &image, int slot, const ChoiceList &
     if (versionCode < kNewParamsVersion && selected > kLastOldEntry) {
         result.ok = false;
         result.message = ParamMissingMessage(list.itemText(selected));
+        result.english = ParamMissingEnglish(list.itemText(selected));
         result.row = slot;
         return result;
     }

@@ -148,6 +148,7 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
         if (std::any_of(rowText.begin(), rowText.end(), BreaksReceiptTemplate)) {
             result.ok = false;
             result.message = Text(TextId::TemplateControlChar).arg(row);
+            result.english = QStringLiteral("row %1 holds a control character that would end the template").arg(row);
             result.row = row;
             result.column = kTextColumn;
             break;
@@ -159,6 +160,7 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
         if (address + lineSize + trailerSize - 1 > kReceiptLast) {
             result.ok = false;
             result.message = Text(TextId::TemplateDoesNotFit) + QString::number(row);
+            result.english = QStringLiteral("the template does not fit the instrument's memory from row %1").arg(row);
             result.row = row;
             result.column = kTextColumn;
             break;
@@ -178,6 +180,7 @@ EncodeResult ReceiptCodec::StorePrintTemplate(MemoryImage &image, const StringGr
         if (versionCode < kNewParamsVersion && paramIndex > kLastOldParam) {
             result.ok = false;
             result.message = ParamMissingMessage(paramText);
+            result.english = ParamMissingEnglish(paramText);
             result.row = row;
             result.column = kParamColumn;
             break;

@@ -51,6 +51,18 @@ void appendEscaped(QString &out, QStringView text, bool quoting)
     }
 }
 
+// The text cut to at most `chars` characters, "…" included, never inside a
+// surrogate pair; unchanged when it fits.
+QString cutTo(QStringView text, qsizetype chars)
+{
+    if (text.size() <= chars)
+        return text.toString();
+    qsizetype end = chars - 1;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end).toString() + QChar(0x2026);
+}
+
 } // namespace
 
 QString QuoteInput(const QString &value, int maxChars)
@@ -79,6 +91,14 @@ QString EscapeControls(const QString &text)
     out.reserve(text.size());
     appendEscaped(out, text, false);
     return out;
+}
+
+QString BoundedName(const QString &name)
+{
+    // Escaping only lengthens: the first kNameLimit + 1 characters decide.
+    QString shown;
+    appendEscaped(shown, QStringView(name).left(kNameLimit + 1), false);
+    return cutTo(shown, kNameLimit);
 }
 
 } // namespace tamers2

@@ -22,4 +22,13 @@ QString QuoteInput(const QString &value, int maxChars = kQuotedInputLimit);
 // changed: a message that must stay one harmless line.
 QString EscapeControls(const QString &text);
 
+// The longest name an instrument may have, in characters.
+constexpr int kNameLimit = 100;
+
+// A name from outside (typed, read from a file's name, or from a server
+// another PC writes to) as it may be stored and shown: every control
+// character escaped as above, so it shows as it is and steers nothing, and
+// cut to kNameLimit characters, "…" included.
+QString BoundedName(const QString &name);
+
 } // namespace tamers2

@@ -312,6 +312,11 @@ QString ParamMissingMessage(const QString &name)
     return Text(TextId::Parameter) + QLatin1Char(' ') + name + Text(TextId::ParamMissingTail);
 }
 
+QString ParamMissingEnglish(const QString &name)
+{
+    return QStringLiteral("the parameter %1 does not exist in this version of the instrument").arg(name);
+}
+
 NounForm NounFormAfter(qint64 number)
 {
     const qint64 magnitude = number < 0 ? -(number % 100) : number % 100;

@@ -293,6 +293,8 @@ QString Text(TextId id);
 // The parameter-gate message: "Параметр", a space, the name, and the tail
 // " не существует в этой версии прибора".
 QString ParamMissingMessage(const QString &name);
+// The same in English, for the tool: the parameter's name as it stands.
+QString ParamMissingEnglish(const QString &name);
 
 // The form a Russian noun takes after a whole number: 1, 21, 101 take One
 // ("копия"), 2..4, 22..24 take Few ("копии"), 0, 5..20, 25..30, 111..114 take

@@ -66,6 +66,7 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
     password->setWordWrap(true);
     password->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_checkResult->setWordWrap(true);
+    m_checkResult->setTextFormat(Qt::PlainText); // names what was typed: never markup
     m_checkResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *fields = new QFormLayout;

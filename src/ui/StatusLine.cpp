@@ -32,6 +32,8 @@ StatusLine::StatusLine(QWidget *parent)
     m_logButton->setObjectName(QStringLiteral("btnLog"));
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
+    // File names and servers' texts are shown as they are, never as markup.
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setMinimumWidth(1); // a long line is cut, never widens the window
     m_logButton->setFocusPolicy(Qt::NoFocus);

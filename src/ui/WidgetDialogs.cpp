@@ -28,16 +28,24 @@ QString RunFileDialog(QFileDialog &dialog, const FileFilter &filter)
     return dialog.selectedFiles().constFirst();
 }
 
+// A message naming files or servers' texts: shown as it is, never as markup.
+void plainMessage(QWidget *parent, QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace
 
 void WidgetDialogs::showError(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, Text(TextId::ErrorCaption), text, QMessageBox::Ok);
+    plainMessage(parent, QMessageBox::Critical, Text(TextId::ErrorCaption), text);
 }
 
 void WidgetDialogs::showInformation(QWidget *parent, const QString &caption, const QString &text)
 {
-    QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+    plainMessage(parent, QMessageBox::Information, caption, text);
 }
 
 bool WidgetDialogs::askQuestion(QWidget *parent, const QString &text)

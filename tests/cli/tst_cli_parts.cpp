@@ -118,6 +118,30 @@ private slots:
         QTEST(QuoteInput(value, limit), "quoted");
     }
 
+    // A name as it is stored and shown: controls escaped, at most the limit.
+    void boundedName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("bounded");
+        const QChar more(0x2026);
+        QTest::newRow("plain, quote and backslash kept") << "Цех \"2\" \\ A"
+                                                         << "Цех \"2\" \\ A";
+        QTest::newRow("exactly at the limit") << QString(kNameLimit, 'x') << QString(kNameLimit, 'x');
+        QTest::newRow("one past the limit") << QString(kNameLimit + 1, 'x') << QString(kNameLimit - 1, 'x') + more;
+        QTest::newRow("title escape and bidi override") << QString("\x1b]0;owned\x07") + QChar(0x202E) + "ab"
+                                                        << "\\x1b]0;owned\\x07\\u{202e}ab";
+        QTest::newRow("escapes push it past the limit")
+            << QString(kNameLimit - 1, 'x') + "\t" << QString(kNameLimit - 1, 'x') + more;
+        QTest::newRow("a pair is not split") << QString(kNameLimit - 2, 'x') + QString::fromUcs4(U"\U0001F600") + "y"
+                                             << QString(kNameLimit - 2, 'x') + more;
+    }
+    void boundedName()
+    {
+        QFETCH(QString, name);
+        QTEST(BoundedName(name), "bounded");
+        QCOMPARE(BoundedName(BoundedName(name)), BoundedName(name));
+    }
+
     void escapeControls()
     {
         QCOMPARE(EscapeControls(QStringLiteral("cannot open /tmp/a\nb: \"x\\y\"")),

@@ -15,6 +15,7 @@
 #include "SmallFileSystem.h"
 #include "ToolRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -26,6 +27,14 @@
 using namespace tamers2;
 
 namespace {
+
+// The tool's messages are English: nothing Russian in them but the input
+// they quote and a parameter's own name.
+bool englishOnly(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\"[^\"]*\""))).remove(Text(TextId::Lactose));
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x400 && c.unicode() <= 0x4FF; });
+}
 
 ToolRun runToolWith(const QStringList &arguments, const std::function<void(QProcess &)> &setup, int timeoutMs = 120000)
 {
@@ -195,6 +204,11 @@ private slots:
         QTest::newRow("scan of all ports and one") << QStringList{"--port", "x", "scan", "--all-ports"};
         QTest::newRow("scan with a number on a port") << QStringList{"--port", "x", "--device", "3", "scan"};
         QTest::newRow("scan without a port") << QStringList{"scan"};
+        QTest::newRow("history date with a tail") << QStringList{"history", "list", "--from", "2024-03-05x"};
+        QTest::newRow("history date without its zeros") << QStringList{"history", "list", "--to", "2024-3-5"};
+        QTest::newRow("history date the calendar lacks") << QStringList{"history", "list", "--from", "2024-02-30"};
+        QTest::newRow("history from after to")
+            << QStringList{"history", "export", "x.csv", "--from", "2024-03-06", "--to", "2024-03-05"};
     }
     void usageErrors()
     {
@@ -317,16 +331,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("message");
-        const QString readError = Text(TextId::FileReadError);
         QTest::newRow("decode: missing file")
-            << QStringList{"decode", "@missing.bin"} << QByteArray() << "missing.bin: no such file (" + readError;
-        QTest::newRow("decode: shorter than the low bank")
-            << QStringList{"decode", "@input"} << QByteArray(2047, '\0')
-            << "input holds 2047 bytes, at least 2048 needed (" + readError;
+            << QStringList{"decode", "@missing.bin"} << QByteArray() << "missing.bin: no such file";
+        QTest::newRow("decode: shorter than the low bank") << QStringList{"decode", "@input"} << QByteArray(2047, '\0')
+                                                           << "input holds 2047 bytes, at least 2048 needed";
         QTest::newRow("export: no archive")
             << QStringList{"export-archive", "@input", "@output"} << QByteArray(2048, '\0') << "no measurement archive";
         QTest::newRow("export: target is a folder")
-            << QStringList{"export-archive", "@fixture.bin", "@."} << QByteArray() << Text(TextId::FileWriteError);
+            << QStringList{"export-archive", "@fixture.bin", "@."} << QByteArray() << "cannot write";
         QTest::newRow("encode: no JSON") << QStringList{"encode-receipt", "@input", "@output"}
                                          << QByteArray("{\"rows\": [") << "no valid JSON";
         QTest::newRow("encode: unknown parameter")
@@ -342,11 +354,12 @@ private slots:
         QTest::newRow("encode: more rows than the grid")
             << QStringList{"encode-receipt", "@input", "@output"}
             << QJsonDocument(QJsonObject{{"rows", fiftyRows}}).toJson() << "at most 49";
-        QTest::newRow("preview: missing file") << QStringList{"preview", "@missing.prn"} << QByteArray() << readError;
+        QTest::newRow("preview: missing file")
+            << QStringList{"preview", "@missing.prn"} << QByteArray() << "missing.prn: no such file";
         QTest::newRow("preview: not a receipt file")
             << QStringList{"preview", "@input"} << QByteArray(kReceiptLength, '\0') << ".prn file is needed";
         QTest::newRow("preview: lines that no longer fit")
-            << QStringList{"preview", "@crowded.prn"} << QByteArray() << Text(TextId::TemplateDoesNotFit) + "47";
+            << QStringList{"preview", "@crowded.prn"} << QByteArray() << "receipt row 47 no longer fits";
         QTest::newRow("preview: values from a snapshot without archive")
             << QStringList{"preview", "@receipt.prn", "--values", "@input"} << QByteArray(2048, '\0')
             << "no measurement";
@@ -355,7 +368,7 @@ private slots:
             << "input holds 10 bytes, at least 2048 needed";
         QTest::newRow("encode: parameter unknown to version 3")
             << QStringList{"encode-receipt", "@input", "@output", "--version-code", "3"} << templateJson(param(8))
-            << ParamMissingMessage(param(8));
+            << ParamMissingEnglish(param(8));
     }
     void fileCommandFailures()
     {
@@ -368,6 +381,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(message), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QVERIFY(run.out.isEmpty());
         QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
@@ -586,7 +600,8 @@ private slots:
             runTool(QStringList{"--sim", "--sim-version-code", QString::number(versionCode)} + withPaths(command));
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::VersionNotSupported)), run.err.constData());
+        QVERIFY2(run.errText().contains("does not allow this command"), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
@@ -685,9 +700,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QByteArray prn = expectedPrn();
         prn[int(201 - kReceiptFirst) + 3] = char(8 + 5); // "<Лактоза>"
-        QTest::newRow("receipt") << "receipt" << prn << ParamMissingMessage(param(8));
+        QTest::newRow("receipt") << "receipt" << prn << ParamMissingEnglish(param(8));
         QTest::newRow("indicators") << "indicators" << QByteArray::fromHex("5000680050005000")
-                                    << ParamMissingMessage(Text(TextId::Lactose));
+                                    << ParamMissingEnglish(Text(TextId::Lactose));
     }
     void writeRefusedByEncoder()
     {
@@ -703,6 +718,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(message), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(instrument->device()->stepCount(), 0);
         QCOMPARE(wholeImage(instrument->device()->memory()), wholeImage(MemoryImage{}));
     }
@@ -732,7 +748,7 @@ private slots:
         const ToolRun run = runTool({"--port", instrument->portName(), "write", page, path(fileName)});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::FileReadError)), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QVERIFY2(run.errText().contains(path(fileName)), run.err.constData());
         QCOMPARE(instrument->device()->stepCount(), 0);
         QCOMPARE(wholeImage(instrument->device()->memory()), wholeImage(sim::MakeDemoImage()));
@@ -756,7 +772,7 @@ private slots:
         const ToolRun run = runTool({"--sim", "write", "receipt", path(fileName)});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::FileReadError)), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
     }
 
     void muteInstrument_data()
@@ -777,7 +793,8 @@ private slots:
         const ToolRun run = runTool(QStringList{"--port", instrument->portName()} + withPaths(command));
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::DeviceNoAnswer)), run.err.constData());
+        QVERIFY2(run.errText().contains("does not answer"), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
@@ -816,7 +833,7 @@ private slots:
         const ToolRun run = runTool({"--port", port, "info"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::PortOpenError)), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QVERIFY2(run.errText().contains(port), run.err.constData());
         QCOMPARE(run.errText().contains(QStringLiteral("dialout")), hint);
         // A port in use is no permission problem, whatever the system calls it.
@@ -893,7 +910,8 @@ private slots:
         const ToolRun run = runTool({"--port", instrument->portName(), "read", "receipt", path("output")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::ActionNotCompleted)), run.err.constData());
+        QVERIFY2(run.errText().contains("failed after"), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
@@ -911,7 +929,8 @@ private slots:
         const ToolRun run = runTool({"--port", instrument->portName(), "read", "receipt", path("output")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::TemplateDoesNotFit) + "47"), run.err.constData());
+        QVERIFY2(run.errText().contains("(row 47)"), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
@@ -926,7 +945,7 @@ private slots:
 
         const ToolRun set = runTool({"--port", instrument->portName(), "clock", "--set"});
         QVERIFY2(set.exitCode == 0, set.err.constData());
-        QVERIFY(QString::fromUtf8(set.out).startsWith(Text(TextId::TimeAndDateSet)));
+        QVERIFY(QString::fromUtf8(set.out).startsWith("the instrument's clock was set\n"));
         QVERIFY(qAbs(instrument->device()->clock().secsTo(QDateTime::currentDateTime())) < 60);
     }
 
@@ -960,7 +979,8 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(systemReason(ENOSPC)), run.err.constData());
-        QVERIFY2(run.errText().contains(Text(TextId::FileWriteError)), run.err.constData());
+        QVERIFY2(run.errText().contains("cannot write"), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(ReadWholeFile(disk.path("table.txt")), old);
         QCOMPARE(disk.entries(), (QStringList{"filler", "table.txt"}));
     }
@@ -1059,6 +1079,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         QVERIFY2(run.errText().contains(message), run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(ReadWholeFile(path("output")), QByteArray("old content"));
     }
 
@@ -1197,7 +1218,7 @@ private slots:
         const QByteArray err = process.readAllStandardError();
         QCOMPARE(err.count('\n'), 1);
         QVERIFY2(QString::fromUtf8(err).contains("stopped by the user"), err.constData());
-        QVERIFY2(QString::fromUtf8(err).contains(Text(TextId::StoppedByOperator)), err.constData());
+        QVERIFY2(englishOnly(QString::fromUtf8(err)), err.constData());
         QVERIFY(!QFile::exists(path("interrupted.bin")));
         QVERIFY(instrument->device()->stepCount() < 34816);
 
@@ -1309,8 +1330,7 @@ private slots:
         QVERIFY2(run.errText().contains("the instrument now holds a " + leftBehind)
                      || run.errText().contains("the instrument now holds " + leftBehind),
                  run.err.constData());
-        QVERIFY2(run.errText().contains(Text(receipt ? TextId::PartlyWrittenReceipt : TextId::PartlyWrittenIndicators)),
-                 run.err.constData());
+        QVERIFY2(englishOnly(run.errText()), run.err.constData());
         QCOMPARE(instrument->device()->stepCount(), 5);
     }
 

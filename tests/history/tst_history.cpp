@@ -7,10 +7,12 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "texts/CodePages.h"
+#include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/ArchiveFields.h"
@@ -27,10 +29,12 @@
 #include "history/ServerAddress.h"
 #include "history/SqlHistoryStore.h"
 
+#include "sim/DeviceRealEncoder.h"
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
 
 #include "ArchiveSyncRun.h"
+#include "ManyRecords.h"
 #include "SmallFileSystem.h"
 #include "SplitHistory.h"
 #include "ToolRun.h"
@@ -179,6 +183,7 @@ private slots:
     void swappedPortsKeepTwoApart();
     void migrationJoinsSplitInstruments();
     void exportsKeepEveryRecord();
+    void spreadsheetsTakeHostileCellsAsText();
     void importsTheTableText();
     void snapshotWithoutArchiveIsRefused_data();
     void snapshotWithoutArchiveIsRefused();
@@ -192,6 +197,7 @@ private slots:
     void twoWritersAtOnce();
     void killDuringSync();
     void toolKeepsTheHistory();
+    void toolPrintsNoTerminalControls();
     void serverAddresses_data();
     void serverAddresses();
 };
@@ -524,6 +530,87 @@ void TestHistory::exportsKeepEveryRecord()
 // a fresh history with the same cells, once however often it is imported,
 // and adds nothing to the history it came from; a text that is not the
 // program's stores nothing.
+// Names a spreadsheet would run as formulas, read back by a real CSV reader:
+// every one is text with a leading apostrophe, while numbers, negative ones
+// too, and ISO dates stay as they are.
+void TestHistory::spreadsheetsTakeHostileCellsAsText()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("no python3 for its csv module");
+    const QStringList names{QStringLiteral("=HYPERLINK(\"http://evil.example\";\"open\")"),
+                            QStringLiteral("@SUM(1+1)*cmd|' /C calc'!A0"),
+                            QStringLiteral("+1+2"),
+                            QStringLiteral("-2+3"),
+                            QStringLiteral("\tTAB"),
+                            QStringLiteral("\rCR"),
+                            QStringLiteral("Цех 2")};
+    QVector<HistoryRow> rows;
+    for (const QString &name : names) {
+        HistoryRow row;
+        row.instrumentName = name;
+        row.record = ManyRecords(1, QDateTime(QDate(2024, 3, 5), QTime(15, 48), Qt::UTC), 1).constFirst();
+        // The first measured value (after B, D and T: 6 bytes in) is negative.
+        const quint32 word = sim::EncodeDeviceReal(-3.25);
+        for (int k = 0; k < 4; ++k)
+            row.record.bytes[6 + k] = char(word >> (8 * k));
+        row.firstRead = QDateTime(QDate(2024, 3, 6), QTime(8, 0), Qt::UTC);
+        rows << row;
+    }
+    const QStringList shownNames{"'" + names.at(0), "'" + names.at(1), "'" + names.at(2), "'" + names.at(3),
+                                 "'" + names.at(4), "'" + names.at(5), names.at(6)};
+    struct Case
+    {
+        HistoryFormat format;
+        QLocale locale;
+        QString separator;
+        int valueColumn; // the negative value's
+        QString negative;
+        int dateColumn; // the time follows it
+    };
+    const Case cases[] = {
+        {HistoryFormat::MachineCsv, QLocale::c(), QStringLiteral(","), 7, QStringLiteral("-3.25"), 5},
+        {HistoryFormat::SpreadsheetCsv, QLocale(QLocale::Russian), QStringLiteral(";"), 4, QStringLiteral("-3,25"), 2},
+        {HistoryFormat::SpreadsheetCsv, QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral(","), 4,
+         QStringLiteral("-3.25"), 2},
+    };
+    QTemporaryDir dir;
+    for (const Case &one : cases) {
+        const QByteArray bytes = HistoryExportBytes(rows, one.format, one.locale);
+        const QString file = dir.filePath(QStringLiteral("h.csv"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import csv, json, sys\n"
+                                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                             "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+                              file, one.separator});
+        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        const QJsonArray read = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(read.size(), names.size() + 1);
+        for (int k = 0; k < names.size(); ++k) {
+            const QJsonArray cells = read.at(k + 1).toArray();
+            QCOMPARE(cells.at(0).toString(), shownNames.at(k));
+            QCOMPARE(cells.at(one.valueColumn).toString(), one.negative);
+            QCOMPARE(cells.at(one.dateColumn).toString(), QStringLiteral("2024-03-05"));
+            QCOMPARE(cells.at(one.dateColumn + 1).toString(), QStringLiteral("15:48"));
+        }
+        // The bytes themselves: the apostrophe first, and quoted only where
+        // the separator or a quote asks for it.
+        const QString text = QString::fromUtf8(bytes);
+        QVERIFY2(text.contains(QStringLiteral("\r\n\"'=HYPERLINK(\"\"http://evil.example\"\";\"\"open\"\")\"")
+                               + one.separator),
+                 qPrintable(text.left(300)));
+        QVERIFY2(text.contains(QStringLiteral("\r\n'@SUM(1+1)*cmd|' /C calc'!A0") + one.separator), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\r\n\"'\rCR\"") + one.separator));
+        QVERIFY(text.contains(one.separator + one.negative + one.separator));
+    }
+}
+
 void TestHistory::importsTheTableText()
 {
     QTemporaryDir dir;
@@ -1135,6 +1222,67 @@ void TestHistory::toolKeepsTheHistory()
 #endif
 }
 
+// What a terminal receives from the tool when file names and instrument
+// names hold its controls: every ESC, BEL and U+202E escaped, every name
+// bounded, whether it came from a file's name, the operator or another
+// program that wrote the file.
+void TestHistory::toolPrintsNoTerminalControls()
+{
+#ifndef TAMERS2CTL_PATH
+    QSKIP("the tool is not built");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    auto tool = [&](const QStringList &arguments) {
+        return RunProgram(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)),
+                          QStringList{QStringLiteral("--history"), file} + arguments);
+    };
+    auto inert = [](const QByteArray &bytes) {
+        return !bytes.contains('\x1b') && !bytes.contains('\x07') && !bytes.contains("\xe2\x80\xae");
+    };
+    const QString hostileFile = QStringLiteral("m\x1b[2J\x1b]0;owned\x07.bin");
+    const QString shownFile = QStringLiteral("m\\x1b[2J\\x1b]0;owned\\x07.bin");
+    QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), dir.filePath(hostileFile), kImageSize));
+    ToolRun run = tool({QStringLiteral("history"), QStringLiteral("import"), dir.filePath(hostileFile)});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(inert(run.out), run.out.constData());
+    QCOMPARE(QString::fromUtf8(run.out), dir.filePath(shownFile) + QStringLiteral("\t50 new records\tinstrument 0\n"));
+    run = tool({QStringLiteral("history"), QStringLiteral("list")});
+    QVERIFY2(inert(run.out), run.out.constData());
+    QVERIFY2(run.out.startsWith(QStringLiteral("Прибор № 0 (%1)\t0\t").arg(shownFile).toUtf8()), run.out.constData());
+
+    // A name the operator types, and one another program wrote as it was.
+    const QString typed = QChar(0x202E) + QStringLiteral("\x1b]0;owned\x07") + QString(300, QLatin1Char('x'));
+    {
+        auto store = open(file);
+        QVERIFY(store);
+        QVERIFY(store->renameInstrument(store->instruments()->at(0).id, typed));
+        QCOMPARE(store->instruments()->at(0).name, BoundedName(typed));
+    }
+    QCOMPARE(BoundedName(typed).size(), kNameLimit);
+    QVERIFY(BoundedName(typed).startsWith(QStringLiteral("\\u{202e}\\x1b]0;owned\\x07xxx")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT name FROM instrument")) && query.next());
+        QCOMPARE(query.value(0).toString(), BoundedName(typed)); // kept bounded, never as typed
+        query.prepare(QStringLiteral("UPDATE instrument SET name = ?"));
+        query.addBindValue(typed + QString(200000, QLatin1Char('y')));
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    run = tool({QStringLiteral("history"), QStringLiteral("list")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(inert(run.out), run.out.left(300).constData());
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kSlots);
+    for (const QString &line : lines)
+        QCOMPARE(line.section(QLatin1Char('\t'), 0, 0), BoundedName(typed));
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // A server's address in libpq's URI form: what it names, and written back.
 
@@ -1183,16 +1331,22 @@ void TestHistory::serverAddresses_data()
                                            << "" << 5432 << ""
                                            << "prefer"
                                            << "postgresql:///";
-    QTest::newRow("password refused") << "postgresql://lab:secret@host/milk"
+    // A refusal never shows the password, whatever it holds.
+    QTest::newRow("password refused") << "postgresql://lab:S3cretPW@host/milk"
                                       << ""
                                       << "" << 0 << ""
                                       << ""
-                                      << "password file";
-    QTest::newRow("password parameter refused") << "postgresql://lab@host/milk?password=x"
+                                      << "\"postgresql://lab:***@host/milk\" is no server address: a password";
+    QTest::newRow("password with a slash and an @") << "postgresql://lab:S3c/r@etPW@host:70000/milk"
+                                                    << ""
+                                                    << "" << 0 << ""
+                                                    << ""
+                                                    << "\"postgresql://lab:***@host:70000/milk\"";
+    QTest::newRow("password parameter refused") << "postgresql://lab@host/milk?sslmode=require&password=S3cretPW"
                                                 << ""
                                                 << "" << 0 << ""
                                                 << ""
-                                                << "password file";
+                                                << "\"postgresql://lab@host/milk?sslmode=require&password=***\"";
     QTest::newRow("bad port") << "postgresql://lab@host:70000/milk"
                               << ""
                               << "" << 0 << ""
@@ -1230,6 +1384,8 @@ void TestHistory::serverAddresses()
     if (tls.isEmpty()) {
         QVERIFY(!address);
         QVERIFY2(error.contains(written), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("S3c")) && !error.contains(QStringLiteral("etPW")), qPrintable(error));
+        QCOMPARE(AddressWithoutPassword(text).contains(QStringLiteral("S3c")), false);
         return;
     }
     QVERIFY2(address, qPrintable(error));

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "texts/Quoting.h"
+
 #include "model/DeviceGates.h"
 #include "model/HistoryExport.h"
 #include "model/MeasurementText.h"
@@ -28,6 +30,7 @@
 #include "ManyRecords.h"
 #include "SplitHistory.h"
 #include "TestPostgres.h"
+#include "ToolRun.h"
 
 #include <thread>
 
@@ -115,6 +118,32 @@ InstrumentSeen seenAt(const QString &host, const QString &port = QStringLiteral(
     return {0, port, QStringLiteral("M4.21"), host};
 }
 
+constexpr int kRecords = 40000; // a push of many batches
+
+// A server database and a local history of kRecords records of one
+// instrument, none pushed yet.
+struct WaitingPush
+{
+    explicit WaitingPush(const ServerAddress &server)
+        : address(server)
+        , key(ServerHistoryKey(server))
+        , file(dir.filePath(QStringLiteral("local.sqlite")))
+    {
+        auto local = openLocal(file);
+        filled =
+            local
+            && local
+                   ->merge(seenAt(QStringLiteral("pc")),
+                           ManyRecords(kRecords, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), 2), std::nullopt)
+                   .ok();
+    }
+    ServerAddress address;
+    QString key;
+    QTemporaryDir dir;
+    QString file;
+    bool filled = false;
+};
+
 // A TCP server that answers every SSLRequest with 'N', as a PostgreSQL
 // server without TLS does. The test cluster has no TCP listener, and libpq
 // never uses TLS on a socket file: this stands in for such a server.
@@ -177,6 +206,8 @@ private slots:
     void instrumentRecordsReplaceTheirText();
     void movedInstrumentStaysOne();
     void migrationJoinsSplitInstruments();
+    void hostileNameFromAnotherPc();
+    void toolFailsInOneLineWhenTheServerStops();
     void cleanup();
 
 private:
@@ -358,19 +389,11 @@ void TestServerHistory::twoPushersAtOnce()
 // the rest waiting, and the next push completes it with no duplicate.
 void TestServerHistory::serverRestartedMidPush()
 {
-    const ServerAddress address = freshDatabase("restarted");
-    const QString key = ServerHistoryKey(address);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("local.sqlite"));
-    constexpr int kRecords = 40000;
-    {
-        auto local = openLocal(file);
-        QVERIFY(local);
-        QVERIFY(local
-                    ->merge(seenAt(QStringLiteral("pc")),
-                            ManyRecords(kRecords, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), 2), std::nullopt)
-                    .ok());
-    }
+    const WaitingPush waiting(freshDatabase("restarted"));
+    QVERIFY(waiting.filled);
+    const ServerAddress &address = waiting.address;
+    const QString &key = waiting.key;
+    const QString &file = waiting.file;
     PushResult cut;
     std::thread push([&]() {
         auto local = openLocal(file);
@@ -598,6 +621,12 @@ void TestServerHistory::toolSyncsAndPushes()
               QStringLiteral("list")});
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("password file")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("secret")), qPrintable(r.err));
+    r = tool({history, a, QStringLiteral("history"), QStringLiteral("push"), QStringLiteral("--server"),
+              QStringLiteral("postgresql://lab:S3cretPW@db.plant.local/milk")});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("postgresql://lab:***@db.plant.local/milk")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("S3cretPW")), qPrintable(r.err));
 }
 
 // Records imported from text into the server history, then read from the
@@ -691,4 +720,78 @@ void TestServerHistory::migrationJoinsSplitInstruments()
 }
 
 QTEST_GUILESS_MAIN(TestServerHistory)
+// A name of 200 034 characters with a terminal's title-setting escape,
+// written into the server by another PC: the tool's list and the store show
+// it escaped and cut, on every line.
+void TestServerHistory::hostileNameFromAnotherPc()
+{
+    const ServerAddress address = freshDatabase("hostile");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.sqlite"));
+    {
+        auto local = openLocal(file);
+        QVERIFY(local);
+        QVERIFY(MergeArchiveImage(*local, sim::MakeDemoImage(), kArchiveRead, seenAt(QStringLiteral("pc1"))).ok());
+        const PushResult pushed = PushToServer(*local, address);
+        QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
+    }
+    const QString name = QStringLiteral("\x1b]0;owned\x07") + QChar(0x202E) + QString(200023, QLatin1Char('n'));
+    QCOMPARE(name.size(), 200034);
+    {
+        Admin admin(address, QStringLiteral("writer"));
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("writer")));
+        query.prepare(QStringLiteral("UPDATE instrument SET name = ?"));
+        query.addBindValue(name);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    const QString shown = BoundedName(name);
+    QCOMPARE(shown.size(), kNameLimit);
+    QVERIFY(shown.startsWith(QStringLiteral("\\x1b]0;owned\\x07\\u{202e}nnn")));
+
+    const ToolRun run =
+        RunProgram(QStringLiteral(TAMERS2CTL_PATH), {QStringLiteral("--history"), ServerAddressText(address),
+                                                     QStringLiteral("history"), QStringLiteral("list")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(!run.out.contains('\x1b') && !run.out.contains('\x07') && !run.out.contains("\xe2\x80\xae"));
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kSlots);
+    for (const QString &line : lines)
+        QCOMPARE(line.section(QLatin1Char('\t'), 0, 0), shown);
+
+    // What the window lists: the same, and the local history keeps its own name.
+    HistoryFailure failure = HistoryFailure::None;
+    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    QVERIFY(server);
+    QCOMPARE(server->instruments()->at(0).name, shown);
+    QCOMPARE(server->rows({})->at(0).instrumentName, shown);
+    QCOMPARE(openLocal(file)->instruments()->at(0).name, QStringLiteral("Прибор № 0 (ttyUSB0)"));
+}
+
+// The server stopped in the middle of the tool's push: one line on standard
+// error, saying what happened, and none of Qt's own warnings.
+void TestServerHistory::toolFailsInOneLineWhenTheServerStops()
+{
+    const WaitingPush waiting(freshDatabase("stopped"));
+    QVERIFY(waiting.filled);
+    QProcess tool;
+    tool.setProcessEnvironment(ToolEnvironment());
+    tool.start(QStringLiteral(TAMERS2CTL_PATH),
+               {QStringLiteral("--history"), waiting.file, QStringLiteral("history"), QStringLiteral("push"),
+                QStringLiteral("--server"), ServerAddressText(waiting.address)});
+    QVERIFY(tool.waitForStarted());
+    auto watcher = openLocal(waiting.file);
+    QVERIFY(watcher);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(waiting.key) < kRecords, 120000);
+    QVERIFY(TestServerControl("pause"));
+    const bool ended = tool.waitForFinished(120000);
+    QVERIFY(TestServerControl("resume"));
+    QVERIFY(ended);
+    const QByteArray err = tool.readAllStandardError();
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(err.count('\n') == 1 && err.startsWith("tamers2ctl: ") && err.endsWith("wait to be pushed\n"),
+             err.constData());
+    QVERIFY2(!err.contains("QSql") && !err.contains("statement"), err.constData());
+    QVERIFY(*watcher->pendingCount(waiting.key) > 0);
+}
+
 #include "tst_server_history.moc"

@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include "texts/CodePages.h"
+#include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/ArchiveRecords.h"
@@ -223,6 +224,19 @@ private slots:
         for (const HistoryInstrument &instrument : *known)
             names << instrument.name;
         QVERIFY2(names.contains(QStringLiteral("Лаборатория")), qPrintable(names.join(',')));
+
+        // Typed or pasted, a name keeps to the store's limit and holds no
+        // control character.
+        QLineEdit *field = instrument->lineEdit();
+        field->clear();
+        QTest::keyClicks(field, QString(kNameLimit + 20, QLatin1Char('a')));
+        QCOMPARE(field->text(), QString(kNameLimit, QLatin1Char('a')));
+        field->clear();
+        field->insert(QStringLiteral("Цех\x1b]0;owned\x07"));
+        field->insert(QChar(0x202E));
+        QCOMPARE(field->text(), QString());
+        field->insert(QStringLiteral("Цех \\ 3"));
+        QCOMPARE(field->text(), QStringLiteral("Цех \\ 3"));
     }
 
     // The export opens in a Russian spreadsheet as it is: UTF-8 with BOM,

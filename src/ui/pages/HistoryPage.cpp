@@ -16,7 +16,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 
+#include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/ArchiveChart.h"
@@ -41,6 +43,14 @@
 namespace tamers2 {
 
 namespace {
+
+// Takes what the store would keep unchanged (BoundedName), and nothing else.
+class BoundedNameValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override { return BoundedName(input) == input ? Acceptable : Invalid; }
+};
 
 constexpr HistoryPeriod kPeriods[] = {HistoryPeriod::Today, HistoryPeriod::Week, HistoryPeriod::Month,
                                       HistoryPeriod::All, HistoryPeriod::Between};
@@ -99,6 +109,11 @@ HistoryPage::HistoryPage(const PageContext &context)
     m_instrument->setInsertPolicy(QComboBox::NoInsert);
     m_instrument->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_instrument->setMinimumContentsLength(14);
+    // A name holds no control character and fits the store's limit as typed.
+    m_instrument->lineEdit()->setMaxLength(kNameLimit);
+    m_instrument->setValidator(new BoundedNameValidator(m_instrument));
+    // The port came from outside: shown as it is, never as markup.
+    m_instrumentDetail->setTextFormat(Qt::PlainText);
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDate(QDate::currentDate());
@@ -111,6 +126,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     }
     m_serverButton->setEnabled(m_worker != nullptr);
     m_serverNote->setWordWrap(true);
+    m_serverNote->setTextFormat(Qt::PlainText); // names the server and what it said: never markup
     m_serverNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_table->setModel(m_model);
@@ -565,7 +581,8 @@ void HistoryPage::showInstrumentDetail()
     QString detail;
     for (const HistoryInstrument &instrument : m_instruments) {
         if (instrument.id == id)
-            detail = Text(TextId::HistoryInstrumentDetail).arg(QString::number(instrument.number), instrument.lastPort);
+            detail = Text(TextId::HistoryInstrumentDetail)
+                         .arg(QString::number(instrument.number), EscapeControls(instrument.lastPort));
     }
     m_instrumentDetail->setText(detail);
 }
