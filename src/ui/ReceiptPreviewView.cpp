@@ -214,6 +214,9 @@ void ReceiptPreviewView::markWideRows()
 {
     m_marking = true;
     const QIcon marker = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // A change of the cell an editor is open on puts the cell's old text back
+    // into the editor: that cell gets its tooltip once the editor closes.
+    const auto beingEdited = [this](int row, int col) { return m_editor && m_editorRow == row && m_editorCol == col; };
     QSet<int> wide;
     for (int i = 0; i < m_preview.printedLengths.size() && i < m_grid->rowCount(); ++i) {
         const int length = m_preview.printedLengths.at(i);
@@ -222,6 +225,8 @@ void ReceiptPreviewView::markWideRows()
         wide.insert(i + 1);
         const QString tip = Text(TextId::LineTooWide).arg(length).arg(m_width);
         for (int col : {0, int(ReceiptCodec::kTextColumn)}) {
+            if (beingEdited(i + 1, col))
+                continue;
             QTableWidgetItem *item = m_grid->item(i, col);
             if (!item) {
                 item = new QTableWidgetItem;
@@ -236,6 +241,8 @@ void ReceiptPreviewView::markWideRows()
         if (wide.contains(row))
             continue;
         for (int col : {0, int(ReceiptCodec::kTextColumn)}) {
+            if (beingEdited(row, col))
+                continue;
             if (QTableWidgetItem *item = m_grid->item(row - 1, col)) {
                 item->setToolTip(QString());
                 item->setIcon(QIcon());
