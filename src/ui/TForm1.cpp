@@ -244,14 +244,18 @@ void TForm1::Report(const QString &text)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (EEP1.Busy() && WriteButtonStops(EEP1.Tag()) && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite))) {
+    // A write waits for the answers: the operator is asked to abort it.
+    const bool writing = EEP1.Busy() && WriteButtonStops(EEP1.Tag());
+    if (writing)
+        EEP1.PauseTransfer();
+    if ((writing && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite)))
+        || !m_files->keepEdits(PageReplacement::CloseWindow)) {
+        EEP1.ResumeTransfer();
         event->ignore();
         return;
     }
-    if (!m_files->keepEdits(PageReplacement::CloseWindow)) {
-        event->ignore();
-        return;
-    }
+    if (writing)
+        EEP1.StopTransfer();
     QWidget::closeEvent(event);
 }
 
@@ -378,10 +382,20 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
         return true;
     // A write stopped now leaves a partly written page in the instrument.
     const QString question = StopWriteQuestion(EEP1.Tag());
-    if (!question.isEmpty() && !m_dialogs->askQuestion(this, question))
+    if (!question.isEmpty() && !AskWithTransferHeld(question))
         return true;
     EEP1.StopTransfer();
     return true;
+}
+
+bool TForm1::AskWithTransferHeld(const QString &question)
+{
+    // What the answer decides is not to be done meanwhile.
+    EEP1.PauseTransfer();
+    const bool yes = m_dialogs->askQuestion(this, question);
+    if (!yes)
+        EEP1.ResumeTransfer();
+    return yes;
 }
 
 void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)

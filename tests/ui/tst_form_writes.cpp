@@ -322,6 +322,56 @@ private slots:
         QVERIFY(f.waitIdle());
     }
 
+    // While the operator is asked whether to stop a write (or to close the
+    // window over it), nothing more goes to the instrument; it goes on only
+    // when they say No.
+    void writeWaitsWhileTheStopQuestionIsOpen_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stop button, No") << false << false;
+        QTest::newRow("stop button, Yes") << false << true;
+        QTest::newRow("closing, No") << true << false;
+    }
+    void writeWaitsWhileTheStopQuestionIsOpen()
+    {
+        QFETCH(bool, byClosing);
+        QFETCH(bool, stop);
+        SimFixture f(Slow());
+        ReadReceipt(f);
+        f.holdSomething();
+        f.button("btnWrite")->click();
+        QVERIFY(f.form->EEP1.Busy());
+        f.waitArmed();
+        int stepsAsked = -1;
+        int stepsAnswered = -1;
+        f.dialogs.whileAsking = [&](const QString &) {
+            QTest::qWait(100); // the byte in progress
+            stepsAsked = f.device->stepCount();
+            QTest::qWait(500);
+            stepsAnswered = f.device->stepCount();
+        };
+        f.dialogs.questionAnswers << stop;
+        if (byClosing)
+            QVERIFY(!f.form->close());
+        else
+            f.button("btnWrite")->click();
+        QCOMPARE(f.dialogs.questions.last(),
+                 byClosing ? Text(TextId::CloseDuringWrite) : StopWriteQuestion(TransferKind::WriteOf(Page::Print)));
+        QVERIFY(stepsAsked > 0);
+        QCOMPARE(stepsAnswered, stepsAsked);
+        QVERIFY(f.waitIdle());
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        if (stop) {
+            QCOMPARE(f.device->stepCount(), stepsAsked);
+            QVERIFY2(f.status().startsWith(Text(TextId::StoppedByOperator)), qPrintable(f.status()));
+        } else {
+            QVERIFY(f.device->stepCount() > stepsAsked);
+            QCOMPARE(Slice(f.device->memory(), kReceiptRange), Slice(f.form->EEP1.Memory, kReceiptRange));
+            QVERIFY2(!f.status().startsWith(Text(TextId::StoppedByOperator)), qPrintable(f.status()));
+        }
+    }
+
     // A failed transfer says how far it got.
     void failedTransferSaysHowFar()
     {
