@@ -189,6 +189,8 @@ void TForm1::ApplyCommandStates(bool busy)
     ui->NumberEdit1->setEnabled(states.portAndNumber);
     ui->btnFindDevice->setEnabled(states.scan);
     ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
+    for (const auto &page : m_pages)
+        page->setTransferRunning(busy && EEP1.Tag().touches(page->page()));
 }
 
 HeldFacts TForm1::Held() const { return {m_wholeSnapshot, CurrentPage().holdsWritable()}; }
