@@ -138,6 +138,8 @@ QString ReceiptRowCommands::refusal(Command command) const
     case Command::Paste: {
         if (endRow > 0 && span.first > endRow)
             return belowEnd;
+        if (QGuiApplication::clipboard()->text().isEmpty())
+            return {};
         QString refused;
         const auto rows = ReceiptRowsFromText(QGuiApplication::clipboard()->text(), &refused);
         if (!refused.isEmpty())
@@ -166,10 +168,12 @@ bool ReceiptRowCommands::canRun(Command command) const
         return m_enabled && CanMoveReceiptRows(m_cells, span, -1);
     case Command::MoveDown:
         return m_enabled && CanMoveReceiptRows(m_cells, span, 1);
+    case Command::Paste:
+        // Nothing copied: nothing to paste, nothing to say.
+        return m_enabled && !QGuiApplication::clipboard()->text().isEmpty() && refusal(command).isEmpty();
     case Command::Insert:
     case Command::Delete:
     case Command::Copy:
-    case Command::Paste:
         return m_enabled && refusal(command).isEmpty();
     }
     return false;
