@@ -249,10 +249,10 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A write waits for the answers: the operator is asked to abort it.
     const bool writing = EEP1.Busy() && WriteButtonStops(EEP1.Tag());
     if (writing)
-        EEP1.PauseTransfer();
+        HoldTransfer(true);
     if ((writing && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite)))
         || !m_files->keepEdits(PageReplacement::CloseWindow)) {
-        EEP1.ResumeTransfer();
+        HoldTransfer(false);
         event->ignore();
         return;
     }
@@ -393,11 +393,22 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 bool TForm1::AskWithTransferHeld(const QString &question)
 {
     // What the answer decides is not to be done meanwhile.
-    EEP1.PauseTransfer();
+    HoldTransfer(true);
     const bool yes = m_dialogs->askQuestion(this, question);
     if (!yes)
-        EEP1.ResumeTransfer();
+        HoldTransfer(false);
     return yes;
+}
+
+void TForm1::HoldTransfer(bool hold)
+{
+    if (hold) {
+        EEP1.PauseTransfer();
+        m_gauge->hold();
+    } else {
+        EEP1.ResumeTransfer();
+        m_gauge->goOn();
+    }
 }
 
 void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
