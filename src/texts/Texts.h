@@ -154,7 +154,7 @@ enum class TextId {
     CopyRows,            // "Копировать строки"
     PasteRows,           // "Вставить скопированные строки"
     NoRoomForRows,       // "Нет места для новых строк: в ш ..."
-    RowBelowEndMark,     // "Ниже метки <Конец чека> ничег ..."
+    RowBelowEndMark,     // "Строки от метки <Конец чека> в ..."
     PageInTransfer,      // "Страница не меняется, пока ид ..."
     ColumnCounter,       // "%1/%2"
     ShowTable,           // "Таблица"
