@@ -14,6 +14,7 @@
 #include "ui/StatusLine.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tamers2 {
 
@@ -23,6 +24,7 @@ constexpr ReceiptRowCommands::Command kCommands[] = {
     ReceiptRowCommands::Command::Insert,   ReceiptRowCommands::Command::Delete, ReceiptRowCommands::Command::MoveUp,
     ReceiptRowCommands::Command::MoveDown, ReceiptRowCommands::Command::Copy,   ReceiptRowCommands::Command::Paste,
 };
+static_assert(std::size(kCommands) == ReceiptRowCommands::kCommandCount, "every command, once");
 
 QKeySequence KeyOf(ReceiptRowCommands::Command command)
 {
@@ -84,7 +86,7 @@ ReceiptRowCommands::ReceiptRowCommands(QTableWidget *grid, StringGrid &cells, St
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, [this, command] { run(command); });
         m_grid->addAction(action);
-        m_actions[int(command)] = action;
+        m_actions[std::size_t(command)] = action;
     }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &ReceiptRowCommands::showContextMenu);
@@ -100,7 +102,7 @@ ReceiptRowCommands::~ReceiptRowCommands()
 void ReceiptRowCommands::applyTexts()
 {
     for (const Command command : kCommands)
-        m_actions[int(command)]->setText(Text(TextOf(command)));
+        m_actions[std::size_t(command)]->setText(Text(TextOf(command)));
 }
 
 void ReceiptRowCommands::setEnabled(bool enabled)
@@ -110,7 +112,7 @@ void ReceiptRowCommands::setEnabled(bool enabled)
         action->setEnabled(enabled);
 }
 
-QAction *ReceiptRowCommands::action(Command command) const { return m_actions[int(command)]; }
+QAction *ReceiptRowCommands::action(Command command) const { return m_actions[std::size_t(command)]; }
 
 ReceiptRowSpan ReceiptRowCommands::selectedRows() const
 {
@@ -237,8 +239,8 @@ void ReceiptRowCommands::showContextMenu(const QPoint &position)
     for (const Command command : kCommands) {
         if (command == Command::Copy)
             menu.addSeparator();
-        QAction *item = menu.addAction(m_actions[int(command)]->text());
-        item->setShortcut(m_actions[int(command)]->shortcut());
+        QAction *item = menu.addAction(m_actions[std::size_t(command)]->text());
+        item->setShortcut(m_actions[std::size_t(command)]->shortcut());
         item->setEnabled(canRun(command));
         connect(item, &QAction::triggered, this, [this, command] { run(command); });
     }

@@ -6,6 +6,8 @@
 #include "model/ReceiptRowEdits.h"
 #include "model/StringGrid.h"
 
+#include <array>
+
 class QAction;
 class QTableWidget;
 
@@ -25,6 +27,7 @@ class ReceiptRowCommands : public QObject
 
 public:
     enum class Command { Insert, Delete, MoveUp, MoveDown, Copy, Paste };
+    static constexpr std::size_t kCommandCount = 6;
 
     // `cells` holds the text of `grid` (row 0 the titles); both, and
     // `status`, outlive this object.
@@ -51,7 +54,8 @@ private:
     QTableWidget *m_grid;
     StringGrid &m_cells;
     StatusLine *m_status;
-    QAction *m_actions[6];
+    // One for each Command, in its order.
+    std::array<QAction *, kCommandCount> m_actions{};
     bool m_enabled = true;
 };
 
