@@ -225,8 +225,9 @@ bool PrintPage::eventFilter(QObject *watched, QEvent *event)
     const QModelIndex current = m_grid->currentIndex();
     if (watched == m_grid && event->type() == QEvent::KeyPress && current.isValid()) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // F2 and Alt+Down open a cell; a printable key starts typing into it.
         const bool edits =
-            key->key() == Qt::Key_F2
+            key->key() == Qt::Key_F2 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)
             || (!key->text().isEmpty() && key->text().front().isPrint() && !(key->modifiers() & Qt::ControlModifier));
         if (edits)
             SayWhyNotEditable(current.column(), current.row() + 1);
