@@ -194,6 +194,18 @@ void TEEP::StopTransfer()
         worker_->RequestStop();
 }
 
+void TEEP::PauseTransfer()
+{
+    if (busy_ && worker_)
+        worker_->Pause();
+}
+
+void TEEP::ResumeTransfer()
+{
+    if (busy_ && worker_)
+        worker_->Resume();
+}
+
 void TEEP::ThreadDone()
 {
     worker_->wait();

@@ -76,7 +76,13 @@ public:
     // The same for ranges given as such, in either direction.
     void Transfer(TransferDirection direction, const std::vector<AddressRange> &ranges);
     // Asks a running transfer to stop; its end is reported by OnCompleteReadWrite.
+    // Ends a pause.
     void StopTransfer();
+    // Holds a running transfer after the byte in progress (while the owner
+    // asks whether to stop it), and lets it go on. Nothing is sent while it
+    // holds; progress and completion come as usual for what was moved before.
+    void PauseTransfer();
+    void ResumeTransfer();
 
     // The version code; 0 when there is none (busy, port not opened, no or
     // wrong answer).

@@ -47,6 +47,37 @@ void TEEPRWThread::run()
     port->close();
 }
 
+void TEEPRWThread::RequestStop()
+{
+    stopRequested_.store(true);
+    {
+        const std::lock_guard<std::mutex> lock(pauseMutex_);
+        paused_ = false;
+    }
+    pauseEnded_.notify_all();
+}
+
+void TEEPRWThread::Pause()
+{
+    const std::lock_guard<std::mutex> lock(pauseMutex_);
+    paused_ = true;
+}
+
+void TEEPRWThread::Resume()
+{
+    {
+        const std::lock_guard<std::mutex> lock(pauseMutex_);
+        paused_ = false;
+    }
+    pauseEnded_.notify_all();
+}
+
+void TEEPRWThread::holdWhilePaused()
+{
+    std::unique_lock<std::mutex> lock(pauseMutex_);
+    pauseEnded_.wait(lock, [this] { return !paused_; });
+}
+
 bool TEEPRWThread::stopped(int address)
 {
     if (!stopRequested_.load())
@@ -103,6 +134,7 @@ bool TEEPRWThread::pass(SerialPort &port, bool isRead, std::vector<quint8> &buff
             }
             if (isRead == isRead_)
                 bytesMoved_ = int(index) + 1;
+            holdWhilePaused();
             if (stopped(address))
                 return false;
             ++counter;

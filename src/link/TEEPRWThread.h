@@ -12,7 +12,9 @@
 #include "link/SerialPort.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace tamers2 {
@@ -61,8 +63,14 @@ public:
     // bytes); returns once the owner has handled it.
     std::function<void()> ProgressMethod;
 
-    // Safe from any thread; takes effect after the byte in progress.
-    void RequestStop() { stopRequested_.store(true); }
+    // Safe from any thread; takes effect after the byte in progress, and
+    // ends a pause.
+    void RequestStop();
+    // Safe from any thread. While paused, the run holds after the byte in
+    // progress, the port open and nothing sent, until Resume() or
+    // RequestStop(); it sleeps meanwhile.
+    void Pause();
+    void Resume();
 
 protected:
     void run() override;
@@ -72,6 +80,8 @@ private:
     // One pass over the ranges, reading into `buffer` or writing from it.
     bool pass(SerialPort &port, bool isRead, std::vector<quint8> &buffer, int &counter, int &mark, int progressStep);
     bool stopped(int address);
+    // Returns once no pause holds the run.
+    void holdWhilePaused();
     bool ReadByte(SerialPort &port, quint16 address, quint8 &value);
     bool WriteByte(SerialPort &port, quint16 address, quint8 value);
     // Writes one request and reads its two-byte reply.
@@ -95,6 +105,9 @@ private:
     QString errorText_;
     LinkFailure failure_ = LinkFailure::LineBroken;
     std::atomic<bool> stopRequested_{false};
+    std::mutex pauseMutex_;
+    std::condition_variable pauseEnded_;
+    bool paused_ = false;
 };
 
 } // namespace tamers2

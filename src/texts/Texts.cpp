@@ -149,6 +149,16 @@ const char *const kTexts[] = {
     "42 знака (80 мм)",                                                               // PaperWidth42
     "48 знаков (80 мм)",                                                              // PaperWidth48
     "Строка длиннее бумаги: %1 зн. при ширине %2 зн.",                                // LineTooWide
+    "Вставить строку",                                                                // InsertRow
+    "Удалить строки",                                                                 // DeleteRows
+    "Переместить вверх",                                                              // MoveRowsUp
+    "Переместить вниз",                                                               // MoveRowsDown
+    "Копировать строки",                                                              // CopyRows
+    "Вставить скопированные строки",                                                  // PasteRows
+    "Нет места для новых строк: в шаблоне не больше 49 строк",                        // NoRoomForRows
+    "Строки от метки <Конец чека> вниз не печатаются: вставьте строку выше (Insert)", // RowBelowEndMark
+    "Страница не меняется, пока идёт обмен с прибором",                               // PageInTransfer
+    "%1/%2",                                                                          // ColumnCounter
     "Таблица",                                                                        // ShowTable
     "График",                                                                         // ShowChart
     "без второго",                                                                    // NoSecondColumn

@@ -62,7 +62,12 @@ void ReceiptParamPicker::open(int col, int row)
 {
     if (col != ReceiptCodec::kParamColumn || row < 1)
         return;
-    const QRect cell = m_grid->visualRect(m_grid->model()->index(row - 1, col));
+    // A cell that takes no edit, or a grid that takes none (a transfer runs over it).
+    const QModelIndex index = m_grid->model()->index(row - 1, col);
+    if (!(m_grid->model()->flags(index) & Qt::ItemIsEditable)
+        || m_grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return;
+    const QRect cell = m_grid->visualRect(index);
     const QPoint topLeft = m_grid->viewport()->mapTo(m_area, cell.topLeft());
     m_list->setGeometry(QRect(topLeft, cell.size()));
     m_row = row;
@@ -106,6 +111,10 @@ bool ReceiptParamPicker::dropDown(QEvent *event)
         if (col != ReceiptCodec::kParamColumn || row < 1)
             return false;
         open(col, row);
+        if (m_list->isHidden()) {
+            event->accept();
+            return true;
+        }
     }
     m_list->showPopup();
     event->accept();

@@ -30,7 +30,8 @@ public:
     // Fills the list with PrintParams, all of them shown when it drops down.
     void fill();
     // Lays the list over the cell and selects the cell's entry, which writes
-    // nothing. Does nothing outside the parameter column and the title row.
+    // nothing. Does nothing outside the parameter column, on the title row,
+    // on a cell that takes no edit and while the grid takes none.
     void open(int col, int row);
     // Writes the selected entry (empty for none) into the cell the list
     // stands on, hides the list and gives the focus back to the grid.

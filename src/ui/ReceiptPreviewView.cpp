@@ -104,14 +104,14 @@ ReceiptPreviewView::ReceiptPreviewView(QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_paper);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setBackgroundRole(QPalette::Mid);
     m_copiesLabel = new QLabel(this);
     m_copiesLabel->setObjectName(QStringLiteral("lblPreviewCopies"));
 
     // The grid takes the width the paper leaves.
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto *head = new QHBoxLayout;
     head->addWidget(title);
     head->addWidget(m_exampleLabel);
@@ -159,13 +159,25 @@ void ReceiptPreviewView::setValues(const ReceiptValues &values)
 void ReceiptPreviewView::setPaperWidth(int width)
 {
     const int index = m_widthChoice->findData(width);
+    const int was = m_width;
     m_width = index < 0 ? kPaperWidths[0] : width;
     m_widthChoice->setCurrentIndex(std::max(index, 0));
     m_paper->setLines(m_preview.lines, m_width);
     refresh();
-    // The strip as wide as the paper, with a grey edge either side.
-    m_scroll->setFixedWidth(m_paper->sizeHint().width() + 2 * m_scroll->frameWidth()
-                            + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * kPaperMargin);
+    // The strip as wide as the paper where the window has room; a wider
+    // paper never widens the window: the strip then scrolls sideways.
+    m_scroll->setMinimumWidth(stripWidth(kPaperWidths.front()));
+    m_scroll->setMaximumWidth(stripWidth(m_width));
+    updateGeometry();
+    if (m_width != was)
+        emit paperWidthChanged(m_width);
+}
+
+int ReceiptPreviewView::stripWidth(int width) const
+{
+    const QFontMetrics metrics(m_paper->font());
+    return metrics.horizontalAdvance(QString(width, QLatin1Char('0'))) + 2 * kPaperMargin + 2 * m_scroll->frameWidth()
+           + m_scroll->verticalScrollBar()->sizeHint().width() + 2 * kPaperMargin;
 }
 
 // The cell editor open on the grid: what it holds shows before it commits.
@@ -214,6 +226,9 @@ void ReceiptPreviewView::markWideRows()
 {
     m_marking = true;
     const QIcon marker = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // A change of the cell an editor is open on puts the cell's old text back
+    // into the editor: that cell gets its tooltip once the editor closes.
+    const auto beingEdited = [this](int row, int col) { return m_editor && m_editorRow == row && m_editorCol == col; };
     QSet<int> wide;
     for (int i = 0; i < m_preview.printedLengths.size() && i < m_grid->rowCount(); ++i) {
         const int length = m_preview.printedLengths.at(i);
@@ -222,6 +237,8 @@ void ReceiptPreviewView::markWideRows()
         wide.insert(i + 1);
         const QString tip = Text(TextId::LineTooWide).arg(length).arg(m_width);
         for (int col : {0, int(ReceiptCodec::kTextColumn)}) {
+            if (beingEdited(i + 1, col))
+                continue;
             QTableWidgetItem *item = m_grid->item(i, col);
             if (!item) {
                 item = new QTableWidgetItem;
@@ -236,6 +253,8 @@ void ReceiptPreviewView::markWideRows()
         if (wide.contains(row))
             continue;
         for (int col : {0, int(ReceiptCodec::kTextColumn)}) {
+            if (beingEdited(row, col))
+                continue;
             if (QTableWidgetItem *item = m_grid->item(row - 1, col)) {
                 item->setToolTip(QString());
                 item->setIcon(QIcon());

@@ -49,7 +49,13 @@ public:
 
     const ReceiptPreview &preview() const { return m_preview; }
 
+signals:
+    void paperWidthChanged(int width);
+
 private:
+    // The strip of a paper of `width` characters, with a grey edge either side.
+    int stripWidth(int width) const;
+
     void refresh();
     void markWideRows();
     void watchEditor(QWidget *focused);

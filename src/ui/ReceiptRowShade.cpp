@@ -25,6 +25,17 @@ bool ReceiptRowShade::greyed(int row) const
     return item && item->data(Qt::ForegroundRole).isValid();
 }
 
+namespace {
+
+bool ReadOnlyBelow(int endRow, int col, int row)
+{
+    return endRow > 0 && col > 0 && (row > endRow || (row == endRow && col == ReceiptCodec::kTextColumn));
+}
+
+} // namespace
+
+bool ReceiptRowShade::readOnly(int col, int row) const { return ReadOnlyBelow(ReceiptEndRow(m_cells), col, row); }
+
 void ReceiptRowShade::update()
 {
     // Setting a colour changes the model too; that change needs no answer.
@@ -36,8 +47,9 @@ void ReceiptRowShade::update()
     const QBrush greyText = palette.brush(QPalette::Disabled, QPalette::Text);
     const QBrush greyBase = palette.brush(QPalette::Window);
     for (int row = 1; row <= m_grid->rowCount(); ++row) {
-        const bool grey = endRow > 0 && row > endRow;
         for (int col = 0; col < m_grid->columnCount(); ++col) {
+            const bool locked = ReadOnlyBelow(endRow, col, row);
+            const bool grey = locked || (col == 0 && ReadOnlyBelow(endRow, ReceiptCodec::kParamColumn, row));
             QTableWidgetItem *item = m_grid->item(row - 1, col);
             if (!item) {
                 if (!grey)
@@ -52,6 +64,12 @@ void ReceiptRowShade::update()
                 item->setData(Qt::ForegroundRole, QVariant());
                 item->setData(Qt::BackgroundRole, QVariant());
             }
+            if (col == 0)
+                continue;
+            const Qt::ItemFlags flags =
+                locked ? item->flags() & ~Qt::ItemIsEditable : item->flags() | Qt::ItemIsEditable;
+            if (flags != item->flags())
+                item->setFlags(flags);
         }
     }
     m_updating = false;

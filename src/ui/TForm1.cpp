@@ -186,6 +186,8 @@ void TForm1::ApplyCommandStates(bool busy)
     ui->NumberEdit1->setEnabled(states.portAndNumber);
     ui->btnFindDevice->setEnabled(states.scan);
     ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
+    for (const auto &page : m_pages)
+        page->setTransferRunning(busy && EEP1.Tag().touches(page->page()));
 }
 
 HeldFacts TForm1::Held() const { return {m_wholeSnapshot, CurrentPage().holdsWritable()}; }
@@ -241,14 +243,18 @@ void TForm1::Report(const QString &text)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (EEP1.Busy() && WriteButtonStops(EEP1.Tag()) && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite))) {
+    // A write waits for the answers: the operator is asked to abort it.
+    const bool writing = EEP1.Busy() && WriteButtonStops(EEP1.Tag());
+    if (writing)
+        HoldTransfer(true);
+    if ((writing && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite)))
+        || !m_files->keepEdits(PageReplacement::CloseWindow)) {
+        HoldTransfer(false);
         event->ignore();
         return;
     }
-    if (!m_files->keepEdits(PageReplacement::CloseWindow)) {
-        event->ignore();
-        return;
-    }
+    if (writing)
+        EEP1.StopTransfer();
     QWidget::closeEvent(event);
 }
 
@@ -372,10 +378,31 @@ bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
         return true;
     // A write stopped now leaves a partly written page in the instrument.
     const QString question = StopWriteQuestion(EEP1.Tag());
-    if (!question.isEmpty() && !m_dialogs->askQuestion(this, question))
+    if (!question.isEmpty() && !AskWithTransferHeld(question))
         return true;
     EEP1.StopTransfer();
     return true;
+}
+
+bool TForm1::AskWithTransferHeld(const QString &question)
+{
+    // What the answer decides is not to be done meanwhile.
+    HoldTransfer(true);
+    const bool yes = m_dialogs->askQuestion(this, question);
+    if (!yes)
+        HoldTransfer(false);
+    return yes;
+}
+
+void TForm1::HoldTransfer(bool hold)
+{
+    if (hold) {
+        EEP1.PauseTransfer();
+        m_gauge->hold();
+    } else {
+        EEP1.ResumeTransfer();
+        m_gauge->goOn();
+    }
 }
 
 void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)

@@ -129,6 +129,10 @@ private:
     // While a transfer runs, a device button only stops it, and only when the
     // button started it. True when a transfer was running.
     bool StopIfBusy(bool (*buttonStops)(const TransferKind &kind));
+    // Asks with the running transfer held; it goes on only when the answer is No.
+    bool AskWithTransferHeld(const QString &question);
+    // The transfer and the gauge's clock hold, or go on.
+    void HoldTransfer(bool hold);
     void StartTransfer(const TransferKind &kind, const AddressRange &range);
     // The next step of a page's read in steps, within the transfer the
     // operator started: the gauge and the stop button go on.

@@ -34,13 +34,34 @@ void TransferGauge::start(bool write)
     m_bar->setFormat(GaugeText(0, 0));
     m_bar->show();
     m_clock.start();
+    m_heldSince.invalidate();
+    m_held = 0;
+}
+
+void TransferGauge::hold()
+{
+    if (!m_heldSince.isValid())
+        m_heldSince.start();
+}
+
+void TransferGauge::goOn()
+{
+    if (!m_heldSince.isValid())
+        return;
+    m_held += m_heldSince.elapsed();
+    m_heldSince.invalidate();
+}
+
+qint64 TransferGauge::elapsed() const
+{
+    return m_clock.elapsed() - m_held - (m_heldSince.isValid() ? m_heldSince.elapsed() : 0);
 }
 
 void TransferGauge::step()
 {
     const int position = qMin(m_bar->value() + 1, kGaugeMaximum);
     m_bar->setValue(position);
-    m_bar->setFormat(GaugeText(position, m_clock.elapsed()));
+    m_bar->setFormat(GaugeText(position, elapsed()));
 }
 
 void TransferGauge::hide() { m_bar->hide(); }

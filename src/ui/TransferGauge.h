@@ -21,12 +21,18 @@ public:
     // One more step of the transfer moved.
     void step();
     void hide();
-    // Since start().
-    qint64 elapsed() const { return m_clock.elapsed(); }
+    // The transfer holds (while the operator is asked), and goes on: the
+    // time held is no time the transfer took.
+    void hold();
+    void goOn();
+    // Since start(), less the time held.
+    qint64 elapsed() const;
 
 private:
     QProgressBar *m_bar;
     QElapsedTimer m_clock;
+    QElapsedTimer m_heldSince;
+    qint64 m_held = 0;
 };
 
 } // namespace tamers2

@@ -442,6 +442,53 @@ private slots:
         QVERIFY(m_sim->stepCount() < 1000);
     }
 
+    // A paused write sends nothing more, for as long as the pause lasts, and
+    // then goes on to the last byte or stops where it held.
+    void pausedWriteHoldsUntilToldToGoOn_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("goes on") << true;
+        QTest::newRow("stopped") << false;
+    }
+    void pausedWriteHoldsUntilToldToGoOn()
+    {
+        QFETCH(bool, goOn);
+        startSim();
+        m_teep->Memory = filledImage(0x3C);
+        int stepsAtPause = -1;
+        m_log->onProgress = [&] {
+            if (stepsAtPause < 0) {
+                m_teep->PauseTransfer();
+                stepsAtPause = m_sim->stepCount();
+            }
+        };
+        m_teep->WriteMemory({0, 299});
+        QTRY_VERIFY(stepsAtPause >= 0);
+        QTest::qWait(100); // the byte in progress at the pause
+        const int held = m_sim->stepCount();
+        QVERIFY2(held <= stepsAtPause + 1, qPrintable(QStringLiteral("%1 %2").arg(held).arg(stepsAtPause)));
+        QTest::qWait(400);
+        QCOMPARE(m_sim->stepCount(), held);
+        QVERIFY(m_teep->Busy());
+        QCOMPARE(m_log->count("complete ok") + m_log->count("complete error"), 0);
+
+        if (goOn)
+            m_teep->ResumeTransfer();
+        else
+            m_teep->StopTransfer();
+        QVERIFY(m_log->waitForCompletion());
+        if (goOn) {
+            QCOMPARE(m_log->events.last(), QStringLiteral("complete ok"));
+            QCOMPARE(m_sim->stepCount(), 300);
+            QCOMPARE(m_sim->memory()[299], quint8(0x3C));
+        } else {
+            QCOMPARE(m_log->events.last(), QStringLiteral("complete error"));
+            QCOMPARE(m_teep->LastFailure(), LinkFailure::Stopped);
+            QCOMPARE(m_sim->stepCount(), held);
+            QCOMPARE(m_teep->LastTransferMoved(), held);
+        }
+    }
+
     // Like an unplugged adapter: the line goes away under a running transfer.
     void lineGoneDuringTransfer()
     {

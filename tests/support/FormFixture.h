@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,6 +20,16 @@
 #include "ScriptedDialogs.h"
 
 #include <memory>
+
+// Russian regional settings, and QSettings of the tests' own, away from the
+// user's.
+inline void UseTestSettings()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QStandardPaths::setTestModeEnabled(true);
+    // As the program names itself: on Windows a nameless QSettings() keeps nothing.
+    QCoreApplication::setOrganizationName(QStringLiteral("tamers2-tests"));
+}
 
 // A shown, active window answering its dialogs from a script, with its
 // controls found by their form names.

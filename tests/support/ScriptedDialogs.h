@@ -5,6 +5,8 @@
 
 #include "ui/OperatorDialogs.h"
 
+#include <functional>
+
 // Answers the window's boxes and file dialogs from a script and records what
 // the window asked, so no test waits on a modal box.
 class ScriptedDialogs : public tamers2::OperatorDialogs
@@ -17,6 +19,8 @@ public:
     QStringList proposedNames;
     QStringList questions;
     QList<bool> questionAnswers; // taken one per question; none left: Yes
+    // Runs while a question is open, before it is answered.
+    std::function<void(const QString &question)> whileAsking;
     QStringList saveQuestions;
     QList<tamers2::SaveChoice> saveAnswers; // taken one per save question; none left: Не сохранять
 
@@ -25,6 +29,8 @@ public:
     bool askQuestion(QWidget *, const QString &text) override
     {
         questions << text;
+        if (whileAsking)
+            whileAsking(text);
         return questionAnswers.isEmpty() || questionAnswers.takeFirst();
     }
     tamers2::SaveChoice askSaveChanges(QWidget *, const QString &text) override

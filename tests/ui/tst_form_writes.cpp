@@ -3,6 +3,7 @@
 // asking: the write question, the double-click guard, writes only of what a
 // page holds, unsaved edits, verification, the stop and the command states.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 
@@ -320,6 +321,144 @@ private slots:
         QVERIFY(f.form->EEP1.Busy());
         QCOMPARE(f.status(), QString());
         QVERIFY(f.waitIdle());
+    }
+
+    // While the operator is asked whether to stop a write (or to close the
+    // window over it), nothing more goes to the instrument; it goes on only
+    // when they say No.
+    void writeWaitsWhileTheStopQuestionIsOpen_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stop button, No") << false << false;
+        QTest::newRow("stop button, Yes") << false << true;
+        QTest::newRow("closing, No") << true << false;
+    }
+    void writeWaitsWhileTheStopQuestionIsOpen()
+    {
+        QFETCH(bool, byClosing);
+        QFETCH(bool, stop);
+        SimFixture f(Slow());
+        ReadReceipt(f);
+        f.holdSomething();
+        f.button("btnWrite")->click();
+        QVERIFY(f.form->EEP1.Busy());
+        f.waitArmed();
+        int stepsAsked = -1;
+        int stepsAnswered = -1;
+        f.dialogs.whileAsking = [&](const QString &) {
+            QTest::qWait(100); // the byte in progress
+            stepsAsked = f.device->stepCount();
+            QTest::qWait(500);
+            stepsAnswered = f.device->stepCount();
+        };
+        f.dialogs.questionAnswers << stop;
+        if (byClosing)
+            QVERIFY(!f.form->close());
+        else
+            f.button("btnWrite")->click();
+        QCOMPARE(f.dialogs.questions.last(),
+                 byClosing ? Text(TextId::CloseDuringWrite) : StopWriteQuestion(TransferKind::WriteOf(Page::Print)));
+        QVERIFY(stepsAsked > 0);
+        QCOMPARE(stepsAnswered, stepsAsked);
+        QVERIFY(f.waitIdle());
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        if (stop) {
+            QCOMPARE(f.device->stepCount(), stepsAsked);
+            QVERIFY2(f.status().startsWith(Text(TextId::StoppedByOperator)), qPrintable(f.status()));
+        } else {
+            QVERIFY(f.device->stepCount() > stepsAsked);
+            QCOMPARE(Slice(f.device->memory(), kReceiptRange), Slice(f.form->EEP1.Memory, kReceiptRange));
+            QVERIFY2(!f.status().startsWith(Text(TextId::StoppedByOperator)), qPrintable(f.status()));
+        }
+    }
+
+    // While a transfer reads or writes a page, an edit of it is refused and
+    // the status line says why; the `*` follows what the page holds, and the
+    // read that follows asks nothing. A page the transfer does not touch
+    // takes edits as always.
+    void pagesTakeNoEditDuringTheirTransfer_data()
+    {
+        QTest::addColumn<QString>("startPage");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("editPage");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("receipt read") << "TabPrint"
+                                      << "btnRead"
+                                      << "TabPrint" << true;
+        QTest::newRow("receipt write") << "TabPrint"
+                                       << "btnWrite"
+                                       << "TabPrint" << true;
+        QTest::newRow("indicators read") << "TabExtInd"
+                                         << "btnRead"
+                                         << "TabExtInd" << true;
+        QTest::newRow("indicators write") << "TabExtInd"
+                                          << "btnWrite"
+                                          << "TabExtInd" << true;
+        QTest::newRow("full snapshot, receipt") << "TabMain"
+                                                << "btnReadFull"
+                                                << "TabPrint" << true;
+        QTest::newRow("indicators read, receipt") << "TabExtInd"
+                                                  << "btnRead"
+                                                  << "TabPrint" << false;
+    }
+    void pagesTakeNoEditDuringTheirTransfer()
+    {
+        QFETCH(QString, startPage);
+        QFETCH(QString, start);
+        QFETCH(QString, editPage);
+        QFETCH(bool, locked);
+        SimFixture f(Slow());
+        f.showPage(qPrintable(startPage));
+        if (start == QLatin1String("btnWrite")) {
+            f.button("btnRead")->click();
+            QVERIFY(f.waitIdle());
+        }
+        f.button(qPrintable(start))->click();
+        QVERIFY(f.form->EEP1.Busy());
+        QVERIFY(!f.form->windowTitle().endsWith(QLatin1Char('*')));
+
+        f.showPage(qPrintable(editPage));
+        const bool receipt = editPage == QLatin1String("TabPrint");
+        if (receipt) {
+            QTableWidget *grid = f.gridPrint();
+            grid->setFocus();
+            grid->setCurrentCell(1, ReceiptCodec::kTextColumn);
+            // The first key opens the cell editor, which takes the others.
+            QTest::keyClick(grid, 'E');
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("dit"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::qWait(20); // the editor commits after the key
+            QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2) == QStringLiteral("Edit"), !locked);
+            f.clickPrintCell(ReceiptCodec::kParamColumn, 3);
+            QCOMPARE(f.picker()->isVisible(), !locked);
+            QCOMPARE(f.control<QSpinBox>("SpinEdit3")->isEnabled(), !locked);
+        } else {
+            for (int i = 1; i <= 4; ++i)
+                QVERIFY(!f.indicator(i)->isEnabled());
+        }
+        QCOMPARE(f.form->windowTitle().endsWith(QLatin1Char('*')), !locked);
+        if (locked && receipt)
+            QCOMPARE(f.status(), Text(TextId::PageInTransfer));
+        if (start == QLatin1String("btnReadFull")) {
+            // Minutes long: stopped.
+            f.waitArmed();
+            f.button("btnReadFull")->click();
+        }
+        QVERIFY(f.waitIdle());
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QCOMPARE(f.form->windowTitle().endsWith(QLatin1Char('*')), !locked);
+        if (!locked)
+            return;
+        // Editable again, and nothing was left unsaved.
+        if (receipt)
+            QVERIFY(f.control<QSpinBox>("SpinEdit3")->isEnabled());
+        else
+            QVERIFY(f.indicator(1)->isEnabled());
+        f.showPage(qPrintable(editPage));
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.saveQuestions, QStringList{});
     }
 
     // A failed transfer says how far it got.

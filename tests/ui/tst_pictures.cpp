@@ -67,13 +67,7 @@ class TstPictures : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QStandardPaths::setTestModeEnabled(true);
-        // As the program names itself: on Windows a nameless QSettings() keeps nothing.
-        QCoreApplication::setOrganizationName(QStringLiteral("tamers2-tests"));
-    }
+    void initTestCase() { UseTestSettings(); }
     void init() { QSettings().remove(QLatin1String(ReceiptPreviewView::kPaperWidthKey)); }
 
     void previewFollowsTheGridAndTheCounts()

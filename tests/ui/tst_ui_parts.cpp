@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -28,6 +29,7 @@
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
+#include "ui/TransferGauge.h"
 #include "ui/TransferTexts.h"
 #include "ui/WindowLocale.h"
 
@@ -186,6 +188,23 @@ private slots:
         QFETCH(qint64, elapsedMs);
         QFETCH(QString, text);
         QCOMPARE(GaugeText(percent, elapsedMs), text);
+    }
+
+    // The time a transfer held while the operator was asked is not counted
+    // as its own, in the gauge's estimate or in the report of its end.
+    void gaugeLeavesOutTheTimeHeld()
+    {
+        QProgressBar bar;
+        TransferGauge gauge(&bar);
+        gauge.start(true);
+        QElapsedTimer held;
+        gauge.hold();
+        held.start();
+        QTest::qWait(300);
+        gauge.goOn();
+        const qint64 heldMs = held.elapsed();
+        QVERIFY(heldMs >= 300);
+        QVERIFY2(gauge.elapsed() < 250, qPrintable(QString::number(gauge.elapsed())));
     }
 
     // The system's locale, unless it is none at all: then Russian formats,

@@ -45,6 +45,12 @@ QStringList IndicatorPage::editState() const
     return IndicatorPageState({m_lists[0].get(), m_lists[1].get(), m_lists[2].get(), m_lists[3].get()});
 }
 
+void IndicatorPage::setTransferRunning(bool overThisPage)
+{
+    for (const auto &list : m_lists)
+        list->combo()->setEnabled(!overThisPage);
+}
+
 bool IndicatorPage::store(MemoryImage &image, quint8 versionCode)
 {
     const EncodeResult result = StoreIndicatorSlots(

@@ -27,6 +27,7 @@ public:
     void show(const MemoryImage &image) override;
     bool store(MemoryImage &image, quint8 versionCode) override;
     void applyTexts() override;
+    void setTransferRunning(bool overThisPage) override;
 
 protected:
     QStringList editState() const override;

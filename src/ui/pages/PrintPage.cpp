@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
@@ -18,6 +20,7 @@
 #include "ui/OperatorDialogs.h"
 #include "ui/ReceiptParamPicker.h"
 #include "ui/ReceiptPreviewView.h"
+#include "ui/ReceiptRowCommands.h"
 #include "ui/ReceiptRowShade.h"
 #include "ui/ReceiptTextDelegate.h"
 #include "ui/StatusLine.h"
@@ -51,13 +54,22 @@ PrintPage::PrintPage(const PageContext &context)
     m_preview->follow(m_grid, m_spins[0], m_spins[1], m_spins[2]);
     m_rowShade = new ReceiptRowShade(m_grid, *m_cells);
 
-    auto *textDelegate = new ReceiptTextDelegate(m_grid);
-    m_grid->setItemDelegateForColumn(ReceiptCodec::kTextColumn, textDelegate);
-    connect(textDelegate, &ReceiptTextDelegate::characterRefused, this,
+    m_textDelegate = new ReceiptTextDelegate(m_grid);
+    m_grid->setItemDelegateForColumn(ReceiptCodec::kTextColumn, m_textDelegate);
+    connect(m_textDelegate, &ReceiptTextDelegate::characterRefused, this,
             [this](const QString &character) { m_context.status->hint(Text(TextId::CharNotInOem).arg(character)); });
+    m_textDelegate->setPaperWidth(m_preview->paperWidth());
+    connect(m_preview, &ReceiptPreviewView::paperWidthChanged, this, [this](int width) {
+        m_textDelegate->setPaperWidth(width);
+        m_grid->viewport()->update();
+    });
+    m_rowCommands = std::make_unique<ReceiptRowCommands>(m_grid, *m_cells, m_context.status);
+    m_editTriggers = m_grid->editTriggers();
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->viewport()->installEventFilter(this);
+    // After the picker's: a key it takes is first explained here.
+    m_grid->installEventFilter(this);
     QFont courier(QStringLiteral("Courier"));
     courier.setStyleHint(QFont::Monospace);
     m_grid->setFont(courier);
@@ -67,6 +79,8 @@ PrintPage::PrintPage(const PageContext &context)
     // A click selects a cell even when it already is the current one, so the
     // picker opens again over the parameter it has just written.
     connect(m_grid, &QTableWidget::cellPressed, this, [this](int row, int col) {
+        if (col == ReceiptCodec::kParamColumn)
+            SayWhyNotEditable(col, row + 1);
         if (m_cmbPrint->isHidden())
             GridPrintSelectCell(col, row + 1);
     });
@@ -92,6 +106,35 @@ PrintPage::~PrintPage()
     // The shade reads the cells, which are gone before the grid's last edit
     // is committed while the widgets are destroyed.
     delete m_rowShade;
+}
+
+void PrintPage::setTransferRunning(bool overThisPage)
+{
+    if (overThisPage == m_transferRunning)
+        return;
+    m_transferRunning = overThisPage;
+    if (overThisPage) {
+        // What an open editor holds was typed before the transfer began.
+        if (QWidget *editor = m_grid->indexWidget(m_grid->currentIndex())) {
+            emit m_textDelegate->commitData(editor);
+            emit m_textDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        m_picker->drop();
+    }
+    m_grid->setEditTriggers(overThisPage ? QAbstractItemView::NoEditTriggers : m_editTriggers);
+    m_rowCommands->setEnabled(!overThisPage);
+    for (QSpinBox *spin : m_spins)
+        spin->setEnabled(!overThisPage);
+}
+
+void PrintPage::SayWhyNotEditable(int col, int row)
+{
+    if (col < ReceiptCodec::kTextColumn || row < 1)
+        return;
+    if (m_transferRunning)
+        m_context.status->hint(Text(TextId::PageInTransfer));
+    else if (m_rowShade->readOnly(col, row))
+        m_context.status->hint(Text(TextId::RowBelowEndMark));
 }
 
 void PrintPage::show(const MemoryImage &image)
@@ -140,6 +183,7 @@ bool PrintPage::confirmStore(StoreFor action)
 void PrintPage::applyTexts()
 {
     SetReceiptGridTitles(*m_cells);
+    m_rowCommands->applyTexts();
     m_picker->fill();
     m_labels[0]->setText(Text(TextId::BlankLinesStartLabel));
     m_labels[1]->setText(Text(TextId::BlankLinesEndLabel));
@@ -178,6 +222,21 @@ bool PrintPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_grid->viewport())
         fitColumns();
+    const QModelIndex current = m_grid->currentIndex();
+    if (watched == m_grid && event->type() == QEvent::KeyPress && current.isValid()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // F2 and Alt+Down open a cell; a printable key starts typing into it.
+        const bool edits =
+            key->key() == Qt::Key_F2 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)
+            || (!key->text().isEmpty() && key->text().front().isPrint() && !(key->modifiers() & Qt::ControlModifier));
+        if (edits)
+            SayWhyNotEditable(current.column(), current.row() + 1);
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QModelIndex under = m_grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (under.isValid())
+            SayWhyNotEditable(under.column(), under.row() + 1);
+    }
     return QObject::eventFilter(watched, event);
 }
 

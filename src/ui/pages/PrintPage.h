@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAbstractItemView>
 #include <QObject>
 
 #include "model/Receipt.h"
@@ -19,7 +20,9 @@ namespace tamers2 {
 
 class ReceiptParamPicker;
 class ReceiptPreviewView;
+class ReceiptRowCommands;
 class ReceiptRowShade;
+class ReceiptTextDelegate;
 class TableStringGrid;
 
 // The receipt page: the template grid with its parameter picker, row shade
@@ -41,6 +44,7 @@ public:
     bool confirmStore(StoreFor action) override;
     void applyTexts() override;
     void fitColumns() override;
+    void setTransferRunning(bool overThisPage) override;
 
     // The values the preview prints: the newest measurement.
     void setPreviewValues(const ReceiptValues &values);
@@ -57,6 +61,9 @@ private:
     // parameter: at its default size the window cuts no receipt text.
     void FitGridMinimum();
     int RowNumberWidth() const;
+    // A key or click that would edit the current cell, which takes no edit:
+    // the status line says why.
+    void SayWhyNotEditable(int col, int row);
 
     QWidget *m_tab;
     QTableWidget *m_grid;
@@ -67,6 +74,10 @@ private:
     std::unique_ptr<TableStringGrid> m_cells;
     std::unique_ptr<ReceiptParamPicker> m_picker;
     ReceiptRowShade *m_rowShade;
+    ReceiptTextDelegate *m_textDelegate;
+    std::unique_ptr<ReceiptRowCommands> m_rowCommands;
+    QAbstractItemView::EditTriggers m_editTriggers;
+    bool m_transferRunning = false;
     ReceiptCodec m_codec;
 };
 

@@ -110,6 +110,9 @@ public:
     virtual void applyTexts() = 0;
     // Column widths again after the window or the page changed size.
     virtual void fitColumns() {}
+    // While a transfer reads or writes what the page shows, its controls
+    // take no edit: a read would overwrite it, a write would not carry it.
+    virtual void setTransferRunning(bool /*overThisPage*/) {}
 
     // True when the controls differ from what was last read, loaded or
     // saved. Pages that keep no such state answer false.
