@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QtGlobal>
 
 namespace tamers2 {
 
@@ -11,6 +12,15 @@ enum class SqlDialect { Sqlite, Postgres };
 
 // The schema version this program writes.
 constexpr int kHistorySchemaVersion = 2;
+
+// What a history file of this program carries in SQLite's application_id
+// header field ("Tmr2"): the mark that tells it from another program's database.
+constexpr qint32 kHistoryApplicationId = 0x546D7232;
+
+// Whether a database holding these tables (SQLite's own left out) and no
+// mark is a history of this program: one written before histories were
+// marked, at schema version 1 or 2, has their tables and no other.
+bool IsUnmarkedHistory(const QStringList &tables);
 
 // The statements that bring a history from version - 1 to `version`
 // (1..kHistorySchemaVersion), the update of schema_version included.
