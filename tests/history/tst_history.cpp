@@ -899,7 +899,12 @@ void TestHistory::toolKeepsTheHistory()
     };
     const QString sim = QStringLiteral("--sim");
     const QString history = QStringLiteral("history");
-    Result r = tool({sim, history, QStringLiteral("sync")});
+    // A list before there is a history makes none.
+    Result r = tool({history, QStringLiteral("list")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    r = tool({sim, history, QStringLiteral("sync")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("new records: 50\nbytes read: %1 (whole archive)\n").arg(kArchiveRead.length()));
     // Three new measurements: the descriptor (12 bytes) and four slots of 30.

@@ -124,6 +124,8 @@ private slots:
         QVERIFY(f.waitIdle());
         f.showPage("TabHistory");
         QCOMPARE(f.shownRows(), merge ? 50 : 0);
+        // Showing the page makes no history: only a merge does.
+        QCOMPARE(f.folder.entries().isEmpty(), !merge);
     }
 
     // "Читать из прибора" on the page reads only what the history lacks.
