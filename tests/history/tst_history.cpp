@@ -1053,6 +1053,11 @@ void TestHistory::toolOnDamagedAndForeignFiles()
         const QStringList aside = left.filter(QStringLiteral("history.sqlite.damaged-"));
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadWholeFile(dir.filePath(aside.first())), before);
+        QVERIFY2(run.out.contains("a new history was started"), run.out.constData());
+        HistoryFailure failure = HistoryFailure::None;
+        auto fresh = open(history, &failure);
+        QVERIFY(fresh);
+        QCOMPARE(recordCount(*fresh), 0);
         return;
     }
     QCOMPARE(ReadWholeFile(history), before);
