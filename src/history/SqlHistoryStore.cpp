@@ -247,7 +247,7 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
         [[fallthrough]];
     case SqliteFileKind::Marked:
         // What every read walks, its pages and the index entries of every
-        // row (about 2 s a million records): a damaged page would show
+        // row (2.5 s for a million records): a damaged page would show
         // less, or nothing, and a damaged row other values.
         if (!store->sound(QStringLiteral("PRAGMA integrity_check(instrument)"))
             || !store->sound(QStringLiteral("PRAGMA integrity_check(record)"))) {
