@@ -33,7 +33,9 @@ QString historyFile(const HistoryOptions &options)
     return options.file.isEmpty() ? DefaultHistoryFile() : options.file;
 }
 
-std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome)
+// `access`: a command that only reads opens the file read-only and makes nothing.
+std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome,
+                                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite)
 {
     HistoryFailure failure = HistoryFailure::None;
     QString location = historyFile(options);
@@ -44,7 +46,9 @@ std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outc
         location = ServerAddressText(*address); // checked with the command line
         store = SqlHistoryStore::OpenServer(*address, &failure);
     } else {
-        store = SqlHistoryStore::OpenSqlite(location, &failure);
+        SqlHistoryStore::Options open;
+        open.access = access;
+        store = SqlHistoryStore::OpenSqlite(location, &failure, open);
     }
     if (!store)
         outcome = Outcome::failed(HistoryFailureSentence(failure, location));
@@ -162,17 +166,33 @@ Outcome exportRows(HistoryStore &store, const HistoryOptions &options)
 Outcome startAfresh(const HistoryOptions &options)
 {
     const QString file = historyFile(options);
-    HistoryFailure failure = HistoryFailure::None;
-    if (SqlHistoryStore::OpenSqlite(file, &failure) || failure != HistoryFailure::Damaged)
+    const NewHistory started = StartNewHistory(file);
+    switch (started.found) {
+    case HistoryFailure::None:
         return Outcome::failed(
             QStringLiteral("the history file %1 is not damaged; nothing was moved").arg(QuoteInput(file)));
-    QString movedTo;
-    if (!MoveHistoryAside(file, &movedTo))
+    case HistoryFailure::Damaged:
+        break;
+    case HistoryFailure::DriverMissing:
+    case HistoryFailure::CannotCreate:
+    case HistoryFailure::Locked:
+    case HistoryFailure::DiskFull:
+    case HistoryFailure::ReadOnly:
+    case HistoryFailure::TooNew:
+    case HistoryFailure::NotHistory:
+    case HistoryFailure::Failed:
+    case HistoryFailure::Unreachable:
+    case HistoryFailure::LoginRefused:
+    case HistoryFailure::NotPermitted:
+    case HistoryFailure::TlsUnavailable:
+        return Outcome::failed(HistoryFailureSentence(started.found, file) + QStringLiteral("; nothing was moved"));
+    }
+    if (started.movedTo.isEmpty())
         return Outcome::failed(QStringLiteral("cannot move the damaged history file %1 aside").arg(QuoteInput(file)));
-    if (!SqlHistoryStore::OpenSqlite(file, &failure))
-        return Outcome::failed(HistoryFailureSentence(failure, file));
-    PrintLine(
-        QStringLiteral("the damaged history is kept as %1; a new history was started").arg(EscapeControls(movedTo)));
+    if (!started.ok())
+        return Outcome::failed(HistoryFailureSentence(started.started, file));
+    PrintLine(QStringLiteral("the damaged history is kept as %1; a new history was started")
+                  .arg(EscapeControls(started.movedTo)));
     return Outcome::success();
 }
 
@@ -264,7 +284,9 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     if (options.action == HistoryAction::New)
         return startAfresh(options);
     Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
+    const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export;
+    const std::unique_ptr<SqlHistoryStore> store =
+        openHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
     if (!store)
         return outcome;
     switch (options.action) {

@@ -36,6 +36,7 @@ QString serverDetail(HistoryFailure failure, const QString &address)
         return Text(TextId::HistoryServerTooNew).arg(address);
     case HistoryFailure::CannotCreate:
     case HistoryFailure::Damaged:
+    case HistoryFailure::NotHistory:
     case HistoryFailure::Failed:
         return Text(TextId::HistoryServerFailed).arg(address);
     }
@@ -73,6 +74,7 @@ QString serverSentence(HistoryFailure failure, const QString &address)
         return QStringLiteral("the history on the server %1 was written by a newer version of the program").arg(shown);
     case HistoryFailure::CannotCreate:
     case HistoryFailure::Damaged:
+    case HistoryFailure::NotHistory:
     case HistoryFailure::Failed:
         return QStringLiteral("the history server %1 failed").arg(shown);
     }
@@ -100,6 +102,8 @@ const char *HistoryFailureName(HistoryFailure failure)
         return "read-only";
     case HistoryFailure::TooNew:
         return "written by a newer program";
+    case HistoryFailure::NotHistory:
+        return "not a history of this program";
     case HistoryFailure::Failed:
         return "database error";
     case HistoryFailure::Unreachable:
@@ -137,6 +141,8 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
         return Text(TextId::HistoryReadOnly).arg(shown);
     case HistoryFailure::TooNew:
         return Text(TextId::HistoryTooNew).arg(shown);
+    case HistoryFailure::NotHistory:
+        return Text(TextId::HistoryNotHistory).arg(shown);
     case HistoryFailure::Failed:
     case HistoryFailure::Unreachable:
     case HistoryFailure::LoginRefused:
@@ -172,6 +178,10 @@ QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
         return QStringLiteral("the history file %1 may only be read").arg(shown);
     case HistoryFailure::TooNew:
         return QStringLiteral("the history file %1 was written by a newer version of the program").arg(shown);
+    case HistoryFailure::NotHistory:
+        return QStringLiteral("%1 is not a measurement history of this program but another program's database; it "
+                              "was left as it is (give another file with --history)")
+            .arg(shown);
     case HistoryFailure::Failed:
     case HistoryFailure::Unreachable:
     case HistoryFailure::LoginRefused:

@@ -16,6 +16,7 @@ enum class HistoryFailure {
     DiskFull,      // the disk (or a size limit) left no room for the change
     ReadOnly,      // the file, or its folder, may only be read
     TooNew,        // the file was written by a newer program (a schema version above ours)
+    NotHistory,    // the file is a database of another program; it is left as it is
     Failed,        // any other error of the database
     // A history server (PostgreSQL):
     Unreachable,    // nothing answers at the address, or the connection was lost (server down or restarting)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "history/SqlHistoryStore.h"
+
 namespace tamers2 {
 
 QString DefaultHistoryFile()
@@ -38,6 +40,16 @@ bool MoveHistoryAside(const QString &file, QString *movedTo)
     }
     *movedTo = target;
     return true;
+}
+
+NewHistory StartNewHistory(const QString &file)
+{
+    NewHistory result;
+    result.found = SqlHistoryStore::CheckSqlite(file);
+    if (result.found != HistoryFailure::Damaged || !MoveHistoryAside(file, &result.movedTo))
+        return result;
+    SqlHistoryStore::OpenSqlite(file, &result.started);
+    return result;
 }
 
 } // namespace tamers2

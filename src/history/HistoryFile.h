@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "history/HistoryFailure.h"
+
 namespace tamers2 {
 
 // Where the history lives and what is done with a damaged one.
@@ -17,5 +19,18 @@ QString DefaultHistoryFile();
 // started in its place; nothing is deleted. False, with *movedTo empty, when
 // it could not be moved (the file is then untouched).
 bool MoveHistoryAside(const QString &file, QString *movedTo);
+
+// A new history in place of a damaged one, as the operator asks for it.
+struct NewHistory
+{
+    // What SQLite's full check found of the file (SqlHistoryStore::CheckSqlite):
+    // only a Damaged file is moved aside; None, NotHistory or any other
+    // failure leave it as it is.
+    HistoryFailure found = HistoryFailure::None;
+    QString movedTo;                               // where the damaged file went; empty while it stays
+    HistoryFailure started = HistoryFailure::None; // why the new history could not be made
+    bool ok() const { return !movedTo.isEmpty() && started == HistoryFailure::None; }
+};
+NewHistory StartNewHistory(const QString &file);
 
 } // namespace tamers2

@@ -25,6 +25,23 @@ QString inDialect(QString statement, SqlDialect dialect)
 
 } // namespace
 
+bool IsUnmarkedHistory(const QStringList &tables)
+{
+    // The tables of versions 1 and 2; later versions are written marked.
+    const QStringList required{QStringLiteral("schema_version"), QStringLiteral("instrument"), QStringLiteral("record"),
+                               QStringLiteral("field")};
+    const QString optional = QStringLiteral("push_state");
+    for (const QString &table : required) {
+        if (!tables.contains(table))
+            return false;
+    }
+    for (const QString &table : tables) {
+        if (!required.contains(table) && table != optional)
+            return false;
+    }
+    return true;
+}
+
 QStringList MigrationStatements(int version, SqlDialect dialect)
 {
     QStringList statements;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QtGlobal>
 
 namespace tamers2 {
 
@@ -16,6 +17,15 @@ constexpr int kHistorySchemaVersion = 3;
 // earlier version split (SqlHistoryStore): one instrument met on another
 // port or through a file was kept as two holding records in common.
 constexpr int kJoinedInstrumentsVersion = 3;
+
+// What a history file of this program carries in SQLite's application_id
+// header field ("Tmr2"): the mark that tells it from another program's database.
+constexpr qint32 kHistoryApplicationId = 0x546D7232;
+
+// Whether a database holding these tables (SQLite's own left out) and no
+// mark is a history of this program: one written before histories were
+// marked, at schema version 1 or 2, has their tables and no other.
+bool IsUnmarkedHistory(const QStringList &tables);
 
 // The statements that bring a history from version - 1 to `version`
 // (1..kHistorySchemaVersion), the update of schema_version included.

@@ -96,6 +96,49 @@ HistoryFailure postgresFailure(const QString &state)
     return HistoryFailure::Failed;
 }
 
+// What an SQLite file holds, by its mark and its tables.
+enum class SqliteFileKind {
+    Empty,    // nothing: a new file, or an empty one
+    Marked,   // a history of this program
+    Unmarked, // a history written before histories were marked
+    Foreign,  // another program's database
+};
+
+std::optional<SqliteFileKind> KindOf(const QSqlDatabase &db, QSqlError *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next()) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
+    const qint32 mark = query.value(0).toInt();
+    query.finish();
+    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master"))) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
+    bool empty = true;
+    QStringList tables;
+    while (query.next()) {
+        empty = false;
+        const QString name = query.value(1).toString();
+        if (query.value(0).toString() == QLatin1String("table") && !name.startsWith(QLatin1String("sqlite_")))
+            tables << name;
+    }
+    if (query.lastError().type() != QSqlError::NoError) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
+    if (mark == kHistoryApplicationId)
+        return SqliteFileKind::Marked;
+    if (mark == 0 && empty)
+        return SqliteFileKind::Empty;
+    if (mark == 0 && IsUnmarkedHistory(tables))
+        return SqliteFileKind::Unmarked;
+    return SqliteFileKind::Foreign;
+}
+
 } // namespace
 
 HistoryFailure SqlHistoryStore::FailureOf(const QSqlError &error, SqlDialect dialect)
@@ -141,12 +184,15 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
         *failure = HistoryFailure::DriverMissing;
         return nullptr;
     }
+    const bool reading = options.access == Access::ReadOnly;
     const QFileInfo info(file);
-    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+    if (info.exists() && !info.isFile()) {
         *failure = HistoryFailure::CannotCreate;
         return nullptr;
     }
-    if (info.exists() && !info.isFile()) {
+    if (!info.exists() && reading)
+        return emptyInMemory(file, failure);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
         *failure = HistoryFailure::CannotCreate;
         return nullptr;
     }
@@ -154,7 +200,10 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     std::unique_ptr<SqlHistoryStore> store(
         new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, connection), SqlDialect::Sqlite, file));
     store->m_db.setDatabaseName(file);
-    store->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+    QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs);
+    if (reading)
+        connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    store->m_db.setConnectOptions(connectOptions);
     // A history that cannot be opened because it may only be read says so:
     // SQLite reports it as a file it cannot open.
     auto openFailure = [&info](HistoryFailure kind) {
@@ -167,10 +216,58 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
         *failure = openFailure(FailureOf(store->m_db.lastError(), SqlDialect::Sqlite));
         return nullptr;
     }
-    // The write-ahead log lets readers go on while a merge writes, and a
-    // merge killed half-way leaves the last committed state. A file that is
-    // no database fails here, before anything is written to it.
+    // Damaged cells of a page are found when the page is read, not only by
+    // an integrity check: a read that meets one fails instead of showing less.
     QSqlQuery pragma(store->m_db);
+    if (!pragma.exec(QStringLiteral("PRAGMA cell_size_check=ON"))) {
+        *failure = openFailure(FailureOf(pragma.lastError(), SqlDialect::Sqlite));
+        return nullptr;
+    }
+    // Before anything is written: a file that is no database fails here,
+    // another program's database is left alone.
+    QSqlError error;
+    const std::optional<SqliteFileKind> kind = KindOf(store->m_db, &error);
+    if (!kind) {
+        // It opens, but its header or schema cannot be read: damaged.
+        const HistoryFailure why = FailureOf(error, SqlDialect::Sqlite);
+        *failure = openFailure(why == HistoryFailure::Failed ? HistoryFailure::Damaged : why);
+        return nullptr;
+    }
+    switch (*kind) {
+    case SqliteFileKind::Foreign:
+        *failure = HistoryFailure::NotHistory;
+        return nullptr;
+    case SqliteFileKind::Empty:
+        if (reading) {
+            store.reset();
+            return emptyInMemory(file, failure);
+        }
+        store->m_unmarked = true;
+        break;
+    case SqliteFileKind::Unmarked:
+        store->m_unmarked = true;
+        [[fallthrough]];
+    case SqliteFileKind::Marked:
+        // What every read walks, its pages and the index entries of every
+        // row (2.5 s for a million records): a damaged page would show
+        // less, or nothing, and a damaged row other values.
+        if (!store->sound(QStringLiteral("PRAGMA integrity_check(instrument)"))
+            || !store->sound(QStringLiteral("PRAGMA integrity_check(record)"))) {
+            *failure = store->m_failure;
+            return nullptr;
+        }
+        break;
+    }
+    if (reading) {
+        const std::optional<int> version = store->schemaVersion();
+        *failure = !version ? store->m_failure
+                            : (*version > kHistorySchemaVersion ? HistoryFailure::TooNew : HistoryFailure::None);
+        if (*failure != HistoryFailure::None)
+            return nullptr;
+        return store;
+    }
+    // The write-ahead log lets readers go on while a merge writes, and a
+    // merge killed half-way leaves the last committed state.
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         || !pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"))
         || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
@@ -181,6 +278,45 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     if (*failure != HistoryFailure::None)
         return nullptr;
     return store;
+}
+
+std::unique_ptr<SqlHistoryStore> SqlHistoryStore::emptyInMemory(const QString &file, HistoryFailure *failure)
+{
+    std::unique_ptr<SqlHistoryStore> store(
+        new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, newConnectionName()), SqlDialect::Sqlite, file));
+    store->m_db.setDatabaseName(QStringLiteral(":memory:"));
+    *failure = store->m_db.open() ? store->migrate() : FailureOf(store->m_db.lastError(), SqlDialect::Sqlite);
+    if (*failure != HistoryFailure::None)
+        return nullptr;
+    return store;
+}
+
+HistoryFailure SqlHistoryStore::CheckSqlite(const QString &file)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    Options options;
+    options.access = Access::ReadOnly;
+    const std::unique_ptr<SqlHistoryStore> store = OpenSqlite(file, &failure, options);
+    if (!store)
+        return failure;
+    return store->sound(QStringLiteral("PRAGMA integrity_check")) ? HistoryFailure::None : store->m_failure;
+}
+
+bool SqlHistoryStore::sound(const QString &pragma)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(pragma))
+        return fail(query.lastError());
+    // One row "ok", or a row for each fault found.
+    bool ok = query.next() && query.value(0).toString() == QLatin1String("ok");
+    while (query.next())
+        ok = false;
+    if (!rowsEnded(query))
+        return false;
+    if (!ok)
+        m_failure = HistoryFailure::Damaged;
+    return ok;
 }
 
 std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenServer(const ServerAddress &address, HistoryFailure *failure,
@@ -274,6 +410,14 @@ bool SqlHistoryStore::rowsEnded(const QSqlQuery &query)
     return query.lastError().type() == QSqlError::NoError || fail(query.lastError());
 }
 
+bool SqlHistoryStore::nextRow(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    rowsEnded(query);
+    return false;
+}
+
 MergeResult SqlHistoryStore::abandon(MergeResult result)
 {
     rollback();
@@ -352,7 +496,7 @@ HistoryFailure SqlHistoryStore::migrate()
         return m_failure;
     if (*current > kHistorySchemaVersion)
         return HistoryFailure::TooNew;
-    if (*current == kHistorySchemaVersion)
+    if (*current == kHistorySchemaVersion && !m_unmarked)
         return HistoryFailure::None;
     // Under the write lock, again: another program may have migrated meanwhile.
     if (!begin())
@@ -376,10 +520,18 @@ HistoryFailure SqlHistoryStore::migrate()
             }
         }
     }
+    // The mark goes with the tables: a file never holds them without it.
+    QSqlQuery mark(m_db);
+    if (m_unmarked && !mark.exec(QStringLiteral("PRAGMA application_id = %1").arg(kHistoryApplicationId))) {
+        fail(mark.lastError());
+        rollback();
+        return m_failure;
+    }
     if (!commit()) {
         rollback();
         return m_failure;
     }
+    m_unmarked = false;
     return HistoryFailure::None;
 }
 
@@ -568,8 +720,10 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
             fail(held.lastError());
             return std::nullopt;
         }
-        if (held.next())
+        if (nextRow(held))
             return held.value(0).toLongLong();
+        if (m_failure != HistoryFailure::None)
+            return std::nullopt;
     }
     if (textHolder)
         return textHolder;
@@ -579,8 +733,10 @@ std::optional<qint64> SqlHistoryStore::instrumentFor(const InstrumentSeen &seen,
                             "ORDER BY last_seen DESC, id DESC LIMIT 1"),
              {int(seen.number), host, seen.port}))
         return std::nullopt;
-    if (here.next())
+    if (nextRow(here))
         return here.value(0).toLongLong();
+    if (m_failure != HistoryFailure::None)
+        return std::nullopt;
 
     QSqlQuery added(m_db);
     const qint64 now = nowSeconds();
@@ -736,7 +892,10 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
         record.addBindValue(now);
         if (!record.exec())
             return fail(record.lastError()), failed();
-        if (!record.next())
+        const bool inserted = nextRow(record);
+        if (m_failure != HistoryFailure::None)
+            return failed();
+        if (!inserted)
             continue; // held already
         const qint64 id = record.value(0).toLongLong();
         record.finish();
@@ -793,7 +952,7 @@ std::optional<ArchiveShape> SqlHistoryStore::knownShape(const InstrumentSeen &se
                             "last_seen DESC, id DESC LIMIT 1"),
              {int(seen.number), hostOf(seen), seen.port}))
         return std::nullopt;
-    if (!query.next() || query.value(0).isNull() || query.value(1).isNull())
+    if (!nextRow(query) || query.value(0).isNull() || query.value(1).isNull())
         return std::nullopt;
     return ArchiveShape{query.value(0).toByteArray(), query.value(1).toInt()};
 }
@@ -806,7 +965,7 @@ bool SqlHistoryStore::holds(quint16 number, const ArchiveRecord &record)
                QStringLiteral("SELECT 1 FROM record r JOIN instrument i ON i.id = r.instrument_id "
                               "WHERE i.number = ? AND r.field_codes = ? AND r.bytes = ? LIMIT 1"),
                {int(number), record.fieldCodes, record.bytes})
-           && query.next();
+           && nextRow(query);
 }
 
 std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &filter)

@@ -33,18 +33,32 @@ struct PendingRecord
 class SqlHistoryStore : public HistoryStore
 {
 public:
+    // How a local history file is opened.
+    enum class Access {
+        ReadWrite, // merges, renames and pushes
+        ReadOnly,  // commands that only read: nothing is created or written
+    };
     struct Options
     {
         // How long a write waits for another writer before it fails as Locked.
         int busyTimeoutMs = 5000;
         // A server: how long a connection may take before it fails as Unreachable.
         int connectTimeoutS = 10;
+        Access access = Access::ReadWrite;
     };
 
-    // Opens the SQLite history file, creating it (and its folder) when it
-    // does not exist, and brings its schema up to date. The file is put in
-    // write-ahead-log mode. On failure the result is null and *failure says
-    // why; a file that exists is never removed or replaced.
+    // Opens the SQLite history file. Only a history of this program is
+    // written to: a file marked as one (kHistoryApplicationId), an unmarked
+    // one of an earlier version (IsUnmarkedHistory; marked as it is brought
+    // up to date), or a new or empty file, which becomes one (its folder
+    // made when missing). Its schema is then brought up to date and the file
+    // put in write-ahead-log mode. Any other database fails as NotHistory,
+    // a file that is no database, or whose instrument and record tables fail
+    // SQLite's integrity check, as Damaged; either is left byte for byte as it
+    // was. With Access::ReadOnly the file is opened read-only and nothing is
+    // made: a file that is not there or empty reads as an empty history
+    // (held in memory). On failure the result is null and *failure says why;
+    // a file that exists is never removed or replaced.
     static std::unique_ptr<SqlHistoryStore> OpenSqlite(const QString &file, HistoryFailure *failure,
                                                        const Options &options);
     static std::unique_ptr<SqlHistoryStore> OpenSqlite(const QString &file, HistoryFailure *failure)
@@ -80,6 +94,11 @@ public:
     // The kind of a database error.
     static HistoryFailure FailureOf(const QSqlError &error, SqlDialect dialect);
 
+    // What SQLite's full integrity check finds of the history file, opened
+    // read-only: None for a sound history (or none there: an empty one),
+    // Damaged, NotHistory, or the failure that kept it from being read.
+    static HistoryFailure CheckSqlite(const QString &file);
+
     // Pushing to a server (see HistoryPush.h). The server is named by its
     // ServerHistoryKey; this history keeps how far it has pushed to each.
 
@@ -109,6 +128,9 @@ public:
 
 private:
     SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location);
+    // A read of a history file that is not there yet, or empty: an empty
+    // history in memory, reported as `file`.
+    static std::unique_ptr<SqlHistoryStore> emptyInMemory(const QString &file, HistoryFailure *failure);
     HistoryFailure migrate();
     // Instruments of one number holding records in common are one, which
     // an earlier version kept as several: each group is joined into its
@@ -129,6 +151,10 @@ private:
     // After the last next() of a query: false, with the failure kept, when
     // the rows stopped on an error rather than at their end.
     bool rowsEnded(const QSqlQuery &query);
+    // The next row of a query: false at the end of its rows, and false too,
+    // with the failure kept (a damaged page: Damaged), when they stopped on
+    // an error; lastFailure() tells the two apart.
+    bool nextRow(QSqlQuery &query);
     // A new instrument takes `name` (empty: the default from number and
     // port) and the archive shape, when known.
     // `textHolder`: the instrument holding text twins of these records,
@@ -154,6 +180,9 @@ private:
     std::optional<TextTwins> textTwins(quint16 number, const QVector<ArchiveRecord> &records,
                                        const QVector<QVariant> &moments);
     std::optional<int> schemaVersion();
+    // Runs `pragma` (an integrity check) and reports whether it found the
+    // file sound; a file it finds damaged leaves Damaged as the failure.
+    bool sound(const QString &pragma);
     QSqlQuery &batchInsert(std::map<int, QSqlQuery> &cache, const QString &head, int columns, int rows);
 
     QString m_connection;
@@ -162,6 +191,7 @@ private:
     QString m_location;
     QString m_serverKey;
     HistoryFailure m_failure = HistoryFailure::None;
+    bool m_unmarked = false; // a history file still without its mark: the next migration sets it
 };
 
 } // namespace tamers2

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,11 +35,13 @@
 #include "sim/SimInstrument.h"
 
 #include "ArchiveSyncRun.h"
+#include "DamagedHistory.h"
 #include "ManyRecords.h"
 #include "SmallFileSystem.h"
 #include "SplitHistory.h"
 #include "ToolRun.h"
 
+#include <functional>
 #include <thread>
 
 #ifndef _WIN32
@@ -191,6 +194,11 @@ private slots:
     void tablesOfSeveralInstruments();
     void instrumentRecordsReplaceTheirText_data();
     void instrumentRecordsReplaceTheirText();
+    void damagedPagesFailEveryUse_data();
+    void damagedPagesFailEveryUse();
+    void foreignDatabaseLeftAlone_data();
+    void foreignDatabaseLeftAlone();
+    void historyMarkAndEarlierVersions();
     void damagedFiles_data();
     void damagedFiles();
     void fullDisk();
@@ -198,6 +206,8 @@ private slots:
     void killDuringSync();
     void toolKeepsTheHistory();
     void toolPrintsNoTerminalControls();
+    void toolOnDamagedAndForeignFiles_data();
+    void toolOnDamagedAndForeignFiles();
     void serverAddresses_data();
     void serverAddresses();
 };
@@ -891,6 +901,222 @@ void TestHistory::instrumentRecordsReplaceTheirText()
     QCOMPARE(recordCount(*store), kSlots);
 }
 
+namespace {
+
+// Runs `use` on a connection of its own to `file`, closed afterwards.
+bool onOwnConnection(const QString &file, const std::function<bool(QSqlQuery &)> &use)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("own"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            done = use(query);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("own"));
+    return done;
+}
+
+bool runStatements(const QString &file, const QStringList &statements)
+{
+    return onOwnConnection(file, [&statements](QSqlQuery &query) {
+        return std::all_of(statements.cbegin(), statements.cend(),
+                           [&query](const QString &statement) { return query.exec(statement); });
+    });
+}
+
+// What a reader without checks gets of a history file: the records as the
+// history joins them, and whether the rows ended on an error.
+struct PlainRead
+{
+    QStringList rows;
+    bool failed = false;
+};
+
+PlainRead plainRead(const QString &file)
+{
+    PlainRead result;
+    onOwnConnection(file, [&result](QSqlQuery &query) {
+        if (query.exec(QStringLiteral("SELECT i.name, hex(r.bytes), r.measured_at FROM record r "
+                                      "JOIN instrument i ON i.id = r.instrument_id ORDER BY r.id"))) {
+            while (query.next())
+                result.rows << query.value(0).toString() + QLatin1Char('/') + query.value(1).toString()
+                                   + QLatin1Char('/') + query.value(2).toString();
+        }
+        result.failed = query.lastError().type() != QSqlError::NoError;
+        return true;
+    });
+    return result;
+}
+
+SqlHistoryStore::Options access(SqlHistoryStore::Access access)
+{
+    SqlHistoryStore::Options options;
+    options.access = access;
+    return options;
+}
+
+// Every file beside `file` in its folder, the file itself left out: a
+// journal, a log or a shared-memory file a command left behind.
+QStringList besides(const QString &file)
+{
+    QStringList names = QFileInfo(file).dir().entryList(QDir::Files);
+    names.removeAll(QFileInfo(file).fileName());
+    return names;
+}
+
+} // namespace
+
+// A history whose pages took random bytes, as the seed leaves them: SQLite
+// still counts its 50 records and only its integrity check tells, while a
+// reader without checks gets no error and shows nothing, too few records,
+// or other values. Reading or writing it fails as Damaged, and it stays as
+// it was until a new history is started, which keeps it beside.
+void TestHistory::damagedPagesFailEveryUse_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QString>("plainly"); // what the reader without checks shows
+    QTest::newRow("the instrument's row: no records") << 76u << "nothing";
+    QTest::newRow("a record's row: records missing") << 49u << "fewer";
+    QTest::newRow("a record's bytes: other values") << 1u << "other values";
+}
+
+void TestHistory::damagedPagesFailEveryUse()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QString, plainly);
+    QTemporaryDir dir;
+    const QString intact = dir.filePath(QStringLiteral("intact.sqlite"));
+    const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+    QVERIFY(MakeHistory(intact));
+    QVERIFY(QFile::copy(intact, file));
+    QVERIFY(DamagePages(file, seed));
+    const PlainRead good = plainRead(intact);
+    const PlainRead plain = plainRead(file);
+    QCOMPARE(good.rows.size(), kSlots);
+    QCOMPARE(check(file).records, kSlots);
+    QVERIFY(check(file).integrity != QLatin1String("ok"));
+    QVERIFY(!plain.failed);
+    const QString shown = plain.rows.isEmpty()                   ? QStringLiteral("nothing")
+                          : plain.rows.size() < good.rows.size() ? QStringLiteral("fewer")
+                          : plain.rows != good.rows              ? QStringLiteral("other values")
+                                                                 : QStringLiteral("the same");
+    QCOMPARE(shown, plainly);
+    const QByteArray before = ReadWholeFile(file);
+
+    for (const auto how : {SqlHistoryStore::Access::ReadOnly, SqlHistoryStore::Access::ReadWrite}) {
+        HistoryFailure failure = HistoryFailure::None;
+        const auto store = SqlHistoryStore::OpenSqlite(file, &failure, access(how));
+        QVERIFY(!store);
+        QCOMPARE(failure, HistoryFailure::Damaged);
+    }
+    QCOMPARE(ReadWholeFile(file), before);
+
+    const NewHistory started = StartNewHistory(file);
+    QCOMPARE(started.found, HistoryFailure::Damaged);
+    QVERIFY(started.ok());
+    QCOMPARE(ReadWholeFile(started.movedTo), before);
+    auto fresh = open(file);
+    QVERIFY(fresh);
+    QCOMPARE(recordCount(*fresh), 0);
+}
+
+// Another program's SQLite file given as the history: refused as such by
+// every way of opening it, and left byte for byte as it was, with nothing
+// beside it. A new history is not started in its place either.
+void TestHistory::foreignDatabaseLeftAlone_data()
+{
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("a table of its own") << "notes";
+    QTest::newRow("its own mark, no tables yet") << "mark";
+    QTest::newRow("history tables beside its own") << "history and notes";
+}
+
+void TestHistory::foreignDatabaseLeftAlone()
+{
+    QFETCH(QString, holds);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.db"));
+    if (holds == QLatin1String("notes")) {
+        QVERIFY(MakeForeignDatabase(file));
+    } else {
+        QStringList statements{QStringLiteral("PRAGMA application_id = 1234")};
+        if (holds != QLatin1String("mark"))
+            statements = MigrationStatements(1, SqlDialect::Sqlite) + MigrationStatements(2, SqlDialect::Sqlite)
+                         + QStringList{QStringLiteral("CREATE TABLE notes (text TEXT)")};
+        QVERIFY(runStatements(file, statements));
+    }
+    const QByteArray before = ReadWholeFile(file);
+    for (const auto how : {SqlHistoryStore::Access::ReadOnly, SqlHistoryStore::Access::ReadWrite}) {
+        HistoryFailure failure = HistoryFailure::None;
+        QVERIFY(!SqlHistoryStore::OpenSqlite(file, &failure, access(how)));
+        QCOMPARE(failure, HistoryFailure::NotHistory);
+    }
+    const NewHistory started = StartNewHistory(file);
+    QCOMPARE(started.found, HistoryFailure::NotHistory);
+    QVERIFY(started.movedTo.isEmpty());
+    QCOMPARE(ReadWholeFile(file), before);
+    QCOMPARE(besides(file), QStringList());
+    QVERIFY(
+        HistoryFailureSentence(HistoryFailure::NotHistory, file).contains(QStringLiteral("not a measurement history")));
+    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, file).contains(QStringLiteral("не история измерений")));
+}
+
+// A history is marked as this program's when it is made; one of an earlier
+// version, unmarked, is still read as one, left as it is by a read, and
+// marked and brought up to date by the first write. A read of a history
+// that is not there makes nothing, not even its folder.
+void TestHistory::historyMarkAndEarlierVersions()
+{
+    QTemporaryDir dir;
+    auto mark = [](const QString &file) {
+        int id = -1;
+        onOwnConnection(file, [&id](QSqlQuery &query) {
+            if (query.exec(QStringLiteral("PRAGMA application_id")) && query.next())
+                id = query.value(0).toInt();
+            return true;
+        });
+        return id;
+    };
+    const QString made = dir.filePath(QStringLiteral("new.sqlite"));
+    QVERIFY(MakeHistory(made));
+    QCOMPARE(mark(made), kHistoryApplicationId);
+
+    // Version 1, as the first program wrote it: no mark, no push_state.
+    const QString old = dir.filePath(QStringLiteral("old.sqlite"));
+    QVERIFY(runStatements(old, MigrationStatements(1, SqlDialect::Sqlite)
+                                   + QStringList{QStringLiteral("INSERT INTO instrument (id, name, number, "
+                                                                "version_text, host, last_port, first_seen, "
+                                                                "last_seen) VALUES (1, 'Прибор № 3 (COM1)', 3, "
+                                                                "'', 'pc', 'COM1', 0, 0)"),
+                                                 QStringLiteral("INSERT INTO record (instrument_id, field_codes, "
+                                                                "bytes, first_read) VALUES (1, X'', X'01', 0)")}));
+    const QByteArray before = ReadWholeFile(old);
+    HistoryFailure failure = HistoryFailure::None;
+    {
+        auto reader = SqlHistoryStore::OpenSqlite(old, &failure, access(SqlHistoryStore::Access::ReadOnly));
+        QVERIFY(reader);
+        QCOMPARE(recordCount(*reader), 1);
+    }
+    QCOMPARE(ReadWholeFile(old), before);
+    QCOMPARE(mark(old), 0);
+    {
+        auto writer = open(old, &failure);
+        QVERIFY(writer);
+        QVERIFY(writer->pendingCount(QStringLiteral("server")).has_value()); // version 2's push_state
+        QCOMPARE(recordCount(*writer), 1);
+    }
+    QCOMPARE(mark(old), kHistoryApplicationId);
+
+    const QString missing = dir.filePath(QStringLiteral("none/history.sqlite"));
+    auto nothing = SqlHistoryStore::OpenSqlite(missing, &failure, access(SqlHistoryStore::Access::ReadOnly));
+    QVERIFY(nothing);
+    QCOMPARE(recordCount(*nothing), 0);
+    QVERIFY(!QFileInfo::exists(QFileInfo(missing).absolutePath()));
+}
+
 void TestHistory::damagedFiles_data()
 {
     QTest::addColumn<QString>("damage");
@@ -1137,7 +1363,12 @@ void TestHistory::toolKeepsTheHistory()
     };
     const QString sim = QStringLiteral("--sim");
     const QString history = QStringLiteral("history");
-    Result r = tool({sim, history, QStringLiteral("sync")});
+    // A list before there is a history makes none.
+    Result r = tool({history, QStringLiteral("list")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    r = tool({sim, history, QStringLiteral("sync")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("new records: 50\nbytes read: %1 (whole archive)\n").arg(kArchiveRead.length()));
     // Three new measurements: the descriptor (12 bytes) and four slots of 30.
@@ -1280,6 +1511,96 @@ void TestHistory::toolPrintsNoTerminalControls()
     QCOMPARE(lines.size(), kSlots);
     for (const QString &line : lines)
         QCOMPARE(line.section(QLatin1Char('\t'), 0, 0), BoundedName(typed));
+#endif
+}
+
+// The tool on a history with damaged pages and on another program's
+// database: every command that reads or writes the history fails saying
+// which (a snapshot is kept all the same, with a warning), and the file is
+// left byte for byte as it was, with nothing beside it, unless history new
+// moves a damaged one aside.
+void TestHistory::toolOnDamagedAndForeignFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QString damaged = QStringLiteral("is damaged");
+    const QString foreign = QStringLiteral("is not a measurement history of this program");
+    const QString history = QStringLiteral("history");
+    const QString sim = QStringLiteral("--sim");
+    const QStringList list{history, QStringLiteral("list")};
+    const QStringList exported{history, QStringLiteral("export"), QStringLiteral("OUT/h.csv")};
+    const QStringList import{history, QStringLiteral("import"), QStringLiteral("OUT/s.bin")};
+    const QStringList sync{sim, history, QStringLiteral("sync")};
+    const QStringList snapshot{sim, QStringLiteral("snapshot"), QStringLiteral("OUT/t.bin")};
+    const QStringList fresh{history, QStringLiteral("new")};
+    for (const QString &file : {QStringLiteral("damaged"), QStringLiteral("foreign")}) {
+        const QString words = file == QLatin1String("damaged") ? damaged : foreign;
+        const auto row = [&](const char *name) {
+            return &QTest::newRow(qPrintable(file + QStringLiteral(": ") + QLatin1String(name)));
+        };
+        *row("list") << file << list << 1 << words;
+        *row("export") << file << exported << 1 << words;
+        *row("import") << file << import << 1 << words;
+        *row("sync") << file << sync << 1 << words;
+        *row("snapshot") << file << snapshot << 0 << words;
+        *row("new") << file << fresh << (file == QLatin1String("damaged") ? 0 : 1)
+                    << (file == QLatin1String("damaged") ? QStringLiteral("") : words);
+    }
+}
+
+void TestHistory::toolOnDamagedAndForeignFiles()
+{
+#ifndef TAMERS2CTL_PATH
+    QSKIP("the tool is not built");
+#else
+    QFETCH(QString, file);
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+    if (file == QLatin1String("damaged")) {
+        QVERIFY(MakeHistory(history));
+        QVERIFY(DamagePages(history, 76));
+    } else {
+        QVERIFY(MakeForeignDatabase(history));
+    }
+    QFile snapshot(out.filePath(QStringLiteral("s.bin")));
+    QVERIFY(snapshot.open(QIODevice::WriteOnly));
+    const MemoryImage image = sim::MakeDemoImage();
+    snapshot.write(reinterpret_cast<const char *>(image.data()), qint64(image.size()));
+    snapshot.close();
+    const QByteArray before = ReadWholeFile(history);
+
+    command.replaceInStrings(QStringLiteral("OUT/"), out.path() + QLatin1Char('/'));
+    const ToolRun run = RunProgram(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)),
+                                   QStringList{QStringLiteral("--history"), history} + command);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(said.isEmpty() ? run.err.isEmpty() : run.errText().contains(said), run.err.constData());
+    // A read of a history in write-ahead-log mode may leave SQLite's log and
+    // shared-memory files beside it (a read-only reader cannot remove them).
+    QStringList left = besides(history);
+    left.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    if (said.isEmpty()) {
+        // history new: the damaged file kept beside the new history.
+        const QStringList aside = left.filter(QStringLiteral("history.sqlite.damaged-"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(ReadWholeFile(dir.filePath(aside.first())), before);
+        QVERIFY2(run.out.contains("a new history was started"), run.out.constData());
+        HistoryFailure failure = HistoryFailure::None;
+        auto fresh = open(history, &failure);
+        QVERIFY(fresh);
+        QCOMPARE(recordCount(*fresh), 0);
+        return;
+    }
+    QCOMPARE(ReadWholeFile(history), before);
+    QCOMPARE(file == QLatin1String("foreign") ? besides(history) : left, QStringList());
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("h.csv"))));
 #endif
 }
 

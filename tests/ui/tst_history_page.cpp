@@ -22,6 +22,7 @@
 
 #include "ui/pages/HistoryPage.h"
 
+#include "DamagedHistory.h"
 #include "ScratchFolder.h"
 #include "SimFormFixture.h"
 
@@ -124,6 +125,8 @@ private slots:
         QVERIFY(f.waitIdle());
         f.showPage("TabHistory");
         QCOMPARE(f.shownRows(), merge ? 50 : 0);
+        // Showing the page makes no history: only a merge does.
+        QCOMPARE(f.folder.entries().isEmpty(), !merge);
     }
 
     // "Читать из прибора" on the page reads only what the history lacks.
@@ -371,6 +374,63 @@ private slots:
         QVERIFY(f.waitIdle());
         f.showPage("TabHistory");
         QCOMPARE(f.shownRows(), 50);
+    }
+
+    // A history with damaged pages, and another program's database where the
+    // history should be: showing the page, an archive read, the page's own
+    // read and "Читать из файла" each say why the history is not used, and
+    // the file stays byte for byte as it was. Only the damaged one is
+    // offered to be replaced (declined here), once.
+    void damagedPagesAndForeignFile_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("damaged pages") << true;
+        QTest::newRow("another program's database") << false;
+    }
+    void damagedPagesAndForeignFile()
+    {
+        QFETCH(bool, damaged);
+        HistoryFixture f;
+        if (damaged) {
+            QVERIFY(MakeHistory(f.file));
+            QVERIFY(DamagePages(f.file, 76)); // the instrument's row: a plain read shows no records
+        } else {
+            QVERIFY(MakeForeignDatabase(f.file));
+        }
+        const QByteArray before = fileBytes(f.file);
+        const QString detail =
+            HistoryFailureDetail(damaged ? HistoryFailure::Damaged : HistoryFailure::NotHistory, f.file);
+        f.dialogs.questionAnswers << false;
+
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 0);
+        QCOMPARE(f.status(), detail);
+        f.read();
+        QVERIFY2(f.status().contains(detail), qPrintable(f.status()));
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.gridLastMeas()->rowCount(), 50);
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNotMerged) + QStringLiteral(": ") + detail),
+                 qPrintable(f.status()));
+        const QString snapshot = f.folder.path(QStringLiteral("s.bin"));
+        const MemoryImage image = sim::MakeDemoImage();
+        writeFile(snapshot, QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size())));
+        f.showPage("TabHistory");
+        f.dialogs.fileAnswers << snapshot;
+        f.button("btnOpen")->click();
+        QVERIFY2(f.status().contains(detail), qPrintable(f.status()));
+
+        QCOMPARE(fileBytes(f.file), before);
+        QStringList left = f.folder.entries();
+        left.removeAll(QStringLiteral("s.bin"));
+        if (damaged) // a reader may leave SQLite's log and shared-memory files of the history
+            left.removeIf([](const QString &name) {
+                return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+            });
+        QCOMPARE(left, QStringList{QStringLiteral("history.sqlite")});
+        QTRY_COMPARE(f.dialogs.questions.size(), damaged ? 1 : 0);
+        QVERIFY(f.dialogs.errors.isEmpty());
     }
 };
 

@@ -101,8 +101,10 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_model(new GridTableModel(m_grid, this))
     , m_file(DefaultHistoryFile())
 {
-    m_opener = [this](HistoryFailure *failure) -> std::unique_ptr<HistoryStore> {
-        return SqlHistoryStore::OpenSqlite(m_file, failure);
+    m_opener = [this](bool writes, HistoryFailure *failure) -> std::unique_ptr<HistoryStore> {
+        SqlHistoryStore::Options options;
+        options.access = writes ? SqlHistoryStore::Access::ReadWrite : SqlHistoryStore::Access::ReadOnly;
+        return SqlHistoryStore::OpenSqlite(m_file, failure, options);
     };
     // The operator's name for an instrument is typed into the list itself.
     m_instrument->setEditable(true);
@@ -245,12 +247,14 @@ void HistoryPage::storeSettings(StoredSettings &settings) const
 
 // ---- the store -------------------------------------------------------------------
 
-HistoryStore *HistoryPage::store(QString *why)
+HistoryStore *HistoryPage::store(bool writes, QString *why)
 {
-    if (m_store)
+    if (m_store && (m_storeWrites || !writes))
         return m_store.get();
+    m_store.reset();
     HistoryFailure failure = HistoryFailure::None;
-    m_store = m_opener(&failure);
+    m_store = m_opener(writes, &failure);
+    m_storeWrites = writes;
     if (!m_store) {
         const QString note = failureNote(failure, why ? Text(TextId::HistoryNotMerged) : QString());
         if (why)
@@ -289,12 +293,20 @@ void HistoryPage::offerNewHistory()
         m_offerDeclined = true;
         return;
     }
-    QString movedTo;
-    if (!MoveHistoryAside(m_file, &movedTo)) {
-        m_status->say(Text(TextId::HistoryNotMovedAside).arg(QDir::toNativeSeparators(m_file)));
+    m_store.reset();
+    const NewHistory started = StartNewHistory(m_file);
+    if (started.movedTo.isEmpty()) {
+        // Moved only when the full check finds it damaged.
+        const QString shown = QDir::toNativeSeparators(m_file);
+        m_status->say(started.found == HistoryFailure::Damaged ? Text(TextId::HistoryNotMovedAside).arg(shown)
+                      : started.found == HistoryFailure::None  ? Text(TextId::HistoryNotDamaged).arg(shown)
+                                                               : HistoryFailureDetail(started.found, m_file));
         return;
     }
-    m_status->say(Text(TextId::HistoryMovedAside).arg(QDir::toNativeSeparators(movedTo)));
+    QString said = Text(TextId::HistoryMovedAside).arg(QDir::toNativeSeparators(started.movedTo));
+    if (!started.ok())
+        said += QStringLiteral(". ") + HistoryFailureDetail(started.started, m_file);
+    m_status->say(said);
     reloadSoon();
 }
 
@@ -305,7 +317,7 @@ QString HistoryPage::mergeRead(const MemoryImage &image, const AddressRange &rea
     if (!mergesReads())
         return QString();
     QString why;
-    HistoryStore *history = store(&why);
+    HistoryStore *history = store(true, &why);
     if (!history)
         return why;
     const MergeResult merged = MergeArchiveImage(*history, image, read, SeenIn(image, read, number, port));
@@ -333,7 +345,7 @@ std::optional<AddressRange> HistoryPage::beginRead(const AddressRange &archiveRa
                                                    const QString &port)
 {
     m_sync.reset();
-    HistoryStore *history = store();
+    HistoryStore *history = store(true);
     if (!history)
         return std::nullopt;
     m_syncSeen = InstrumentSeen{number, port, QString(), QString()};
@@ -395,7 +407,7 @@ void HistoryPage::importRecords(quint16 number)
         m_status->say(FileFailureMessage(file.failure));
         return;
     }
-    HistoryStore *history = store();
+    HistoryStore *history = store(true);
     if (!history)
         return;
     const MergeResult merged = MergeImportedFile(*history, file);
@@ -537,10 +549,14 @@ void HistoryPage::reload()
 void HistoryPage::loadLocal()
 {
     QVector<HistoryRow> rows;
-    if (HistoryStore *history = store()) {
-        if (const auto instruments = history->instruments())
+    // No history yet: nothing to show, and nothing is made for it.
+    HistoryStore *history = m_store || QFileInfo::exists(m_file) ? store(false) : nullptr;
+    if (history) {
+        const auto instruments = history->instruments();
+        auto found = instruments ? history->rows(filter()) : std::nullopt;
+        if (instruments)
             fillInstruments(*instruments, false);
-        if (auto found = history->rows(filter()))
+        if (found)
             rows = std::move(*found);
         else
             storeFailed(history->lastFailure(), QString());
@@ -595,7 +611,7 @@ void HistoryPage::renameChosen()
         m_instrument->setEditText(m_instrument->itemText(std::max(index, 0)));
         return;
     }
-    HistoryStore *history = store();
+    HistoryStore *history = store(true);
     if (!history)
         return;
     if (!history->renameInstrument(m_instrument->currentData().toLongLong(), typed)) {

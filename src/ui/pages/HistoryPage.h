@@ -53,8 +53,9 @@ class HistoryPage : public QObject, public WindowPage
     Q_OBJECT
 
 public:
-    // Opens the history; null with *failure set when it cannot be opened.
-    using StoreOpener = std::function<std::unique_ptr<HistoryStore>(HistoryFailure *failure)>;
+    // Opens the history, for writing or only to read (then nothing is
+    // created or changed); null with *failure set when it cannot be opened.
+    using StoreOpener = std::function<std::unique_ptr<HistoryStore>(bool writes, HistoryFailure *failure)>;
 
     explicit HistoryPage(const PageContext &context);
     ~HistoryPage() override;
@@ -129,9 +130,10 @@ private:
     QString mergeRead(const MemoryImage &image, const AddressRange &read, quint16 number, const QString &port);
     QString finishSync();
 
-    // The store, opened when first needed; null when it cannot be: why is
-    // put into *why, or said on the status line when `why` is null.
-    HistoryStore *store(QString *why = nullptr);
+    // The store, opened when first needed, read-only until something is
+    // to be written; null when it cannot be: why is put into *why, or said
+    // on the status line when `why` is null.
+    HistoryStore *store(bool writes, QString *why = nullptr);
     // The failure in words after `lead`; a damaged file is let go and a new
     // history offered once the running command has ended.
     QString failureNote(HistoryFailure failure, const QString &lead);
@@ -182,6 +184,7 @@ private:
     QString m_file;
     StoreOpener m_opener;
     std::unique_ptr<HistoryStore> m_store;
+    bool m_storeWrites = false;
     QVector<HistoryInstrument> m_instruments;
     bool m_stale = true;
     bool m_offerPending = false;
