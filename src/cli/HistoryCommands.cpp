@@ -32,6 +32,16 @@ QString historyFile(const HistoryOptions &options)
     return options.file.isEmpty() ? DefaultHistoryFile() : options.file;
 }
 
+SqlHistoryStore::Options serverOptions(const HistoryOptions &options)
+{
+    SqlHistoryStore::Options server;
+    if (options.serverTimeoutS) {
+        server.connectTimeoutS = *options.serverTimeoutS;
+        server.answerTimeoutMs = *options.serverTimeoutS * 1000;
+    }
+    return server;
+}
+
 std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome)
 {
     HistoryFailure failure = HistoryFailure::None;
@@ -41,7 +51,7 @@ std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outc
         QString error;
         const auto address = ParseServerAddress(location, &error);
         location = ServerAddressText(*address); // checked with the command line
-        store = SqlHistoryStore::OpenServer(*address, &failure);
+        store = SqlHistoryStore::OpenServer(*address, &failure, serverOptions(options));
     } else {
         store = SqlHistoryStore::OpenSqlite(location, &failure);
     }
@@ -58,11 +68,11 @@ QString waiting(qint64 pending)
 
 // Sends what the local history has not sent to the server yet. A failed
 // push loses nothing: the records wait in the local history for the next.
-Outcome push(SqlHistoryStore &local, const QString &server)
+Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
 {
     QString error;
-    const auto address = ParseServerAddress(server, &error); // checked with the command line
-    const PushResult pushed = PushToServer(local, *address);
+    const auto address = ParseServerAddress(options.server, &error); // checked with the command line
+    const PushResult pushed = PushToServer(local, *address, serverOptions(options));
     if (!pushed.ok()) {
         QString sentence = HistoryFailureSentence(pushed.failure, pushed.failedAt);
         if (pushed.pending > 0)
@@ -79,7 +89,7 @@ void pushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
 {
     if (options.server.isEmpty())
         return;
-    const Outcome pushed = push(local, options.server);
+    const Outcome pushed = push(local, options);
     if (!pushed.ok())
         PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
@@ -263,7 +273,7 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
             pushAfterMerge(*store, options);
         return outcome;
     case HistoryAction::Push:
-        return push(*store, options.server);
+        return push(*store, options);
     case HistoryAction::List: {
         const auto rows = store->rows(filterOf(options));
         if (!rows)
