@@ -77,7 +77,7 @@ QString serverSentence(HistoryFailure failure, const QString &address)
         return QStringLiteral("the history server %1 offers no TLS, which its sslmode requires").arg(shown);
     case HistoryFailure::NoAnswer:
         return QStringLiteral("the history server %1 does not answer: it took the connection but sent no reply "
-                              "in time (stopped or overloaded); the records wait for the next push")
+                              "in time (stopped or overloaded)")
             .arg(shown);
     case HistoryFailure::CertificateNotForHost:
         return QStringLiteral("the server's certificate is not for this host: %1 presents a certificate for "
