@@ -76,9 +76,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption simMeasure(QStringLiteral("sim-measure"), QString(), QStringLiteral("N"));
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
     const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("ADDRESS"));
-    parser.addOptions({help,     version,     port,      device,     sim,    simImage, simVersion,
-                       set,      versionCode, width,     values,     trace,  from,     to,
-                       allPorts, history,     noHistory, simMeasure, format, noVerify, server});
+    const QCommandLineOption serverTimeout(QStringLiteral("server-timeout"), QString(), QStringLiteral("S"));
+    parser.addOptions({help,        version,    port,   device,   sim,    simImage,     simVersion, set,
+                       versionCode, width,      values, trace,    from,   to,           allPorts,   history,
+                       noHistory,   simMeasure, format, noVerify, server, serverTimeout});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -125,6 +126,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     call.history.file = parser.value(history);
     call.history.off = parser.isSet(noHistory);
     call.history.server = parser.value(server);
+    quint16 serverTimeoutS = 0;
+    if (!readNumberOption(parser, serverTimeout, serverTimeoutS, &numberError))
+        return usageError(numberError);
+    if (parser.isSet(serverTimeout) && serverTimeoutS < 2)
+        return usageError(QStringLiteral("--server-timeout must be at least 2 seconds"));
+    if (parser.isSet(serverTimeout))
+        call.history.serverTimeoutS = serverTimeoutS;
     if (parser.isSet(history) && call.history.file.isEmpty())
         return usageError(QStringLiteral("--history needs a file"));
 
@@ -235,6 +243,9 @@ QString UsageText()
                           "                          prefer); the password comes from ~/.pgpass\n"
                           "  --server ADDRESS        the lab's history server (an address as above) that\n"
                           "                          history sync, import and push send new records to\n"
+                          "  --server-timeout S      seconds a history server may take to connect or to\n"
+                          "                          answer before it counts as not answering (default 10\n"
+                          "                          to connect, 30 to answer)\n"
                           "  --no-history            snapshot and read archive keep nothing in the history\n"
                           "  --trace                 trace the line to standard error: port open and\n"
                           "                          close, every frame in hex, the kind of a failure,\n"

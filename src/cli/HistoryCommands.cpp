@@ -33,6 +33,16 @@ QString historyFile(const HistoryOptions &options)
     return options.file.isEmpty() ? DefaultHistoryFile() : options.file;
 }
 
+SqlHistoryStore::Options serverOptions(const HistoryOptions &options)
+{
+    SqlHistoryStore::Options server;
+    if (options.serverTimeoutS) {
+        server.connectTimeoutS = *options.serverTimeoutS;
+        server.answerTimeoutMs = *options.serverTimeoutS * 1000;
+    }
+    return server;
+}
+
 // `access`: a command that only reads opens the file read-only and makes nothing.
 std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome,
                                              SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite)
@@ -44,7 +54,7 @@ std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outc
         QString error;
         const auto address = ParseServerAddress(location, &error);
         location = ServerAddressText(*address); // checked with the command line
-        store = SqlHistoryStore::OpenServer(*address, &failure);
+        store = SqlHistoryStore::OpenServer(*address, &failure, serverOptions(options));
     } else {
         SqlHistoryStore::Options open;
         open.access = access;
@@ -63,11 +73,11 @@ QString waiting(qint64 pending)
 
 // Sends what the local history has not sent to the server yet. A failed
 // push loses nothing: the records wait in the local history for the next.
-Outcome push(SqlHistoryStore &local, const QString &server)
+Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
 {
     QString error;
-    const auto address = ParseServerAddress(server, &error); // checked with the command line
-    const PushResult pushed = PushToServer(local, *address);
+    const auto address = ParseServerAddress(options.server, &error); // checked with the command line
+    const PushResult pushed = PushToServer(local, *address, serverOptions(options));
     if (!pushed.ok()) {
         QString sentence = HistoryFailureSentence(pushed.failure, pushed.failedAt);
         if (pushed.pending > 0)
@@ -84,7 +94,7 @@ void pushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
 {
     if (options.server.isEmpty())
         return;
-    const Outcome pushed = push(local, options.server);
+    const Outcome pushed = push(local, options);
     if (!pushed.ok())
         PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
@@ -185,6 +195,11 @@ Outcome startAfresh(const HistoryOptions &options)
     case HistoryFailure::LoginRefused:
     case HistoryFailure::NotPermitted:
     case HistoryFailure::TlsUnavailable:
+    case HistoryFailure::NoAnswer:
+    case HistoryFailure::CertificateNotForHost:
+    case HistoryFailure::RootCertificateMissing:
+    case HistoryFailure::CertificateUntrusted:
+    case HistoryFailure::PasswordFileIgnored:
         return Outcome::failed(HistoryFailureSentence(started.found, file) + QStringLiteral("; nothing was moved"));
     }
     if (started.movedTo.isEmpty())
@@ -296,7 +311,7 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
             pushAfterMerge(*store, options);
         return outcome;
     case HistoryAction::Push:
-        return push(*store, options.server);
+        return push(*store, options);
     case HistoryAction::List: {
         const auto rows = store->rows(filterOf(options));
         if (!rows)

@@ -21,9 +21,10 @@ enum class HistoryFileFormat { Csv, Txt, Json };
 
 struct HistoryOptions
 {
-    QString file;     // --history: a file, or a server's postgresql:// address (list, export); empty: the default file
-    QString server;   // --server: the server sync, import and push send the local history's records to
-    bool off = false; // --no-history: snapshot and read archive keep nothing
+    QString file;   // --history: a file, or a server's postgresql:// address (list, export); empty: the default file
+    QString server; // --server: the server sync, import and push send the local history's records to
+    std::optional<int> serverTimeoutS; // --server-timeout: to connect to a server and for each of its answers
+    bool off = false;                  // --no-history: snapshot and read archive keep nothing
     HistoryAction action = HistoryAction::List;
     QStringList files;                                 // import: snapshot files; export: the output file
     std::optional<quint16> number;                     // list and export: --device

@@ -6,6 +6,7 @@
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
+#include "history/PasswordFile.h"
 #include "history/ServerAddress.h"
 
 namespace tamers2 {
@@ -28,6 +29,16 @@ QString serverDetail(HistoryFailure failure, const QString &address)
         return Text(TextId::HistoryServerNotPermitted).arg(address);
     case HistoryFailure::TlsUnavailable:
         return Text(TextId::HistoryServerTlsUnavailable).arg(address);
+    case HistoryFailure::NoAnswer:
+        return Text(TextId::HistoryServerNoAnswer).arg(address);
+    case HistoryFailure::CertificateNotForHost:
+        return Text(TextId::HistoryServerCertificateNotForHost).arg(address);
+    case HistoryFailure::RootCertificateMissing:
+        return Text(TextId::HistoryServerRootCertificateMissing).arg(address, RootCertificatePath());
+    case HistoryFailure::CertificateUntrusted:
+        return Text(TextId::HistoryServerCertificateUntrusted).arg(address, RootCertificatePath());
+    case HistoryFailure::PasswordFileIgnored:
+        return Text(TextId::HistoryServerPasswordFileIgnored).arg(PasswordFilePath());
     case HistoryFailure::Locked:
         return Text(TextId::HistoryServerLocked).arg(address);
     case HistoryFailure::DiskFull:
@@ -65,6 +76,25 @@ QString serverSentence(HistoryFailure failure, const QString &address)
             .arg(shown);
     case HistoryFailure::TlsUnavailable:
         return QStringLiteral("the history server %1 offers no TLS, which its sslmode requires").arg(shown);
+    case HistoryFailure::NoAnswer:
+        return QStringLiteral("the history server %1 does not answer: it took the connection but sent no reply "
+                              "in time (stopped or overloaded)")
+            .arg(shown);
+    case HistoryFailure::CertificateNotForHost:
+        return QStringLiteral("the server's certificate is not for this host: %1 presents a certificate for "
+                              "another name; give the server's name as its certificate holds it")
+            .arg(shown);
+    case HistoryFailure::RootCertificateMissing:
+        return QStringLiteral("the server's certificate is not trusted: %1 is to be verified, and there is no CA "
+                              "certificate file %2 (put the lab's CA certificate there)")
+            .arg(shown, QuoteInput(RootCertificatePath()));
+    case HistoryFailure::CertificateUntrusted:
+        return QStringLiteral("the server's certificate is not trusted: the CA certificate file %2 does not vouch "
+                              "for the certificate of %1")
+            .arg(shown, QuoteInput(RootCertificatePath()));
+    case HistoryFailure::PasswordFileIgnored:
+        return QStringLiteral("the password file %1 is ignored: its mode must be 0600 (chmod 600 %1)")
+            .arg(QuoteInput(PasswordFilePath()));
     case HistoryFailure::Locked:
         return QStringLiteral("the history server %1 is busy with a push from another computer; try again later")
             .arg(shown);
@@ -114,6 +144,16 @@ const char *HistoryFailureName(HistoryFailure failure)
         return "not permitted";
     case HistoryFailure::TlsUnavailable:
         return "TLS unavailable";
+    case HistoryFailure::NoAnswer:
+        return "server does not answer";
+    case HistoryFailure::CertificateNotForHost:
+        return "certificate for another host";
+    case HistoryFailure::RootCertificateMissing:
+        return "no CA certificate file";
+    case HistoryFailure::CertificateUntrusted:
+        return "certificate not trusted";
+    case HistoryFailure::PasswordFileIgnored:
+        return "password file ignored";
     }
     return "database error";
 }
@@ -147,6 +187,11 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
     case HistoryFailure::Unreachable:
     case HistoryFailure::LoginRefused:
     case HistoryFailure::TlsUnavailable:
+    case HistoryFailure::NoAnswer:
+    case HistoryFailure::CertificateNotForHost:
+    case HistoryFailure::RootCertificateMissing:
+    case HistoryFailure::CertificateUntrusted:
+    case HistoryFailure::PasswordFileIgnored:
         return Text(TextId::HistoryFailed).arg(shown);
     }
     return Text(TextId::HistoryFailed).arg(shown);
@@ -186,6 +231,11 @@ QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
     case HistoryFailure::Unreachable:
     case HistoryFailure::LoginRefused:
     case HistoryFailure::TlsUnavailable:
+    case HistoryFailure::NoAnswer:
+    case HistoryFailure::CertificateNotForHost:
+    case HistoryFailure::RootCertificateMissing:
+    case HistoryFailure::CertificateUntrusted:
+    case HistoryFailure::PasswordFileIgnored:
         return QStringLiteral("the history file %1 failed").arg(shown);
     }
     return QStringLiteral("the history file %1 failed").arg(shown);

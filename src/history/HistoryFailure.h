@@ -23,14 +23,21 @@ enum class HistoryFailure {
     LoginRefused,   // the server answered but refused the login: user, password, database or certificate
     NotPermitted,   // the login lacks a right the call needs (on the tables, or to create them)
     TlsUnavailable, // the address asks for TLS and the server offers none
+    NoAnswer, // the server took the connection but did not answer within its time-out, or the push ran past its bound
+    CertificateNotForHost,  // the server's certificate names another host than the address (verify-full)
+    RootCertificateMissing, // the certificate is to be verified and there is no CA certificate file (root.crt)
+    CertificateUntrusted,   // the CA certificate file does not vouch for the server's certificate
+    PasswordFileIgnored,    // libpq ignores the password file: others may read it (its mode must be 0600)
 };
 
 // The failure in a few English words, for traces.
 const char *HistoryFailureName(HistoryFailure failure);
 
 // What happened and what to do, naming the file or the server address (a
-// postgresql:// location is worded as a server): in Russian for the window,
-// and in English for the tool. Empty for None.
+// postgresql:// location is worded as a server; the certificate and password
+// kinds also name the CA certificate file or the password file libpq reads on
+// this system): in Russian for the window, and in English for the tool. Empty
+// for None.
 QString HistoryFailureDetail(HistoryFailure failure, const QString &file);
 QString HistoryFailureSentence(HistoryFailure failure, const QString &file);
 

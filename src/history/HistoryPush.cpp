@@ -76,6 +76,7 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
 
 PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address, const SqlHistoryStore::Options &options)
 {
+    const QDeadlineTimer bound(options.pushBoundMs);
     HistoryFailure failure = HistoryFailure::None;
     const std::unique_ptr<SqlHistoryStore> server = SqlHistoryStore::OpenServer(address, &failure, options);
     if (!server) {
@@ -85,6 +86,7 @@ PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address, co
         countPending(local, ServerHistoryKey(address), result);
         return result;
     }
+    server->setBound(bound);
     return PushHistory(local, *server);
 }
 

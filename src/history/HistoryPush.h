@@ -35,6 +35,9 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
 // Opens the server history at the address (creating its tables when it has
 // none), pushes, and closes it again. The connection lives no longer than
 // the push: a server restarted since the last push is simply reached anew.
+// A server that stops answering (options.answerTimeoutMs for any call), or a
+// push still running at options.pushBoundMs, fails as NoAnswer, with the
+// batch under way rolled back on the server and waiting here.
 PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address,
                         const SqlHistoryStore::Options &options = SqlHistoryStore::Options{});
 

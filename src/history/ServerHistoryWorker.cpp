@@ -14,15 +14,17 @@ SqlHistoryStore::Options workerOptions()
 {
     SqlHistoryStore::Options options;
     options.connectTimeoutS = ServerHistoryWorker::kConnectTimeoutS;
+    options.answerTimeoutMs = ServerHistoryWorker::kAnswerTimeoutMs;
+    options.pushBoundMs = ServerHistoryWorker::kPushBoundMs;
     return options;
 }
 
-ServerRead readServer(const ServerAddress &address, const HistoryFilter &filter)
+ServerRead readServer(const ServerAddress &address, const HistoryFilter &filter,
+                      const SqlHistoryStore::Options &options)
 {
     ServerRead result;
     result.location = ServerAddressText(address);
-    const std::unique_ptr<SqlHistoryStore> server =
-        SqlHistoryStore::OpenServer(address, &result.failure, workerOptions());
+    const std::unique_ptr<SqlHistoryStore> server = SqlHistoryStore::OpenServer(address, &result.failure, options);
     if (!server)
         return result;
     auto instruments = server->instruments();
@@ -52,6 +54,7 @@ ServerHistoryWorker::ServerHistoryWorker(QObject *parent)
     , m_shared(std::make_shared<Shared>())
     , m_thread(new QThread)
     , m_context(new QObject)
+    , m_options(workerOptions())
 {
     m_shared->receiver = this;
     m_thread->setObjectName(QStringLiteral("history server"));
@@ -103,20 +106,21 @@ void ServerHistoryWorker::push(const QString &localFile, const ServerAddress &ad
 void ServerHistoryWorker::startPush(const QString &localFile, const ServerAddress &address)
 {
     m_pushing = true;
-    run<PushResult>([localFile, address]() { return PushFileToServer(localFile, address, workerOptions()); },
-                    [this](const PushResult &result) {
-                        m_pushing = false;
-                        const auto again = std::exchange(m_pushAgain, std::nullopt);
-                        emit pushed(result);
-                        if (again)
-                            push(again->first, again->second);
-                    });
+    run<PushResult>(
+        [localFile, address, options = m_options]() { return PushFileToServer(localFile, address, options); },
+        [this](const PushResult &result) {
+            m_pushing = false;
+            const auto again = std::exchange(m_pushAgain, std::nullopt);
+            emit pushed(result);
+            if (again)
+                push(again->first, again->second);
+        });
 }
 
 quint64 ServerHistoryWorker::read(const ServerAddress &address, const HistoryFilter &filter)
 {
     const quint64 ticket = ++m_ticket;
-    run<ServerRead>([address, filter]() { return readServer(address, filter); },
+    run<ServerRead>([address, filter, options = m_options]() { return readServer(address, filter, options); },
                     [this, ticket](const ServerRead &result) { emit readDone(ticket, result); });
     return ticket;
 }
@@ -124,9 +128,9 @@ quint64 ServerHistoryWorker::read(const ServerAddress &address, const HistoryFil
 void ServerHistoryWorker::check(const ServerAddress &address)
 {
     run<HistoryFailure>(
-        [address]() {
+        [address, options = m_options]() {
             HistoryFailure failure = HistoryFailure::None;
-            SqlHistoryStore::OpenServer(address, &failure, workerOptions());
+            SqlHistoryStore::OpenServer(address, &failure, options);
             return failure;
         },
         [this, address](HistoryFailure failure) { emit checked(address, failure); });

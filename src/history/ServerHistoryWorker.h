@@ -35,8 +35,12 @@ class ServerHistoryWorker : public QObject
     Q_OBJECT
 
 public:
-    // How long a connection may take before it fails as Unreachable.
+    // How long a connection may take before it fails as Unreachable, a
+    // call may wait for the server's answer and a push may run, before
+    // they fail as NoAnswer (see SqlHistoryStore::Options).
     static constexpr int kConnectTimeoutS = 5;
+    static constexpr int kAnswerTimeoutMs = 15000;
+    static constexpr int kPushBoundMs = 120000;
     // How long going away waits for a job that runs.
     static constexpr int kCloseWaitMs = 2000;
 
@@ -52,6 +56,8 @@ public:
     // left waiting for the next one.
     void push(const QString &localFile, const ServerAddress &address);
     bool pushing() const { return m_pushing; }
+    // The time-outs of the jobs asked from now on.
+    void setOptions(const SqlHistoryStore::Options &options) { m_options = options; }
     // Reads the server's instruments and its records by the filter; the
     // result carries the ticket returned here, so a reader can drop all but
     // the answer to its last question.
@@ -78,6 +84,7 @@ private:
     bool m_pushing = false;
     std::optional<std::pair<QString, ServerAddress>> m_pushAgain;
     quint64 m_ticket = 0;
+    SqlHistoryStore::Options m_options;
 };
 
 } // namespace tamers2

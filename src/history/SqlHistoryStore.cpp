@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QVariant>
@@ -14,9 +15,11 @@
 
 #include "model/MeasurementText.h"
 
+#include "history/PasswordFile.h"
 #include "history/PostgresArray.h"
 #include "history/ServerProbe.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tamers2 {
@@ -93,6 +96,8 @@ HistoryFailure postgresFailure(const QString &state)
         return HistoryFailure::DiskFull;
     if (state == QLatin1String("55P03") || state.startsWith(QLatin1String("40")))
         return HistoryFailure::Locked;
+    if (state == QLatin1String("57014")) // statement_timeout
+        return HistoryFailure::NoAnswer;
     return HistoryFailure::Failed;
 }
 
@@ -339,35 +344,82 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenServer(const ServerAddress
         db.setDatabaseName(address.database);
     if (!address.user.isEmpty())
         db.setUserName(address.user);
-    // No password: libpq reads it from the password file.
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=tamers2")
+    // No password: libpq reads it from the password file. Keepalives and
+    // the user time-out give up a TCP connection whose host is gone.
+    const int keepaliveS = std::max(1, options.answerTimeoutMs / 3000);
+    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=tamers2;keepalives=1;"
+                                        "keepalives_idle=%3;keepalives_interval=%3;keepalives_count=3;"
+                                        "tcp_user_timeout=%4")
                              .arg(ServerTlsName(address.tls))
-                             .arg(options.connectTimeoutS));
+                             .arg(options.connectTimeoutS)
+                             .arg(keepaliveS)
+                             .arg(options.answerTimeoutMs));
     if (!db.open()) {
         // libpq says why only in words; ask the address itself.
-        switch (ProbeServer(address, options.connectTimeoutS * 1000)) {
+        const int probeMs = std::max(options.connectTimeoutS * 1000, 2000);
+        switch (ProbeServer(address, probeMs)) {
         case ServerReach::Answers:
-            *failure = HistoryFailure::LoginRefused;
+            *failure = PasswordFileIgnored() ? HistoryFailure::PasswordFileIgnored : HistoryFailure::LoginRefused;
+            break;
+        case ServerReach::Absent:
+            *failure = HistoryFailure::Unreachable;
             break;
         case ServerReach::Silent:
-            *failure = HistoryFailure::Unreachable;
+            *failure = HistoryFailure::NoAnswer;
             break;
         case ServerReach::NoTls:
             *failure = HistoryFailure::TlsUnavailable;
             break;
+        case ServerReach::CertificateNotForHost:
+            *failure = HistoryFailure::CertificateNotForHost;
+            break;
+        case ServerReach::RootCertificateMissing:
+            *failure = HistoryFailure::RootCertificateMissing;
+            break;
+        case ServerReach::CertificateUntrusted:
+            *failure = HistoryFailure::CertificateUntrusted;
+            break;
         }
         return nullptr;
     }
-    // A writer waits for another one as long as a SQLite writer would.
-    QSqlQuery wait(db);
-    if (!wait.exec(QStringLiteral("SET lock_timeout = %1").arg(options.busyTimeoutMs))) {
-        *failure = FailureOf(wait.lastError(), SqlDialect::Postgres);
-        return nullptr;
+    store->m_watch = std::make_unique<ConnectionWatch>();
+    store->m_answerTimeoutMs = options.answerTimeoutMs;
+    {
+        const Watched watched(*store);
+        // A writer waits for another one as long as a SQLite writer would,
+        // and no statement runs longer than its answer may take.
+        QSqlQuery wait(db);
+        if (!wait.exec(QStringLiteral("SET lock_timeout = %1").arg(options.busyTimeoutMs))
+            || !wait.exec(QStringLiteral("SET statement_timeout = %1").arg(options.answerTimeoutMs))) {
+            store->fail(wait.lastError());
+            *failure = store->m_failure;
+            return nullptr;
+        }
+        *failure = store->migrate();
     }
-    *failure = store->migrate();
     if (*failure != HistoryFailure::None)
         return nullptr;
     return store;
+}
+
+SqlHistoryStore::Watched::Watched(SqlHistoryStore &store)
+    : m_store(store)
+{
+    if (!store.m_watch || store.m_watchDepth++ > 0)
+        return;
+    const std::optional<qintptr> socket = PostgresSocket(store.m_db.driver()->handle());
+    if (!socket)
+        return;
+    store.m_watch->arm(*socket, std::min(QDeadlineTimer(store.m_answerTimeoutMs), store.m_bound));
+}
+
+SqlHistoryStore::Watched::~Watched()
+{
+    if (!m_store.m_watch || --m_store.m_watchDepth > 0)
+        return;
+    m_store.m_watch->disarm();
+    if (m_store.m_watch->cut() && m_store.m_failure != HistoryFailure::None)
+        m_store.m_failure = HistoryFailure::NoAnswer;
 }
 
 SqlHistoryStore::SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location)
@@ -393,6 +445,8 @@ bool SqlHistoryStore::fail(const QSqlError &error)
     const bool lost = m_dialect == SqlDialect::Postgres && (!m_db.isOpen() || m_db.isOpenError());
     if (m_failure == HistoryFailure::None)
         m_failure = lost ? HistoryFailure::Unreachable : HistoryFailure::Failed;
+    if (m_watch && m_watch->cut())
+        m_failure = HistoryFailure::NoAnswer;
     return false;
 }
 
@@ -821,6 +875,7 @@ SqlHistoryStore::textTwins(quint16 number, const QVector<ArchiveRecord> &records
 MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                                    const std::optional<ArchiveShape> &shape)
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     MergeResult result;
     auto failed = [this, &result]() { return abandon(result); };
@@ -943,6 +998,7 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
 
 std::optional<ArchiveShape> SqlHistoryStore::knownShape(const InstrumentSeen &seen)
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
     // This computer and port first, then the instrument with the number seen last.
@@ -959,6 +1015,7 @@ std::optional<ArchiveShape> SqlHistoryStore::knownShape(const InstrumentSeen &se
 
 bool SqlHistoryStore::holds(quint16 number, const ArchiveRecord &record)
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
     return run(query,
@@ -970,6 +1027,7 @@ bool SqlHistoryStore::holds(quint16 number, const ArchiveRecord &record)
 
 std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &filter)
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     QString sql = QStringLiteral("SELECT r.instrument_id, i.name, i.number, r.field_codes, r.bytes, r.measured_at, "
                                  "r.first_read FROM record r JOIN instrument i ON i.id = r.instrument_id WHERE 1 = 1");
@@ -1016,6 +1074,7 @@ std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &fi
 
 std::optional<QVector<HistoryInstrument>> SqlHistoryStore::instruments()
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("SELECT id, name, number, version_text, host, last_port, archive_codes, "
@@ -1043,6 +1102,7 @@ std::optional<QVector<HistoryInstrument>> SqlHistoryStore::instruments()
 
 bool SqlHistoryStore::renameInstrument(qint64 id, const QString &name)
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     QSqlQuery query(m_db);
     return run(query, QStringLiteral("UPDATE instrument SET name = ? WHERE id = ?"), {BoundedName(name), id});
@@ -1143,6 +1203,7 @@ MergeResult SqlHistoryStore::acceptPush(const QVector<PendingRecord> &records,
                                         const QHash<qint64, ArchiveRecord> &pushedBefore,
                                         QHash<qint64, qint64> &mapping)
 {
+    const Watched watched(*this);
     m_failure = HistoryFailure::None;
     MergeResult result;
     auto failed = [this, &result]() { return abandon(result); };

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "history/ConnectionWatch.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
 #include "history/ServerAddress.h"
@@ -42,9 +43,21 @@ public:
     {
         // How long a write waits for another writer before it fails as Locked.
         int busyTimeoutMs = 5000;
-        // A server: how long a connection may take before it fails as Unreachable.
+        // A server: how long a connection may take before it fails as
+        // Unreachable (libpq counts whole seconds, at least 2).
         int connectTimeoutS = 10;
         Access access = Access::ReadWrite;
+        // A server: how long a call may wait for the server's answer before
+        // the connection is cut and the call fails as NoAnswer. The server
+        // ends a statement running longer itself (statement_timeout), and
+        // TCP keepalives and libpq's tcp_user_timeout give a connection
+        // whose host is gone up within about the same time.
+        int answerTimeoutMs = 30000;
+        // A push to a server (PushToServer): how long it may run as a whole
+        // before it stops as NoAnswer, the batch under way rolled back on
+        // the server and every record not yet committed there waiting for
+        // the next push.
+        int pushBoundMs = 600000;
     };
 
     // Opens the SQLite history file. Only a history of this program is
@@ -69,8 +82,12 @@ public:
     // its tables when the database has none and bringing them up to date.
     // The password comes from libpq's password file, never from the program.
     // On failure the result is null and *failure says why: DriverMissing,
-    // Unreachable, LoginRefused, TlsUnavailable, NotPermitted (tables to
-    // create or migrate, and a login allowed only INSERT and SELECT), TooNew.
+    // Unreachable, NoAnswer, LoginRefused, PasswordFileIgnored,
+    // TlsUnavailable, CertificateNotForHost, RootCertificateMissing,
+    // CertificateUntrusted (each told by asking the server and the files
+    // libpq reads, see ServerProbe.h), NotPermitted (tables to create or
+    // migrate, and a login allowed only INSERT and SELECT), TooNew. Every
+    // call on the store it returns is bounded by options.answerTimeoutMs.
     // A login with INSERT and SELECT on the tables (and USAGE on their
     // sequences) is enough once the tables are up to date.
     static std::unique_ptr<SqlHistoryStore> OpenServer(const ServerAddress &address, HistoryFailure *failure,
@@ -104,6 +121,10 @@ public:
 
     // The server's key when this store is on a server, else empty.
     QString serverKey() const { return m_serverKey; }
+    // On a server: a call still running at `deadline`, or begun after it,
+    // fails as NoAnswer with the connection cut (what it had begun is
+    // rolled back by the server); every later call fails so as well.
+    void setBound(QDeadlineTimer deadline) { m_bound = deadline; }
     // How many records this history holds that were not yet pushed to the
     // server, or nothing with lastFailure() set.
     std::optional<qint64> pendingCount(const QString &serverKey);
@@ -127,6 +148,20 @@ public:
                            const QHash<qint64, ArchiveRecord> &pushedBefore, QHash<qint64, qint64> &mapping);
 
 private:
+    // For the length of one call on a server: its connection is cut when
+    // the answer takes longer than the answer time-out or the store's bound.
+    class Watched
+    {
+    public:
+        explicit Watched(SqlHistoryStore &store);
+        ~Watched();
+        Watched(const Watched &) = delete;
+        Watched &operator=(const Watched &) = delete;
+
+    private:
+        SqlHistoryStore &m_store;
+    };
+
     SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location);
     // A read of a history file that is not there yet, or empty: an empty
     // history in memory, reported as `file`.
@@ -192,6 +227,11 @@ private:
     QString m_serverKey;
     HistoryFailure m_failure = HistoryFailure::None;
     bool m_unmarked = false; // a history file still without its mark: the next migration sets it
+    // A server's: what bounds its calls.
+    std::unique_ptr<ConnectionWatch> m_watch;
+    int m_answerTimeoutMs = 0;
+    QDeadlineTimer m_bound{QDeadlineTimer::Forever};
+    int m_watchDepth = 0;
 };
 
 } // namespace tamers2

@@ -198,6 +198,16 @@ const char *const kTexts[] = {
     "У пользователя нет прав на таблицы истории на сервере %1: обратитесь к администратору "
     "сервера",                                                                     // HistoryServerNotPermitted
     "Сервер истории %1 не поддерживает шифрование (TLS), а настройка требует его", // HistoryServerTlsUnavailable
+    "Сервер истории %1 не отвечает: соединение принято, но ответа нет (сервер остановлен или "
+    "перегружен). Измерения сохранены на этом компьютере и будут переданы позже", // HistoryServerNoAnswer
+    "Сертификат сервера истории %1 выдан для другого имени: укажите имя сервера так, как оно "
+    "записано в его сертификате", // HistoryServerCertificateNotForHost
+    "Сертификат сервера истории %1 нечем проверить: нет файла корневого сертификата "
+    "лаборатории %2", // HistoryServerRootCertificateMissing
+    "Сертификату сервера истории %1 нет доверия: он не подписан сертификатом из файла "
+    "%2", // HistoryServerCertificateUntrusted
+    "Файл паролей %1 не используется: его могут прочесть другие пользователи, а PostgreSQL "
+    "требует права 0600. Выполните: chmod 600 %1",                                 // HistoryServerPasswordFileIgnored
     "Сервер истории %1 занят передачей с другого компьютера: повторите позже",     // HistoryServerLocked
     "На сервере истории %1 нет места",                                             // HistoryServerDiskFull
     "История на сервере %1 записана более новой версией программы",                // HistoryServerTooNew
@@ -249,6 +259,11 @@ const char *const kTexts[] = {
     "Проверка связи с сервером…",                       // HistoryServerChecking
     "Связь с сервером %1 есть, таблицы истории готовы", // HistoryServerCheckOk
     "Без сервера",                                      // HistoryServerClear
+    "Пароль",                                           // HistoryServerPassword
+    "Записать в файл паролей",                          // HistoryServerWritePassword
+    "Пароль для %1 записан в файл паролей %2",          // HistoryServerPasswordWritten
+    "Не удалось записать файл паролей %1",              // HistoryServerPasswordNotWritten
+    "Отправить сейчас",                                 // HistoryServerPushNow
     "Эта сборка программы хранит историю только на этом компьютере: в ней нет драйвера "
     "PostgreSQL",                                                         // HistoryServerLocalOnly
     "Измерения не переданы на сервер",                                    // HistoryServerNotPushed

@@ -180,6 +180,8 @@ int main(int argc, char **argv)
     std::optional<QTemporaryDir> pictureHistory;
     if (!screenshots) {
         form.RestoreSettings(settings);
+        // A server accepted in "Сервер…" is saved at once.
+        static_cast<HistoryPage &>(form.PageOf(Page::History)).keepSettingsIn(&settings);
     } else {
         pictureHistory.emplace();
         static_cast<HistoryPage &>(form.PageOf(Page::History))

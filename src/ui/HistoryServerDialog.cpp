@@ -42,6 +42,9 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
     , m_database(Named(new QLineEdit(this), "editHistoryServerDatabase"))
     , m_user(Named(new QLineEdit(this), "editHistoryServerUser"))
     , m_tls(Named(new QComboBox(this), "cmbHistoryServerTls"))
+    , m_password(Named(new QLineEdit(this), "editHistoryServerPassword"))
+    , m_writePassword(
+          Named(new QPushButton(Text(TextId::HistoryServerWritePassword), this), "btnHistoryServerWritePassword"))
     , m_check(Named(new QPushButton(Text(TextId::HistoryServerCheck), this), "btnHistoryServerCheck"))
     , m_checkResult(Named(new QLabel(this), "lblHistoryServerCheck"))
 {
@@ -65,9 +68,14 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
                            "lblHistoryServerPassword");
     password->setWordWrap(true);
     password->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_writePassword->setAutoDefault(false);
     m_checkResult->setWordWrap(true);
     m_checkResult->setTextFormat(Qt::PlainText); // names what was typed: never markup
     m_checkResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_checkResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for a few lines of the result from the start.
+    m_checkResult->setMinimumHeight(4 * m_checkResult->fontMetrics().lineSpacing());
 
     auto *fields = new QFormLayout;
     fields->addRow(Text(TextId::HistoryServerHost), m_host);
@@ -75,6 +83,10 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
     fields->addRow(Text(TextId::HistoryServerDatabase), m_database);
     fields->addRow(Text(TextId::HistoryServerUser), m_user);
     fields->addRow(Text(TextId::HistoryServerTls), m_tls);
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(m_password, 1);
+    passwordRow->addWidget(m_writePassword);
+    fields->addRow(Text(TextId::HistoryServerPassword), passwordRow);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton *clear = buttons->addButton(Text(TextId::HistoryServerClear), QDialogButtonBox::ResetRole);
@@ -88,8 +100,10 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
     layout->addWidget(password);
     auto *checkRow = new QHBoxLayout;
     checkRow->addWidget(m_check);
-    checkRow->addWidget(m_checkResult, 1);
+    checkRow->addStretch();
     layout->addLayout(checkRow);
+    layout->addWidget(m_checkResult);
+    layout->addStretch();
     layout->addWidget(buttons);
     setMinimumWidth(520);
 
@@ -102,9 +116,10 @@ HistoryServerDialog::HistoryServerDialog(const std::optional<ServerAddress> &cur
     // The button stays live while a check runs: disabling it would pass the
     // focus, and the Enter key, to "Без сервера".
     connect(m_check, &QPushButton::clicked, this, [this, worker] {
-        m_checkResult->setText(Text(TextId::HistoryServerChecking));
+        showResult(Text(TextId::HistoryServerChecking));
         worker->check(typed());
     });
+    connect(m_writePassword, &QPushButton::clicked, this, &HistoryServerDialog::writePassword);
     connect(worker, &ServerHistoryWorker::checked, this, &HistoryServerDialog::showChecked);
 }
 
@@ -131,8 +146,26 @@ ServerAddress HistoryServerDialog::typed() const
 void HistoryServerDialog::showChecked(const ServerAddress &address, HistoryFailure failure)
 {
     const QString where = ServerAddressText(address);
-    m_checkResult->setText(failure == HistoryFailure::None ? Text(TextId::HistoryServerCheckOk).arg(where)
-                                                           : HistoryFailureDetail(failure, where));
+    showResult(failure == HistoryFailure::None ? Text(TextId::HistoryServerCheckOk).arg(where)
+                                               : HistoryFailureDetail(failure, where));
+}
+
+void HistoryServerDialog::writePassword()
+{
+    const bool written = WritePassword(typed(), m_password->text());
+    m_password->clear();
+    showResult(written ? Text(TextId::HistoryServerPasswordWritten).arg(ServerAddressText(typed()), PasswordFilePath())
+                       : Text(TextId::HistoryServerPasswordNotWritten).arg(PasswordFilePath()));
+}
+
+void HistoryServerDialog::showResult(const QString &text)
+{
+    m_checkResult->setText(text);
+    // A result longer than its room makes the dialog taller below the
+    // fields, never squeezes them.
+    const int wanted = layout()->totalHeightForWidth(width());
+    if (wanted > height())
+        resize(width(), wanted);
 }
 
 } // namespace tamers2

@@ -21,6 +21,7 @@
 
 #include "history/HistoryMerge.h"
 #include "history/HistoryPush.h"
+#include "history/PasswordFile.h"
 #include "history/SqlHistoryStore.h"
 
 #include "sim/Measurements.h"
@@ -32,6 +33,7 @@
 #include "TestPostgres.h"
 #include "ToolRun.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace tamers2;
@@ -187,6 +189,48 @@ private:
     QAtomicInt m_port;
 };
 
+// Time-outs short enough for a test to wait them out.
+SqlHistoryStore::Options quickOptions()
+{
+    SqlHistoryStore::Options options;
+    options.connectTimeoutS = 2;
+    options.answerTimeoutMs = 2000;
+    return options;
+}
+
+// A local history of `count` records, one every 2 minutes from 2024-01-01.
+bool fillLocal(const QString &file, int count)
+{
+    auto local = openLocal(file);
+    return local
+           && local
+                  ->merge(seenAt(QStringLiteral("pc")),
+                          ManyRecords(count, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), 2), std::nullopt)
+                  .ok();
+}
+
+// The rest pushed once the server answers again: it then holds every one
+// of the local history's `records` records once.
+void pushTheRest(SqlHistoryStore &local, const ServerAddress &address, qint64 records)
+{
+    const PushResult rest = PushToServer(local, address);
+    QVERIFY2(rest.ok(), qPrintable(HistoryFailureSentence(rest.failure, rest.failedAt)));
+    QCOMPARE(rest.pending, 0);
+    const ServerCheck after = check(address);
+    QCOMPARE(after.records, records);
+    QCOMPARE(after.fields, records * 9);
+    QCOMPARE(after.duplicates, 0);
+}
+
+// Sessions of the program on the server still inside a transaction: none
+// once the server has rolled back what a cut connection had begun.
+qint64 openTransactions(const ServerAddress &address)
+{
+    return Admin(address, QStringLiteral("sessions"))
+        .number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name = 'tamers2' "
+                               "AND xact_start IS NOT NULL"));
+}
+
 } // namespace
 
 class TestServerHistory : public QObject
@@ -208,6 +252,11 @@ private slots:
     void migrationJoinsSplitInstruments();
     void hostileNameFromAnotherPc();
     void toolFailsInOneLineWhenTheServerStops();
+    void aStoppedServerDoesNotAnswer();
+    void aPushStopsAtItsBound();
+    void toolOnAStoppedServer();
+    void certificatesAndPasswordFile_data();
+    void certificatesAndPasswordFile();
     void cleanup();
 
 private:
@@ -228,6 +277,7 @@ void TestServerHistory::initTestCase()
 
 void TestServerHistory::cleanup()
 {
+    TestServerFreeze(false);
     // A case that failed with the server stopped leaves it running for the next.
     Admin admin(*m_cluster, QStringLiteral("alive"));
     if (!admin.open())
@@ -422,13 +472,7 @@ void TestServerHistory::serverRestartedMidPush()
     QCOMPARE(down.pending, cut.pending);
 
     QVERIFY(TestServerControl("resume"));
-    const PushResult rest = PushToServer(*watcher, address);
-    QVERIFY2(rest.ok(), qPrintable(HistoryFailureSentence(rest.failure, rest.failedAt)));
-    QCOMPARE(rest.pending, 0);
-    const ServerCheck after = check(address);
-    QCOMPARE(after.records, kRecords);
-    QCOMPARE(after.fields, qint64(kRecords) * 9);
-    QCOMPARE(after.duplicates, 0);
+    pushTheRest(*watcher, address, kRecords);
 }
 
 // A login the server refuses, a server that is not there, and a server
@@ -717,6 +761,265 @@ void TestServerHistory::migrationJoinsSplitInstruments()
     QCOMPARE(after.duplicates, 0);
     Admin admin(address);
     QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
+}
+
+// The server stopped (SIGSTOP: its connections stay open, nothing answers)
+// in the middle of a push, before a connection and in the middle of a read:
+// each fails as NoAnswer within the answer time-out, never as a refused
+// login and never for good; what the cut batch began is rolled back, and
+// once the server runs again the next push sends every record once.
+void TestServerHistory::aStoppedServerDoesNotAnswer()
+{
+    const ServerAddress address = freshDatabase("stopped");
+    const QString key = ServerHistoryKey(address);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.sqlite"));
+    constexpr int kRecords = 40050;
+    QVERIFY(fillLocal(file, kRecords));
+    PushResult cut;
+    std::atomic<bool> done{false};
+    std::thread push([&]() {
+        auto local = openLocal(file);
+        HistoryFailure failure = HistoryFailure::None;
+        auto server = SqlHistoryStore::OpenServer(address, &failure, quickOptions());
+        if (local && server)
+            cut = PushHistory(*local, *server, 100);
+        else
+            cut.failure = failure;
+        done = true;
+    });
+    auto watcher = openLocal(file);
+    QVERIFY(watcher);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 500, 60000);
+    QVERIFY(TestServerFreeze(true));
+    // A generous bound: a push that hangs fails here, not by hanging the test.
+    if (!QTest::qWaitFor([&done] { return done.load(); }, 60000)) {
+        TestServerFreeze(false);
+        push.join();
+        QFAIL("the push hung on a stopped server");
+    }
+    push.join();
+    QCOMPARE(cut.failure, HistoryFailure::NoAnswer);
+    QVERIFY(cut.pending > 0 && cut.pending < kRecords);
+    QCOMPARE(*watcher->pendingCount(key), cut.pending);
+    QVERIFY(HistoryFailureSentence(cut.failure, cut.failedAt).contains(QStringLiteral("does not answer")));
+    QVERIFY(HistoryFailureDetail(cut.failure, cut.failedAt).contains(QStringLiteral("не отвечает")));
+
+    // Still stopped: a new connection is not taken for a refused login.
+    PushResult again = PushToServer(*watcher, address, quickOptions());
+    QCOMPARE(again.failure, HistoryFailure::NoAnswer);
+    QCOMPARE(again.pending, cut.pending);
+
+    // A read on a connection made while the server ran.
+    QVERIFY(TestServerFreeze(false));
+    HistoryFailure failure = HistoryFailure::None;
+    auto reader = SqlHistoryStore::OpenServer(address, &failure, quickOptions());
+    QVERIFY2(reader, HistoryFailureName(failure));
+    QVERIFY(TestServerFreeze(true));
+    QVERIFY(!reader->rows({}));
+    QCOMPARE(reader->lastFailure(), HistoryFailure::NoAnswer);
+    QVERIFY(!reader->instruments());
+    QCOMPARE(reader->lastFailure(), HistoryFailure::NoAnswer);
+    reader.reset();
+
+    QVERIFY(TestServerFreeze(false));
+    QTRY_COMPARE_WITH_TIMEOUT(openTransactions(address), qint64(0), 30000);
+    pushTheRest(*watcher, address, kRecords);
+}
+
+// A push still running at its bound stops as NoAnswer, though the server
+// answers: the committed batches stay, the rest waits for the next push.
+void TestServerHistory::aPushStopsAtItsBound()
+{
+    const ServerAddress address = freshDatabase("bounded");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.sqlite"));
+    constexpr int kRecords = 40000;
+    QVERIFY(fillLocal(file, kRecords));
+    auto local = openLocal(file);
+    QVERIFY(local);
+    SqlHistoryStore::Options options;
+    options.pushBoundMs = 300;
+    const PushResult cut = PushToServer(*local, address, options);
+    QCOMPARE(cut.failure, HistoryFailure::NoAnswer);
+    QVERIFY(cut.pending > 0);
+    QCOMPARE(cut.sent, kRecords - cut.pending);
+    pushTheRest(*local, address, kRecords);
+}
+
+// The tool as a real process, its server stopped in the middle of a push
+// and before a list: each ends within a generous bound, saying the server
+// does not answer and what waits; nothing is lost.
+void TestServerHistory::toolOnAStoppedServer()
+{
+    const ServerAddress address = freshDatabase("toolstopped");
+    const QString server = ServerAddressText(address);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("local.sqlite"));
+    constexpr int kRecords = 40050;
+    QVERIFY(fillLocal(file, kRecords));
+    const QStringList timeout{QStringLiteral("--server-timeout"), QStringLiteral("2")};
+    QProcess tool;
+    tool.start(QStringLiteral(TAMERS2CTL_PATH),
+               QStringList{QStringLiteral("--history"), file, QStringLiteral("history"), QStringLiteral("push"),
+                           QStringLiteral("--server"), server}
+                   + timeout);
+    auto watcher = openLocal(file);
+    QVERIFY(watcher);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(ServerHistoryKey(address)) <= kRecords - 1000, 60000);
+    QVERIFY(TestServerFreeze(true));
+    const bool ended = tool.waitForFinished(60000);
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(ended, "the push hung on a stopped server");
+    QCOMPARE(tool.exitCode(), 1);
+    const qint64 pending = *watcher->pendingCount(ServerHistoryKey(address));
+    QVERIFY(pending > 0);
+    QVERIFY2(err.contains(QStringLiteral("does not answer"))
+                 && err.contains(QStringLiteral("%1 records wait to be pushed").arg(pending)),
+             qPrintable(err));
+
+    QProcess list;
+    list.start(QStringLiteral(TAMERS2CTL_PATH),
+               QStringList{QStringLiteral("--history"), server, QStringLiteral("history"), QStringLiteral("list")}
+                   + timeout);
+    QVERIFY2(list.waitForFinished(60000), "the list hung on a stopped server");
+    QCOMPARE(list.exitCode(), 1);
+    QVERIFY2(QString::fromUtf8(list.readAllStandardError()).contains(QStringLiteral("does not answer")),
+             "the list's failure was not that the server does not answer");
+
+    QVERIFY(TestServerFreeze(false));
+    pushTheRest(*watcher, address, kRecords);
+}
+
+// Why a TLS connection or a login failed, told apart: the certificate for
+// another name, no CA certificate file, a CA that does not vouch for the
+// server, a password file libpq ignores (mode 0644), a wrong password. The
+// password is put into the file by WritePassword, which keeps the file's
+// other lines.
+void TestServerHistory::certificatesAndPasswordFile_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("tls");
+    QTest::addColumn<QString>("rootCertificate"); // "server", "other", "none"
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("worldReadable");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("saying"); // in the English sentence
+    QTest::addColumn<QString>("ru");     // in the Russian detail
+    const QString right = QStringLiteral("a:b\\c d");
+    const QString localhost = QStringLiteral("localhost");
+    QTest::newRow("verified") << localhost << int(ServerTls::VerifyFull) << "server" << right << false
+                              << int(HistoryFailure::None) << QString() << QString();
+    QTest::newRow("another host") << QStringLiteral("127.0.0.1") << int(ServerTls::VerifyFull) << "server" << right
+                                  << false << int(HistoryFailure::CertificateNotForHost)
+                                  << "the server's certificate is not for this host"
+                                  << "выдан для другого имени";
+    QTest::newRow("no root.crt") << localhost << int(ServerTls::VerifyFull) << "none" << right << false
+                                 << int(HistoryFailure::RootCertificateMissing)
+                                 << "the server's certificate is not trusted"
+                                 << "нет файла корневого сертификата";
+    QTest::newRow("another CA") << localhost << int(ServerTls::VerifyCa) << "other" << right << false
+                                << int(HistoryFailure::CertificateUntrusted)
+                                << "the server's certificate is not trusted"
+                                << "нет доверия";
+    QTest::newRow("password file 0644") << localhost << int(ServerTls::Require) << "server" << right << true
+                                        << int(HistoryFailure::PasswordFileIgnored)
+                                        << "is ignored: its mode must be 0600"
+                                        << "chmod 600";
+    QTest::newRow("wrong password") << localhost << int(ServerTls::Require) << "server" << QStringLiteral("a:b")
+                                    << false << int(HistoryFailure::LoginRefused) << "refused the login"
+                                    << "не принял вход";
+}
+
+void TestServerHistory::certificatesAndPasswordFile()
+{
+    QFETCH(QString, host);
+    QFETCH(int, tls);
+    QFETCH(QString, rootCertificate);
+    QFETCH(QString, password);
+    QFETCH(bool, worldReadable);
+    QFETCH(int, expected);
+    QFETCH(QString, saying);
+    QFETCH(QString, ru);
+    const int port = TestServerTlsPort();
+    QVERIFY2(port > 0, "the cluster has no TLS listener (TAMERS2_PG_TLS_PORT=auto when it is started)");
+    const ServerAddress created = freshDatabase("certified");
+    Admin admin(created);
+    admin.exec(QStringLiteral("DROP ROLE IF EXISTS sealed"));
+    // A password with the characters the password file escapes.
+    QVERIFY(admin.exec(QStringLiteral("CREATE ROLE sealed LOGIN PASSWORD 'a:b\\c d'")));
+    QVERIFY(admin.exec(QStringLiteral("GRANT ALL ON DATABASE certified TO sealed")));
+    QVERIFY(admin.exec(QStringLiteral("GRANT ALL ON SCHEMA public TO sealed")));
+
+    QTemporaryDir dir;
+    const QString passwords = dir.filePath(QStringLiteral("pgpass"));
+    {
+        QFile file(passwords);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# the lab's\nelsewhere:5432:milk:lab:other secret\n");
+    }
+    QVERIFY(QFile::setPermissions(passwords, QFile::ReadOwner | QFile::WriteOwner));
+    QString root = TestServerState() + QStringLiteral("/root.crt");
+    if (rootCertificate == QLatin1String("none"))
+        root = dir.filePath(QStringLiteral("absent.crt"));
+    if (rootCertificate == QLatin1String("other")) {
+        root = dir.filePath(QStringLiteral("other.crt"));
+        QProcess openssl;
+        openssl.setStandardErrorFile(QProcess::nullDevice());
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                       QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                       QStringLiteral("-keyout"), dir.filePath(QStringLiteral("other.key")), QStringLiteral("-out"),
+                       root});
+        QVERIFY(openssl.waitForFinished(60000));
+        QCOMPARE(openssl.exitCode(), 0);
+    }
+    qputenv("PGPASSFILE", QFile::encodeName(passwords));
+    qputenv("PGSSLROOTCERT", QFile::encodeName(root));
+    ServerAddress address;
+    address.host = host;
+    address.port = port;
+    address.database = QStringLiteral("certified");
+    address.user = QStringLiteral("sealed");
+    address.tls = ServerTls(tls);
+    // Written twice: the second replaces the first, the other lines stay.
+    QVERIFY(WritePassword(address, QStringLiteral("stale")));
+    QVERIFY(WritePassword(address, password));
+    {
+        QFile file(passwords);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 4); // the last one empty
+        QCOMPARE(lines.at(0), QByteArray("# the lab's"));
+        QCOMPARE(lines.at(1), QByteArray("elsewhere:5432:milk:lab:other secret"));
+        QVERIFY2(lines.at(2).startsWith(host.toUtf8() + ':' + QByteArray::number(port) + ":certified:sealed:"),
+                 lines.at(2).constData());
+    }
+    QCOMPARE(QFile::permissions(passwords) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    if (worldReadable)
+        QVERIFY(QFile::setPermissions(passwords,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    HistoryFailure failure = HistoryFailure::None;
+    const auto store = SqlHistoryStore::OpenServer(address, &failure, quickOptions());
+    qunsetenv("PGPASSFILE");
+    qunsetenv("PGSSLROOTCERT");
+    QCOMPARE(failure, HistoryFailure(expected));
+    QCOMPARE(bool(store), failure == HistoryFailure::None);
+    if (failure == HistoryFailure::None)
+        return;
+    qputenv("PGPASSFILE", QFile::encodeName(passwords));
+    qputenv("PGSSLROOTCERT", QFile::encodeName(root));
+    const QString sentence = HistoryFailureSentence(failure, ServerAddressText(address));
+    const QString detail = HistoryFailureDetail(failure, ServerAddressText(address));
+    qunsetenv("PGPASSFILE");
+    qunsetenv("PGSSLROOTCERT");
+    QVERIFY2(sentence.contains(saying), qPrintable(sentence));
+    QVERIFY2(detail.contains(ru), qPrintable(detail));
+    if (failure == HistoryFailure::PasswordFileIgnored)
+        QVERIFY2(detail.contains(QStringLiteral("chmod 600 ") + passwords), qPrintable(detail));
 }
 
 QTEST_GUILESS_MAIN(TestServerHistory)

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,11 +20,13 @@
 #include "texts/Texts.h"
 
 #include "history/HistoryPush.h"
+#include "history/PasswordFile.h"
 #include "history/ServerHistoryWorker.h"
 
 #include "ui/ElidedLabel.h"
 #include "ui/HistoryServerDialog.h"
 #include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
 #include "ui/pages/HistoryPage.h"
 
 #include "ManyRecords.h"
@@ -115,12 +118,22 @@ struct ServerFixture : SimFixture
             .setHistoryFile(folder.path(QStringLiteral("history.sqlite")));
     }
 
-    // "Сервер…" on the page, the fields filled and saved; nothing: "Без сервера".
-    void chooseServer(const std::optional<ServerAddress> &address) const
+    HistoryPage &page() const { return static_cast<HistoryPage &>(form->PageOf(Page::History)); }
+    // Time-outs short enough for a test to wait them out, and a quick retry.
+    void quickServer() const
+    {
+        SqlHistoryStore::Options options;
+        options.connectTimeoutS = 2;
+        options.answerTimeoutMs = 2000;
+        page().findChild<ServerHistoryWorker *>()->setOptions(options);
+        page().setRetryInterval(500);
+    }
+    // "Сервер…" on the page, `drive` doing what the operator does in the dialog.
+    void inServerDialog(const std::function<void(HistoryServerDialog *)> &drive) const
     {
         auto *answer = new QTimer;
         answer->start(10);
-        QObject::connect(answer, &QTimer::timeout, [answer, address] {
+        QObject::connect(answer, &QTimer::timeout, [answer, drive] {
             HistoryServerDialog *dialog = nullptr;
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 if (widget->isVisible() && qobject_cast<HistoryServerDialog *>(widget))
@@ -130,19 +143,36 @@ struct ServerFixture : SimFixture
                 return;
             answer->stop();
             answer->deleteLater();
+            // Whatever fails in `drive`, the dialog does not stay open.
+            const auto close = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            drive(dialog);
+        });
+        showPage("TabHistory");
+        button("btnHistoryServer")->click();
+    }
+    // The address typed into the dialog's fields.
+    static void typeAddress(HistoryServerDialog *dialog, const ServerAddress &address)
+    {
+        dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerHost"))->setText(address.host);
+        dialog->findChild<QSpinBox *>(QStringLiteral("spinHistoryServerPort"))->setValue(address.port);
+        dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerDatabase"))->setText(address.database);
+        dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerUser"))->setText(address.user);
+        QVERIFY(dialog->typed() == address);
+    }
+    // "Сервер…" on the page, the fields filled and saved; nothing: "Без сервера".
+    void chooseServer(const std::optional<ServerAddress> &address) const
+    {
+        inServerDialog([address](HistoryServerDialog *dialog) {
             if (!address) {
                 dialog->findChild<QPushButton *>(QStringLiteral("btnHistoryServerClear"))->click();
                 return;
             }
-            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerHost"))->setText(address->host);
-            dialog->findChild<QSpinBox *>(QStringLiteral("spinHistoryServerPort"))->setValue(address->port);
-            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerDatabase"))->setText(address->database);
-            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerUser"))->setText(address->user);
-            QVERIFY(dialog->typed() == *address);
+            typeAddress(dialog, *address);
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         });
-        showPage("TabHistory");
-        button("btnHistoryServer")->click();
     }
     // "Читать из прибора" on the page, to its end.
     void read() const
@@ -189,6 +219,7 @@ private slots:
     }
     void cleanup()
     {
+        TestServerFreeze(false);
         // A case that failed with the server stopped leaves it running for the next.
         if (!adminQuery(*m_cluster, {QStringLiteral("SELECT 1")}).isValid())
             TestServerControl("resume");
@@ -227,7 +258,11 @@ private slots:
                                   kPushTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 53, kPushTimeoutMs);
 
+        // Back: "Отправить сейчас" sends what waited, without a read.
         QVERIFY(TestServerControl("resume"));
+        f.button("btnHistoryPushNow")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 0, kPushTimeoutMs);
+        QCOMPARE(serverRecords(server), qint64(53));
         f.device->takeMeasurements(1);
         f.read();
         QTRY_COMPARE_WITH_TIMEOUT(serverRecords(server), qint64(54), kPushTimeoutMs);
@@ -315,6 +350,128 @@ private slots:
         silent.release();
         QTRY_VERIFY_WITH_TIMEOUT(silent.connections() > seen, 15000);
         QTest::qWait(1000);
+    }
+
+    // The server stopped (SIGSTOP) in the middle of the window's push: the
+    // window stays live (an instrument read runs meanwhile), the page says
+    // the server does not answer, and what waits is pushed again on the
+    // page's timer once the server runs, with nothing lost or doubled. A
+    // failed push that left nothing waiting is not said as records not
+    // pushed.
+    void aStoppedServerIsSaidAndRetried()
+    {
+        const ServerAddress server = freshDatabase("window_stopped");
+        const QString key = ServerHistoryKey(server);
+        constexpr int kRecords = 40050;
+        ServerFixture f;
+        const QString file = f.folder.path(QStringLiteral("history.sqlite"));
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            auto local = SqlHistoryStore::OpenSqlite(file, &failure);
+            QVERIFY(local);
+            const InstrumentSeen seen{9, QStringLiteral("ttyUSB2"), QStringLiteral("M4.21"), QStringLiteral("desk")};
+            QVERIFY(local
+                        ->merge(seen, ManyRecords(kRecords, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), 2),
+                                std::nullopt)
+                        .ok());
+        }
+        f.quickServer();
+        HistoryFailure failure = HistoryFailure::None;
+        auto watcher = SqlHistoryStore::OpenSqlite(file, &failure);
+        QVERIFY(watcher);
+        f.chooseServer(server);
+        QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 1000, 60000);
+        QVERIFY(TestServerFreeze(true));
+        const auto thaw = qScopeGuard([] { TestServerFreeze(false); });
+
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.gridLastMeas()->rowCount(), 50);
+        const QString silent = HistoryFailureDetail(HistoryFailure::NoAnswer, ServerAddressText(server));
+        f.showPage("TabHistory");
+        QTRY_VERIFY2_WITH_TIMEOUT(f.note().contains(silent), qPrintable(f.statusLog().join('\n')), kPushTimeoutMs);
+        QVERIFY2(f.waiting() > 0, qPrintable(f.control<ElidedLabel>("lblHistoryServer")->fullText()));
+        QVERIFY(f.statusLog().join('\n').contains(silent));
+
+        // Running again: the timer pushes the rest, nobody clicks.
+        QVERIFY(TestServerFreeze(false));
+        QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.note(), QString(), kPushTimeoutMs);
+        QCOMPARE(serverRecords(server), qint64(kRecords + 50));
+        QCOMPARE(serverDuplicates(server), qint64(0));
+
+        // Stopped with nothing waiting: no "not pushed" beside "ждут отправки 0".
+        QVERIFY(TestServerFreeze(true));
+        f.button("btnHistoryPushNow")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.page().pushing(), kPushTimeoutMs);
+        QCOMPARE(f.waiting(), 0);
+        QVERIFY2(!f.note().contains(Text(TextId::HistoryServerNotPushed)), qPrintable(f.note()));
+    }
+
+    // "Сервер…" as an operator uses it: the check says why the login failed
+    // (a password file libpq ignores, with the chmod to run) with the fields
+    // staying where they are; the password typed is written into the
+    // password file (mode 0600, the file's other lines kept), the check then
+    // succeeds, and the server is saved in the settings when the dialog is
+    // accepted, before the window closes.
+    void theDialogSaysWhyAndWritesThePassword()
+    {
+        const ServerAddress created = freshDatabase("window_dialog");
+        adminQuery(created, {QStringLiteral("DROP ROLE IF EXISTS desk"),
+                             QStringLiteral("CREATE ROLE desk LOGIN PASSWORD 'desk secret'"),
+                             QStringLiteral("GRANT ALL ON SCHEMA public TO desk")});
+        ServerAddress address = created;
+        address.user = QStringLiteral("desk");
+        ScratchFolder files;
+        const QString passwords = files.path(QStringLiteral("pgpass"));
+        {
+            QFile file(passwords);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("elsewhere:5432:milk:lab:other secret\n");
+        }
+        QVERIFY(QFile::setPermissions(passwords,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        qputenv("PGPASSFILE", QFile::encodeName(passwords));
+        const auto unset = qScopeGuard([] { qunsetenv("PGPASSFILE"); });
+        StoredSettings settings(files.path(QStringLiteral("tamers2.conf")));
+
+        ServerFixture f;
+        f.quickServer();
+        f.page().keepSettingsIn(&settings);
+        const QString where = ServerAddressText(address);
+        f.inServerDialog([&](HistoryServerDialog *dialog) {
+            ServerFixture::typeAddress(dialog, address);
+            auto *result = dialog->findChild<QLabel *>(QStringLiteral("lblHistoryServerCheck"));
+            auto *host = dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerHost"));
+            QCoreApplication::processEvents();
+            const QRect hostAt = host->geometry();
+            dialog->findChild<QPushButton *>(QStringLiteral("btnHistoryServerCheck"))->click();
+            const QString ignored = HistoryFailureDetail(HistoryFailure::PasswordFileIgnored, where);
+            QVERIFY(ignored.contains(QStringLiteral("chmod 600 ") + passwords));
+            QTRY_COMPARE_WITH_TIMEOUT(result->text(), ignored, kPushTimeoutMs);
+            QCoreApplication::processEvents();
+            QCOMPARE(host->geometry(), hostAt);
+
+            dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerPassword"))
+                ->setText(QStringLiteral("desk secret"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnHistoryServerWritePassword"))->click();
+            QCOMPARE(result->text(), Text(TextId::HistoryServerPasswordWritten).arg(where, passwords));
+            QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("editHistoryServerPassword"))->text().isEmpty());
+            dialog->findChild<QPushButton *>(QStringLiteral("btnHistoryServerCheck"))->click();
+            QTRY_COMPARE_WITH_TIMEOUT(result->text(), Text(TextId::HistoryServerCheckOk).arg(where), kPushTimeoutMs);
+            QCOMPARE(host->geometry(), hostAt);
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(QFile::permissions(passwords) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QFile file(passwords);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.startsWith("elsewhere:5432:milk:lab:other secret\n") && text.count('\n') == 2, text.constData());
+        QCOMPARE(StoredSettings(files.path(QStringLiteral("tamers2.conf"))).historyServer(), address);
+        QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 0, kPushTimeoutMs);
     }
 
 private:

@@ -94,12 +94,14 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
+    , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
     , m_chart(Named(new ArchiveChartView(m_tab), "ChartHistory"))
     , m_table(Named(new QTableView(m_tab), "GridHistory"))
     , m_model(new GridTableModel(m_grid, this))
     , m_file(DefaultHistoryFile())
+    , m_retry(new QTimer(this))
 {
     m_opener = [this](bool writes, HistoryFailure *failure) -> std::unique_ptr<HistoryStore> {
         SqlHistoryStore::Options options;
@@ -127,6 +129,8 @@ HistoryPage::HistoryPage(const PageContext &context)
         connect(m_worker, &ServerHistoryWorker::readDone, this, &HistoryPage::serverRead);
     }
     m_serverButton->setEnabled(m_worker != nullptr);
+    m_pushNow->hide();
+    m_retry->setInterval(kRetryMs);
     m_serverNote->setWordWrap(true);
     m_serverNote->setTextFormat(Qt::PlainText); // names the server and what it said: never markup
     m_serverNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -154,6 +158,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     auto *facts = new QHBoxLayout;
     facts->addWidget(m_span);
     facts->addStretch();
+    facts->addWidget(m_pushNow);
     facts->addWidget(m_serverButton);
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
     layout->addLayout(filters);
@@ -181,6 +186,11 @@ HistoryPage::HistoryPage(const PageContext &context)
             reload();
     });
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
+    connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        if (!pushing())
+            forwardToServer();
+    });
     m_tab->installEventFilter(this);
     applyTexts();
     // Everything, until the operator narrows it.
@@ -197,6 +207,7 @@ void HistoryPage::applyTexts()
     m_periodLabel->setText(Text(TextId::HistoryPeriodLabel));
     m_merge->setText(Text(TextId::HistoryMergeSetting));
     m_serverButton->setText(Text(TextId::HistoryServerButton));
+    m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
     for (const HistoryPeriod period : kPeriods)
@@ -434,6 +445,7 @@ void HistoryPage::setServer(const std::optional<ServerAddress> &address)
     m_waiting = -1;
     m_pushNote.clear();
     m_readNote.clear();
+    m_retry->stop();
     forwardToServer();
     showServerState();
     reloadSoon();
@@ -452,14 +464,29 @@ void HistoryPage::pushEnded(const PushResult &result)
     if (!usesServer())
         return;
     m_waiting = result.pending;
-    const QString detail = result.ok() ? QString() : HistoryFailureDetail(result.failure, result.failedAt);
+    // A failure that kept nothing from the server is the read's to tell.
+    const QString detail =
+        result.ok() || result.pending == 0 ? QString() : HistoryFailureDetail(result.failure, result.failedAt);
     // Said on the status line once, not with every merge while the server is down.
     if (!detail.isEmpty() && detail != m_pushNote)
         m_status->say(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ") + detail);
     m_pushNote = detail;
     showServerState();
-    if (result.added > 0 && m_showsServer)
+    // The server back: its history is shown again.
+    if ((result.added > 0 && m_showsServer) || (result.ok() && !m_readNote.isEmpty()))
         reloadSoon();
+    scheduleRetry();
+}
+
+void HistoryPage::setRetryInterval(int ms) { m_retry->setInterval(ms); }
+
+void HistoryPage::scheduleRetry()
+{
+    const bool owed = usesServer() && (m_waiting != 0 || !m_pushNote.isEmpty() || !m_readNote.isEmpty());
+    if (!owed)
+        m_retry->stop();
+    else if (!m_retry->isActive())
+        m_retry->start();
 }
 
 void HistoryPage::serverRead(quint64 ticket, const ServerRead &read)
@@ -469,6 +496,7 @@ void HistoryPage::serverRead(quint64 ticket, const ServerRead &read)
     if (!read.ok()) {
         m_readNote = HistoryFailureDetail(read.failure, read.location);
         showServerState();
+        scheduleRetry();
         loadLocal();
         return;
     }
@@ -493,11 +521,14 @@ void HistoryPage::chooseServer()
         return;
     // The same server saved again is reached anew: what waits is pushed now.
     setServer(dialog.chosen());
+    if (m_settings)
+        m_settings->setHistoryServer(m_serverAddress);
 }
 
 void HistoryPage::showServerState()
 {
     m_server->setVisible(usesServer());
+    m_pushNow->setVisible(usesServer());
     if (usesServer()) {
         const QString waiting = m_waiting < 0 ? QStringLiteral("…") : QString::number(m_waiting);
         m_server->setFullText(Text(TextId::HistoryServerState).arg(ServerAddressText(*m_serverAddress), waiting));

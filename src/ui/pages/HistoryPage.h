@@ -22,6 +22,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace tamers2 {
 
@@ -29,6 +30,7 @@ class ArchiveChartView;
 class ElidedLabel;
 class GridTableModel;
 class ServerHistoryWorker;
+class StoredSettings;
 struct PushResult;
 struct ServerRead;
 
@@ -113,6 +115,14 @@ public:
     // and the page says the history stays on this computer.
     void setServer(const std::optional<ServerAddress> &address);
     std::optional<ServerAddress> server() const { return m_serverAddress; }
+    // The window's settings, where a server accepted in "Сервер…" is saved
+    // at once (not only when the window closes); they outlive the page.
+    void keepSettingsIn(StoredSettings *settings) { m_settings = settings; }
+    // While records wait for the server, or it could not be pushed to or
+    // read, a push (and with it a read) is tried again every so often, as
+    // "Отправить сейчас" does at once.
+    static constexpr int kRetryMs = 60000;
+    void setRetryInterval(int ms);
     // Records waiting to be pushed, as the last push counted them; -1 before
     // one has ended.
     qint64 waitingForServer() const { return m_waiting; }
@@ -152,6 +162,8 @@ private:
     void serverRead(quint64 ticket, const ServerRead &read);
     void chooseServer();
     void showServerState();
+    // The retry timer runs while something is owed to or from the server.
+    void scheduleRetry();
     // `fromServer`: the ids are the server's; a choice among the other
     // source's instruments is dropped.
     void fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer);
@@ -174,6 +186,7 @@ private:
     QLabel *m_span;
     ElidedLabel *m_server;
     QPushButton *m_serverButton;
+    QPushButton *m_pushNow;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
     ArchiveChartView *m_chart;
@@ -194,6 +207,8 @@ private:
 
     std::optional<ServerAddress> m_serverAddress;
     ServerHistoryWorker *m_worker = nullptr; // null where this build has no PostgreSQL driver
+    QTimer *m_retry;
+    StoredSettings *m_settings = nullptr;
     qint64 m_waiting = -1;
     QString m_pushNote; // why the last push failed
     QString m_readNote; // why the server's history is not shown (the local one is)
