@@ -5,8 +5,27 @@
 
 namespace tamers2 {
 
-ElidedLabel::ElidedLabel(QWidget *parent)
+QString ElideAfterWord(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype space = text.lastIndexOf(QLatin1Char(' ')); space > 0;
+         space = text.lastIndexOf(QLatin1Char(' '), space - 1)) {
+        // A word followed by its comma or colon reads as cut off: they go too.
+        QString head = text.left(space);
+        while (!head.isEmpty() && QStringLiteral(",;:–-").contains(head.back()))
+            head.chop(1);
+        head = head.trimmed();
+        if (!head.isEmpty() && metrics.horizontalAdvance(head + ellipsis) <= width)
+            return head + ellipsis;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+ElidedLabel::ElidedLabel(QWidget *parent, Cut cut)
     : QLabel(parent)
+    , m_cut(cut)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -34,6 +53,17 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
     elide();
 }
 
-void ElidedLabel::elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, contentsRect().width())); }
+void ElidedLabel::elide()
+{
+    const int width = contentsRect().width();
+    switch (m_cut) {
+    case Cut::Middle:
+        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width));
+        return;
+    case Cut::AfterWord:
+        setText(ElideAfterWord(m_full, fontMetrics(), width));
+        return;
+    }
+}
 
 } // namespace tamers2

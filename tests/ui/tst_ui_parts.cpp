@@ -6,8 +6,10 @@
 #include <QAbstractItemView>
 #include <QFileIconProvider>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -26,6 +28,7 @@
 #include "ui/PortComboBox.h"
 #include "ui/QtTextsFallback.h"
 #include "ui/SnapshotName.h"
+#include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
@@ -58,6 +61,59 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("6553"));
         QTest::keyClick(&edit, Qt::Key_5);
         QCOMPARE(edit.value(), 65535);
+    }
+
+    // The lines of a box become sentences of one line, each after a full
+    // stop with its capital; a line longer than the room is cut after a
+    // whole word with "…", and the tooltip and the log keep it whole.
+    void statusLineShowsWholeSentences_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("lines become sentences") << "Ошибка чтения файла\nфайл /tmp/a.ind не найден"
+                                                << "Ошибка чтения файла. Файл /tmp/a.ind не найден";
+        QTest::newRow("a line that ends its sentence") << "Шаблон чека изменён и не сохранён.\nсохранить изменения?"
+                                                       << "Шаблон чека изменён и не сохранён. Сохранить изменения?";
+        QTest::newRow("a colon leads on") << "Измерения не переданы:\nсервер недоступен"
+                                          << "Измерения не переданы: сервер недоступен";
+        QTest::newRow("blank lines and spaces") << "Прибор не отвечает \n\n  проверьте кабель"
+                                                << "Прибор не отвечает. Проверьте кабель";
+    }
+    void statusLineShowsWholeSentences()
+    {
+        QFETCH(QString, said);
+        QFETCH(QString, line);
+        StatusLine status;
+        status.resize(2000, 30);
+        status.show();
+        status.say(said);
+        QCOMPARE(status.current(), line);
+        QCOMPARE(status.findChild<QLabel *>("StatusText")->text(), line);
+    }
+    void statusLineCutsAfterAWord()
+    {
+        StatusLine status;
+        status.resize(320, 30);
+        status.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&status));
+        const QString said =
+            QStringLiteral("Шаблон чека прочитан из прибора № 12 (rfc2217://lab-gateway.example:4001): "
+                           "1038 байт за 13,2 с; история: новых записей: 3");
+        status.say(said);
+        auto *label = status.findChild<QLabel *>("StatusText");
+        const QString shown = label->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QString kept = shown.chopped(1);
+        QVERIFY2(!kept.isEmpty() && said.startsWith(kept), qPrintable(shown));
+        // Cut where a word ends, never inside one.
+        QCOMPARE(said.at(kept.size() + (said.at(kept.size()) == QLatin1Char(':') ? 1 : 0)), QLatin1Char(' '));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        QCOMPARE(label->toolTip(), said);
+        QCOMPARE(status.current(), said);
+        QVERIFY(status.log().last().endsWith(said));
+        // Wide enough again: the whole line.
+        status.resize(2000, 30);
+        QTRY_COMPARE(label->text(), said);
     }
 
     void numberFieldEscapeRestoresAndLeavingReformats()
@@ -687,8 +743,9 @@ private slots:
         // o s r w t f c p n b: open save read write take saveSnap clock port scan openSnapshot
         QTest::addColumn<QString>("live");
         const TransferKind none;
+        // Placeholders are neither written nor saved.
         QTest::newRow("idle receipt, nothing held") << Page::Print << false << none << ""
-                                                    << "osrtcpnb";
+                                                    << "ortcpnb";
         QTest::newRow("idle receipt held") << Page::Print << false << none << "W"
                                            << "osrwtcpnb";
         QTest::newRow("idle indicators held") << Page::ExtInd << false << none << "W"
@@ -708,7 +765,7 @@ private slots:
         QTest::newRow("snapshot on indicators") << Page::ExtInd << true << TransferKind::Snapshot() << "WS"
                                                 << "st";
         QTest::newRow("archive read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::LastMeas) << ""
-                                                 << "osr";
+                                                 << "or";
     }
     void commandStates()
     {
