@@ -72,8 +72,10 @@ struct Options
         QStringLiteral("With --sim: the simulated instrument takes a new measurement every s seconds."),
         QStringLiteral("s"), QStringLiteral("0")};
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or "
-                                           "COM3, or a path such as /dev/pts/5)."),
+                            QStringLiteral("Add a port to the list and select it: a system name (ttyUSB0, COM3), a "
+                                           "path (/dev/pts/5), a Windows device path (\\\\.\\COM12), or a network "
+                                           "port (rfc2217://HOST:PORT for a port server speaking RFC 2217, "
+                                           "tcp://HOST:PORT for a raw TCP one)."),
                             QStringLiteral("name")};
     QCommandLineOption screenshot{
         QStringLiteral("screenshot"),

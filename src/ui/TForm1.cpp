@@ -77,6 +77,9 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
+    connect(ui->ComboBox1, &PortComboBox::inputRefused, this, [this](const QString &why) { m_status->hint(why); });
+    connect(ui->ComboBox1, &PortComboBox::networkPortRemoved, this,
+            [this](const QString &name) { m_status->say(Text(TextId::NetworkPortRemovedStatus).arg(name)); });
     connect(ui->btnRead, &QPushButton::clicked, this, &TForm1::btnReadClick);
     connect(ui->btnWrite, &QPushButton::clicked, this, &TForm1::btnWriteClick);
     connect(ui->btnOpen, &QPushButton::clicked, this, &TForm1::btnOpenClick);

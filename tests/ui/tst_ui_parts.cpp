@@ -42,6 +42,18 @@ using namespace tamers2;
 Q_DECLARE_METATYPE(tamers2::Page)
 Q_DECLARE_METATYPE(tamers2::TransferKind)
 
+// A port box as narrow as the window's, at the right of a wider window, as
+// the panel beside the pages has it; the system lists `ports`.
+static PortComboBox *NarrowPortBoxAtTheRight(QWidget &window, const QString &ports)
+{
+    window.resize(600, 80);
+    auto *box = new PortComboBox(&window);
+    box->setGeometry(480, 10, 110, box->sizeHint().height());
+    box->setPortSource([ports] { return ports; });
+    box->refill();
+    return box;
+}
+
 class TstUiParts : public QObject
 {
     Q_OBJECT
@@ -372,7 +384,7 @@ private slots:
 
         system = QStringLiteral("COM2,COM3");
         box.refill();
-        QCOMPARE(box.count(), 2);
+        QCOMPARE(box.portNames(), (QStringList{"COM2", "COM3"}));
         QCOMPARE(box.currentText(), QStringLiteral("COM3"));
 
         system = QStringLiteral("COM2");
@@ -385,7 +397,7 @@ private slots:
         QCOMPARE(box.toolTip(), QStringLiteral("/dev/pts/9\nИмитатор"));
         system.clear();
         box.refill();
-        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.portNames(), QStringList{"/dev/pts/9"});
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
     }
 
@@ -435,55 +447,114 @@ private slots:
         box.hidePopup();
     }
 
-    // A network port is typed into the box: only what can still become an
-    // address gets in; Enter adds it, marked as such, and chooses it; Escape
-    // and an unfinished address leave the choice as it was.
+    // A network port is typed into an address field over the box, as wide
+    // as an address needs: only what can still become an address gets in,
+    // and a port number beyond 65535 stays there refused, never cut; Enter
+    // adds it, marked as such, and chooses it; Escape and an unfinished
+    // address leave the choice as it was.
     void portSelectorTakesATypedNetworkPort()
     {
-        PortComboBox box;
-        box.setPortSource([] { return QStringLiteral("ttyS0,ttyS1"); });
-        box.refill();
-        box.show();
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
-        box.setFocus();
-        QTest::keyClicks(&box, "rfc2217://lab box:65536");
-        QVERIFY(box.isEditable());
-        // The blank is refused, and so is the digit that would pass 65535.
-        QCOMPARE(box.lineEdit()->text(), QStringLiteral("rfc2217://labbox:6553"));
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTRY_VERIFY(!box.isEditable());
-        QCOMPARE(box.currentText(), QStringLiteral("rfc2217://labbox:6553"));
-        QCOMPARE(box.toolTip(),
+        QWidget window;
+        PortComboBox *box = NarrowPortBoxAtTheRight(window, QStringLiteral("ttyS0,ttyS1"));
+        QSignalSpy refused(box, &PortComboBox::inputRefused);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTest::keyClicks(box, "rfc2217://lab box:65536");
+        QLineEdit *field = box->addressField();
+        QVERIFY(field && field->isVisible());
+        QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance("rfc2217://lab-gateway.example:4001"));
+        QCOMPARE(field->geometry().right(), box->geometry().right());
+        QVERIFY(!field->toolTip().isEmpty());
+        // The blank is refused; the port number too large stays, and is said to be.
+        QCOMPARE(field->text(), QStringLiteral("rfc2217://labbox:65536"));
+        QTRY_VERIFY(!refused.isEmpty());
+        QCOMPARE(refused.last().first().toString(), Text(TextId::NetworkPortNumberRange));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(box->addressField()); // Enter takes no address that is wrong
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->addressField());
+        QCOMPARE(box->currentText(), QStringLiteral("rfc2217://labbox:6553"));
+        QCOMPARE(box->toolTip(),
                  QStringLiteral("rfc2217://labbox:6553\nСетевой порт (RFC 2217): сервер labbox, порт 6553"));
-        QCOMPARE(box.networkPorts(), QStringList{QStringLiteral("rfc2217://labbox:6553")});
+        QCOMPARE(box->networkPorts(), QStringList{QStringLiteral("rfc2217://labbox:6553")});
 
         // Kept when the list is read again; the last one typed comes first.
-        box.setCurrentIndex(0);
-        QTest::keyClicks(&box, "tcp://10.0.0.5:4001");
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTRY_VERIFY(!box.isEditable());
-        box.refill();
-        QCOMPARE(box.currentText(), QStringLiteral("tcp://10.0.0.5:4001"));
-        QCOMPARE(box.count(), 4);
-        QCOMPARE(box.networkPorts(),
+        box->setCurrentIndex(0);
+        QTest::keyClicks(box, "tcp://10.0.0.5:4001");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->addressField());
+        box->refill();
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://10.0.0.5:4001"));
+        QCOMPARE(box->portNames().size(), 4);
+        QCOMPARE(box->networkPorts(),
                  (QStringList{QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://labbox:6553")}));
 
         for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
-            box.setCurrentIndex(1);
-            QTest::keyClicks(&box, "tcp://unfinished");
-            QTest::keyClick(&box, key);
+            box->setCurrentIndex(1);
+            QTest::keyClicks(box, "tcp://unfinished");
+            QTest::keyClick(box, key);
             if (key == Qt::Key_Return) {
-                QVERIFY(box.isEditable()); // Enter takes no unfinished address; leaving the field ends it
-                box.clearFocus();
+                QVERIFY(box->addressField()); // Enter takes no unfinished address; leaving the field ends it
+                box->addressField()->clearFocus();
             }
-            QTRY_VERIFY(!box.isEditable());
-            QCOMPARE(box.currentText(), QStringLiteral("ttyS1"));
-            QCOMPARE(box.count(), 4);
+            QTRY_VERIFY(!box->addressField());
+            QCOMPARE(box->currentText(), QStringLiteral("ttyS1"));
+            QCOMPARE(box->portNames().size(), 4);
         }
         // A key that begins no network port keeps the box's search through the list.
-        QTest::keyClick(&box, Qt::Key_Y);
-        QVERIFY(!box.isEditable());
+        QTest::keyClick(box, Qt::Key_Y);
+        QVERIFY(!box->addressField());
+    }
+
+    // The list's last entry opens the address field, and so does typing into
+    // the open list; the entry is never the choice. A remembered address is
+    // removed from the open list with Delete.
+    void portSelectorEntryOpensTheFieldAndAddressesAreRemoved()
+    {
+        QWidget window;
+        PortComboBox *box = NarrowPortBoxAtTheRight(window, QStringLiteral("ttyS0"));
+        box->addRememberedPorts({QStringLiteral("tcp://gw:4001"), QStringLiteral("tcp://old:4002")});
+        QSignalSpy removed(box, &PortComboBox::networkPortRemoved);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(box->itemText(box->count() - 1), Text(TextId::NetworkPortEntry));
+        QCOMPARE(box->portNames(), (QStringList{"ttyS0", "tcp://gw:4001", "tcp://old:4002"}));
+
+        box->setCurrentIndex(1);
+        box->setCurrentIndex(box->count() - 1);
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://gw:4001"));
+        emit box->activated(box->count() - 1);
+        QTRY_VERIFY(box->addressField() && box->addressField()->hasFocus());
+        QVERIFY(box->addressField()->text().isEmpty());
+        QTest::keyClick(box->addressField(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->addressField());
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://gw:4001"));
+
+        box->showPopup();
+        QTest::keyClick(box->view(), Qt::Key_T);
+        QTRY_VERIFY(box->addressField());
+        QCOMPARE(box->addressField()->text(), QStringLiteral("t"));
+        QTest::keyClick(box->addressField(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->addressField());
+
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(2, 0));
+        QTest::keyClick(box->view(), Qt::Key_Delete);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().first().toString(), QStringLiteral("tcp://old:4002"));
+        QCOMPARE(box->networkPorts(), QStringList{"tcp://gw:4001"});
+        QCOMPARE(box->portNames(), (QStringList{"ttyS0", "tcp://gw:4001"}));
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://gw:4001"));
+        // A port of the system is no address to remove.
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(0, 0));
+        QTest::keyClick(box->view(), Qt::Key_Delete);
+        QCOMPARE(removed.size(), 1);
+        box->hidePopup();
     }
 
     void portSelectorWithoutPortsSelectsNothing()
@@ -491,7 +562,7 @@ private slots:
         PortComboBox box;
         box.setPortSource([] { return QString(); });
         box.refill();
-        QCOMPARE(box.count(), 0);
+        QCOMPARE(box.portNames(), QStringList());
         QCOMPARE(box.currentIndex(), -1);
         QCOMPARE(box.currentText(), QString());
     }
