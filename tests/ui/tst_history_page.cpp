@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
 
@@ -47,6 +48,13 @@ struct HistoryFixture : SimFixture
     HistoryFixture() { page().setHistoryFile(file); }
 
     HistoryPage &page() const { return static_cast<HistoryPage &>(form->PageOf(Page::History)); }
+    // Records of instrument `number` put into the history file as a read would.
+    bool merged(quint16 number, const QVector<ArchiveRecord> &records) const
+    {
+        HistoryFailure failure = HistoryFailure::None;
+        const auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        return store && store->merge({number, QStringLiteral("COM1"), {}, {}}, records, std::nullopt).ok();
+    }
 
     QTableView *table() const { return control<QTableView>("GridHistory"); }
     int shownRows() const { return table()->model()->rowCount(); }
@@ -215,6 +223,7 @@ private slots:
         f.chooseInstrument(2);
         instrument->setEditText(QStringLiteral("Лаборатория"));
         emit instrument->lineEdit()->editingFinished();
+        QCOMPARE(f.status(), Text(TextId::HistoryRenamedStatus).arg("2", "Лаборатория"));
         HistoryFailure failure = HistoryFailure::None;
         auto store = SqlHistoryStore::OpenSqlite(f.file, &failure);
         const auto known = store->instruments();
@@ -223,6 +232,44 @@ private slots:
         for (const HistoryInstrument &instrument : *known)
             names << instrument.name;
         QVERIFY2(names.contains(QStringLiteral("Лаборатория")), qPrintable(names.join(',')));
+    }
+
+    // "с – по" begins with the days the records span; a date typed over a
+    // field, digits only, chooses "с – по" from any period; a start after
+    // the end says so instead of an empty "Записей нет".
+    void datesTypedAndTheSpanOfBetween()
+    {
+        HistoryFixture f;
+        const QDate today = QDate::currentDate();
+        QVERIFY(f.merged(1, {Measured(today.addDays(-40), 8, 1), Measured(today.addDays(-3), 8, 2)}));
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 2);
+        auto *from = f.control<QDateEdit>("dateHistoryFrom");
+        auto *to = f.control<QDateEdit>("dateHistoryTo");
+        f.choosePeriod(4);
+        QCOMPARE(from->date(), today.addDays(-40));
+        QCOMPARE(to->date(), today.addDays(-3));
+        QCOMPARE(f.shownRows(), 2);
+
+        const auto typeDate = [](QDateEdit *field, const QDate &date) {
+            field->setFocus();
+            field->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(field, date.toString(QStringLiteral("ddMMyyyy")));
+        };
+        f.choosePeriod(3);
+        typeDate(from, today.addDays(-3));
+        QCOMPARE(from->date(), today.addDays(-3));
+        QCOMPARE(f.control<QComboBox>("cmbHistoryPeriod")->currentText(), Text(TextId::HistoryPeriodBetween));
+        QCOMPARE(f.shownRows(), 1);
+
+        typeDate(to, today.addDays(-41));
+        QCOMPARE(to->date(), today.addDays(-41));
+        QCOMPARE(f.shownRows(), 0);
+        const QString reversed = Text(TextId::HistoryRangeReversed)
+                                     .arg(QLocale().toString(today.addDays(-3), QLocale::ShortFormat),
+                                          QLocale().toString(today.addDays(-41), QLocale::ShortFormat));
+        QCOMPARE(f.span(), reversed);
+        QCOMPARE(f.status(), reversed);
     }
 
     // The export opens in a Russian spreadsheet as it is: UTF-8 with BOM,

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,24 @@ TextId PeriodText(HistoryPeriod period)
     return TextId::HistoryPeriodAll;
 }
 
+// A date field that takes a whole date typed over its whole text: the
+// digits go to the day first, then on to the month and the year.
+class DateField final : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QLineEdit *edit = lineEdit();
+        if (!event->text().isEmpty() && event->text().at(0).isDigit() && edit->hasSelectedText()
+            && edit->selectedText() == edit->text())
+            setSelectedSection(QDateTimeEdit::DaySection);
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
 template <typename T> T *Named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
@@ -79,8 +98,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_instrumentDetail(Named(new QLabel(m_tab), "lblHistoryInstrument"))
     , m_periodLabel(new QLabel(m_tab))
     , m_period(Named(new QComboBox(m_tab), "cmbHistoryPeriod"))
-    , m_from(Named(new QDateEdit(m_tab), "dateHistoryFrom"))
-    , m_to(Named(new QDateEdit(m_tab), "dateHistoryTo"))
+    , m_from(Named(new DateField(m_tab), "dateHistoryFrom"))
+    , m_to(Named(new DateField(m_tab), "dateHistoryTo"))
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
@@ -153,15 +172,9 @@ HistoryPage::HistoryPage(const PageContext &context)
         reload();
     });
     connect(m_instrument->lineEdit(), &QLineEdit::editingFinished, this, &HistoryPage::renameChosen);
-    connect(m_period, &QComboBox::activated, this, &HistoryPage::reload);
-    connect(m_from, &QDateEdit::dateChanged, this, [this] {
-        if (period() == HistoryPeriod::Between)
-            reload();
-    });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] {
-        if (period() == HistoryPeriod::Between)
-            reload();
-    });
+    connect(m_period, &QComboBox::activated, this, &HistoryPage::periodChosen);
+    connect(m_from, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
+    connect(m_to, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     m_tab->installEventFilter(this);
     applyTexts();
@@ -425,6 +438,11 @@ void HistoryPage::pushEnded(const PushResult &result)
     // Said on the status line once, not with every merge while the server is down.
     if (!detail.isEmpty() && detail != m_pushNote)
         m_status->say(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ") + detail);
+    // A push that moved records says so, as every command does.
+    if (result.ok() && result.sent > 0)
+        m_status->say(
+            Text(TextId::HistoryServerPushed)
+                .arg(ServerAddressText(*m_serverAddress), QString::number(result.sent), QString::number(result.added)));
     m_pushNote = detail;
     showServerState();
     if (result.added > 0 && m_showsServer)
@@ -504,11 +522,44 @@ void HistoryPage::reloadSoon()
         reload();
 }
 
+void HistoryPage::periodChosen()
+{
+    if (period() == HistoryPeriod::Between && m_shownPeriod != HistoryPeriod::Between) {
+        const HistorySpan span = SpanOf(m_grid.rows());
+        if (span.first && span.last) {
+            const QSignalBlocker fromQuiet(m_from);
+            const QSignalBlocker toQuiet(m_to);
+            m_from->setDate(span.first->date());
+            m_to->setDate(span.last->date());
+        }
+    }
+    reload();
+}
+
+void HistoryPage::dateEdited()
+{
+    if (period() != HistoryPeriod::Between)
+        m_period->setCurrentIndex(
+            int(std::find(std::begin(kPeriods), std::end(kPeriods), HistoryPeriod::Between) - std::begin(kPeriods)));
+    if (const QString reversed = reversedRange(); !reversed.isEmpty())
+        m_status->hint(reversed);
+    reload();
+}
+
+QString HistoryPage::reversedRange() const
+{
+    if (period() != HistoryPeriod::Between || m_from->date() <= m_to->date())
+        return {};
+    const QLocale locale;
+    return Text(TextId::HistoryRangeReversed)
+        .arg(locale.toString(m_from->date(), QLocale::ShortFormat),
+             locale.toString(m_to->date(), QLocale::ShortFormat));
+}
+
 void HistoryPage::reload()
 {
     m_stale = false;
-    m_from->setEnabled(period() == HistoryPeriod::Between);
-    m_to->setEnabled(period() == HistoryPeriod::Between);
+    m_shownPeriod = period();
     if (usesServer())
         m_readTicket = m_worker->read(*m_serverAddress, filter());
     else
@@ -584,6 +635,10 @@ void HistoryPage::renameChosen()
         return;
     }
     m_instrument->setItemText(index, typed);
+    for (const HistoryInstrument &instrument : m_instruments) {
+        if (instrument.id == m_instrument->currentData().toLongLong())
+            m_status->say(Text(TextId::HistoryRenamedStatus).arg(QString::number(instrument.number), typed));
+    }
     reload();
 }
 
@@ -613,6 +668,8 @@ void HistoryPage::showSpan()
     }
     if (span.undated > 0)
         text += QStringLiteral(", ") + Text(TextId::HistoryUndatedRecords).arg(span.undated);
+    if (const QString reversed = reversedRange(); !reversed.isEmpty())
+        text = reversed;
     m_span->setText(text);
 }
 
