@@ -23,6 +23,7 @@
 #include "ui/StoredSettings.h"
 #include "ui/TForm1.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowGeometry.h"
 #include "ui/WindowLocale.h"
 #include "ui/pages/HistoryPage.h"
 
@@ -209,7 +210,7 @@ int main(int argc, char **argv)
         return ScreenshotRun(form, parser.value(options.screenshot)).exec();
     }
     if (settings.windowGeometry().isEmpty())
-        form.resize(form.size().expandedTo(form.sizeHint()));
+        PlaceOnScreen(form);
 
     form.show();
     const int status = app.exec();

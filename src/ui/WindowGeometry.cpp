@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tamers2 {
 
 namespace {
@@ -39,6 +41,24 @@ bool RestoreWindowGeometry(QWidget &window, const QByteArray &geometry)
     window.setGeometry(before);
     window.resize(window.size().expandedTo(window.sizeHint()));
     return false;
+}
+
+void PlaceOnScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Before the window is shown its frame is not known: room for a usual
+    // title bar and border.
+    constexpr int kTitle = 40;
+    constexpr int kBorder = 8;
+    const QSize most(room.width() - 2 * kBorder, room.height() - kTitle - kBorder);
+    window.resize(window.size().expandedTo(window.sizeHint()).boundedTo(most).expandedTo(window.minimumSize()));
+    const int left = room.left() + std::max(0, (room.width() - window.width()) / 2);
+    // A window's position is its frame's, the title bar at its top.
+    const int top = room.top() + std::max(0, (room.height() - kTitle - kBorder - window.height()) / 2);
+    window.move(left, top);
 }
 
 } // namespace tamers2

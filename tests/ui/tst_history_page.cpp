@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -134,6 +135,41 @@ private slots:
     }
 
     // "Читать из прибора" on the page reads only what the history lacks.
+    // A wide window is shared out among the columns, none taking the rest
+    // ("Время" took half of it); the history and the measurement table have
+    // one row height; the general page grows with the window.
+    void aWideWindowIsUsedEvenly()
+    {
+        HistoryFixture f;
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        f.showPage("TabHistory");
+        f.chooseInstrument(0);
+        QTRY_COMPARE(f.shownRows(), 50);
+        f.showPage("TabMain");
+        const int groupAtDesign = f.control("GroupBox2")->width();
+        f.form->resize(1600, 900);
+        QTest::qWait(50);
+        QVERIFY2(f.control("GroupBox2")->width() > groupAtDesign + 500,
+                 qPrintable(QString::number(f.control("GroupBox2")->width())));
+        f.showPage("TabHistory");
+        QTest::qWait(50);
+        const QTableView *history = f.table();
+        const int room = history->viewport()->width();
+        QVERIFY(room > 1200);
+        int total = 0;
+        for (int col = 0; col < history->model()->columnCount(); ++col) {
+            if (history->isColumnHidden(col))
+                continue;
+            const int width = history->columnWidth(col);
+            total += width;
+            QVERIFY2(width < room / 5, qPrintable(QStringLiteral("column %1: %2 of %3").arg(col).arg(width).arg(room)));
+        }
+        QVERIFY2(total > room - 20 && total <= room, qPrintable(QStringLiteral("%1 of %2").arg(total).arg(room)));
+        QCOMPARE(history->rowHeight(0), f.gridLastMeas()->rowHeight(0));
+    }
+
     void incrementalReadMovesOnlyTheNewRecords()
     {
         HistoryFixture f;

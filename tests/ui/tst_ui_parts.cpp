@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -32,6 +33,7 @@
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferTexts.h"
+#include "ui/WindowGeometry.h"
 #include "ui/WindowLocale.h"
 
 #include "ScratchFolder.h"
@@ -126,6 +128,28 @@ private slots:
         // Wide enough again: the whole line.
         status.resize(2000, 30);
         QTRY_COMPARE(label->text(), said);
+    }
+
+    // A first start's window, however large its content would like it, fits
+    // its screen with room for the title bar, and lies in the middle of it.
+    void firstStartPlacesTheWindowOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::newRow("larger than the screen") << QSize(5000, 4000);
+        QTest::newRow("small") << QSize(300, 200);
+    }
+    void firstStartPlacesTheWindowOnTheScreen()
+    {
+        QFETCH(QSize, wanted);
+        QWidget window;
+        window.resize(wanted);
+        PlaceOnScreen(window);
+        const QRect room = window.screen()->availableGeometry();
+        QVERIFY(window.width() <= room.width() && window.height() <= room.height() - 40);
+        QVERIFY(room.contains(window.pos()));
+        QVERIFY(room.contains(window.geometry().bottomRight()));
+        if (wanted.width() < room.width())
+            QCOMPARE(window.size(), wanted.expandedTo(window.sizeHint()));
     }
 
     void numberFieldEscapeRestoresAndLeavingReformats()

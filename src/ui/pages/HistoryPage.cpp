@@ -35,6 +35,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/GridTableModel.h"
 #include "ui/HistoryServerDialog.h"
+#include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
@@ -138,7 +139,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->verticalHeader()->setDefaultSectionSize(MeasurementRowHeight(*m_table));
     m_chart->follow(m_grid, m_table, m_dialogs);
 
     auto *filters = new QHBoxLayout;
@@ -177,6 +178,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_to, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     m_tab->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
     applyTexts();
     // Everything, until the operator narrows it.
     m_period->setCurrentIndex(
@@ -212,7 +214,19 @@ void HistoryPage::fitColumns()
     QHeaderView *header = m_table->horizontalHeader();
     header->setResizeContentsPrecision(50);
     header->resizeSections(QHeaderView::ResizeToContents);
-    header->setStretchLastSection(true);
+    // The room left over shared out, as in the measurement table: stretched,
+    // the last column ("Время") alone took half a wide window.
+    QList<int> shown;
+    QList<int> needs;
+    for (int col = 0; col < header->count(); ++col) {
+        if (!m_table->isColumnHidden(col)) {
+            shown << col;
+            needs << header->sectionSize(col);
+        }
+    }
+    const QList<int> widths = FitWidths(needs, m_table->viewport()->width());
+    for (int i = 0; i < int(shown.size()); ++i)
+        header->resizeSection(shown.at(i), widths.at(i));
 }
 
 void HistoryPage::setHistoryFile(const QString &file)
@@ -512,6 +526,9 @@ bool HistoryPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tab && event->type() == QEvent::Show && m_stale)
         reload();
+    // The columns share the table's width as it is once laid out.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     return QObject::eventFilter(watched, event);
 }
 
