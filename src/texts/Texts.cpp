@@ -165,7 +165,7 @@ const char *const kTexts[] = {
     "изображения PNG или SVG",                                                        // ImageFilesFilter
     "Нет измерений для графика",                                                      // NothingToChart
     "График сохранён в файл %1",                                                      // ChartSavedStatus
-    "%1 — %2, %3",                                                                    // ChartCaption
+    "%1 — %2",                                                                        // ChartCaption
     "с %1 по %2",                                                                     // ChartPeriod
     "Измерение № %1",                                                                 // ChartMeasurementNumber
     "Индикатор %1",                                                                   // IndicatorLabel

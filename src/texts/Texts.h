@@ -165,7 +165,7 @@ enum class TextId {
     ImageFilesFilter,       // "изображения PNG или SVG"
     NothingToChart,         // "Нет измерений для графика"
     ChartSavedStatus,       // "График сохранён в файл %1"
-    ChartCaption,           // "%1 — %2, %3"
+    ChartCaption,           // "%1 — %2"
     ChartPeriod,            // "с %1 по %2"
     ChartMeasurementNumber, // "Измерение № %1"
     IndicatorLabel,         // "Индикатор %1"

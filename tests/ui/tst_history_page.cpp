@@ -21,6 +21,7 @@
 #include "history/HistoryFailure.h"
 #include "history/SqlHistoryStore.h"
 
+#include "ui/ArchiveChartView.h"
 #include "ui/pages/HistoryPage.h"
 
 #include "ScratchFolder.h"
@@ -144,9 +145,15 @@ private slots:
         f.showPage("TabLastMeas");
         f.button("btnRead")->click();
         QVERIFY(f.waitIdle());
+        // A chart saved from either page names whose measurements it shows.
+        const QString caption = f.control<ArchiveChartView>("ChartLastMeas")->caption();
+        QVERIFY2(caption.contains(Text(TextId::DeviceAndPort).arg("5", "SIM")), qPrintable(caption));
         f.showPage("TabHistory");
         f.chooseInstrument(0);
         QTRY_COMPARE(f.shownRows(), 50);
+        const QString historyCaption = f.control<ArchiveChartView>("ChartHistory")->caption();
+        QVERIFY2(historyCaption.contains(Text(TextId::HistoryInstrumentName).arg("5", "SIM")),
+                 qPrintable(historyCaption));
         f.showPage("TabMain");
         const int groupAtDesign = f.control("GroupBox2")->width();
         f.form->resize(1600, 900);

@@ -140,7 +140,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(MeasurementRowHeight(*m_table));
-    m_chart->follow(m_grid, m_table, m_dialogs);
+    m_chart->follow(m_grid, m_table, m_dialogs, [this](const QString &text) { m_status->say(text); });
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(m_instrumentLabel);
@@ -604,6 +604,8 @@ void HistoryPage::showRows(QVector<HistoryRow> rows)
     // The instrument's name is in the filter when there is only one to show:
     // its column would only cost the table's last columns their room.
     m_table->setColumnHidden(1, m_instruments.size() <= 1 || m_instrument->currentIndex() > 0);
+    m_chart->setSubject(m_instrument->currentIndex() > 0 || m_instruments.size() != 1 ? m_instrument->currentText()
+                                                                                      : m_instruments.first().name);
     m_chart->refresh();
     fitColumns();
     showSpan();
