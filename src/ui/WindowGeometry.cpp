@@ -56,8 +56,9 @@ void PlaceOnScreen(QWidget &window)
     const QSize most(room.width() - 2 * kBorder, room.height() - kTitle - kBorder);
     window.resize(window.size().expandedTo(window.sizeHint()).boundedTo(most).expandedTo(window.minimumSize()));
     const int left = room.left() + std::max(0, (room.width() - window.width()) / 2);
-    // A window's position is its frame's, the title bar at its top.
-    const int top = room.top() + std::max(0, (room.height() - kTitle - kBorder - window.height()) / 2);
+    // Before the first show the frame is not known, and X11 window managers
+    // put the client area itself where asked: the title bar goes above it.
+    const int top = room.top() + kTitle + std::max(0, (room.height() - kTitle - kBorder - window.height()) / 2);
     window.move(left, top);
 }
 

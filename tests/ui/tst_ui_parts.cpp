@@ -146,6 +146,8 @@ private slots:
         PlaceOnScreen(window);
         const QRect room = window.screen()->availableGeometry();
         QVERIFY(window.width() <= room.width() && window.height() <= room.height() - 40);
+        // Room for a title bar above the client area.
+        QVERIFY(window.y() >= room.top() + 40);
         QVERIFY(room.contains(window.pos()));
         QVERIFY(room.contains(window.geometry().bottomRight()));
         if (wanted.width() < room.width())
