@@ -35,7 +35,9 @@ private:
 };
 
 // `text` as it fits `width` pixels: whole, or its words up to the last that
-// fits, then "…" (a single word too long by itself is cut where it must).
+// fits, then "…". A long word (a path, an address) that does not fit is cut
+// in its middle instead, so its beginning and end stay; a first word too
+// long by itself is cut where it must.
 QString ElideAfterWord(const QString &text, const QFontMetrics &metrics, int width);
 
 } // namespace tamers2

@@ -128,6 +128,18 @@ private slots:
         // Wide enough again: the whole line.
         status.resize(2000, 30);
         QTRY_COMPARE(label->text(), said);
+
+        // A long path is cut in its middle, not dropped whole after the word before it.
+        const QString path = QStringLiteral("/home/operator/измерения-лаборатории-молочного-завода/"
+                                            "отчёты-за-март-2024-года-по-всем-приборам-цеха/история.csv");
+        status.resize(640, 30);
+        status.say(QStringLiteral("Ошибка записи файла\nПапка для файла %1 не найдена").arg(path));
+        QTRY_VERIFY(label->text() != said);
+        const QString cut = label->text();
+        QVERIFY2(cut.startsWith(QStringLiteral("Ошибка записи файла. Папка для файла /home/")) && cut.contains(QChar(0x2026))
+                     && cut.contains(QStringLiteral("csv")),
+                 qPrintable(cut));
+        QVERIFY(label->fontMetrics().horizontalAdvance(cut) <= label->contentsRect().width());
     }
 
     // A first start's window, however large its content would like it, fits
