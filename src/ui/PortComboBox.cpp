@@ -127,18 +127,16 @@ PortComboBox::PortComboBox(QWidget *parent)
     , m_source(&GetComPortList)
 {
     // The closed box tells about the chosen port as well; the entry is never
-    // the choice, it opens the field.
+    // the choice, it opens
+    // the field, whether clicked in the list or reached with the arrow keys.
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index == entryIndex()) {
             setCurrentIndex(m_lastChosen < entryIndex() ? m_lastChosen : -1);
+            QTimer::singleShot(0, this, [this] { startTyping(); });
             return;
         }
         m_lastChosen = index;
         setToolTip(itemData(index, Qt::ToolTipRole).toString());
-    });
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index == entryIndex())
-            QTimer::singleShot(0, this, [this] { startTyping(); });
     });
     view()->setTextElideMode(Qt::ElideMiddle);
     view()->installEventFilter(this);

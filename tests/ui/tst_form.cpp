@@ -25,6 +25,7 @@
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
+#include "ui/PortComboBox.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
@@ -218,6 +219,28 @@ private slots:
         QCOMPARE(panel->width(), panelWidth);
         checkArrangement();
         QCOMPARE(f.control<QComboBox>("ComboBox1")->currentText(), longPort);
+    }
+
+    // The address field lies over the window's narrow port box, as wide as
+    // an address; what it refuses and a removed address reach the status line.
+    void networkPortFieldInTheWindow()
+    {
+        FormFixture f;
+        auto *box = f.control<PortComboBox>("ComboBox1");
+        box->setFocus();
+        QTest::keyClicks(box, "tcp://gw:70000");
+        QLineEdit *field = box->addressField();
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("tcp://gw:70000"));
+        QVERIFY(field->width() > 2 * box->width());
+        QVERIFY(f.form->rect().contains(QRect(field->mapTo(f.form.get(), QPoint()), field->size())));
+        QTRY_COMPARE(f.status(), Text(TextId::NetworkPortNumberRange));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!box->addressField());
+        box->addRememberedPorts({QStringLiteral("tcp://gw:4001")});
+        box->removeNetworkPort(QStringLiteral("tcp://gw:4001"));
+        QCOMPARE(f.status(), Text(TextId::NetworkPortRemovedStatus).arg("tcp://gw:4001"));
+        QVERIFY(!box->portNames().contains(QStringLiteral("tcp://gw:4001")));
     }
 
     void enablingRulePerPage_data()

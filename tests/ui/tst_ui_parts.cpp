@@ -136,8 +136,8 @@ private slots:
         status.say(QStringLiteral("Ошибка записи файла\nПапка для файла %1 не найдена").arg(path));
         QTRY_VERIFY(label->text() != said);
         const QString cut = label->text();
-        QVERIFY2(cut.startsWith(QStringLiteral("Ошибка записи файла. Папка для файла /home/")) && cut.contains(QChar(0x2026))
-                     && cut.contains(QStringLiteral("csv")),
+        QVERIFY2(cut.startsWith(QStringLiteral("Ошибка записи файла. Папка для файла /home/"))
+                     && cut.contains(QChar(0x2026)) && cut.contains(QStringLiteral("csv")),
                  qPrintable(cut));
         QVERIFY(label->fontMetrics().horizontalAdvance(cut) <= label->contentsRect().width());
     }
@@ -563,14 +563,15 @@ private slots:
         QCOMPARE(box->portNames(), (QStringList{"ttyS0", "tcp://gw:4001", "tcp://old:4002"}));
 
         box->setCurrentIndex(1);
-        box->setCurrentIndex(box->count() - 1);
-        QCOMPARE(box->currentText(), QStringLiteral("tcp://gw:4001"));
-        emit box->activated(box->count() - 1);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down); // onto the entry
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://old:4002"));
         QTRY_VERIFY(box->addressField() && box->addressField()->hasFocus());
         QVERIFY(box->addressField()->text().isEmpty());
         QTest::keyClick(box->addressField(), Qt::Key_Escape);
         QTRY_VERIFY(!box->addressField());
-        QCOMPARE(box->currentText(), QStringLiteral("tcp://gw:4001"));
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://old:4002"));
 
         box->showPopup();
         QTest::keyClick(box->view(), Qt::Key_T);
@@ -586,7 +587,7 @@ private slots:
         QCOMPARE(removed.first().first().toString(), QStringLiteral("tcp://old:4002"));
         QCOMPARE(box->networkPorts(), QStringList{"tcp://gw:4001"});
         QCOMPARE(box->portNames(), (QStringList{"ttyS0", "tcp://gw:4001"}));
-        QCOMPARE(box->currentText(), QStringLiteral("tcp://gw:4001"));
+        QCOMPARE(box->currentText(), QStringLiteral("ttyS0")); // the chosen one went: the first port
         // A port of the system is no address to remove.
         box->showPopup();
         box->view()->setCurrentIndex(box->model()->index(0, 0));
