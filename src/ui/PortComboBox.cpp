@@ -127,8 +127,8 @@ PortComboBox::PortComboBox(QWidget *parent)
     , m_source(&GetComPortList)
 {
     // The closed box tells about the chosen port as well; the entry is never
-    // the choice, it opens
-    // the field, whether clicked in the list or reached with the arrow keys.
+    // the choice, it opens the field, whether clicked in the list or reached
+    // with the arrow keys.
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index == entryIndex()) {
             setCurrentIndex(m_lastChosen < entryIndex() ? m_lastChosen : -1);

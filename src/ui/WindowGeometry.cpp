@@ -49,8 +49,7 @@ void PlaceOnScreen(QWidget &window)
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    // Before the window is shown its frame is not known: room for a usual
-    // title bar and border.
+    // Room for a usual title bar and border.
     constexpr int kTitle = 40;
     constexpr int kBorder = 8;
     const QSize most(room.width() - 2 * kBorder, room.height() - kTitle - kBorder);
