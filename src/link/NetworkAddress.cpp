@@ -152,6 +152,11 @@ TypedAddress CheckTypedAddress(const QString &text)
         return TypedAddress::Invalid;
     if (port.isEmpty())
         return TypedAddress::Intermediate;
+    // Shown refused rather than kept from the field digit by digit: 70000
+    // must not become 7000.
+    if (!port.startsWith(QLatin1Char('0'))
+        && std::all_of(port.cbegin(), port.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return TypedAddress::PortOutOfRange;
     return TypedAddress::Invalid;
 }
 

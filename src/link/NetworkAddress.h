@@ -32,8 +32,10 @@ std::optional<NetworkAddress> ParseNetworkPort(const QString &name);
 
 // How far a network port name typed into a field has come, for validating as
 // it is typed: Acceptable when ParseNetworkPort takes it, Intermediate when
-// typing on can still make it so, Invalid otherwise.
-enum class TypedAddress { Invalid, Intermediate, Acceptable };
+// typing on can still make it so, PortOutOfRange for a whole address whose
+// port number, digits without a leading zero, is above 65535, Invalid
+// otherwise.
+enum class TypedAddress { Invalid, Intermediate, PortOutOfRange, Acceptable };
 TypedAddress CheckTypedAddress(const QString &text);
 
 // The kind's name for traces and messages: "raw TCP" or "RFC 2217".

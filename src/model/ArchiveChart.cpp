@@ -97,7 +97,7 @@ QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLo
         const QDate date = dateIn(archive.cell(dateColumn, row));
         const QTime time = timeColumn ? timeIn(archive.cell(timeColumn, row)) : QTime(0, 0);
         if (value && date.isValid() && time.isValid())
-            points.append({QDateTime(date, time), *value});
+            points.append({QDateTime(date, time), *value, row});
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const ChartPoint &a, const ChartPoint &b) { return a.time < b.time; });

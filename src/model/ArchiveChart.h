@@ -25,6 +25,7 @@ struct ChartPoint
 {
     QDateTime time;
     double value = 0;
+    int row = 0; // the archive grid's row the point comes from
     friend bool operator==(const ChartPoint &a, const ChartPoint &b) { return a.time == b.time && a.value == b.value; }
 };
 

@@ -137,6 +137,17 @@ const char *const kTexts[] = {
     "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
     "Открыть снимок…",                                                                // OpenSnapshot
     "снимок",                                                                         // SnapshotShown
+    "Снимок",                                                                         // SnapshotTakenLabel
+    "%1, файл от %2",                                                                 // SnapshotTakenValue
+    "Открыт снимок %1 от %2, версия программы %3",                                    // SnapshotOpenedStatus
+    "спешит на %1",                                                                   // ClockAhead
+    "отстаёт на %1",                                                                  // ClockBehind
+    "идёт точно",                                                                     // ClockOnTime
+    "%1 с",                                                                           // DurationSeconds
+    "%1 мин %2 с",                                                                    // DurationMinutes
+    "%1 ч %2 мин",                                                                    // DurationHours
+    "%1 сут. %2 ч",                                                                   // DurationDays
+    "Выбран прибор № %1 на порту %2, код версии %3",                                  // ScanChosenStatus
     "О программе",                                                                    // AboutProgram
     "Версия конфигуратора",                                                           // AboutVersion
     "Свободная программа: GNU GPL версии 3 или любой более поздней",                  // AboutLicense
@@ -165,7 +176,12 @@ const char *const kTexts[] = {
     "Сохранить график…",                                                              // SaveChart
     "изображения PNG или SVG",                                                        // ImageFilesFilter
     "Нет измерений для графика",                                                      // NothingToChart
+    "График сохранён в файл %1",                                                      // ChartSavedStatus
+    "%1 — %2",                                                                        // ChartCaption
+    "с %1 по %2",                                                                     // ChartPeriod
+    "Измерение № %1",                                                                 // ChartMeasurementNumber
     "Индикатор %1",                                                                   // IndicatorLabel
+    "не прочитано",                                                                   // IndicatorNotRead
     "Сервер порта %1 не найден: проверьте имя или адрес сервера",                     // HostNotFoundDetail
     "Сервер порта %1 отказал в соединении: проверьте номер порта и что линию не "
     "занимает другая программа",                                         // ConnectionRefusedDetail
@@ -174,6 +190,12 @@ const char *const kTexts[] = {
     "Сервер порта %1 не принял настройки линии (9600 бит/с, 8 бит, нечётность, "
     "1 стоповый бит, без управления потоком): проверьте, что это сервер RFC 2217", // SettingsRefusedDetail
     "Сетевой порт (%1): сервер %2, порт %3",                                       // NetworkPortToolTip
+    "Сетевой порт…",                                                               // NetworkPortEntry
+    "Адрес сетевого порта: tcp://сервер:порт или rfc2217://сервер:порт (порт от 1 до 65535). Enter — добавить, Esc — "
+    "отменить",                             // NetworkPortFieldHint
+    "Номер сетевого порта — от 1 до 65535", // NetworkPortNumberRange
+    "Убрать %1 из списка",                  // NetworkPortRemove
+    "Сетевой порт %1 убран из списка",      // NetworkPortRemovedStatus
 
     // The measurement history.
     "Прибор",                                                                      // HistoryInstrumentTitle
@@ -224,6 +246,9 @@ const char *const kTexts[] = {
     "с – по",                                                                      // HistoryPeriodBetween
     "Записей нет",                                                                 // HistoryNoRecords
     "Записей: %1, с %2 по %3",                                                     // HistoryRecordsSpan
+    "Начало периода (%1) позже его конца (%2): поменяйте даты местами",            // HistoryRangeReversed
+    "Прибор № %1 теперь называется «%2»",                                          // HistoryRenamedStatus
+    "На сервер %1 передано записей: %2, из них новых: %3",                         // HistoryServerPushed
     "без даты: %1",                                                                // HistoryUndatedRecords
     "Добавлять прочитанные измерения в историю",                                   // HistoryMergeSetting
     "таблицы CSV или текстовые файлы",                                             // HistoryFilesFilter
@@ -285,7 +310,7 @@ const char *const kTexts[] = {
     "Ответил %1",                                                                       // ScanAnsweredOne
     "Ответили %1",                                                                      // ScanAnsweredMany
     "Порт не выбран: выберите порт в списке «Порт» вверху окна",                        // NoPortChosen
-    "Таблица измерений пуста: в файл %1 записаны только заголовки",                     // EmptyTableSaved
+    "Таблица пуста: сохранять нечего",                                                  // NothingToSave
     "запрошено повторно: %1",                                                           // RetriesCount
     "шаг",                                                                              // StepOne
     "шага",                                                                             // StepsFew

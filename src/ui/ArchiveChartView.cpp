@@ -7,7 +7,9 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -44,11 +46,12 @@ constexpr int kDottedPoints = 500;
 constexpr int kTimeTicks = 6;
 const QString kSvgSuffix = QStringLiteral("svg");
 
-QString PointText(const QString &title, const QPointF &point)
+QString PointText(const QString &measurement, const QString &title, const QPointF &point)
 {
     const QLocale locale;
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
-    return ChartTimeText(time) + QLatin1Char('\n') + title + QStringLiteral(": ")
+    const QString head = measurement.isEmpty() ? QString() : measurement + QLatin1Char('\n');
+    return head + ChartTimeText(time) + QLatin1Char('\n') + title + QStringLiteral(": ")
            + FormatMeasuredValue(point.y(), locale);
 }
 
@@ -113,11 +116,13 @@ ArchiveChartView::ArchiveChartView(QWidget *parent)
 
 ArchiveChartView::~ArchiveChartView() = default;
 
-void ArchiveChartView::follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs)
+void ArchiveChartView::follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs,
+                              std::function<void(const QString &)> said)
 {
     m_archive = &archive;
     m_table = table;
     m_dialogs = dialogs;
+    m_said = std::move(said);
     setChartShown(false);
     refresh();
 }
@@ -183,9 +188,26 @@ void ArchiveChartView::fillColumnChoices()
     m_second->setCurrentIndex(second.isEmpty() ? 0 : std::max(m_second->findText(second), 0));
 }
 
+void ArchiveChartView::setSubject(const QString &subject) { m_subject = subject; }
+
+QString ArchiveChartView::caption() const
+{
+    QStringList titles;
+    for (QAbstractSeries *series : m_chart->series()) {
+        if (qobject_cast<QScatterSeries *>(series))
+            titles << series->name();
+    }
+    if (titles.isEmpty() || m_period.isEmpty())
+        return {};
+    const QString whose = m_subject.isEmpty() ? m_period : m_subject + QStringLiteral(", ") + m_period;
+    return Text(TextId::ChartCaption).arg(titles.join(QStringLiteral(", ")), whose);
+}
+
 void ArchiveChartView::draw()
 {
     m_chart->removeAllSeries();
+    m_drawnRows.clear();
+    m_period.clear();
     for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
         delete axis;
@@ -221,8 +243,12 @@ void ArchiveChartView::draw()
         }
         // A long history is thinned for drawing only: its peaks and its range stay.
         QList<QPointF> drawn;
-        for (const ChartPoint &point : DrawnPoints(points, kDrawnRuns))
+        QVector<int> rows;
+        for (const ChartPoint &point : DrawnPoints(points, kDrawnRuns)) {
             drawn.append(QPointF(qreal(point.time.toMSecsSinceEpoch()), point.value));
+            rows.append(point.row);
+        }
+        m_drawnRows.insert(dots, rows);
         line->replace(drawn);
         dots->replace(drawn);
         if (points.size() > kDottedPoints)
@@ -247,6 +273,7 @@ void ArchiveChartView::draw()
     if (anyPoint) {
         // A single moment still gets an axis an hour wide.
         timeAxis->setRange(from == to ? from.addSecs(-1800) : from, from == to ? to.addSecs(1800) : to);
+        m_period = Text(TextId::ChartPeriod).arg(ChartTimeText(from), ChartTimeText(to));
     }
     m_chart->setTitle(anyPoint ? QString() : Text(TextId::NothingToChart));
     // Axis numbers with the decimal separator of the table.
@@ -264,12 +291,14 @@ QString ArchiveChartView::pointTextAt(const QPoint &position) const
         auto *dots = qobject_cast<QScatterSeries *>(series);
         if (!dots)
             continue;
-        for (const QPointF &point : dots->points()) {
-            const QPointF inChart = m_chart->mapToPosition(point, dots);
+        const QList<QPointF> points = dots->points();
+        const QVector<int> rows = m_drawnRows.value(dots);
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QPointF inChart = m_chart->mapToPosition(points.at(i), dots);
             const int distance = (m_view->mapFromScene(m_chart->mapToScene(inChart)) - position).manhattanLength();
             if (distance < nearest) {
                 nearest = distance;
-                text = PointText(dots->name(), point);
+                text = PointText(i < rows.size() ? measurementName(rows.at(i)) : QString(), dots->name(), points.at(i));
             }
         }
     }
@@ -297,18 +326,23 @@ bool ArchiveChartView::save(const QString &fileName, FileFailure *failure) const
     buffer.open(QIODevice::WriteOnly);
     const QSize size = m_view->size();
     bool drawn = false;
+    // A file leaves the window: it names what, whose and when.
+    const QString shownTitle = m_chart->title();
+    m_chart->setTitle(caption());
+    m_chart->layout()->activate();
     if (QFileInfo(fileName).suffix().compare(kSvgSuffix, Qt::CaseInsensitive) == 0) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(), size));
-        svg.setTitle(m_chart->title());
+        svg.setTitle(caption());
         QPainter painter(&svg);
         m_view->render(&painter);
         drawn = painter.end();
     } else {
         drawn = m_view->grab().save(&buffer, "PNG");
     }
+    m_chart->setTitle(shownTitle);
     if (!drawn) {
         if (failure) {
             failure->kind = FileFailureKind::WriteError;
@@ -330,8 +364,28 @@ void ArchiveChartView::askAndSave()
     if (name.isEmpty())
         return;
     FileFailure failure;
-    if (!save(name, &failure))
-        m_dialogs->showError(this, FileFailureMessage(failure));
+    // Said on the status line as every command's end is, a failure in a box too.
+    const bool saved = save(name, &failure);
+    const QString message =
+        saved ? Text(TextId::ChartSavedStatus).arg(QDir::toNativeSeparators(name)) : FileFailureMessage(failure);
+    if (m_said)
+        m_said(message);
+    if (!saved)
+        m_dialogs->showError(this, message);
+}
+
+QString ArchiveChartView::measurementName(int row) const
+{
+    if (!m_archive || row < 1 || row >= m_archive->rowCount())
+        return {};
+    const QString number = m_archive->cell(0, row);
+    QString name = number.isEmpty() ? QString() : Text(TextId::ChartMeasurementNumber).arg(number);
+    // In a history of several instruments the record's instrument too.
+    for (int col = 1; col < m_archive->colCount(); ++col) {
+        if (m_archive->cell(col, 0) == Text(TextId::HistoryInstrumentTitle) && !m_archive->cell(col, row).isEmpty())
+            name += QStringLiteral(", ") + m_archive->cell(col, row);
+    }
+    return name;
 }
 
 } // namespace tamers2

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 #include "model/ArchiveChart.h"
 #include "model/FileFailure.h"
 
+#include <functional>
+
 class QAbstractButton;
+class QAbstractSeries;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -32,9 +37,16 @@ public:
     ~ArchiveChartView() override;
 
     // Charts `archive` and stands in for `table` while the chart is shown;
-    // asks for file names and reports failures through `dialogs`. All of
-    // them outlive this widget. Shows the table.
-    void follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs);
+    // asks for file names and reports failures through `dialogs`, a saved
+    // chart through `said`. All of them outlive this widget. Shows the table.
+    void follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs,
+                std::function<void(const QString &)> said = {});
+    // Whose measurements are charted ("прибор № 5 (COM3)", an instrument's
+    // name), for the caption of a saved chart; empty: nobody's in particular.
+    void setSubject(const QString &subject);
+    // What a saved chart is captioned: the columns charted, the subject and
+    // the period of the points; empty while there is nothing to chart.
+    QString caption() const;
     // Takes the table's columns and records anew, keeping the chosen columns
     // where the table still has them; called after every change of the table.
     void refresh();
@@ -49,8 +61,9 @@ public:
     // Points per series as drawn, the first column's series first.
     QVector<int> pointCounts() const;
 
-    // What hovering at `position` (the chart view's viewport) shows: the
-    // date, time, column and value of the point there, or an empty text.
+    // What hovering at `position` (the chart view's viewport) shows: which
+    // measurement (its number in the table), its date and time, the column
+    // and the value of the point there, or an empty text.
     QString pointTextAt(const QPoint &position) const;
 
     // Writes the chart, as it is drawn now, to `fileName`: SVG for a name
@@ -65,8 +78,15 @@ private:
     void fillColumnChoices();
     void draw();
     void askAndSave();
+    // "Измерение № …" of the archive's row, with its instrument where the table names one.
+    QString measurementName(int row) const;
 
     const StringGrid *m_archive = nullptr;
+    std::function<void(const QString &)> m_said;
+    QString m_subject;
+    QString m_period;
+    // The archive's row of every drawn point, by its dots.
+    QHash<const QAbstractSeries *, QVector<int>> m_drawnRows;
     QWidget *m_table = nullptr;
     OperatorDialogs *m_dialogs = nullptr;
 

@@ -22,12 +22,20 @@ ArchiveChartView::ArchiveChartView(QWidget *parent)
 
 ArchiveChartView::~ArchiveChartView() = default;
 
-void ArchiveChartView::follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs)
+void ArchiveChartView::follow(const StringGrid &archive, QWidget *table, OperatorDialogs *dialogs,
+                              std::function<void(const QString &)> said)
 {
     m_archive = &archive;
     m_table = table;
     m_dialogs = dialogs;
+    m_said = std::move(said);
 }
+
+void ArchiveChartView::setSubject(const QString &subject) { m_subject = subject; }
+
+QString ArchiveChartView::caption() const { return {}; }
+
+QString ArchiveChartView::measurementName(int) const { return {}; }
 
 void ArchiveChartView::refresh() {}
 

@@ -11,7 +11,8 @@ CommandStates CommandsFor(Page shown, bool busy, const TransferKind &running, co
     const PageSpec &spec = SpecOf(shown);
     CommandStates states;
     states.open = spec.opensFiles();
-    states.save = spec.file.has_value();
+    // A page that writes saves only what it took or the operator made, never its placeholders.
+    states.save = spec.file.has_value() && (!spec.writes() || held.shownHoldsWritable);
     states.write = spec.writes() && held.shownHoldsWritable;
     states.read = true;
     states.takeSnapshot = true;

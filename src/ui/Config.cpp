@@ -23,6 +23,7 @@
 #include "ui/StoredSettings.h"
 #include "ui/TForm1.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowGeometry.h"
 #include "ui/WindowLocale.h"
 #include "ui/pages/HistoryPage.h"
 
@@ -72,8 +73,10 @@ struct Options
         QStringLiteral("With --sim: the simulated instrument takes a new measurement every s seconds."),
         QStringLiteral("s"), QStringLiteral("0")};
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Add a serial port to the list and select it (a name such as ttyUSB0 or "
-                                           "COM3, or a path such as /dev/pts/5)."),
+                            QStringLiteral("Add a port to the list and select it: a system name (ttyUSB0, COM3), a "
+                                           "path (/dev/pts/5), a Windows device path (\\\\.\\COM12), or a network "
+                                           "port (rfc2217://HOST:PORT for a port server speaking RFC 2217, "
+                                           "tcp://HOST:PORT for a raw TCP one)."),
                             QStringLiteral("name")};
     QCommandLineOption screenshot{
         QStringLiteral("screenshot"),
@@ -209,7 +212,7 @@ int main(int argc, char **argv)
         return ScreenshotRun(form, parser.value(options.screenshot)).exec();
     }
     if (settings.windowGeometry().isEmpty())
-        form.resize(form.size().expandedTo(form.sizeHint()));
+        PlaceOnScreen(form);
 
     form.show();
     const int status = app.exec();

@@ -15,10 +15,6 @@
 
 namespace tamers2 {
 
-namespace {
-
-// What each column needs, and the room left over shared equally; a table
-// wider than its room is not squeezed but scrolls.
 QList<int> FitWidths(const QList<int> &needs, int clientWidth)
 {
     if (needs.isEmpty())
@@ -31,7 +27,7 @@ QList<int> FitWidths(const QList<int> &needs, int clientWidth)
     return widths;
 }
 
-} // namespace
+int MeasurementRowHeight(const QTableView &table) { return table.fontMetrics().height() + 6; }
 
 MeasurementTable::MeasurementTable(QTableWidget *table, const StringGrid &cells)
     : m_table(table)
@@ -41,6 +37,7 @@ MeasurementTable::MeasurementTable(QTableWidget *table, const StringGrid &cells)
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A table wider than the window scrolls rather than cutting dates short.
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->verticalHeader()->setDefaultSectionSize(MeasurementRowHeight(*m_table));
     m_table->installEventFilter(this);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, &MeasurementTable::showCutTitles);
 }

@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include "model/StringGrid.h"
 
 class QEvent;
+class QTableView;
 class QTableWidget;
 
 namespace tamers2 {
+
+// What each column needs, and the room left over shared equally; a table
+// wider than its room is not squeezed but scrolls. The measurement table and
+// the history share it, so that no column takes the rest of a wide window.
+QList<int> FitWidths(const QList<int> &needs, int clientWidth);
+
+// The row height of the measurement and history tables: a line of their font
+// and a little air, the same in both whatever the style's default.
+int MeasurementRowHeight(const QTableView &table);
 
 // The measurement table's own behaviour: whole rows are chosen and Ctrl+C
 // copies them with the titles, as tab-separated text a spreadsheet takes;

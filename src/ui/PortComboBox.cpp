@@ -2,8 +2,10 @@
 #include "ui/PortComboBox.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSerialPortInfo>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -63,11 +65,16 @@ QString NetworkPortDescription(const QString &name)
     return Text(TextId::NetworkPortToolTip).arg(kind, address->host, QString::number(address->port));
 }
 
-// Lets through only what can still become a network port name.
+// Lets through only what can still become a network port name; a port
+// number too large stays in the field, to be seen refused.
 class NetworkAddressValidator final : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    NetworkAddressValidator(std::function<void()> refused, QObject *parent)
+        : QValidator(parent)
+        , m_refused(std::move(refused))
+    {
+    }
     State validate(QString &input, int &) const override
     {
         switch (CheckTypedAddress(input)) {
@@ -75,12 +82,23 @@ public:
             return input.isEmpty() ? Intermediate : Invalid;
         case TypedAddress::Intermediate:
             return Intermediate;
+        case TypedAddress::PortOutOfRange:
+            m_refused();
+            return Intermediate;
         case TypedAddress::Acceptable:
             return Acceptable;
         }
         return Invalid;
     }
+
+private:
+    std::function<void()> m_refused;
 };
+
+// The entry that opens the address field, told apart from the ports by this.
+constexpr int kEntryRole = Qt::UserRole + 1;
+// An address as long as the field shows whole.
+const char *const kLongAddress = "rfc2217://lab-gateway.example.org:65535";
 
 // How many network ports the settings keep.
 constexpr int kRememberedNetworkPorts = 5;
@@ -108,10 +126,64 @@ PortComboBox::PortComboBox(QWidget *parent)
     : QComboBox(parent)
     , m_source(&GetComPortList)
 {
-    // The closed box tells about the chosen port as well.
-    connect(this, &QComboBox::currentIndexChanged, this,
-            [this](int index) { setToolTip(itemData(index, Qt::ToolTipRole).toString()); });
+    // The closed box tells about the chosen port as well; the entry is never
+    // the choice, it opens the field, whether clicked in the list or reached
+    // with the arrow keys.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index == entryIndex()) {
+            setCurrentIndex(m_lastChosen < entryIndex() ? m_lastChosen : -1);
+            QTimer::singleShot(0, this, [this] { startTyping(); });
+            return;
+        }
+        m_lastChosen = index;
+        setToolTip(itemData(index, Qt::ToolTipRole).toString());
+    });
     view()->setTextElideMode(Qt::ElideMiddle);
+    view()->installEventFilter(this);
+    view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QString name = networkPortAt(view()->indexAt(at));
+        if (name.isEmpty())
+            return;
+        QMenu menu(view());
+        QAction *remove = menu.addAction(Text(TextId::NetworkPortRemove).arg(name));
+        if (menu.exec(view()->viewport()->mapToGlobal(at)) == remove) {
+            hidePopup();
+            removeNetworkPort(name);
+        }
+    });
+}
+
+int PortComboBox::entryIndex() const
+{
+    return count() > 0 && itemData(count() - 1, kEntryRole).toBool() ? count() - 1 : -1;
+}
+
+QStringList PortComboBox::portNames() const
+{
+    QStringList names;
+    for (int i = 0; i < count(); ++i) {
+        if (i != entryIndex())
+            names << itemText(i);
+    }
+    return names;
+}
+
+QString PortComboBox::networkPortAt(const QModelIndex &index) const
+{
+    const QString name = index.isValid() && index.row() != entryIndex() ? itemText(index.row()) : QString();
+    return m_networkPorts.contains(name) ? name : QString();
+}
+
+void PortComboBox::removeNetworkPort(const QString &name)
+{
+    if (!m_networkPorts.removeAll(name))
+        return;
+    m_extraPorts.erase(std::remove_if(m_extraPorts.begin(), m_extraPorts.end(),
+                                      [&](const auto &extra) { return extra.first == name; }),
+                       m_extraPorts.end());
+    refill();
+    emit networkPortRemoved(name);
 }
 
 void PortComboBox::setPortSource(PortSource source) { m_source = std::move(source); }
@@ -157,62 +229,107 @@ void PortComboBox::rememberNetworkPort(const QString &name)
     m_networkPorts.prepend(name);
 }
 
+// Only a key that can begin a network port opens the field; every other
+// one keeps the box's own search through the list.
+static bool BeginsNetworkPort(const QKeyEvent *event)
+{
+    return !event->text().isEmpty() && event->text().at(0).isPrint()
+           && CheckTypedAddress(event->text()) == TypedAddress::Intermediate;
+}
+
 void PortComboBox::keyPressEvent(QKeyEvent *event)
 {
-    if (isEditable() && event->key() == Qt::Key_Escape) {
-        finishTyping(false);
+    // Keys sent to the box while its field is open are the field's.
+    if (m_field) {
+        QCoreApplication::sendEvent(m_field, event);
         return;
     }
-    // Only a key that can begin a network port opens the field; every other
-    // one keeps the box's own search through the list.
-    if (!isEditable() && !event->text().isEmpty() && event->text().at(0).isPrint()
-        && CheckTypedAddress(event->text()) == TypedAddress::Intermediate) {
+    if (BeginsNetworkPort(event)) {
         startTyping(event->text());
         return;
     }
     QComboBox::keyPressEvent(event);
 }
 
-void PortComboBox::startTyping(const QString &text)
+bool PortComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
-    QLineEdit *field = lineEdit();
-    field->setValidator(new NetworkAddressValidator(field));
-    field->clear();
-    field->insert(text);
-    connect(field, &QLineEdit::returnPressed, this, [this] { finishTyping(true); });
-    field->setFocus();
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete) {
+            const QString name = networkPortAt(view()->currentIndex());
+            if (!name.isEmpty()) {
+                hidePopup();
+                removeNetworkPort(name);
+                return true;
+            }
+        }
+        // Typing into the open list begins an address as into the closed box.
+        if (BeginsNetworkPort(key)) {
+            const QString text = key->text();
+            hidePopup();
+            startTyping(text);
+            return true;
+        }
+    }
+    if (watched == m_field) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            finishTyping(false);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut)
+            finishTyping(true);
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
-void PortComboBox::focusOutEvent(QFocusEvent *event)
+void PortComboBox::startTyping(const QString &text)
 {
-    QComboBox::focusOutEvent(event);
-    finishTyping(true);
+    if (m_field) {
+        m_field->setFocus();
+        return;
+    }
+    // Over the box, growing to the left as far as the window allows: the
+    // panel beside the pages is narrower than an address.
+    QWidget *host = window();
+    auto *field = new QLineEdit(host);
+    field->setObjectName(QStringLiteral("NetworkPortField"));
+    field->setValidator(new NetworkAddressValidator(
+        [this] { QTimer::singleShot(0, this, [this] { emit inputRefused(Text(TextId::NetworkPortNumberRange)); }); },
+        field));
+    field->setPlaceholderText(QStringLiteral("tcp://host:4001"));
+    field->setToolTip(Text(TextId::NetworkPortFieldHint));
+    const QRect box(mapTo(host, QPoint(0, 0)), size());
+    const int wanted = field->fontMetrics().horizontalAdvance(QLatin1String(kLongAddress)) + 16;
+    const int width = std::clamp(wanted, box.width(), std::max(box.right() + 1, box.width()));
+    field->setGeometry(box.right() + 1 - width, box.top(), width, box.height());
+    field->insert(text);
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::returnPressed, this, [this] { finishTyping(true); });
+    m_field = field;
+    field->show();
+    field->raise();
+    field->setFocus();
 }
 
 void PortComboBox::finishTyping(bool take)
 {
-    if (!isEditable() || m_finishing)
+    if (!m_field)
         return;
-    const QString typed = lineEdit()->text();
-    const int chosen = currentIndex();
-    m_finishing = true;
+    QLineEdit *field = m_field;
+    m_field = nullptr;
+    const QString typed = field->text();
+    field->removeEventFilter(this);
+    field->hide();
     // The field goes once its own signal or event has been handled.
-    QTimer::singleShot(0, this, [this, typed, take, chosen] {
-        setEditable(false);
-        m_finishing = false;
-        if (take && ParseNetworkPort(typed))
-            addExtraPort(typed);
-        else
-            setCurrentIndex(chosen);
-    });
+    field->deleteLater();
+    if (take && ParseNetworkPort(typed))
+        addExtraPort(typed);
+    setFocus();
 }
 
 void PortComboBox::refill()
 {
-    const QString chosen = currentText();
+    const QString chosen = currentIndex() >= 0 && currentIndex() != entryIndex() ? currentText() : QString();
     const QHash<QString, PortDetails> system = SystemPortDetails();
 
     QStringList names = SplitComPortList(m_source ? m_source() : QString());
@@ -232,8 +349,13 @@ void PortComboBox::refill()
             port.description = extraDescriptions.value(name);
         setItemData(count() - 1, PortToolTip(name, port), Qt::ToolTipRole);
     }
+    const int ports = count();
+    addItem(Text(TextId::NetworkPortEntry));
+    setItemData(ports, true, kEntryRole);
+    setItemData(ports, Text(TextId::NetworkPortFieldHint), Qt::ToolTipRole);
     const int kept = chosen.isEmpty() ? -1 : findText(chosen, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    setCurrentIndex(kept >= 0 ? kept : (count() > 0 ? 0 : -1));
+    m_lastChosen = kept >= 0 && kept < ports ? kept : (ports > 0 ? 0 : -1);
+    setCurrentIndex(m_lastChosen);
 }
 
 QString PortComboBox::shownText() const

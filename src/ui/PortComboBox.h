@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 
 #include <functional>
+
+class QLineEdit;
 
 namespace tamers2 {
 
@@ -16,12 +19,16 @@ namespace tamers2 {
 // whole names, and each entry's tooltip
 // gives the port's full location and the system's description of it.
 //
-// A network port is typed into the box: a key that can begin tcp://,
-// socket:// or rfc2217:// opens a field on the box that takes only what can
-// still become HOST:PORT with a port from 1 to 65535. Enter or leaving the
-// field adds a complete address to the list and chooses it; Escape or an
-// incomplete one leaves the choice as it was. Network ports stay in the list,
-// their tooltip says so, and networkPorts() gives them for the settings.
+// A network port is typed into an address field: the list's last entry
+// "Сетевой порт…" opens it, and so does a key that can begin tcp://,
+// socket:// or rfc2217:// typed into the box or its open list. The field lies
+// over the box, as wide as an address needs, and takes only what can still
+// become HOST:PORT; a port number beyond 65535 stays in the field, refused
+// and said so, never cut to fit. Enter or leaving the field adds a complete
+// address to the list and chooses it; Escape or an incomplete one leaves the
+// choice as it was. Network ports stay in the list, their tooltip says so,
+// networkPorts() gives them for the settings, and Delete or the context menu
+// on one in the open list removes it.
 class PortComboBox : public QComboBox
 {
     Q_OBJECT
@@ -45,26 +52,45 @@ public:
     // choosing the first entry otherwise.
     void refill();
 
+    // The ports listed, without the entry that opens the address field.
+    QStringList portNames() const;
+    // Removes a network port from the list and from networkPorts(); the
+    // first port is chosen when it was the chosen one.
+    void removeNetworkPort(const QString &name);
+
     // The chosen port's name as the closed box shows it at its present width.
     QString shownText() const;
 
+    // Opens the address field holding `text`.
+    void startTyping(const QString &text = {});
+    // The open address field; null while none is open.
+    QLineEdit *addressField() const { return m_field; }
+
     void showPopup() override;
+
+signals:
+    // A typed port number was refused; `why` says what is allowed.
+    void inputRefused(const QString &why);
+    void networkPortRemoved(const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startTyping(const QString &text);
     // Ends the field; adds and chooses the address when it is complete and `take` is set.
     void finishTyping(bool take);
     void rememberNetworkPort(const QString &name);
+    int entryIndex() const;
+    // The network port under the open list's row `index`, or an empty name.
+    QString networkPortAt(const QModelIndex &index) const;
 
     PortSource m_source;
     QList<QPair<QString, QString>> m_extraPorts; // name, description
     QStringList m_networkPorts;                  // the last added first
-    bool m_finishing = false;
+    QPointer<QLineEdit> m_field;
+    int m_lastChosen = -1;
 };
 
 } // namespace tamers2

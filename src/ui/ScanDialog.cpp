@@ -147,7 +147,9 @@ void ScanDialog::choose()
     const QList<QTableWidgetItem *> selected = m_table->selectedItems();
     if (selected.isEmpty())
         return;
-    m_chosen = quint16(m_table->item(selected.constFirst()->row(), 0)->text().toUInt());
+    const int row = selected.constFirst()->row();
+    m_chosen = quint16(m_table->item(row, 0)->text().toUInt());
+    m_chosenVersionCode = m_table->item(row, 1)->text();
     m_scan.stop();
     accept();
 }

@@ -29,6 +29,8 @@ public:
 
     // The number of the row chosen; nullopt when none was.
     std::optional<quint16> chosenNumber() const { return m_chosen; }
+    // Its version code as it answered.
+    QString chosenVersionCode() const { return m_chosenVersionCode; }
 
     // The controls, for driving the dialog from outside.
     QSpinBox *fromBox() const { return m_from; }
@@ -56,6 +58,7 @@ private:
     QTableWidget *m_table;
     QPushButton *m_choose;
     std::optional<quint16> m_chosen;
+    QString m_chosenVersionCode;
 };
 
 } // namespace tamers2

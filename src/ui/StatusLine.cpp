@@ -11,20 +11,41 @@
 
 #include "texts/Texts.h"
 
+#include "ui/ElidedLabel.h"
+
 namespace tamers2 {
 
 namespace {
 
+// The lines of a box as sentences of one line: a full stop between two
+// (unless the first ends a sentence or leads on with a colon), and the
+// sentence after a full stop with its capital.
 QString OneLine(const QString &text)
 {
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QStringLiteral(". "));
+    QString line;
+    for (const QString &part : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString next = part.trimmed();
+        if (next.isEmpty())
+            continue;
+        if (!line.isEmpty()) {
+            const QChar last = line.back();
+            const bool colon = last == QLatin1Char(':');
+            if (!colon && !QStringLiteral(".!?…").contains(last))
+                line += QLatin1Char('.');
+            line += QLatin1Char(' ');
+            if (!colon)
+                next[0] = next[0].toUpper();
+        }
+        line += next;
+    }
+    return line;
 }
 
 } // namespace
 
 StatusLine::StatusLine(QWidget *parent)
     : QFrame(parent)
-    , m_text(new QLabel(this))
+    , m_text(new ElidedLabel(this, ElidedLabel::Cut::AfterWord))
     , m_logButton(new QPushButton(this))
 {
     setObjectName(QStringLiteral("StatusLine"));
@@ -34,8 +55,8 @@ StatusLine::StatusLine(QWidget *parent)
     setFrameShadow(QFrame::Sunken);
     // File names and servers' texts are shown as they are, never as markup.
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setMinimumWidth(1); // a long line is cut, never widens the window
+    // A long line is cut after a whole word, never widens the window; the
+    // tooltip and the log hold it whole.
     m_logButton->setFocusPolicy(Qt::NoFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 1, 1, 1);
@@ -52,7 +73,8 @@ void StatusLine::applyTexts() { m_logButton->setText(Text(TextId::LogButton)); }
 void StatusLine::say(const QString &text)
 {
     const QString line = OneLine(text);
-    m_text->setText(line);
+    m_text->setFullText(line);
+    // On hover, as the box had it: line by line.
     m_text->setToolTip(text);
     const QString entry = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + line;
     m_log << entry;
@@ -60,19 +82,15 @@ void StatusLine::say(const QString &text)
         m_logView->appendPlainText(entry);
 }
 
-void StatusLine::clear()
-{
-    m_text->clear();
-    m_text->setToolTip({});
-}
+void StatusLine::clear() { m_text->setFullText({}); }
 
 void StatusLine::hint(const QString &text)
 {
-    m_text->setText(OneLine(text));
+    m_text->setFullText(OneLine(text));
     m_text->setToolTip(text);
 }
 
-QString StatusLine::current() const { return m_text->text(); }
+QString StatusLine::current() const { return m_text->fullText(); }
 
 void StatusLine::showLog()
 {

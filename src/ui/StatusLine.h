@@ -4,12 +4,13 @@
 #include <QFrame>
 #include <QStringList>
 
-class QLabel;
 class QPushButton;
 class QPlainTextEdit;
 class QDialog;
 
 namespace tamers2 {
+
+class ElidedLabel;
 
 // The line under the panels that says how the last command ended, and the
 // session's log of every such line, which the operator can open and copy.
@@ -29,6 +30,7 @@ public:
     // A hint that is shown but not logged: typing limits and the like.
     void hint(const QString &text);
 
+    // The whole line, however much of it the window has room for.
     QString current() const;
     const QStringList &log() const { return m_log; }
 
@@ -37,7 +39,7 @@ public:
     void applyTexts();
 
 private:
-    QLabel *m_text;
+    ElidedLabel *m_text;
     QPushButton *m_logButton;
     QStringList m_log;
     QDialog *m_logWindow = nullptr;

@@ -74,6 +74,9 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
+    connect(ui->ComboBox1, &PortComboBox::inputRefused, this, [this](const QString &why) { m_status->hint(why); });
+    connect(ui->ComboBox1, &PortComboBox::networkPortRemoved, this,
+            [this](const QString &name) { m_status->say(Text(TextId::NetworkPortRemovedStatus).arg(name)); });
     connect(ui->btnRead, &QPushButton::clicked, this, &TForm1::btnReadClick);
     connect(ui->btnWrite, &QPushButton::clicked, this, &TForm1::btnWriteClick);
     connect(ui->btnOpen, &QPushButton::clicked, this, &TForm1::btnOpenClick);
@@ -102,6 +105,8 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(&EEP1, &TEEP::OnNoAnswerDevice, this, &TForm1::EEP1NoAnswerDevice);
 
     Timer1.setInterval(1000);
+    // The shown clock and its error against the computer's stay true for hours.
+    Timer1.setTimerType(Qt::PreciseTimer);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     FormCreate();
@@ -359,6 +364,7 @@ void TForm1::ShowFullSnapshot()
 void TForm1::ShowSnapshotFile(const QString &fileName)
 {
     m_snapshotFile = fileName;
+    m_general->showSnapshotFile(fileName);
     ShowTitle();
 }
 
@@ -466,8 +472,13 @@ void TForm1::btnFindDeviceClick()
     if (EEP1.Busy())
         return;
     ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);
-    if (dialog.exec() == QDialog::Accepted && dialog.chosenNumber())
-        ui->NumberEdit1->setValue(*dialog.chosenNumber());
+    if (dialog.exec() != QDialog::Accepted || !dialog.chosenNumber())
+        return;
+    ui->NumberEdit1->setValue(*dialog.chosenNumber());
+    // What an earlier command said of another number no longer holds.
+    m_status->say(
+        Text(TextId::ScanChosenStatus)
+            .arg(QString::number(*dialog.chosenNumber()), ui->ComboBox1->currentText(), dialog.chosenVersionCode()));
 }
 
 void TForm1::RestoreSettings(const StoredSettings &settings)

@@ -3,17 +3,20 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "texts/Texts.h"
 
 #include "model/ImageFiles.h"
 #include "model/PageFiles.h"
 #include "model/PageSpecs.h"
+#include "model/Pages.h"
 
 #include "link/TEEP.h"
 
 #include "ui/OperatorDialogs.h"
 #include "ui/SnapshotName.h"
+#include "ui/WindowLocale.h"
 #include "ui/pages/WindowPage.h"
 
 namespace tamers2 {
@@ -83,6 +86,11 @@ bool WindowFileCommands::savePage(WindowPage &page)
     if (!file)
         return false; // the button is disabled there
     const WindowMessages &messages = m_context.messages;
+    // A file of titles alone would only look like an export.
+    if (page.holdsNoRecords()) {
+        messages.say(Text(TextId::NothingToSave));
+        return false;
+    }
     const QString name = messages.dialogs().saveFileName(messages.window(), PageFilter(*file), {});
     if (name.isEmpty())
         return false;
@@ -106,8 +114,7 @@ bool WindowFileCommands::savePage(WindowPage &page)
         reportFailure(failure);
         return false;
     }
-    messages.say(Text(page.holdsNoRecords() ? TextId::EmptyTableSaved : TextId::FileSavedStatus)
-                     .arg(QDir::toNativeSeparators(name)));
+    messages.say(Text(TextId::FileSavedStatus).arg(QDir::toNativeSeparators(name)));
     page.kept();
     m_context.pageSaved();
     return true;
@@ -132,6 +139,9 @@ void WindowFileCommands::openSnapshot()
         return;
     }
     m_context.snapshotOpened(name);
+    messages.say(Text(TextId::SnapshotOpenedStatus)
+                     .arg(QDir::toNativeSeparators(name), DateTimeWithSeconds(QFileInfo(name).lastModified()),
+                          VersionText(eep.Memory)));
 }
 
 void WindowFileCommands::saveSnapshot(int number)

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tamers2 {
 
 namespace {
@@ -39,6 +41,24 @@ bool RestoreWindowGeometry(QWidget &window, const QByteArray &geometry)
     window.setGeometry(before);
     window.resize(window.size().expandedTo(window.sizeHint()));
     return false;
+}
+
+void PlaceOnScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Room for a usual title bar and border.
+    constexpr int kTitle = 40;
+    constexpr int kBorder = 8;
+    const QSize most(room.width() - 2 * kBorder, room.height() - kTitle - kBorder);
+    window.resize(window.size().expandedTo(window.sizeHint()).boundedTo(most).expandedTo(window.minimumSize()));
+    const int left = room.left() + std::max(0, (room.width() - window.width()) / 2);
+    // Before the first show the frame is not known, and X11 window managers
+    // put the client area itself where asked: the title bar goes above it.
+    const int top = room.top() + kTitle + std::max(0, (room.height() - kTitle - kBorder - window.height()) / 2);
+    window.move(left, top);
 }
 
 } // namespace tamers2

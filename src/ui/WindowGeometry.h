@@ -15,4 +15,10 @@ namespace tamers2 {
 // size and state, as for an empty value; returns false then.
 bool RestoreWindowGeometry(QWidget &window, const QByteArray &geometry);
 
+// The window of a first start: at least its preferred size, but no larger
+// than its screen leaves room for beside the frame and title bar the window
+// manager adds, and in the middle of that screen, so the title bar is on
+// the screen wherever the manager would have put it.
+void PlaceOnScreen(QWidget &window);
+
 } // namespace tamers2

@@ -25,9 +25,7 @@ WindowSettings::WindowSettings(QWidget *window, PortComboBox *port, NumberEdit *
 void WindowSettings::restore(const StoredSettings &settings) const
 {
     m_port->addRememberedPorts(settings.networkPorts());
-    QStringList listed;
-    for (int i = 0; i < m_port->count(); ++i)
-        listed << m_port->itemText(i);
+    const QStringList listed = m_port->portNames();
     m_port->setCurrentIndex(listed.indexOf(StoredSettings::StartPort(listed, settings.port())));
     if (const auto number = settings.deviceNumber())
         m_number->setValue(*number);

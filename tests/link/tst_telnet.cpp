@@ -223,7 +223,9 @@ private slots:
         QTest::newRow("port 0") << "tcp://gw:0"
                                 << "" << invalid;
         QTest::newRow("port 65536") << "tcp://gw:65536"
-                                    << "" << invalid;
+                                    << "" << int(TypedAddress::PortOutOfRange);
+        QTest::newRow("port 70000 after a zero") << "tcp://gw:070000"
+                                                 << "" << invalid;
         QTest::newRow("port with a sign") << "tcp://gw:+80"
                                           << "" << invalid;
         QTest::newRow("blank in the host") << "tcp://lab server:80"

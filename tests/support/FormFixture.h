@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ui/StatusLine.h"
 #include "ui/TForm1.h"
 
 #include "ScriptedDialogs.h"
@@ -65,7 +66,8 @@ struct FormFixture
     // Past the double-click interval after a start: the started button now stops.
     static void waitArmed() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); }
 
-    QString status() const { return control<QLabel>("StatusText")->text(); }
+    // The whole status line, as its tooltip and the log hold it.
+    QString status() const { return control<tamers2::StatusLine>("StatusLine")->current(); }
 
     QPushButton *button(const char *name) const { return control<QPushButton>(name); }
     QTableWidget *gridPrint() const { return control<QTableWidget>("GridPrint"); }

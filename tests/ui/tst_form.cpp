@@ -25,6 +25,7 @@
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
+#include "ui/PortComboBox.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
@@ -166,9 +167,12 @@ private slots:
         QVERIFY(f.picker()->isHidden());
         QCOMPARE(f.picker()->count(), PrintParams().size());
         QCOMPARE(f.picker()->currentIndex(), 0);
+        // Nothing read yet: no indicator shows a choice that would pass for the instrument's.
         for (int i = 1; i <= 4; ++i) {
             QCOMPARE(f.indicator(i)->count(), IndicatorParams().size());
-            QCOMPARE(f.indicator(i)->currentIndex(), 0);
+            QCOMPARE(f.indicator(i)->currentIndex(), -1);
+            QCOMPARE(f.indicator(i)->currentText(), QString());
+            QVERIFY(!f.indicator(i)->placeholderText().isEmpty());
         }
         for (const char *spin : {"SpinEdit1", "SpinEdit2", "SpinEdit3"}) {
             QCOMPARE(f.control<QSpinBox>(spin)->minimum(), 1);
@@ -217,6 +221,28 @@ private slots:
         QCOMPARE(f.control<QComboBox>("ComboBox1")->currentText(), longPort);
     }
 
+    // The address field lies over the window's narrow port box, as wide as
+    // an address; what it refuses and a removed address reach the status line.
+    void networkPortFieldInTheWindow()
+    {
+        FormFixture f;
+        auto *box = f.control<PortComboBox>("ComboBox1");
+        box->setFocus();
+        QTest::keyClicks(box, "tcp://gw:70000");
+        QLineEdit *field = box->addressField();
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("tcp://gw:70000"));
+        QVERIFY(field->width() > 2 * box->width());
+        QVERIFY(f.form->rect().contains(QRect(field->mapTo(f.form.get(), QPoint()), field->size())));
+        QTRY_COMPARE(f.status(), Text(TextId::NetworkPortNumberRange));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(!box->addressField());
+        box->addRememberedPorts({QStringLiteral("tcp://gw:4001")});
+        box->removeNetworkPort(QStringLiteral("tcp://gw:4001"));
+        QCOMPARE(f.status(), Text(TextId::NetworkPortRemovedStatus).arg("tcp://gw:4001"));
+        QVERIFY(!box->portNames().contains(QStringLiteral("tcp://gw:4001")));
+    }
+
     void enablingRulePerPage_data()
     {
         QTest::addColumn<QString>("page");
@@ -224,9 +250,9 @@ private slots:
         QTest::addColumn<bool>("save");
         QTest::addColumn<bool>("write");
         QTest::newRow("general") << "TabMain" << false << false << false;
-        // A fresh window's pages hold nothing anybody gave: nothing to write.
-        QTest::newRow("receipt") << "TabPrint" << true << true << false;
-        QTest::newRow("indicators") << "TabExtInd" << true << true << false;
+        // A fresh window's pages hold nothing anybody gave: nothing to write or save.
+        QTest::newRow("receipt") << "TabPrint" << true << false << false;
+        QTest::newRow("indicators") << "TabExtInd" << true << false << false;
         QTest::newRow("measurements") << "TabLastMeas" << false << true << false;
         // The history imports snapshots and exports what it shows; it writes nothing.
         QTest::newRow("history") << "TabHistory" << true << true << false;
@@ -337,6 +363,8 @@ private slots:
         FormFixture f;
         f.showPage("TabExtInd");
         f.indicator(1)->setCurrentIndex(6); // Лактоза: refused by code 3, never by a file
+        f.indicator(2)->setCurrentIndex(0);
+        f.indicator(3)->setCurrentIndex(0);
         f.indicator(4)->setCurrentIndex(11);
         f.dialogs.fileAnswers << path;
         f.button("btnSave")->click();
@@ -360,6 +388,7 @@ private slots:
     {
         QTemporaryDir dir;
         FormFixture f;
+        completeSnapshot(f, sim::MakeDemoImage());
         f.showPage("TabLastMeas");
         const QString good = dir.filePath(QStringLiteral("table.txt"));
         const QString bad = dir.filePath(QStringLiteral("no/such/folder/table.txt"));
@@ -409,14 +438,29 @@ private slots:
         QVERIFY(f.dialogs.errors.last().startsWith(Text(TextId::FileWriteError)));
     }
 
+    // The clock with its seconds, and how far it stands from the computer's
+    // clock now (a second either way is the reading's own rounding).
     void clockDisplayAndTimer_data()
     {
         QTest::addColumn<QDateTime>("reading");
-        QTest::addColumn<QString>("afterTick");
-        QTest::newRow("day rolls over") << QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)) << "06.03.2024  00:00";
-        QTest::newRow("year rolls over") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << "01.01.2024  00:00";
-        QTest::newRow("within the minute") << QDateTime(QDate(2024, 3, 5), QTime(9, 4, 10)) << "05.03.2024  09:04";
-        QTest::newRow("no time") << QDateTime() << QString();
+        QTest::addColumn<QString>("afterTick"); // a pattern
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto shown = [](const QDateTime &t) {
+            return QRegularExpression::escape(t.toString("dd.MM.yyyy  HH:mm:ss"));
+        };
+        QTest::newRow("day rolls over") << QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))
+                                        << "^06\\.03\\.2024  00:00:00, отстаёт на \\d+ сут\\. \\d+ ч$";
+        QTest::newRow("year rolls over") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))
+                                         << "^01\\.01\\.2024  00:00:00, отстаёт на \\d+ сут\\. \\d+ ч$";
+        const QDateTime onTime = now.addSecs(-1);
+        QTest::newRow("on time") << onTime << "^" + shown(onTime.addSecs(1)) + ", идёт точно$";
+        const QDateTime ahead = now.addSecs(3600 + 2 * 60 + 20);
+        QTest::newRow("ahead by hours") << ahead << "^" + shown(ahead.addSecs(1)) + ", спешит на 1 ч 2 мин$";
+        const QDateTime behind = now.addSecs(-(5 * 60 + 30));
+        QTest::newRow("behind by minutes") << behind << "^" + shown(behind.addSecs(1)) + ", отстаёт на 5 мин 2\\d с$";
+        const QDateTime seconds = now.addSecs(20);
+        QTest::newRow("ahead by seconds") << seconds << "^" + shown(seconds.addSecs(1)) + ", спешит на 2\\d с$";
+        QTest::newRow("no time") << QDateTime() << "^$";
     }
     void clockDisplayAndTimer()
     {
@@ -425,7 +469,8 @@ private slots:
         FormFixture f;
         f.form->DeviceTime = reading;
         QVERIFY(QMetaObject::invokeMethod(f.form.get(), "Timer1Timer"));
-        QCOMPARE(f.control<QLineEdit>("IndTime")->text(), afterTick);
+        const QString text = f.control<QLineEdit>("IndTime")->text();
+        QVERIFY2(QRegularExpression(afterTick).match(text).hasMatch(), qPrintable(text));
         if (reading.isValid())
             QCOMPARE(f.form->DeviceTime, reading.addSecs(1));
         else
@@ -730,6 +775,12 @@ private slots:
         ScratchFolder folder;
         const QString file = folder.path("customer.bin");
         QVERIFY(SaveSnapshotFile(image, file, kImageSize));
+        // The snapshot's time is the file's.
+        const QDateTime taken(QDate(2026, 11, 7), QTime(14, 5, 9));
+        {
+            QFile stamp(file);
+            QVERIFY(stamp.open(QIODevice::ReadWrite) && stamp.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
 
         FormFixture read;
         completeSnapshot(read, image);
@@ -741,12 +792,23 @@ private slots:
         QCOMPARE(shownOnEveryPage(opened), shownOnEveryPage(read));
         QVERIFY(opened.form->windowTitle().endsWith(QStringLiteral("customer.bin")));
         QVERIFY(opened.form->windowTitle().startsWith(Text(TextId::WindowCaption)));
+        // The general page and the status line say which snapshot, of when, and its version.
+        const QString version = withArchive ? QStringLiteral("M4.21") : QStringLiteral("M2.21");
+        QCOMPARE(opened.control<QLineEdit>("versProg")->text(), version);
+        QVERIFY(opened.control("SnapshotFile")->isVisible());
+        QCOMPARE(opened.control<QLineEdit>("SnapshotFile")->text(),
+                 Text(TextId::SnapshotTakenValue).arg("customer.bin", "07.11.2026 14:05:09"));
+        QCOMPARE(
+            opened.status(),
+            Text(TextId::SnapshotOpenedStatus).arg(QDir::toNativeSeparators(file), "07.11.2026 14:05:09", version));
+        QVERIFY(read.control("SnapshotFile")->isHidden());
 
         // The next read from the instrument shows the instrument again.
         opened.form->EEP1.setTag(TransferKind::ReadOf(Page::Main));
         emit opened.form->EEP1.OnStartReadWrite(&opened.form->EEP1, true);
         emit opened.form->EEP1.OnCompleteReadWrite(&opened.form->EEP1, false);
         QCOMPARE(opened.form->windowTitle(), Text(TextId::WindowCaption));
+        QVERIFY(opened.control("SnapshotFile")->isHidden());
     }
 
     void snapshotThatCannotBeOpenedChangesNothing_data()
@@ -1088,8 +1150,9 @@ private slots:
     }
 
     // Before any read the measurement table shows no numbers of the view's
-    // own as titles; saving it writes the titles and says the table is empty.
-    void emptyMeasurementTableSavesAndSaysSo()
+    // own as titles; saving it asks for no file, writes none and says there
+    // is nothing to save.
+    void emptyMeasurementTableSaysNothingToSave()
     {
         FormFixture f;
         f.showPage("TabLastMeas");
@@ -1101,11 +1164,12 @@ private slots:
         }
         ScratchFolder folder;
         f.dialogs.fileAnswers << folder.path("empty.txt");
+        QVERIFY(f.button("btnSave")->isEnabled());
         f.button("btnSave")->click();
         QVERIFY(f.dialogs.errors.isEmpty());
-        QVERIFY(QFile::exists(folder.path("empty.txt")));
-        QCOMPARE(f.control<QLabel>("StatusText")->text(),
-                 Text(TextId::EmptyTableSaved).arg(QDir::toNativeSeparators(folder.path("empty.txt"))));
+        QVERIFY(f.dialogs.filtersAsked.isEmpty());
+        QVERIFY(!QFile::exists(folder.path("empty.txt")));
+        QCOMPARE(f.status(), Text(TextId::NothingToSave));
     }
 };
 

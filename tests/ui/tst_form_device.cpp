@@ -141,7 +141,8 @@ private slots:
 
         const QString kept = QStringLiteral("kept");
         const QString cleared;
-        const QString read = QStringLiteral("05.03.2024  09:04");
+        // The reading with its seconds, then how far it is from the computer's clock.
+        const QString read = QStringLiteral("05.03.2024  09:04:30, ");
         QTest::newRow("2 general") << 2 << "TabMain" << 2040 << 2044 << false << cleared;
         QTest::newRow("2 receipt") << 2 << "TabPrint" << -1 << 0 << true << cleared;
         QTest::newRow("2 indicators") << 2 << "TabExtInd" << -1 << 0 << true << cleared;
@@ -182,7 +183,14 @@ private slots:
         QCOMPARE(f.caption("btnRead"), Text(TextId::ReadFromDevice));
 
         QCOMPARE(f.dialogs.errors, versionMessage ? QStringList{Text(TextId::VersionNotSupported)} : QStringList{});
-        QCOMPARE(f.control<QLineEdit>("IndTime")->text(), clock == QLatin1String("kept") ? earlierText : clock);
+        const QString shownClock = f.control<QLineEdit>("IndTime")->text();
+        // Kept: only the timer's seconds ran on.
+        if (clock == QLatin1String("kept"))
+            QCOMPARE(shownClock.left(17), earlierText.left(17));
+        else if (clock.isEmpty())
+            QCOMPARE(shownClock, QString());
+        else
+            QVERIFY2(shownClock.startsWith(clock), qPrintable(shownClock));
         const MemoryImage instrument = f.sim.device()->memory();
         const MemoryImage &image = f.form->EEP1.Memory;
         if (first < 0) {

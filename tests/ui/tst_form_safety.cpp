@@ -6,6 +6,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QWheelEvent>
 
 #include "texts/Texts.h"
@@ -18,6 +21,7 @@
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
 #include "ui/ReceiptRowShade.h"
+#include "ui/ScanDialog.h"
 
 #include "ScratchFolder.h"
 #include "SimFormFixture.h"
@@ -95,6 +99,7 @@ private slots:
         if (!disk.mounted())
             QSKIP(qPrintable("cannot mount a small tmpfs here: " + disk.reason()));
         QVERIFY(disk.fill("filler"));
+        f.holdSomething();
         f.dialogs.fileAnswers << disk.path("t.ind");
         f.button("btnSave")->click();
         QCOMPARE(lastBox(),
@@ -310,6 +315,38 @@ private slots:
         QVERIFY(f.status().startsWith(Text(TextId(first))));
     }
 
+    // Choosing a number in "Найти прибор" says so on the status line and in
+    // the log: what an earlier command said of another number goes.
+    void numberChosenInTheScanIsSaid()
+    {
+        SimFixture f;
+        f.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("7"));
+        f.button("btnRead")->click();
+        QVERIFY2(f.status().startsWith(Text(TextId::DeviceNoAnswer)), qPrintable(f.status()));
+        bool chose = false;
+        QTimer::singleShot(0, [&chose] {
+            auto *dialog = qobject_cast<ScanDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->toBox()->setValue(6);
+            QSignalSpy finished(&dialog->scan(), &InstrumentScan::finished);
+            dialog->searchButton()->click();
+            if (!finished.wait(30000) || dialog->answerTable()->rowCount() != 1) {
+                dialog->reject();
+                return;
+            }
+            emit dialog->answerTable()->cellDoubleClicked(0, 0);
+            chose = true;
+        });
+        f.button("btnFindDevice")->click();
+        QVERIFY(chose);
+        QCOMPARE(f.control<QLineEdit>("NumberEdit1")->text(), QStringLiteral("5"));
+        QCOMPARE(f.status(), Text(TextId::ScanChosenStatus).arg("5", "SIM", "4"));
+        f.button("btnLog")->click();
+        auto *log = f.form->findChild<QPlainTextEdit *>();
+        QVERIFY(log && log->toPlainText().endsWith(f.status()));
+    }
+
     void statusLineAfterEachCommand()
     {
         SimFixture f;
@@ -327,6 +364,7 @@ private slots:
         QCOMPARE(f.status(), Text(TextId::TimeSetStatus).arg("5", "SIM"));
         ScratchFolder folder;
         f.showPage("TabExtInd");
+        f.holdSomething();
         f.dialogs.fileAnswers << folder.path("a.ind");
         f.button("btnSave")->click();
         QVERIFY(f.status().startsWith(Text(TextId::FileSavedStatus).arg(QString())));

@@ -143,7 +143,7 @@ private slots:
         if (receipt)
             f.setPrintCell(1, 1, QString());
         else
-            f.indicator(2)->setCurrentIndex(0);
+            f.indicator(2)->setCurrentIndex(-1); // as before any read: no choice
         QVERIFY(!f.button("btnWrite")->isEnabled());
         // A file.
         f.dialogs.fileAnswers << file;
@@ -481,6 +481,8 @@ private slots:
     {
         SimFixture f(Slow());
         f.showPage("TabPrint");
+        // An edit to save; the read then lets it go.
+        f.holdSomething();
         f.button("btnRead")->click();
         QVERIFY(f.form->EEP1.Busy());
         QVERIFY(!f.button("btnFindDevice")->isEnabled());

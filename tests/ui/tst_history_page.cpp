@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
 
@@ -20,6 +22,7 @@
 #include "history/HistoryFailure.h"
 #include "history/SqlHistoryStore.h"
 
+#include "ui/ArchiveChartView.h"
 #include "ui/pages/HistoryPage.h"
 
 #include "DamagedHistory.h"
@@ -49,6 +52,13 @@ struct HistoryFixture : SimFixture
     HistoryFixture() { page().setHistoryFile(file); }
 
     HistoryPage &page() const { return static_cast<HistoryPage &>(form->PageOf(Page::History)); }
+    // Records of instrument `number` put into the history file as a read would.
+    bool merged(quint16 number, const QVector<ArchiveRecord> &records) const
+    {
+        HistoryFailure failure = HistoryFailure::None;
+        const auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        return store && store->merge({number, QStringLiteral("COM1"), {}, {}}, records, std::nullopt).ok();
+    }
 
     QTableView *table() const { return control<QTableView>("GridHistory"); }
     int shownRows() const { return table()->model()->rowCount(); }
@@ -130,6 +140,47 @@ private slots:
     }
 
     // "Читать из прибора" on the page reads only what the history lacks.
+    // A wide window is shared out among the columns, none taking the rest
+    // ("Время" took half of it); the history and the measurement table have
+    // one row height; the general page grows with the window.
+    void aWideWindowIsUsedEvenly()
+    {
+        HistoryFixture f;
+        f.showPage("TabLastMeas");
+        f.button("btnRead")->click();
+        QVERIFY(f.waitIdle());
+        // A chart saved from either page names whose measurements it shows.
+        const QString caption = f.control<ArchiveChartView>("ChartLastMeas")->caption();
+        QVERIFY2(caption.contains(Text(TextId::DeviceAndPort).arg("5", "SIM")), qPrintable(caption));
+        f.showPage("TabHistory");
+        f.chooseInstrument(0);
+        QTRY_COMPARE(f.shownRows(), 50);
+        const QString historyCaption = f.control<ArchiveChartView>("ChartHistory")->caption();
+        QVERIFY2(historyCaption.contains(Text(TextId::HistoryInstrumentName).arg("5", "SIM")),
+                 qPrintable(historyCaption));
+        f.showPage("TabMain");
+        const int groupAtDesign = f.control("GroupBox2")->width();
+        f.form->resize(1600, 900);
+        QTest::qWait(50);
+        QVERIFY2(f.control("GroupBox2")->width() > groupAtDesign + 500,
+                 qPrintable(QString::number(f.control("GroupBox2")->width())));
+        f.showPage("TabHistory");
+        QTest::qWait(50);
+        const QTableView *history = f.table();
+        const int room = history->viewport()->width();
+        QVERIFY(room > 1200);
+        int total = 0;
+        for (int col = 0; col < history->model()->columnCount(); ++col) {
+            if (history->isColumnHidden(col))
+                continue;
+            const int width = history->columnWidth(col);
+            total += width;
+            QVERIFY2(width < room / 5, qPrintable(QStringLiteral("column %1: %2 of %3").arg(col).arg(width).arg(room)));
+        }
+        QVERIFY2(total > room - 20 && total <= room, qPrintable(QStringLiteral("%1 of %2").arg(total).arg(room)));
+        QCOMPARE(history->rowHeight(0), f.gridLastMeas()->rowHeight(0));
+    }
+
     void incrementalReadMovesOnlyTheNewRecords()
     {
         HistoryFixture f;
@@ -219,6 +270,7 @@ private slots:
         f.chooseInstrument(2);
         instrument->setEditText(QStringLiteral("Лаборатория"));
         emit instrument->lineEdit()->editingFinished();
+        QCOMPARE(f.status(), Text(TextId::HistoryRenamedStatus).arg("2", "Лаборатория"));
         HistoryFailure failure = HistoryFailure::None;
         auto store = SqlHistoryStore::OpenSqlite(f.file, &failure);
         const auto known = store->instruments();
@@ -240,6 +292,44 @@ private slots:
         QCOMPARE(field->text(), QString());
         field->insert(QStringLiteral("Цех \\ 3"));
         QCOMPARE(field->text(), QStringLiteral("Цех \\ 3"));
+    }
+
+    // "с – по" begins with the days the records span; a date typed over a
+    // field, digits only, chooses "с – по" from any period; a start after
+    // the end says so instead of an empty "Записей нет".
+    void datesTypedAndTheSpanOfBetween()
+    {
+        HistoryFixture f;
+        const QDate today = QDate::currentDate();
+        QVERIFY(f.merged(1, {Measured(today.addDays(-40), 8, 1), Measured(today.addDays(-3), 8, 2)}));
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 2);
+        auto *from = f.control<QDateEdit>("dateHistoryFrom");
+        auto *to = f.control<QDateEdit>("dateHistoryTo");
+        f.choosePeriod(4);
+        QCOMPARE(from->date(), today.addDays(-40));
+        QCOMPARE(to->date(), today.addDays(-3));
+        QCOMPARE(f.shownRows(), 2);
+
+        const auto typeDate = [](QDateEdit *field, const QDate &date) {
+            field->setFocus();
+            field->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(field, date.toString(QStringLiteral("ddMMyyyy")));
+        };
+        f.choosePeriod(3);
+        typeDate(from, today.addDays(-3));
+        QCOMPARE(from->date(), today.addDays(-3));
+        QCOMPARE(f.control<QComboBox>("cmbHistoryPeriod")->currentText(), Text(TextId::HistoryPeriodBetween));
+        QCOMPARE(f.shownRows(), 1);
+
+        typeDate(to, today.addDays(-41));
+        QCOMPARE(to->date(), today.addDays(-41));
+        QCOMPARE(f.shownRows(), 0);
+        const QString reversed = Text(TextId::HistoryRangeReversed)
+                                     .arg(QLocale().toString(today.addDays(-3), QLocale::ShortFormat),
+                                          QLocale().toString(today.addDays(-41), QLocale::ShortFormat));
+        QCOMPARE(f.span(), reversed);
+        QCOMPARE(f.status(), reversed);
     }
 
     // The export opens in a Russian spreadsheet as it is: UTF-8 with BOM,

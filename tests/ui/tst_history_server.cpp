@@ -235,8 +235,13 @@ private slots:
         f.chooseServer(server);
         QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 0, kPushTimeoutMs);
         f.read();
-        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(50)), qPrintable(f.status()));
+        // The read's line, then the push's own.
+        QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryNewRecords).arg(50)),
+                 qPrintable(f.statusLog().join('\n')));
         QTRY_COMPARE_WITH_TIMEOUT(serverRecords(server), qint64(50), kPushTimeoutMs);
+        const QString pushed = Text(TextId::HistoryServerPushed).arg(ServerAddressText(server), "50", "50");
+        QTRY_VERIFY2_WITH_TIMEOUT(f.status() == pushed, qPrintable(f.status()), kPushTimeoutMs);
+        QVERIFY(f.statusLog().last().endsWith(pushed));
         QTRY_COMPARE_WITH_TIMEOUT(f.shownRows(), 50, kPushTimeoutMs);
         QCOMPARE(f.waiting(), 0);
         QCOMPARE(f.note(), QString());

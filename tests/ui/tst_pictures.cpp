@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@
 #include "sim/SimInstrument.h"
 #include "ui/ArchiveChartView.h"
 #include "ui/ReceiptPreviewView.h"
+#include "ui/StatusLine.h"
 
 #include "FormFixture.h"
 #include "ScratchFolder.h"
@@ -219,6 +221,14 @@ private slots:
         moveMouse(chartView->viewport(), at);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().endsWith(dots->name() + QStringLiteral(": ") + FormatMeasuredValue(point.y())));
+        // It names the measurement by its number in the table.
+        const QRegularExpressionMatch number =
+            QRegularExpression(QStringLiteral("^") + Text(TextId::ChartMeasurementNumber).arg("(\\d+)") + "\n")
+                .match(QToolTip::text());
+        QVERIFY2(number.hasMatch(), qPrintable(QToolTip::text()));
+        const int row = number.captured(1).toInt();
+        QVERIFY(row >= 1 && row <= f.gridLastMeas()->rowCount());
+        QCOMPARE(f.gridLastMeas()->item(row - 1, 0)->text(), number.captured(1));
         moveMouse(chartView->viewport(), QPoint(1, 1));
         QTRY_VERIFY(!QToolTip::isVisible());
 
@@ -228,6 +238,16 @@ private slots:
             qobject_cast<QAbstractButton *>(part("btnSaveChart"))->click();
         QVERIFY(fileBytes(folder.path("chart.png")).startsWith("\x89PNG"));
         QVERIFY(fileBytes(folder.path("chart.svg")).contains("<svg"));
+        // A saved chart says what, whose and when; the window's chart keeps its own title.
+        const QString caption = chartOf(f)->caption();
+        QVERIFY2(caption.startsWith(dots->name() + QStringLiteral(" — ")) && caption.contains(QStringLiteral("с "))
+                     && caption.contains(QStringLiteral(" по ")),
+                 qPrintable(caption));
+        QVERIFY(fileBytes(folder.path("chart.svg")).contains(caption.toUtf8()));
+        QCOMPARE(chartView->chart()->title(), QString());
+        QVERIFY2(f.status().startsWith(Text(TextId::FileWriteError)), qPrintable(f.status()));
+        QVERIFY(f.form->findChild<StatusLine *>()->log().join('\n').contains(
+            Text(TextId::ChartSavedStatus).arg(QDir::toNativeSeparators(folder.path("chart.svg")))));
         QCOMPARE(folder.entries(), (QStringList{"chart.png", "chart.svg"}));
         QCOMPARE(f.dialogs.errors.size(), 1);
         QVERIFY(f.dialogs.errors.first().startsWith(Text(TextId::FileWriteError)));

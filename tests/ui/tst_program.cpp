@@ -61,6 +61,9 @@ private slots:
         const QString help = QString::fromUtf8(program->readAllStandardOutput());
         for (const char *option : {"--sim", "--port", "--screenshot"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
+        // The network forms of a port, as README gives them.
+        for (const char *form : {"rfc2217://HOST:PORT", "tcp://HOST:PORT", "/dev/pts/5", "COM3"})
+            QVERIFY2(help.contains(QLatin1String(form)), form);
     }
 
     void versionAndHelpNeedNoDisplay()

@@ -6,10 +6,13 @@
 #include <QAbstractItemView>
 #include <QFileIconProvider>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -27,10 +30,12 @@
 #include "ui/PortComboBox.h"
 #include "ui/QtTextsFallback.h"
 #include "ui/SnapshotName.h"
+#include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 #include "ui/TransferGauge.h"
 #include "ui/TransferTexts.h"
+#include "ui/WindowGeometry.h"
 #include "ui/WindowLocale.h"
 
 #include "ScratchFolder.h"
@@ -40,6 +45,18 @@ using namespace tamers2;
 
 Q_DECLARE_METATYPE(tamers2::Page)
 Q_DECLARE_METATYPE(tamers2::TransferKind)
+
+// A port box as narrow as the window's, at the right of a wider window, as
+// the panel beside the pages has it; the system lists `ports`.
+static PortComboBox *NarrowPortBoxAtTheRight(QWidget &window, const QString &ports)
+{
+    window.resize(600, 80);
+    auto *box = new PortComboBox(&window);
+    box->setGeometry(480, 10, 110, box->sizeHint().height());
+    box->setPortSource([ports] { return ports; });
+    box->refill();
+    return box;
+}
 
 class TstUiParts : public QObject
 {
@@ -60,6 +77,95 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("6553"));
         QTest::keyClick(&edit, Qt::Key_5);
         QCOMPARE(edit.value(), 65535);
+    }
+
+    // The lines of a box become sentences of one line, each after a full
+    // stop with its capital; a line longer than the room is cut after a
+    // whole word with "…", and the tooltip and the log keep it whole.
+    void statusLineShowsWholeSentences_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("lines become sentences") << "Ошибка чтения файла\nфайл /tmp/a.ind не найден"
+                                                << "Ошибка чтения файла. Файл /tmp/a.ind не найден";
+        QTest::newRow("a line that ends its sentence") << "Шаблон чека изменён и не сохранён.\nсохранить изменения?"
+                                                       << "Шаблон чека изменён и не сохранён. Сохранить изменения?";
+        QTest::newRow("a colon leads on") << "Измерения не переданы:\nсервер недоступен"
+                                          << "Измерения не переданы: сервер недоступен";
+        QTest::newRow("blank lines and spaces") << "Прибор не отвечает \n\n  проверьте кабель"
+                                                << "Прибор не отвечает. Проверьте кабель";
+    }
+    void statusLineShowsWholeSentences()
+    {
+        QFETCH(QString, said);
+        QFETCH(QString, line);
+        StatusLine status;
+        status.resize(2000, 30);
+        status.show();
+        status.say(said);
+        QCOMPARE(status.current(), line);
+        QCOMPARE(status.findChild<QLabel *>("StatusText")->text(), line);
+    }
+    void statusLineCutsAfterAWord()
+    {
+        StatusLine status;
+        status.resize(320, 30);
+        status.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&status));
+        const QString said =
+            QStringLiteral("Шаблон чека прочитан из прибора № 12 (rfc2217://lab-gateway.example:4001): "
+                           "1038 байт за 13,2 с; история: новых записей: 3");
+        status.say(said);
+        auto *label = status.findChild<QLabel *>("StatusText");
+        const QString shown = label->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QString kept = shown.chopped(1);
+        QVERIFY2(!kept.isEmpty() && said.startsWith(kept), qPrintable(shown));
+        // Cut where a word ends, never inside one.
+        QCOMPARE(said.at(kept.size() + (said.at(kept.size()) == QLatin1Char(':') ? 1 : 0)), QLatin1Char(' '));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        QCOMPARE(label->toolTip(), said);
+        QCOMPARE(status.current(), said);
+        QVERIFY(status.log().last().endsWith(said));
+        // Wide enough again: the whole line.
+        status.resize(2000, 30);
+        QTRY_COMPARE(label->text(), said);
+
+        // A long path is cut in its middle, not dropped whole after the word before it.
+        const QString path = QStringLiteral("/home/operator/измерения-лаборатории-молочного-завода/"
+                                            "отчёты-за-март-2024-года-по-всем-приборам-цеха/история.csv");
+        status.resize(640, 30);
+        status.say(QStringLiteral("Ошибка записи файла\nПапка для файла %1 не найдена").arg(path));
+        QTRY_VERIFY(label->text() != said);
+        const QString cut = label->text();
+        QVERIFY2(cut.startsWith(QStringLiteral("Ошибка записи файла. Папка для файла /home/"))
+                     && cut.contains(QChar(0x2026)) && cut.contains(QStringLiteral("csv")),
+                 qPrintable(cut));
+        QVERIFY(label->fontMetrics().horizontalAdvance(cut) <= label->contentsRect().width());
+    }
+
+    // A first start's window, however large its content would like it, fits
+    // its screen with room for the title bar, and lies in the middle of it.
+    void firstStartPlacesTheWindowOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::newRow("larger than the screen") << QSize(5000, 4000);
+        QTest::newRow("small") << QSize(300, 200);
+    }
+    void firstStartPlacesTheWindowOnTheScreen()
+    {
+        QFETCH(QSize, wanted);
+        QWidget window;
+        window.resize(wanted);
+        PlaceOnScreen(window);
+        const QRect room = window.screen()->availableGeometry();
+        QVERIFY(window.width() <= room.width() && window.height() <= room.height() - 40);
+        // Room for a title bar above the client area.
+        QVERIFY(window.y() >= room.top() + 40);
+        QVERIFY(room.contains(window.pos()));
+        QVERIFY(room.contains(window.geometry().bottomRight()));
+        if (wanted.width() < room.width())
+            QCOMPARE(window.size(), wanted.expandedTo(window.sizeHint()));
     }
 
     void numberFieldEscapeRestoresAndLeavingReformats()
@@ -335,7 +441,7 @@ private slots:
 
         system = QStringLiteral("COM2,COM3");
         box.refill();
-        QCOMPARE(box.count(), 2);
+        QCOMPARE(box.portNames(), (QStringList{"COM2", "COM3"}));
         QCOMPARE(box.currentText(), QStringLiteral("COM3"));
 
         system = QStringLiteral("COM2");
@@ -348,7 +454,7 @@ private slots:
         QCOMPARE(box.toolTip(), QStringLiteral("/dev/pts/9\nИмитатор"));
         system.clear();
         box.refill();
-        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.portNames(), QStringList{"/dev/pts/9"});
         QCOMPARE(box.currentText(), QStringLiteral("/dev/pts/9"));
     }
 
@@ -398,55 +504,115 @@ private slots:
         box.hidePopup();
     }
 
-    // A network port is typed into the box: only what can still become an
-    // address gets in; Enter adds it, marked as such, and chooses it; Escape
-    // and an unfinished address leave the choice as it was.
+    // A network port is typed into an address field over the box, as wide
+    // as an address needs: only what can still become an address gets in,
+    // and a port number beyond 65535 stays there refused, never cut; Enter
+    // adds it, marked as such, and chooses it; Escape and an unfinished
+    // address leave the choice as it was.
     void portSelectorTakesATypedNetworkPort()
     {
-        PortComboBox box;
-        box.setPortSource([] { return QStringLiteral("ttyS0,ttyS1"); });
-        box.refill();
-        box.show();
-        box.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&box));
-        box.setFocus();
-        QTest::keyClicks(&box, "rfc2217://lab box:65536");
-        QVERIFY(box.isEditable());
-        // The blank is refused, and so is the digit that would pass 65535.
-        QCOMPARE(box.lineEdit()->text(), QStringLiteral("rfc2217://labbox:6553"));
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTRY_VERIFY(!box.isEditable());
-        QCOMPARE(box.currentText(), QStringLiteral("rfc2217://labbox:6553"));
-        QCOMPARE(box.toolTip(),
+        QWidget window;
+        PortComboBox *box = NarrowPortBoxAtTheRight(window, QStringLiteral("ttyS0,ttyS1"));
+        QSignalSpy refused(box, &PortComboBox::inputRefused);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTest::keyClicks(box, "rfc2217://lab box:65536");
+        QLineEdit *field = box->addressField();
+        QVERIFY(field && field->isVisible());
+        QVERIFY(field->width() >= field->fontMetrics().horizontalAdvance("rfc2217://lab-gateway.example:4001"));
+        QCOMPARE(field->geometry().right(), box->geometry().right());
+        QVERIFY(!field->toolTip().isEmpty());
+        // The blank is refused; the port number too large stays, and is said to be.
+        QCOMPARE(field->text(), QStringLiteral("rfc2217://labbox:65536"));
+        QTRY_VERIFY(!refused.isEmpty());
+        QCOMPARE(refused.last().first().toString(), Text(TextId::NetworkPortNumberRange));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(box->addressField()); // Enter takes no address that is wrong
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->addressField());
+        QCOMPARE(box->currentText(), QStringLiteral("rfc2217://labbox:6553"));
+        QCOMPARE(box->toolTip(),
                  QStringLiteral("rfc2217://labbox:6553\nСетевой порт (RFC 2217): сервер labbox, порт 6553"));
-        QCOMPARE(box.networkPorts(), QStringList{QStringLiteral("rfc2217://labbox:6553")});
+        QCOMPARE(box->networkPorts(), QStringList{QStringLiteral("rfc2217://labbox:6553")});
 
         // Kept when the list is read again; the last one typed comes first.
-        box.setCurrentIndex(0);
-        QTest::keyClicks(&box, "tcp://10.0.0.5:4001");
-        QTest::keyClick(&box, Qt::Key_Return);
-        QTRY_VERIFY(!box.isEditable());
-        box.refill();
-        QCOMPARE(box.currentText(), QStringLiteral("tcp://10.0.0.5:4001"));
-        QCOMPARE(box.count(), 4);
-        QCOMPARE(box.networkPorts(),
+        box->setCurrentIndex(0);
+        QTest::keyClicks(box, "tcp://10.0.0.5:4001");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->addressField());
+        box->refill();
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://10.0.0.5:4001"));
+        QCOMPARE(box->portNames().size(), 4);
+        QCOMPARE(box->networkPorts(),
                  (QStringList{QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://labbox:6553")}));
 
         for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
-            box.setCurrentIndex(1);
-            QTest::keyClicks(&box, "tcp://unfinished");
-            QTest::keyClick(&box, key);
+            box->setCurrentIndex(1);
+            QTest::keyClicks(box, "tcp://unfinished");
+            QTest::keyClick(box, key);
             if (key == Qt::Key_Return) {
-                QVERIFY(box.isEditable()); // Enter takes no unfinished address; leaving the field ends it
-                box.clearFocus();
+                QVERIFY(box->addressField()); // Enter takes no unfinished address; leaving the field ends it
+                box->addressField()->clearFocus();
             }
-            QTRY_VERIFY(!box.isEditable());
-            QCOMPARE(box.currentText(), QStringLiteral("ttyS1"));
-            QCOMPARE(box.count(), 4);
+            QTRY_VERIFY(!box->addressField());
+            QCOMPARE(box->currentText(), QStringLiteral("ttyS1"));
+            QCOMPARE(box->portNames().size(), 4);
         }
         // A key that begins no network port keeps the box's search through the list.
-        QTest::keyClick(&box, Qt::Key_Y);
-        QVERIFY(!box.isEditable());
+        QTest::keyClick(box, Qt::Key_Y);
+        QVERIFY(!box->addressField());
+    }
+
+    // The list's last entry opens the address field, and so does typing into
+    // the open list; the entry is never the choice. A remembered address is
+    // removed from the open list with Delete.
+    void portSelectorEntryOpensTheFieldAndAddressesAreRemoved()
+    {
+        QWidget window;
+        PortComboBox *box = NarrowPortBoxAtTheRight(window, QStringLiteral("ttyS0"));
+        box->addRememberedPorts({QStringLiteral("tcp://gw:4001"), QStringLiteral("tcp://old:4002")});
+        QSignalSpy removed(box, &PortComboBox::networkPortRemoved);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(box->itemText(box->count() - 1), Text(TextId::NetworkPortEntry));
+        QCOMPARE(box->portNames(), (QStringList{"ttyS0", "tcp://gw:4001", "tcp://old:4002"}));
+
+        box->setCurrentIndex(1);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Down); // onto the entry
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://old:4002"));
+        QTRY_VERIFY(box->addressField() && box->addressField()->hasFocus());
+        QVERIFY(box->addressField()->text().isEmpty());
+        QTest::keyClick(box->addressField(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->addressField());
+        QCOMPARE(box->currentText(), QStringLiteral("tcp://old:4002"));
+
+        box->showPopup();
+        QTest::keyClick(box->view(), Qt::Key_T);
+        QTRY_VERIFY(box->addressField());
+        QCOMPARE(box->addressField()->text(), QStringLiteral("t"));
+        QTest::keyClick(box->addressField(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->addressField());
+
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(2, 0));
+        QTest::keyClick(box->view(), Qt::Key_Delete);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().first().toString(), QStringLiteral("tcp://old:4002"));
+        QCOMPARE(box->networkPorts(), QStringList{"tcp://gw:4001"});
+        QCOMPARE(box->portNames(), (QStringList{"ttyS0", "tcp://gw:4001"}));
+        QCOMPARE(box->currentText(), QStringLiteral("ttyS0")); // the chosen one went: the first port
+        // A port of the system is no address to remove.
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(0, 0));
+        QTest::keyClick(box->view(), Qt::Key_Delete);
+        QCOMPARE(removed.size(), 1);
+        box->hidePopup();
     }
 
     void portSelectorWithoutPortsSelectsNothing()
@@ -454,7 +620,7 @@ private slots:
         PortComboBox box;
         box.setPortSource([] { return QString(); });
         box.refill();
-        QCOMPARE(box.count(), 0);
+        QCOMPARE(box.portNames(), QStringList());
         QCOMPARE(box.currentIndex(), -1);
         QCOMPARE(box.currentText(), QString());
     }
@@ -706,8 +872,9 @@ private slots:
         // o s r w t f c p n b: open save read write take saveSnap clock port scan openSnapshot
         QTest::addColumn<QString>("live");
         const TransferKind none;
+        // Placeholders are neither written nor saved.
         QTest::newRow("idle receipt, nothing held") << Page::Print << false << none << ""
-                                                    << "osrtcpnb";
+                                                    << "ortcpnb";
         QTest::newRow("idle receipt held") << Page::Print << false << none << "W"
                                            << "osrwtcpnb";
         QTest::newRow("idle indicators held") << Page::ExtInd << false << none << "W"
@@ -727,7 +894,7 @@ private slots:
         QTest::newRow("snapshot on indicators") << Page::ExtInd << true << TransferKind::Snapshot() << "WS"
                                                 << "st";
         QTest::newRow("archive read on receipt") << Page::Print << true << TransferKind::ReadOf(Page::LastMeas) << ""
-                                                 << "osr";
+                                                 << "or";
     }
     void commandStates()
     {

@@ -2,27 +2,47 @@
 #include "ui/pages/GeneralPage.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include "texts/Texts.h"
 
 #include "model/Pages.h"
 
+#include "ui/WindowLocale.h"
+
 namespace tamers2 {
 
 namespace {
 
-// The short time format of the locale without its seconds: the display
-// changes at each minute boundary.
-QString ShortTimeWithoutSeconds(const QLocale &locale)
+// A length of time the way a clock's error is told: the two largest units.
+QString DurationText(qint64 seconds)
 {
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-    return format.trimmed();
+    const qint64 minutes = seconds / 60;
+    const qint64 hours = minutes / 60;
+    const qint64 days = hours / 24;
+    if (days > 0)
+        return Text(TextId::DurationDays).arg(days).arg(hours % 24);
+    if (hours > 0)
+        return Text(TextId::DurationHours).arg(hours).arg(minutes % 60);
+    if (minutes > 0)
+        return Text(TextId::DurationMinutes).arg(minutes).arg(seconds % 60);
+    return Text(TextId::DurationSeconds).arg(seconds);
+}
+
+// How the instrument's clock stands against the computer's: a second either
+// way is the reading's own rounding.
+QString ClockDifferenceText(qint64 aheadSeconds)
+{
+    if (aheadSeconds > 1)
+        return Text(TextId::ClockAhead).arg(DurationText(aheadSeconds));
+    if (aheadSeconds < -1)
+        return Text(TextId::ClockBehind).arg(DurationText(-aheadSeconds));
+    return Text(TextId::ClockOnTime);
 }
 
 } // namespace
@@ -33,6 +53,8 @@ GeneralPage::GeneralPage(const PageContext &context)
     , m_indTime(m_tab->findChild<QLineEdit *>(QStringLiteral("IndTime")))
     , m_label6(m_tab->findChild<QLabel *>(QStringLiteral("Label6")))
     , m_label7(m_tab->findChild<QLabel *>(QStringLiteral("Label7")))
+    , m_snapshotLabel(new QLabel(m_tab))
+    , m_snapshot(new QLineEdit(m_tab))
     , m_groupBox2(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupBox2")))
     , m_groupWrite(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupWrite")))
     , m_askEveryWrite(m_tab->findChild<QCheckBox *>(QStringLiteral("chkAskEveryWrite")))
@@ -40,6 +62,26 @@ GeneralPage::GeneralPage(const PageContext &context)
 {
     m_versProg->clear();
     m_indTime->clear();
+    m_snapshot->setObjectName(QStringLiteral("SnapshotFile"));
+    m_snapshot->setReadOnly(true);
+    if (auto *group = qobject_cast<QGridLayout *>(m_groupBox2->layout())) {
+        group->addWidget(m_snapshotLabel, group->rowCount(), 0);
+        group->addWidget(m_snapshot, group->rowCount() - 1, 1);
+        group->setColumnStretch(1, 1);
+    }
+    // The page grows with the window: the space beside the group goes to it.
+    if (auto *page = qobject_cast<QGridLayout *>(m_tab->layout())) {
+        if (QLayoutItem *beside = page->itemAtPosition(0, 1); beside && beside->spacerItem())
+            beside->spacerItem()->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        page->setColumnStretch(0, 1);
+        page->invalidate();
+    }
+    // Room for a date, a time and the clock's error of hours.
+    m_indTime->setMinimumWidth(
+        m_indTime->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000  00:00:00, ")
+                                                   + Text(TextId::ClockBehind).arg(DurationText(86399)))
+        + 16);
+    showSnapshotFile({});
 }
 
 void GeneralPage::show(const MemoryImage &image) { m_versProg->setText(VersionText(image)); }
@@ -48,6 +90,7 @@ void GeneralPage::applyTexts()
 {
     m_label6->setText(Text(TextId::ProgramVersionLabel));
     m_label7->setText(Text(TextId::DeviceTimeLabel));
+    m_snapshotLabel->setText(Text(TextId::SnapshotTakenLabel));
     m_groupBox2->setTitle(Text(TextId::GeneralInfoGroup));
     m_groupWrite->setTitle(Text(TextId::WriteSettingsGroup));
     m_askEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
@@ -60,9 +103,25 @@ void GeneralPage::showDeviceTime(const QDateTime &time)
         m_indTime->clear();
         return;
     }
-    const QLocale locale;
-    m_indTime->setText(locale.toString(time.date(), QLocale::ShortFormat) + QStringLiteral("  ")
-                       + locale.toString(time.time(), ShortTimeWithoutSeconds(locale)));
+    m_indTime->setText(DateTimeWithSeconds(time, QStringLiteral("  ")) + QStringLiteral(", ")
+                       + ClockDifferenceText(QDateTime::currentDateTime().secsTo(time)));
 }
+
+void GeneralPage::showSnapshotFile(const QString &fileName)
+{
+    m_snapshotLabel->setVisible(!fileName.isEmpty());
+    m_snapshot->setVisible(!fileName.isEmpty());
+    if (fileName.isEmpty()) {
+        m_snapshot->clear();
+        return;
+    }
+    const QFileInfo file(fileName);
+    m_snapshot->setText(
+        Text(TextId::SnapshotTakenValue).arg(file.fileName(), DateTimeWithSeconds(file.lastModified())));
+    m_snapshot->setToolTip(QDir::toNativeSeparators(file.absoluteFilePath()));
+    m_snapshot->setCursorPosition(0);
+}
+
+QString GeneralPage::snapshotText() const { return m_snapshot->isHidden() ? QString() : m_snapshot->text(); }
 
 } // namespace tamers2

@@ -23,9 +23,15 @@ public:
     void show(const MemoryImage &image) override;
     void applyTexts() override;
 
-    // The clock as the operator's short date and time (no seconds); a null
-    // time empties the field.
+    // The clock as the operator's short date and the time with its seconds,
+    // and how far it is from the computer's clock now; a null time empties
+    // the field.
     void showDeviceTime(const QDateTime &time);
+    // Names the snapshot file shown and when it was written (the snapshot's
+    // time); an empty name hides the line.
+    void showSnapshotFile(const QString &fileName);
+    // The file's line as shown, empty while hidden.
+    QString snapshotText() const;
 
 private:
     QWidget *m_tab;
@@ -33,6 +39,8 @@ private:
     QLineEdit *m_indTime;
     QLabel *m_label6;
     QLabel *m_label7;
+    QLabel *m_snapshotLabel;
+    QLineEdit *m_snapshot;
     QGroupBox *m_groupBox2;
     // The write settings; the window wires them.
     QGroupBox *m_groupWrite;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/GridTableModel.h"
 #include "ui/HistoryServerDialog.h"
+#include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
@@ -72,6 +74,24 @@ TextId PeriodText(HistoryPeriod period)
     return TextId::HistoryPeriodAll;
 }
 
+// A date field that takes a whole date typed over its whole text: the
+// digits go to the day first, then on to the month and the year.
+class DateField final : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QLineEdit *edit = lineEdit();
+        if (!event->text().isEmpty() && event->text().at(0).isDigit() && edit->hasSelectedText()
+            && edit->selectedText() == edit->text())
+            setSelectedSection(QDateTimeEdit::DaySection);
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
 template <typename T> T *Named(T *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
@@ -89,8 +109,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_instrumentDetail(Named(new QLabel(m_tab), "lblHistoryInstrument"))
     , m_periodLabel(new QLabel(m_tab))
     , m_period(Named(new QComboBox(m_tab), "cmbHistoryPeriod"))
-    , m_from(Named(new QDateEdit(m_tab), "dateHistoryFrom"))
-    , m_to(Named(new QDateEdit(m_tab), "dateHistoryTo"))
+    , m_from(Named(new DateField(m_tab), "dateHistoryFrom"))
+    , m_to(Named(new DateField(m_tab), "dateHistoryTo"))
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
@@ -141,8 +161,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_chart->follow(m_grid, m_table, m_dialogs);
+    m_table->verticalHeader()->setDefaultSectionSize(MeasurementRowHeight(*m_table));
+    m_chart->follow(m_grid, m_table, m_dialogs, [this](const QString &text) { m_status->say(text); });
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(m_instrumentLabel);
@@ -176,15 +196,9 @@ HistoryPage::HistoryPage(const PageContext &context)
         reload();
     });
     connect(m_instrument->lineEdit(), &QLineEdit::editingFinished, this, &HistoryPage::renameChosen);
-    connect(m_period, &QComboBox::activated, this, &HistoryPage::reload);
-    connect(m_from, &QDateEdit::dateChanged, this, [this] {
-        if (period() == HistoryPeriod::Between)
-            reload();
-    });
-    connect(m_to, &QDateEdit::dateChanged, this, [this] {
-        if (period() == HistoryPeriod::Between)
-            reload();
-    });
+    connect(m_period, &QComboBox::activated, this, &HistoryPage::periodChosen);
+    connect(m_from, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
+    connect(m_to, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
     connect(m_retry, &QTimer::timeout, this, [this] {
@@ -192,6 +206,7 @@ HistoryPage::HistoryPage(const PageContext &context)
             forwardToServer();
     });
     m_tab->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
     applyTexts();
     // Everything, until the operator narrows it.
     m_period->setCurrentIndex(
@@ -228,7 +243,19 @@ void HistoryPage::fitColumns()
     QHeaderView *header = m_table->horizontalHeader();
     header->setResizeContentsPrecision(50);
     header->resizeSections(QHeaderView::ResizeToContents);
-    header->setStretchLastSection(true);
+    // The room left over shared out, as in the measurement table: stretched,
+    // the last column ("Время") alone took half a wide window.
+    QList<int> shown;
+    QList<int> needs;
+    for (int col = 0; col < header->count(); ++col) {
+        if (!m_table->isColumnHidden(col)) {
+            shown << col;
+            needs << header->sectionSize(col);
+        }
+    }
+    const QList<int> widths = FitWidths(needs, m_table->viewport()->width());
+    for (int i = 0; i < int(shown.size()); ++i)
+        header->resizeSection(shown.at(i), widths.at(i));
 }
 
 void HistoryPage::setHistoryFile(const QString &file)
@@ -470,6 +497,11 @@ void HistoryPage::pushEnded(const PushResult &result)
     // Said on the status line once, not with every merge while the server is down.
     if (!detail.isEmpty() && detail != m_pushNote)
         m_status->say(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ") + detail);
+    // A push that moved records says so, as every command does.
+    if (result.ok() && result.sent > 0)
+        m_status->say(
+            Text(TextId::HistoryServerPushed)
+                .arg(ServerAddressText(*m_serverAddress), QString::number(result.sent), QString::number(result.added)));
     m_pushNote = detail;
     showServerState();
     // The server back: its history is shown again.
@@ -556,6 +588,9 @@ bool HistoryPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tab && event->type() == QEvent::Show && m_stale)
         reload();
+    // The columns share the table's width as it is once laid out.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     return QObject::eventFilter(watched, event);
 }
 
@@ -566,11 +601,44 @@ void HistoryPage::reloadSoon()
         reload();
 }
 
+void HistoryPage::periodChosen()
+{
+    if (period() == HistoryPeriod::Between && m_shownPeriod != HistoryPeriod::Between) {
+        const HistorySpan span = SpanOf(m_grid.rows());
+        if (span.first && span.last) {
+            const QSignalBlocker fromQuiet(m_from);
+            const QSignalBlocker toQuiet(m_to);
+            m_from->setDate(span.first->date());
+            m_to->setDate(span.last->date());
+        }
+    }
+    reload();
+}
+
+void HistoryPage::dateEdited()
+{
+    if (period() != HistoryPeriod::Between)
+        m_period->setCurrentIndex(
+            int(std::find(std::begin(kPeriods), std::end(kPeriods), HistoryPeriod::Between) - std::begin(kPeriods)));
+    if (const QString reversed = reversedRange(); !reversed.isEmpty())
+        m_status->hint(reversed);
+    reload();
+}
+
+QString HistoryPage::reversedRange() const
+{
+    if (period() != HistoryPeriod::Between || m_from->date() <= m_to->date())
+        return {};
+    const QLocale locale;
+    return Text(TextId::HistoryRangeReversed)
+        .arg(locale.toString(m_from->date(), QLocale::ShortFormat),
+             locale.toString(m_to->date(), QLocale::ShortFormat));
+}
+
 void HistoryPage::reload()
 {
     m_stale = false;
-    m_from->setEnabled(period() == HistoryPeriod::Between);
-    m_to->setEnabled(period() == HistoryPeriod::Between);
+    m_shownPeriod = period();
     if (usesServer())
         m_readTicket = m_worker->read(*m_serverAddress, filter());
     else
@@ -602,6 +670,8 @@ void HistoryPage::showRows(QVector<HistoryRow> rows)
     // The instrument's name is in the filter when there is only one to show:
     // its column would only cost the table's last columns their room.
     m_table->setColumnHidden(1, m_instruments.size() <= 1 || m_instrument->currentIndex() > 0);
+    m_chart->setSubject(m_instrument->currentIndex() > 0 || m_instruments.size() != 1 ? m_instrument->currentText()
+                                                                                      : m_instruments.first().name);
     m_chart->refresh();
     fitColumns();
     showSpan();
@@ -651,6 +721,10 @@ void HistoryPage::renameChosen()
         return;
     }
     m_instrument->setItemText(index, typed);
+    for (const HistoryInstrument &instrument : m_instruments) {
+        if (instrument.id == m_instrument->currentData().toLongLong())
+            m_status->say(Text(TextId::HistoryRenamedStatus).arg(QString::number(instrument.number), typed));
+    }
     reload();
 }
 
@@ -680,6 +754,8 @@ void HistoryPage::showSpan()
     }
     if (span.undated > 0)
         text += QStringLiteral(", ") + Text(TextId::HistoryUndatedRecords).arg(span.undated);
+    if (const QString reversed = reversedRange(); !reversed.isEmpty())
+        text = reversed;
     m_span->setText(text);
 }
 

@@ -172,6 +172,14 @@ private:
     HistoryPeriod period() const;
     HistoryFilter filter() const;
     void showSpan();
+    // The period chosen from the list: "с – по" begins with the days the
+    // records shown span.
+    void periodChosen();
+    // A date typed or picked: the period is "с – по" from then on.
+    void dateEdited();
+    // What the status line and the span say of a "с – по" whose start is
+    // after its end; empty for any other period or range.
+    QString reversedRange() const;
 
     QWidget *m_tab;
     OperatorDialogs *m_dialogs;
@@ -183,6 +191,7 @@ private:
     QComboBox *m_period;
     QDateEdit *m_from;
     QDateEdit *m_to;
+    HistoryPeriod m_shownPeriod = HistoryPeriod::All;
     QLabel *m_span;
     ElidedLabel *m_server;
     QPushButton *m_serverButton;

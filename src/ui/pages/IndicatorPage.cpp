@@ -69,7 +69,12 @@ void IndicatorPage::applyTexts()
     for (std::size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
     for (const auto &list : m_lists) {
+        // Before the first read nothing is chosen: a placeholder would pass
+        // for the instrument's setting.
+        const int chosen = list->currentIndex();
         FillIndicatorList(*list);
+        list->setCurrentIndex(chosen);
+        list->combo()->setPlaceholderText(Text(TextId::IndicatorNotRead));
         // Every entry shows when the list drops down.
         list->combo()->setMaxVisibleItems(qMax(list->count(), 1));
     }

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "texts/Texts.h"
+
 #include "model/Archive.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
@@ -13,6 +15,7 @@
 
 #include "ui/ArchiveChartView.h"
 #include "ui/MeasurementTable.h"
+#include "ui/StatusLine.h"
 #include "ui/TableStringGrid.h"
 
 namespace tamers2 {
@@ -25,7 +28,8 @@ MeasurementsPage::MeasurementsPage(const PageContext &context, NewestValues newe
     , m_table(std::make_unique<MeasurementTable>(m_grid, *m_cells))
     , m_newestValues(std::move(newestValues))
 {
-    m_chart->follow(*m_cells, m_grid, context.dialogs);
+    StatusLine *status = context.status;
+    m_chart->follow(*m_cells, m_grid, context.dialogs, [status](const QString &text) { status->say(text); });
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->viewport()->installEventFilter(this);
@@ -38,7 +42,17 @@ void MeasurementsPage::show(const MemoryImage &image)
     ShowMeasurements(*m_cells, image, kArchiveAddress);
     m_table->fitColumns();
     m_newestValues(ReceiptValuesFromArchive(*m_cells));
+    m_chart->setSubject(m_nextSubject);
+    m_nextSubject.clear();
     m_chart->refresh();
+}
+
+QString MeasurementsPage::transferDone(const TransferKind &kind, const MemoryImage &, const AddressRange &,
+                                       quint16 number, const QString &port)
+{
+    if (!kind.isWrite())
+        m_nextSubject = Text(TextId::DeviceAndPort).arg(QString::number(number), port);
+    return {};
 }
 
 void MeasurementsPage::showSnapshot(const MemoryImage &image, int length)

@@ -38,6 +38,9 @@ public:
     bool holdsNoRecords() const override;
     void applyTexts() override;
     void fitColumns() override;
+    // Whose archive the next show is, for the chart's caption.
+    QString transferDone(const TransferKind &kind, const MemoryImage &image, const AddressRange &range, quint16 number,
+                         const QString &port) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +52,8 @@ private:
     std::unique_ptr<TableStringGrid> m_cells;
     std::unique_ptr<MeasurementTable> m_table;
     NewestValues m_newestValues;
+    // Set by a completed read; an opened file shows nobody's archive.
+    QString m_nextSubject;
 };
 
 } // namespace tamers2
