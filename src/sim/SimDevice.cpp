@@ -22,6 +22,7 @@ SimDevice::SimDevice(const SimOptions &options)
 SimDevice::SimDevice(const std::vector<SimOptions> &instruments)
     : m_states(instruments.begin(), instruments.end())
 {
+    Q_ASSERT(!m_states.empty());
 }
 
 const InstrumentState *SimDevice::find(quint16 number) const
