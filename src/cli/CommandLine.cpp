@@ -11,6 +11,7 @@
 #include "link/NetworkAddress.h"
 
 #include "cli/ToolCommands.h"
+#include "sim/DeviceNumbers.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,6 +62,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("N"));
     const QCommandLineOption sim(QStringLiteral("sim"));
     const QCommandLineOption simImage(QStringLiteral("sim-image"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption simDevice(QStringLiteral("sim-device"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption simVersion(QStringLiteral("sim-version-code"), QString(), QStringLiteral("N"));
     const QCommandLineOption set(QStringLiteral("set"));
     const QCommandLineOption versionCode(QStringLiteral("version-code"), QString(), QStringLiteral("V"));
@@ -80,6 +82,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     parser.addOptions({help,        version,    port,   device,   sim,    simImage,     simVersion, set,
                        versionCode, width,      values, trace,    from,   to,           allPorts,   history,
                        noHistory,   simMeasure, format, noVerify, server, serverTimeout});
+    parser.addOption(simDevice);
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -119,6 +122,15 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         return usageError(QStringLiteral("--sim and --port exclude each other"));
     if (!line.sim && (parser.isSet(simImage) || parser.isSet(simVersion) || parser.isSet(simMeasure)))
         return usageError(QStringLiteral("--sim-image, --sim-version-code and --sim-measure need --sim"));
+    if (parser.isSet(simDevice)) {
+        if (!line.sim)
+            return usageError(QStringLiteral("--sim-device needs --sim"));
+        QString listError;
+        const auto numbers = sim::ParseDeviceNumbers(parser.value(simDevice), &listError);
+        if (!numbers)
+            return usageError(QStringLiteral("--sim-device: %1").arg(listError));
+        line.simDevices = *numbers;
+    }
     quint16 simMeasurements = 0;
     if (!readNumberOption(parser, simMeasure, simMeasurements, &numberError))
         return usageError(numberError);
@@ -231,6 +243,9 @@ QString UsageText()
                           "                          a raw device server, rfc2217://HOST:PORT for RFC 2217\n"
                           "  --device N              instrument number 0..65535 (default 0)\n"
                           "  --sim                   use a built-in simulated instrument\n"
+                          "  --sim-device LIST       the numbers of the simulated instruments, all on one\n"
+                          "                          line, each with its own memory: 1,3,5 or 5-9 (default:\n"
+                          "                          the number of --device)\n"
                           "  --sim-image FILE        the simulated memory starts from this snapshot file\n"
                           "  --sim-version-code N    version code of the simulated instrument (default 4)\n"
                           "  --sim-measure N         the simulated instrument takes N new measurements\n"

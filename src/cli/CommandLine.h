@@ -9,6 +9,8 @@
 
 #include "cli/HistoryCommands.h"
 
+#include <vector>
+
 namespace tamers2::cli {
 
 // Where the instrument is: a port, or a simulated instrument started by the tool.
@@ -21,6 +23,9 @@ struct LineOptions
     quint8 simVersionCode = 4; // --sim-version-code
     int simMeasurements = 0;   // --sim-measure: new measurements the simulated instrument takes at start
     bool trace = false;        // --trace: the line's frames to standard error
+
+    // --sim-device: the numbers of the simulated instruments on the line; empty: the one of --device.
+    std::vector<quint16> simDevices;
 };
 
 // The commands; each has its row in ToolCommands.

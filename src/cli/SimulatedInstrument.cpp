@@ -12,10 +12,10 @@ Outcome StartSimulatedInstrument(const LineOptions &options, std::shared_ptr<sim
     if (!options.simImage.isEmpty() && !LoadSnapshotFile(image, options.simImage, &failure))
         return FileFailed(failure);
 
-    sim::SimOptions simOptions;
-    simOptions.deviceNumber = options.device;
-    simOptions.versionCode = options.simVersionCode;
-    instrument = std::make_shared<sim::SimDevice>(simOptions);
+    sim::SimOptions each;
+    each.versionCode = options.simVersionCode;
+    const auto numbers = options.simDevices.empty() ? std::vector<quint16>{options.device} : options.simDevices;
+    instrument = std::make_shared<sim::SimDevice>(sim::NumberedInstruments(numbers, each));
     instrument->setMemory(image);
     instrument->takeMeasurements(options.simMeasurements);
     return Outcome::success();

@@ -96,7 +96,6 @@ int InstrumentState::ImageAddress(const Request &request)
 
 std::optional<std::vector<quint8>> InstrumentState::answer(const Request &request)
 {
-    ++m_requests;
     if (request.deviceNumber != m_options.deviceNumber || muted())
         return std::nullopt;
 

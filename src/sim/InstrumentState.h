@@ -33,7 +33,6 @@ public:
     void setOptions(const SimOptions &options);
     QDateTime clock() const;
     int stepCount() const { return m_steps; }
-    int requestCount() const { return m_requests; }
 
 private:
     void setClock(const QDateTime &localTime);
@@ -50,7 +49,6 @@ private:
     SteadyClock::time_point m_clockSetAt;
     int m_steps = 0;
     int m_stepRequests = 0; // read/write requests answered or dropped, for dropReplyOfStep
-    int m_requests = 0;
     std::minstd_rand m_random{20240305};
 };
 

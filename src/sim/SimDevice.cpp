@@ -3,6 +3,8 @@
 
 #include "sim/Measurements.h"
 
+#include <utility>
+
 namespace tamers2::sim {
 
 namespace {
@@ -13,18 +15,42 @@ constexpr long long kBitsPerCharacter = 11;
 } // namespace
 
 SimDevice::SimDevice(const SimOptions &options)
-    : m_state(options)
+    : SimDevice(std::vector<SimOptions>{options})
 {
+}
+
+SimDevice::SimDevice(const std::vector<SimOptions> &instruments)
+    : m_states(instruments.begin(), instruments.end())
+{
+    Q_ASSERT(!m_states.empty());
+}
+
+const InstrumentState *SimDevice::find(quint16 number) const
+{
+    for (const InstrumentState &state : m_states) {
+        if (state.options().deviceNumber == number)
+            return &state;
+    }
+    return nullptr;
+}
+
+InstrumentState *SimDevice::find(quint16 number)
+{
+    return const_cast<InstrumentState *>(std::as_const(*this).find(number));
 }
 
 std::optional<SimDevice::Reply> SimDevice::answer(const Request &request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::optional<std::vector<quint8>> bytes = m_state.answer(request);
+    ++m_requests;
+    InstrumentState *state = find(request.deviceNumber);
+    if (!state)
+        return std::nullopt;
+    std::optional<std::vector<quint8>> bytes = state->answer(request);
     if (!bytes)
         return std::nullopt;
 
-    const SimOptions &options = m_state.options();
+    const SimOptions &options = state->options();
     SteadyClock::time_point due = request.firstByteAt;
     if (options.lineBaud > 0) {
         const auto characterTime = std::chrono::nanoseconds(kBitsPerCharacter * 1000000000LL / options.lineBaud);
@@ -43,54 +69,90 @@ std::optional<SimDevice::Reply> SimDevice::answer(const Request &request)
     return Reply{std::move(*bytes), due};
 }
 
+std::vector<quint16> SimDevice::numbers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<quint16> numbers;
+    for (const InstrumentState &state : m_states)
+        numbers.push_back(state.options().deviceNumber);
+    return numbers;
+}
+
 MemoryImage SimDevice::memory() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state.memory();
-}
-
-void SimDevice::takeMeasurements(int count)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    MemoryImage image = m_state.memory();
-    TakeMeasurements(image, count);
-    m_state.setMemory(image);
+    return m_states.front().memory();
 }
 
 void SimDevice::setMemory(const MemoryImage &image)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_state.setMemory(image);
+    for (InstrumentState &state : m_states)
+        state.setMemory(image);
+}
+
+void SimDevice::takeMeasurements(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (InstrumentState &state : m_states) {
+        MemoryImage image = state.memory();
+        TakeMeasurements(image, count);
+        state.setMemory(image);
+    }
 }
 
 SimOptions SimDevice::options() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state.options();
+    return m_states.front().options();
 }
 
 void SimDevice::setOptions(const SimOptions &options)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_state.setOptions(options);
+    m_states.front().setOptions(options);
 }
 
 QDateTime SimDevice::clock() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state.clock();
+    return m_states.front().clock();
 }
 
 int SimDevice::stepCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state.stepCount();
+    return m_states.front().stepCount();
+}
+
+MemoryImage SimDevice::memory(quint16 number) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const InstrumentState *state = find(number);
+    return state ? state->memory() : MemoryImage{};
+}
+
+void SimDevice::setMemory(quint16 number, const MemoryImage &image)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (InstrumentState *state = find(number))
+        state->setMemory(image);
 }
 
 int SimDevice::requestCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_state.requestCount();
+    return m_requests;
+}
+
+std::vector<SimOptions> NumberedInstruments(const std::vector<quint16> &numbers, const SimOptions &each)
+{
+    std::vector<SimOptions> instruments;
+    for (const quint16 number : numbers) {
+        instruments.push_back(each);
+        instruments.back().deviceNumber = number;
+    }
+    return instruments;
 }
 
 } // namespace tamers2::sim

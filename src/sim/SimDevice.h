@@ -15,14 +15,20 @@
 
 namespace tamers2::sim {
 
-// The simulated instrument apart from any line: what it holds, how it answers
-// and when each answer is complete on the line. The pseudo-terminal of
-// SimInstrument and the in-process SimSerialPort both reach it through
-// answer(). Every member is thread-safe.
+// The simulated instruments of one line apart from the line itself: what
+// each holds, how it answers and when each answer is complete on the line.
+// Usually one instrument; several share the line as on RS-485, each with its
+// own number, memory, clock, counters and faults, and a request for a number
+// none of them has goes unanswered. The pseudo-terminal of SimInstrument and
+// the in-process SimSerialPort both reach them through answer(). Every member
+// is thread-safe.
 class SimDevice
 {
 public:
     explicit SimDevice(const SimOptions &options = {});
+    // One instrument per element, in that order; at least one, their numbers
+    // all different. The line's pace is each answering instrument's lineBaud.
+    explicit SimDevice(const std::vector<SimOptions> &instruments);
     SimDevice(const SimDevice &) = delete;
     SimDevice &operator=(const SimDevice &) = delete;
 
@@ -37,9 +43,14 @@ public:
     // The answer to one request; nothing when the instrument stays silent.
     std::optional<Reply> answer(const Request &request);
 
+    // The instruments' numbers, in the order given.
+    std::vector<quint16> numbers() const;
+
+    // Without a number: the first instrument, the only one of a line of one;
+    // setMemory() and takeMeasurements() act on every instrument.
     MemoryImage memory() const;
     void setMemory(const MemoryImage &image);
-    // The instrument takes `count` new measurements into its archive ring.
+    // The instruments take `count` new measurements into their archive rings.
     void takeMeasurements(int count);
     SimOptions options() const;
     // Takes effect from the next request; a changed clockStart sets the clock anew.
@@ -48,14 +59,28 @@ public:
     QDateTime clock() const;
     // Read and write steps answered so far.
     int stepCount() const;
-    // Requests received so far, of every command, answered or not.
+
+    // The memory of the instrument numbered `number`; one not on the line
+    // holds only zeros and takes nothing.
+    MemoryImage memory(quint16 number) const;
+    void setMemory(quint16 number, const MemoryImage &image);
+
+    // Requests received on the line so far, of every command and number, answered or not.
     int requestCount() const;
 
 private:
+    InstrumentState *find(quint16 number);
+    const InstrumentState *find(quint16 number) const;
+
     mutable std::mutex m_mutex;
-    InstrumentState m_state;
+    std::vector<InstrumentState> m_states;
+    int m_requests = 0;
     // Under line timing: when the last reply's final character left the line.
     SteadyClock::time_point m_lineFreeAt;
 };
+
+// Options for instruments numbered `numbers` on one line, each as `each`
+// apart from its number.
+std::vector<SimOptions> NumberedInstruments(const std::vector<quint16> &numbers, const SimOptions &each);
 
 } // namespace tamers2::sim

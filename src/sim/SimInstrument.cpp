@@ -31,8 +31,8 @@ timespec ToTimespec(SteadyClock::duration d)
 
 struct SimInstrument::Impl
 {
-    explicit Impl(const SimOptions &options)
-        : device(std::make_shared<SimDevice>(options))
+    explicit Impl(const std::vector<SimOptions> &instruments)
+        : device(std::make_shared<SimDevice>(instruments))
     {
     }
 
@@ -143,7 +143,12 @@ void SimInstrument::Impl::serve()
 }
 
 SimInstrument::SimInstrument(const SimOptions &options)
-    : d(std::make_unique<Impl>(options))
+    : SimInstrument(std::vector<SimOptions>{options})
+{
+}
+
+SimInstrument::SimInstrument(const std::vector<SimOptions> &instruments)
+    : d(std::make_unique<Impl>(instruments))
 {
 }
 

@@ -7,6 +7,7 @@
 #include "model/MemoryImage.h"
 
 #include <memory>
+#include <vector>
 
 namespace tamers2::sim {
 
@@ -40,13 +41,15 @@ struct SimOptions
     SimFaults faults;
 };
 
-// An instrument on the master side of a pseudo-terminal: the program opens
+// An instrument, or several on one line, on the master side of a pseudo-terminal: the program opens
 // portName() like any serial port. Serves on a thread of its own from
 // start() until stop() or destruction; every member is thread-safe.
 class SimInstrument
 {
 public:
     explicit SimInstrument(const SimOptions &options = {});
+    // Several instruments on the one pseudo-terminal, as SimDevice takes them.
+    explicit SimInstrument(const std::vector<SimOptions> &instruments);
     ~SimInstrument();
     SimInstrument(const SimInstrument &) = delete;
     SimInstrument &operator=(const SimInstrument &) = delete;

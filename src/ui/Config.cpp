@@ -14,6 +14,7 @@
 
 #include "link/PortRoute.h"
 
+#include "sim/DeviceNumbers.h"
 #include "sim/SimDevice.h"
 #include "sim/SimSerialPort.h"
 #include "ui/AboutBox.h"
@@ -32,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace tamers2;
 
@@ -61,9 +63,11 @@ struct Options
 {
     QCommandLineOption sim{QStringLiteral("sim"),
                            QStringLiteral("Work with a built-in simulated instrument, its port selected.")};
-    QCommandLineOption simDevice{QStringLiteral("sim-device"),
-                                 QStringLiteral("With --sim: the simulated instrument's number, 0..65535 (default 0)."),
-                                 QStringLiteral("n"), QStringLiteral("0")};
+    QCommandLineOption simDevice{
+        QStringLiteral("sim-device"),
+        QStringLiteral("With --sim: the simulated instrument's number, 0..65535 (default 0), or several on one "
+                       "line, each with its own memory: a list such as 1,3,5 or 5-9."),
+        QStringLiteral("list"), QStringLiteral("0")};
     QCommandLineOption simMeasure{
         QStringLiteral("sim-measure"),
         QStringLiteral("With --sim: the simulated instrument takes n new measurements at start (default 0)."),
@@ -102,15 +106,15 @@ void NameTheApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMERS2_VERSION));
 }
 
-// The demonstration instrument inside the program: version code 4, the demo
-// memory image, and the real line's pace unless pictures are being taken.
-std::shared_ptr<sim::SimDevice> MakeSimulator(bool realPace, quint16 number)
+// The demonstration instruments inside the program, all on one line: version
+// code 4, each its own copy of the demo memory image, and the real line's pace
+// unless pictures are being taken.
+std::shared_ptr<sim::SimDevice> MakeSimulator(bool realPace, const std::vector<quint16> &numbers)
 {
-    sim::SimOptions options;
-    options.deviceNumber = number;
-    options.versionCode = 4;
-    options.lineBaud = realPace ? 9600 : 0;
-    auto instrument = std::make_shared<sim::SimDevice>(options);
+    sim::SimOptions each;
+    each.versionCode = 4;
+    each.lineBaud = realPace ? 9600 : 0;
+    auto instrument = std::make_shared<sim::SimDevice>(sim::NumberedInstruments(numbers, each));
     instrument->setMemory(sim::MakeDemoImage());
     return instrument;
 }
@@ -156,11 +160,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     SetUp(parser, options);
     parser.process(app);
-    bool numberOk = false;
-    const uint simNumber = parser.value(options.simDevice).toUInt(&numberOk, 10);
-    if (!numberOk || simNumber > 65535) {
-        std::fprintf(stderr, "tamers2: --sim-device wants a whole number from 0 to 65535, not \"%s\"\n",
-                     qPrintable(parser.value(options.simDevice)));
+    QString numbersError;
+    const auto simNumbers = sim::ParseDeviceNumbers(parser.value(options.simDevice), &numbersError);
+    if (!simNumbers) {
+        std::fprintf(stderr, "tamers2: --sim-device: %s\n", qPrintable(numbersError));
         return 2;
     }
     bool measureOk = false;
@@ -195,7 +198,7 @@ int main(int argc, char **argv)
         form.AddPort(port);
     if (parser.isSet(options.sim) || screenshots) {
         // Its own port name reaches the simulator; every other one the computer's ports.
-        const auto simulator = MakeSimulator(!screenshots, quint16(simNumber));
+        const auto simulator = MakeSimulator(!screenshots, *simNumbers);
         simulator->takeMeasurements(screenshots ? 0 : int(simMeasure));
         if (simMeasureEvery > 0 && !screenshots) {
             auto *measuring = new QTimer(&app);

@@ -189,6 +189,9 @@ private slots:
         QTest::newRow("device not a number") << QStringList{"--device", "-1", "--sim", "info"};
         QTest::newRow("sim and port") << QStringList{"--sim", "--port", "ttyS0", "info"};
         QTest::newRow("sim option without sim") << QStringList{"--sim-version-code", "3", "--port", "x", "info"};
+        QTest::newRow("sim line without sim") << QStringList{"--sim-device", "1,3", "--port", "x", "info"};
+        QTest::newRow("sim line of one number twice") << QStringList{"--sim", "--sim-device", "3,3", "info"};
+        QTest::newRow("sim line with a stray word") << QStringList{"--sim", "--sim-device", "1,three", "info"};
         QTest::newRow("set outside clock") << QStringList{"--sim", "snapshot", "a.bin", "--set"};
         QTest::newRow("no-verify outside write") << QStringList{"--sim", "read", "receipt", "a.prn", "--no-verify"};
         QTest::newRow("version code outside encode") << QStringList{"decode", "a.bin", "--version-code", "3"};
@@ -455,20 +458,27 @@ private slots:
     {
         QTest::addColumn<QStringList>("simOptions");
         QTest::addColumn<QStringList>("range");
-        QTest::addColumn<QString>("found"); // empty: nothing answers
-        QTest::newRow("inside") << QStringList{} << QStringList{"--from", "20", "--to", "30"} << "25";
-        QTest::newRow("outside") << QStringList{} << QStringList{"--from", "26", "--to", "29"} << "";
+        QTest::addColumn<QStringList>("found"); // empty: nothing answers
+        const QStringList at25{"--device", "25"};
+        QTest::newRow("inside") << at25 << QStringList{"--from", "20", "--to", "30"} << QStringList{"25"};
+        QTest::newRow("outside") << at25 << QStringList{"--from", "26", "--to", "29"} << QStringList{};
         // It takes requests for 25 and signs its replies 24: 24 is its number.
-        QTest::newRow("wrong echo") << QStringList{"--wrong-echo"} << QStringList{"--from", "23", "--to", "26"} << "24";
+        QTest::newRow("wrong echo") << at25 + QStringList{"--wrong-echo"} << QStringList{"--from", "23", "--to", "26"}
+                                    << QStringList{"24"};
+        // Up to 21: 17, 19 and 21 share their lowest nibble with 1, 3 and 5.
+        QTest::newRow("three on one line") << QStringList{"--device", "1,3,5"}
+                                           << QStringList{"--from", "0", "--to", "21"} << QStringList{"1", "3", "5"};
+        QTest::newRow("three on one line, the middle one mute")
+            << QStringList{"--device", "1,3,5", "--on", "3:mute"} << QStringList{"--from", "0", "--to", "6"}
+            << QStringList{"1", "5"};
     }
     void scanAgainstTheSimulatorProgram()
     {
         QFETCH(QStringList, simOptions);
         QFETCH(QStringList, range);
-        QFETCH(QString, found);
+        QFETCH(QStringList, found);
         QProcess simulator;
-        simulator.start(QStringLiteral(TAMERS2_SIM_TOOL),
-                        QStringList{"--demo", "--device", "25", "--line-baud", "9600"} + simOptions);
+        simulator.start(QStringLiteral(TAMERS2_SIM_TOOL), QStringList{"--demo", "--line-baud", "9600"} + simOptions);
         QVERIFY(simulator.waitForStarted(5000));
         QVERIFY(simulator.waitForReadyRead(10000));
         const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
@@ -484,7 +494,9 @@ private slots:
             return;
         }
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        const QString expected = QStringList{port, found, "4", "M4.21"}.join('\t') + '\n';
+        QString expected;
+        for (const QString &number : found)
+            expected += QStringList{port, number, "4", "M4.21"}.join('\t') + '\n';
         QCOMPARE(QString::fromUtf8(run.out), expected);
     }
 
@@ -543,6 +555,11 @@ private slots:
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(run.out, QByteArray("SIM\t300\t4\tM4.21\n"));
         QCOMPARE(run.err, QByteArray("1 instrument answered\n"));
+
+        const ToolRun line = runTool({"--sim", "--sim-device", "5,1,3", "scan", "--from", "0", "--to", "6"});
+        QVERIFY2(line.exitCode == 0, line.err.constData());
+        QCOMPARE(line.out, QByteArray("SIM\t1\t4\tM4.21\nSIM\t3\t4\tM4.21\nSIM\t5\t4\tM4.21\n"));
+        QCOMPARE(line.err, QByteArray("3 instruments answered\n"));
     }
 
     // The instrument's version text is its own bytes: terminal controls and

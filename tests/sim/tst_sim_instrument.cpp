@@ -70,15 +70,16 @@ public:
 private:
     const Line m_line;
 
-    Sim startSim(const SimOptions &options)
+    Sim startSim(const SimOptions &options) { return startSim(std::vector<SimOptions>{options}); }
+    Sim startSim(const std::vector<SimOptions> &instruments)
     {
         Sim sim;
         if (m_line == Line::InProcess) {
-            sim.device = std::make_shared<SimDevice>(options);
+            sim.device = std::make_shared<SimDevice>(instruments);
             return sim;
         }
 #ifdef TAMERS2_HAVE_PTY
-        sim.pty = std::make_unique<SimInstrument>(options);
+        sim.pty = std::make_unique<SimInstrument>(instruments);
         QString error;
         if (!sim.pty->start(&error))
             qFatal("cannot start the simulated instrument: %s", qPrintable(error));
@@ -98,6 +99,8 @@ private slots:
     void faults_data();
     void faults();
     void muteAfterSteps();
+    void severalInstrumentsOnOneLine_data();
+    void severalInstrumentsOnOneLine();
     void randomHighNibblesKeepTheData();
     void repliesWaitForTheLineAndTheDelay();
     void resynchronises_data();
@@ -292,6 +295,68 @@ void TestSimInstrument::faults()
     // Read more than the reply so that a byte too many shows.
     QCOMPARE(port->receive(reply.size() + 1, kSilenceMs), reply);
     QCOMPARE(sim->memory()[0] == 0xA5, request.at(4) == 1 && !reply.isEmpty());
+}
+
+// Instruments 1, 3 and 5 on one line: 3 reports version code 3, 5 cuts
+// every reply short. Each memory holds its own number at address 0.
+void TestSimInstrument::severalInstrumentsOnOneLine_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");    // empty: nobody answers
+    QTest::addColumn<QByteArray>("address0"); // then address 0 of instruments 1, 3 and 5
+
+    const QByteArray read0 = Hex("0A 80 80 80 80");
+    const QByteArray write0 = Hex("01 80 80 80 80 85 8A"); // 0xA5
+    const QByteArray untouched = Hex("01 03 05");
+    QTest::newRow("read of 1") << Hex("91 A0 A0 A0") + read0 << Hex("81 80") << untouched;
+    QTest::newRow("read of 3") << Hex("93 A0 A0 A0") + read0 << Hex("83 80") << untouched;
+    QTest::newRow("read of 5, short") << Hex("95 A0 A0 A0") + read0 << Hex("85") << untouched;
+    QTest::newRow("write to 1") << Hex("91 A0 A0 A0") + write0 << Hex("85 8A") << Hex("A5 03 05");
+    QTest::newRow("write to 3") << Hex("93 A0 A0 A0") + write0 << Hex("85 8A") << Hex("01 A5 05");
+    QTest::newRow("version of 1") << Hex("91 A0 A0 A0 08") << Hex("04 91 A0 A0 A0") << untouched;
+    QTest::newRow("version of 3, its own code") << Hex("93 A0 A0 A0 08") << Hex("03 93 A0 A0 A0") << untouched;
+    QTest::newRow("version of 5, short") << Hex("95 A0 A0 A0 08") << Hex("04 95 A0 A0") << untouched;
+    QTest::newRow("version of 0, not on the line") << Hex("90 A0 A0 A0 08") << QByteArray() << untouched;
+    QTest::newRow("write to 2, not on the line") << Hex("92 A0 A0 A0") + write0 << QByteArray() << untouched;
+    // 0x13 shares its lowest nibble with 3.
+    QTest::newRow("read of 19, not on the line") << Hex("93 A1 A0 A0") + read0 << QByteArray() << untouched;
+}
+
+void TestSimInstrument::severalInstrumentsOnOneLine()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, address0);
+
+    std::vector<SimOptions> instruments(3);
+    instruments[0].deviceNumber = 1;
+    instruments[1].deviceNumber = 3;
+    instruments[1].versionCode = 3;
+    instruments[2].deviceNumber = 5;
+    instruments[2].faults.shortReply = true;
+    auto sim = startSim(instruments);
+    QCOMPARE(sim->numbers(), (std::vector<quint16>{1, 3, 5}));
+    for (const quint16 number : sim->numbers()) {
+        MemoryImage image{};
+        image[0] = quint8(number);
+        sim->setMemory(number, image);
+    }
+    const auto port = sim.open();
+
+    port->send(request);
+    // One more byte than the reply: a second instrument answering too would show.
+    QCOMPARE(port->receive(reply.size() + 1, kSilenceMs), reply);
+    const quint16 numbers[3] = {1, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(sim->memory(numbers[i])[0], quint8(address0.at(i)));
+        // Nothing else of any memory changed.
+        MemoryImage rest = sim->memory(numbers[i]);
+        rest[0] = 0;
+        QCOMPARE(rest, MemoryImage{});
+    }
+    QCOMPARE(sim->requestCount(), 1);
+    // The one that answered is still in step with the line afterwards.
+    QCOMPARE(port->exchange(Hex("93 A0 A0 A0 08"), 5), Hex("03 93 A0 A0 A0"));
 }
 
 void TestSimInstrument::muteAfterSteps()

@@ -34,6 +34,7 @@ private:
 private slots:
     void printsThePortAndServesUntilTerminated();
     void startsFromAnImageFile();
+    void servesEveryListedInstrument();
     void refusesBadOptions_data();
     void refusesBadOptions();
 };
@@ -82,6 +83,32 @@ void TestSimTool::startsFromAnImageFile()
     QVERIFY(tool.waitForFinished(5000));
 }
 
+// Per-number options on top of those for every instrument: 3 and 4 report
+// their own code, 5 is mute, 1 keeps the common code 6.
+void TestSimTool::servesEveryListedInstrument()
+{
+    QProcess tool;
+    const QString path = startTool(
+        tool, {"--demo", "--device", "1,3-5", "--version-code", "6", "--on", "3,4:version-code=3", "--on", "5:mute"});
+    QVERIFY2(path.startsWith(QLatin1String("/dev/")), qPrintable(path));
+
+    SlavePort port(path);
+    QCOMPARE(port.exchange(Hex("91 A0 A0 A0 08"), 5), Hex("06 91 A0 A0 A0"));
+    QCOMPARE(port.exchange(Hex("93 A0 A0 A0 08"), 5), Hex("03 93 A0 A0 A0"));
+    QCOMPARE(port.exchange(Hex("94 A0 A0 A0 08"), 5), Hex("03 94 A0 A0 A0"));
+    QCOMPARE(port.exchange(Hex("95 A0 A0 A0 08"), 6, 300), QByteArray());
+    QCOMPARE(port.exchange(Hex("92 A0 A0 A0 08"), 6, 300), QByteArray());
+    // Each has the demo memory of its own: a write to 1 leaves 3's as it was.
+    const QByteArray marker = Hex("A0 A0 0A 89 8F 87 80");
+    QCOMPARE(port.exchange(Hex("91 A0 A0 A0 01 89 8F 87 80 85 8A"), 2), Hex("85 8A"));
+    QCOMPARE(port.exchange(Hex("91 A0") + marker, 2), Hex("85 8A"));
+    QCOMPARE(port.exchange(Hex("93 A0") + marker, 2), Hex("84 83"));
+
+    tool.terminate();
+    QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(tool.exitCode(), 0);
+}
+
 void TestSimTool::refusesBadOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -94,6 +121,15 @@ void TestSimTool::refusesBadOptions_data()
                                    << ".missing";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
     QTest::newRow("stray byte after step 0") << QStringList{"--stray-byte-after", "0"} << "--stray-byte-after";
+    QTest::newRow("a number listed twice") << QStringList{"--device", "1,3,1"} << "instrument 1 is listed twice";
+    QTest::newRow("per-number option for a number not served")
+        << QStringList{"--device", "1,3", "--on", "5:mute"} << "instrument 5 is not in --device";
+    QTest::newRow("per-number option of the whole line")
+        << QStringList{"--device", "1,3", "--on", "3:line-baud=9600"} << "line-baud";
+    QTest::newRow("per-number option without its number") << QStringList{"--on", "mute"} << "--on";
+    QTest::newRow("per-number option without value") << QStringList{"--device", "1,3", "--on", "3:delay"} << "delay";
+    QTest::newRow("per-number option with a bad value")
+        << QStringList{"--device", "1,3", "--on", "3:version-code=256"} << "--version-code";
 }
 
 void TestSimTool::refusesBadOptions()

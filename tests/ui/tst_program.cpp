@@ -83,6 +83,20 @@ private slots:
         }
     }
 
+    // Refused before any window opens, with the list's fault named.
+    void badSimulatedLineIsRefused()
+    {
+        QProcess program;
+        program.start(Program(), {QStringLiteral("--sim"), QStringLiteral("--sim-device"), QStringLiteral("1,3,1")});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 2);
+        // Qt may say something of its own first.
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(errors.endsWith("\ntamers2: --sim-device: instrument 1 is listed twice\n")
+                     || errors == "tamers2: --sim-device: instrument 1 is listed twice\n",
+                 errors.constData());
+    }
+
     void unreadableFolderFailsClearly()
     {
         // A folder inside a file: it cannot be made on any system.
