@@ -10,6 +10,7 @@
 
 #include "link/NetworkAddress.h"
 
+#include "cli/ReportCommands.h"
 #include "cli/ToolCommands.h"
 #include "sim/DeviceNumbers.h"
 
@@ -83,6 +84,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
                        versionCode, width,      values, trace,    from,   to,           allPorts,   history,
                        noHistory,   simMeasure, format, noVerify, server, serverTimeout});
     parser.addOption(simDevice);
+    parser.addOptions(ReportCommandOptions());
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -177,8 +179,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
             call.history.number = line.device;
         words.clear();
     } else if (parser.isSet(format)) {
-        return usageError(QStringLiteral("--format belongs to history export"));
+        return usageError(QStringLiteral("--format belongs to history export and history report"));
     }
+    const auto historyAction = [&](HistoryAction action) { return historyCommand && call.history.action == action; };
+    if (const QString error = ParseReportOptions(parser, historyAction(HistoryAction::Report),
+                                                 historyAction(HistoryAction::Qc), call.history.report);
+        !error.isEmpty())
+        return usageError(error);
     if (const QString error = CheckHistoryLocations(call.history, historyCommand); !error.isEmpty())
         return usageError(error);
     if (!historyCommand && words.size() != row->fileCount)
@@ -317,6 +324,17 @@ QString UsageText()
                           "  history export FILE [--format csv|txt|json] [--device N] [--from DATE] [--to DATE]\n"
                           "                                  csv: RFC 4180, '.' decimals, ISO 8601 dates;\n"
                           "                                  txt: the measurement table's export\n"
+                          "  history report FILE [--by group|day|day-group|instrument] [--format csv|txt|json]\n"
+                          "         [--device N] [--from DATE] [--to DATE]\n"
+                          "                                  per group (default), day, day and group or\n"
+                          "                                  instrument: the records' count, each measured\n"
+                          "                                  quantity's mean, min, max and SD; the totals\n"
+                          "  history qc --group N [--quantity TITLE --mean M --sd S] [--device N]\n"
+                          "         [--from DATE] [--to DATE]\n"
+                          "                                  check the control milk (group N) by the\n"
+                          "                                  Westgard rules against M and S, or the mean\n"
+                          "                                  and SD of its first 20 values; one line per\n"
+                          "                                  violation; exit status 1 on a rejection\n"
                           "  history new                     move a damaged history aside (kept) and start\n"
                           "                                  a new one\n"
                           "  history push --server ADDRESS   send the server what the local history has not\n"

@@ -173,6 +173,19 @@ Outcome exportRows(HistoryStore &store, const HistoryOptions &options)
     return Outcome::success();
 }
 
+ReportFormat reportFormat(HistoryFileFormat format)
+{
+    switch (format) {
+    case HistoryFileFormat::Csv:
+        return ReportFormat::Csv;
+    case HistoryFileFormat::Txt:
+        return ReportFormat::Text;
+    case HistoryFileFormat::Json:
+        return ReportFormat::Json;
+    }
+    return ReportFormat::Csv;
+}
+
 Outcome startAfresh(const HistoryOptions &options)
 {
     const QString file = historyFile(options);
@@ -224,12 +237,13 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         int maxFiles;
     };
     static const ActionSpec kActions[] = {
-        {"sync", HistoryAction::Sync, 0, 0}, {"import", HistoryAction::Import, 1, 1 << 20},
-        {"list", HistoryAction::List, 0, 0}, {"export", HistoryAction::Export, 1, 1},
-        {"new", HistoryAction::New, 0, 0},   {"push", HistoryAction::Push, 0, 0},
+        {"sync", HistoryAction::Sync, 0, 0},     {"import", HistoryAction::Import, 1, 1 << 20},
+        {"list", HistoryAction::List, 0, 0},     {"export", HistoryAction::Export, 1, 1},
+        {"new", HistoryAction::New, 0, 0},       {"push", HistoryAction::Push, 0, 0},
+        {"report", HistoryAction::Report, 1, 1}, {"qc", HistoryAction::Qc, 0, 0},
     };
     if (words.isEmpty())
-        return QStringLiteral("history needs sync, import, list, export, new or push");
+        return QStringLiteral("history needs sync, import, list, export, new, push, report or qc");
     const QString name = words.takeFirst();
     const ActionSpec *spec = nullptr;
     for (const ActionSpec &candidate : kActions) {
@@ -245,9 +259,10 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
             .arg(words.size());
     options.action = spec->action;
     options.files = words;
-    const bool filters = spec->action == HistoryAction::List || spec->action == HistoryAction::Export;
+    const bool filters = spec->action == HistoryAction::List || spec->action == HistoryAction::Export
+                         || spec->action == HistoryAction::Report || spec->action == HistoryAction::Qc;
     if (!filters && (!from.isNull() || !to.isNull()))
-        return QStringLiteral("--from and --to belong to history list and history export");
+        return QStringLiteral("--from and --to belong to history list, export, report and qc");
     QString error;
     options.from = dateOf(from, "from", error);
     options.to = dateOf(to, "to", error);
@@ -256,8 +271,8 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     if (options.from && options.to && *options.from > *options.to)
         return QStringLiteral("--from %1 comes after --to %2").arg(from, to);
     if (!format.isNull()) {
-        if (spec->action != HistoryAction::Export)
-            return QStringLiteral("--format belongs to history export");
+        if (spec->action != HistoryAction::Export && spec->action != HistoryAction::Report)
+            return QStringLiteral("--format belongs to history export and history report");
         if (format == QLatin1String("csv"))
             options.format = HistoryFileFormat::Csv;
         else if (format == QLatin1String("txt"))
@@ -322,6 +337,11 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     }
     case HistoryAction::Export:
         return exportRows(*store, options);
+    case HistoryAction::Report:
+        return WriteReport(*store, filterOf(options), options.report.by, reportFormat(options.format),
+                           options.files.at(0));
+    case HistoryAction::Qc:
+        return CheckControlMilk(*store, filterOf(options), options.report);
     case HistoryAction::Sync:
     case HistoryAction::New:
         break;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "cli/Outcome.h"
+#include "cli/ReportCommands.h"
 
 #include <optional>
 
@@ -15,7 +16,7 @@ class DeviceSession;
 
 // The `history` command and the history options of every command.
 
-enum class HistoryAction { Sync, Import, List, Export, New, Push };
+enum class HistoryAction { Sync, Import, List, Export, New, Push, Report, Qc };
 
 enum class HistoryFileFormat { Csv, Txt, Json };
 
@@ -26,11 +27,12 @@ struct HistoryOptions
     std::optional<int> serverTimeoutS; // --server-timeout: to connect to a server and for each of its answers
     bool off = false;                  // --no-history: snapshot and read archive keep nothing
     HistoryAction action = HistoryAction::List;
-    QStringList files;                                 // import: snapshot files; export: the output file
-    std::optional<quint16> number;                     // list and export: --device
+    QStringList files;                                 // import: snapshot files; export, report: the output file
+    std::optional<quint16> number;                     // list, export, report, qc: --device
     std::optional<QDate> from;                         // list and export: --from, inclusive
     std::optional<QDate> to;                           // list and export: --to, inclusive
-    HistoryFileFormat format = HistoryFileFormat::Csv; // export --format
+    HistoryFileFormat format = HistoryFileFormat::Csv; // export and report --format
+    ReportOptions report;                              // report and qc
 };
 
 // The words after `history` and the raw values of its options (null when
@@ -43,7 +45,7 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
 // has a server. Empty when they fit, else the usage error.
 QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand);
 
-// The history commands that need no instrument: import, list, export, new, push.
+// The history commands that need no instrument: import, list, export, new, push, report, qc.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 
 // history sync: the incremental read of the archive into the history.

@@ -15,6 +15,7 @@
 
 #include "model/MeasurementText.h"
 
+#include "history/HistoryFilterSql.h"
 #include "history/PasswordFile.h"
 #include "history/PostgresArray.h"
 #include "history/ServerProbe.h"
@@ -1032,22 +1033,7 @@ std::optional<QVector<HistoryRow>> SqlHistoryStore::rows(const HistoryFilter &fi
     QString sql = QStringLiteral("SELECT r.instrument_id, i.name, i.number, r.field_codes, r.bytes, r.measured_at, "
                                  "r.first_read FROM record r JOIN instrument i ON i.id = r.instrument_id WHERE 1 = 1");
     QVariantList values;
-    if (filter.number) {
-        sql += QStringLiteral(" AND i.number = ?");
-        values << int(*filter.number);
-    }
-    if (filter.instrumentId) {
-        sql += QStringLiteral(" AND r.instrument_id = ?");
-        values << *filter.instrumentId;
-    }
-    if (filter.from) {
-        sql += QStringLiteral(" AND r.measured_at >= ?");
-        values << filter.from->toSecsSinceEpoch();
-    }
-    if (filter.to) {
-        sql += QStringLiteral(" AND r.measured_at < ?");
-        values << filter.to->toSecsSinceEpoch();
-    }
+    sql += HistoryFilterConditions(filter, values);
     // Records are added oldest first in every merge: the key is ring order.
     sql += QStringLiteral(" ORDER BY r.id");
     QSqlQuery query(m_db);

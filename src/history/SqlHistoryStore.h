@@ -116,6 +116,11 @@ public:
     // Damaged, NotHistory, or the failure that kept it from being read.
     static HistoryFailure CheckSqlite(const QString &file);
 
+    // The open database and its dialect, for the read-only queries of
+    // HistoryReport; used on the thread that opened the store.
+    QSqlDatabase database() const { return m_db; }
+    SqlDialect dialect() const { return m_dialect; }
+
     // Pushing to a server (see HistoryPush.h). The server is named by its
     // ServerHistoryKey; this history keeps how far it has pushed to each.
 

@@ -45,4 +45,8 @@ QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const
 // breaks too) are escaped as every message escapes them (EscapeControls).
 QString HistoryListLine(const HistoryRow &row);
 
+// One line of a CSV file: the cells quoted as RFC 4180 asks (where they hold
+// the separator, a quote or a line break), joined by `separator`, CR LF.
+QString HistoryCsvLine(const QStringList &cells, QChar separator);
+
 } // namespace tamers2

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/ReportCommands.h"
+
+#include <QCommandLineParser>
+
+#include "texts/Quoting.h"
+
+#include "model/ImageFiles.h"
+#include "model/MeasuredValue.h"
+#include "model/Westgard.h"
+
+#include "history/HistoryReport.h"
+#include "history/SqlHistoryStore.h"
+
+#include "cli/Console.h"
+
+namespace tamers2::cli {
+
+namespace {
+
+const QString kBy = QStringLiteral("by");
+const QString kGroup = QStringLiteral("group");
+const QString kQuantity = QStringLiteral("quantity");
+const QString kMean = QStringLiteral("mean");
+const QString kSd = QStringLiteral("sd");
+
+Outcome reportFailed(const HistoryReport &report, const SqlHistoryStore &store)
+{
+    return Outcome::failed(HistoryFailureSentence(report.lastFailure(), store.location()));
+}
+
+std::optional<double> numberOf(const QCommandLineParser &parser, const QString &name, QString &error)
+{
+    if (!parser.isSet(name))
+        return std::nullopt;
+    bool ok = false;
+    const double value = parser.value(name).toDouble(&ok); // '.' decimals whatever the locale
+    if (!ok)
+        error = QStringLiteral("--%1 wants a number such as 3.45, not %2").arg(name, QuoteInput(parser.value(name)));
+    return value;
+}
+
+QString shown(double value) { return FormatMeasuredValue(value, QLocale::c()); }
+
+QString timeOf(const ControlValue &value, int index)
+{
+    return value.measuredAt ? value.measuredAt->toString(QStringLiteral("yyyy-MM-ddTHH:mm"))
+                            : QStringLiteral("#%1").arg(index + 1);
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+} // namespace
+
+QList<QCommandLineOption> ReportCommandOptions()
+{
+    return {
+        QCommandLineOption(kBy, QString(), QStringLiteral("GROUPING")),
+        QCommandLineOption(kGroup, QString(), QStringLiteral("N")),
+        QCommandLineOption(kQuantity, QString(), QStringLiteral("TITLE")),
+        QCommandLineOption(kMean, QString(), QStringLiteral("M")),
+        QCommandLineOption(kSd, QString(), QStringLiteral("S")),
+    };
+}
+
+QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool qc, ReportOptions &options)
+{
+    if (parser.isSet(kBy)) {
+        if (!report)
+            return QStringLiteral("--by belongs to history report");
+        const QString by = parser.value(kBy);
+        if (by == QLatin1String("group"))
+            options.by = ReportGrouping::Group;
+        else if (by == QLatin1String("day"))
+            options.by = ReportGrouping::Day;
+        else if (by == QLatin1String("day-group"))
+            options.by = ReportGrouping::DayAndGroup;
+        else if (by == QLatin1String("instrument"))
+            options.by = ReportGrouping::Instrument;
+        else
+            return QStringLiteral("--by must be group, day, day-group or instrument, not %1").arg(QuoteInput(by));
+    }
+    const bool qcOptions = parser.isSet(kGroup) || parser.isSet(kQuantity) || parser.isSet(kMean) || parser.isSet(kSd);
+    if (qcOptions && !qc)
+        return QStringLiteral("--group, --quantity, --mean and --sd belong to history qc");
+    if (!qc)
+        return QString();
+    if (!parser.isSet(kGroup))
+        return QStringLiteral("history qc needs --group N, the control milk's group number");
+    bool ok = false;
+    const uint group = parser.value(kGroup).toUInt(&ok, 10);
+    if (!ok || group > 255)
+        return QStringLiteral("--group must be a whole number from 0 to 255, not %1")
+            .arg(QuoteInput(parser.value(kGroup)));
+    options.group = int(group);
+    options.quantity = parser.value(kQuantity);
+    QString error;
+    options.mean = numberOf(parser, kMean, error);
+    options.sd = numberOf(parser, kSd, error);
+    if (!error.isEmpty())
+        return error;
+    if (options.mean.has_value() != options.sd.has_value())
+        return QStringLiteral("--mean and --sd go together");
+    if (options.sd && !(*options.sd > 0))
+        return QStringLiteral("--sd must be above 0");
+    if (options.mean && options.quantity.isEmpty())
+        return QStringLiteral("--mean and --sd are one quantity's: give --quantity TITLE as well");
+    return QString();
+}
+
+Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, ReportFormat format,
+                    const QString &file)
+{
+    HistoryReport report(store);
+    const std::optional<PeriodReport> made = report.report(filter, by);
+    if (!made)
+        return reportFailed(report, store);
+    FileFailure failure;
+    if (!SaveBytesToFile(PeriodReportBytes(*made, format), file, &failure))
+        return FileFailed(failure);
+    return Outcome::success();
+}
+
+Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options)
+{
+    HistoryReport report(store);
+    const auto series = report.controlSeries(filter, *options.group);
+    if (!series)
+        return reportFailed(report, store);
+    std::optional<ControlReference> given;
+    if (options.mean)
+        given = ControlReference{*options.mean, *options.sd, false};
+    int checked = 0;
+    int rejections = 0;
+    for (const ControlSeries &one : *series) {
+        if (!options.quantity.isEmpty() && one.quantity.title != options.quantity)
+            continue;
+        QVector<double> values;
+        for (const ControlValue &value : one.values)
+            values << value.value;
+        const ControlCheck check = CheckControls(values, given);
+        const QString name = oneLine(one.instrumentName);
+        const QString what = QStringLiteral("%1 (%2), %3").arg(name).arg(one.instrumentNumber).arg(one.quantity.title);
+        if (!check.reference) {
+            PrintErrorLine(QStringLiteral("%1: %2 control values, fewer than %3 to compute the reference from; "
+                                          "give --mean and --sd")
+                               .arg(what)
+                               .arg(values.size())
+                               .arg(kReferenceValues));
+            continue;
+        }
+        ++checked;
+        for (const WestgardViolation &violation : check.violations) {
+            QStringList times;
+            for (const int index : violation.indices)
+                times << timeOf(one.values.at(index), index);
+            const bool rejection = IsRejection(violation.rule);
+            rejections += rejection ? 1 : 0;
+            PrintLine(QStringList{
+                name, QString::number(one.instrumentNumber), one.quantity.title, WestgardRuleName(violation.rule),
+                rejection ? QStringLiteral("rejection") : QStringLiteral("warning"), times.join(QLatin1Char(','))}
+                          .join(QLatin1Char('\t')));
+        }
+        PrintErrorLine(QStringLiteral("%1: %2 control values against mean %3, SD %4 (%5); last control %6 %7")
+                           .arg(what)
+                           .arg(values.size())
+                           .arg(shown(check.reference->mean), shown(check.reference->sd),
+                                check.reference->computed ? QStringLiteral("from the first %1").arg(kReferenceValues)
+                                                          : QStringLiteral("given"),
+                                timeOf(one.values.constLast(), int(one.values.size()) - 1),
+                                check.lastPassed ? QStringLiteral("passed") : QStringLiteral("rejected")));
+    }
+    if (checked == 0)
+        return Outcome::failed(
+            QStringLiteral("no control values of group %1%2 could be checked")
+                .arg(*options.group)
+                .arg(options.quantity.isEmpty() ? QString() : QStringLiteral(" for ") + QuoteInput(options.quantity)));
+    if (rejections > 0)
+        return Outcome::failed(
+            QStringLiteral("control milk of group %1: %2 rejection(s)").arg(*options.group).arg(rejections));
+    return Outcome::success();
+}
+
+} // namespace tamers2::cli

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+#include "model/PeriodReport.h"
+
+#include "history/HistoryStore.h"
+
+#include "cli/Outcome.h"
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace tamers2 {
+class SqlHistoryStore;
+}
+
+namespace tamers2::cli {
+
+// history report and history qc: the period report and the control milk's
+// Westgard check, both computed by the history's database (HistoryReport).
+
+struct ReportOptions
+{
+    ReportGrouping by = ReportGrouping::Group; // report --by group|day|day-group|instrument
+    std::optional<int> group;                  // qc --group: the control milk's group number
+    QString quantity;                          // qc --quantity: one quantity by its column title
+    std::optional<double> mean;                // qc --mean and --sd: the reference; else from the first 20
+    std::optional<double> sd;
+};
+
+// The options of these commands, for the tool's parser.
+QList<QCommandLineOption> ReportCommandOptions();
+
+// Reads them from the parsed command line; `report` and `qc` say which
+// command was given (neither: any of them is a usage error). Empty on
+// success, else the usage error.
+QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool qc, ReportOptions &options);
+
+// Writes the report of the filter's records to `file` (left as it was on failure).
+Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, ReportFormat format,
+                    const QString &file);
+
+// Checks every instrument's series of the control milk (one quantity, or
+// each) and prints one TAB-separated line per violation: instrument name,
+// number, quantity, rule, "warning" or "rejection", then the records' times
+// of measurement (ISO 8601; "#N", the value's place in the series, for one
+// without). Standard error gets each series' reference and its last
+// control's result. Fails (status 1) when a rejection rule fired, and when
+// no series could be checked.
+Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options);
+
+} // namespace tamers2::cli

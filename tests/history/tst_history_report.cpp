@@ -1,0 +1,583 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The period report and the control milk's series, computed by the
+// history's database: against values the test works out itself from its
+// table of records, on a real SQLite file and on the lab's PostgreSQL
+// server (the private cluster of scripts/test-postgres, as
+// tst_server_history), and through the tool.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "model/ArchiveFields.h"
+#include "model/HistoryPeriod.h"
+#include "model/PeriodReport.h"
+
+#include "history/HistoryPush.h"
+#include "history/HistoryReport.h"
+#include "history/SqlHistoryStore.h"
+
+#include "sim/DeviceRealEncoder.h"
+
+#include "TestPostgres.h"
+#include "ToolRun.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+using namespace tamers2;
+
+namespace {
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN(); // a field that shows "?"
+
+// One record of the fixture: which instrument, its field codes, group
+// number (-1: none), day of March 2024 (0: a date the archive refuses),
+// hour, and its measured values in field order; `text`: imported from a
+// table's text, its values as the text showed them.
+struct Sample
+{
+    int instrument;
+    const char *codes;
+    int group;
+    int day;
+    int hour;
+    QVector<double> values;
+    bool text = false;
+};
+
+// Values an instrument real holds exactly, so the test's sums are the
+// database's; the text records' as a table shows them.
+const QVector<Sample> kSamples{
+    {0, "BDTFFF", 1, 1, 8, {3.5, 1028.5, 3.25}},
+    {0, "BDTFFF", 1, 1, 9, {3.75, 1029.0, 3.125}},
+    {0, "BDTFFF", 2, 1, 10, {4.0, kUnknown, 3.0}},
+    {0, "BDTFFF", 2, 2, 8, {2.5, 1026.25, 2.75}},
+    {0, "BDTFFF", 1, 0, 8, {3.0, 1030.0, 3.5}}, // a date the archive refuses
+    {0, "BDTFFF", 1, 3, 7, {3.41, 1028.37, 3.19}, true},
+    {0, "BDTFFF", 2, 3, 9, {kUnknown, 1027.11, 3.02}, true},
+    {1, "BDTFF", 1, 2, 11, {3.625, 1027.5}},
+    {1, "BDTFF", 3, 3, 12, {5.0, 1031.75}},
+    {1, "DTFFF", -1, 3, 13, {0.5, 6.0, 1.5}}, // no group number: its values fill columns 3 to 5
+    {1, "BDTFF", 3, 4, 14, {kUnknown, kUnknown}},
+};
+
+char bcd(int value) { return char((value / 10) << 4 | (value % 10)); }
+
+ArchiveRecord recordOf(const Sample &sample)
+{
+    ArchiveRecord record{QByteArray(sample.codes), {}};
+    int value = 0;
+    for (const char code : record.fieldCodes) {
+        switch (code) {
+        case 'B':
+            record.bytes.append(char(sample.group));
+            break;
+        case 'D':
+            record.bytes.append(bcd(sample.day == 0 ? 1 : sample.day))
+                .append(sample.day == 0 ? char(0x13) : bcd(3))
+                .append(bcd(24));
+            break;
+        case 'T':
+            record.bytes.append(bcd(0)).append(bcd(sample.hour));
+            break;
+        case 'F': {
+            const double v = sample.values.at(value++);
+            if (sample.text) {
+                record.bytes.append(ShownValueBytes(v));
+            } else if (std::isnan(v)) {
+                record.bytes.append(QByteArray("\x00\x00\x00\x05", 4));
+            } else {
+                const quint32 word = sim::EncodeDeviceReal(v);
+                for (int k = 0; k < 4; ++k)
+                    record.bytes.append(char(word >> (8 * k)));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return record;
+}
+
+const quint16 kNumbers[] = {12, 7};
+
+// Fills a fresh local history with the fixture, each instrument's records
+// (read from it, or imported from text) in one merge.
+bool fill(SqlHistoryStore &store)
+{
+    for (int instrument = 0; instrument < 2; ++instrument) {
+        for (const bool text : {false, true}) {
+            QVector<ArchiveRecord> records;
+            for (const Sample &sample : kSamples) {
+                if (sample.instrument == instrument && sample.text == text)
+                    records << recordOf(sample);
+            }
+            if (records.isEmpty())
+                continue;
+            // The text records as one of the instrument's own table, imported at its port.
+            const InstrumentSeen seen{kNumbers[instrument], QStringLiteral("ttyUSB%1").arg(instrument),
+                                      QStringLiteral("M4.21"), QStringLiteral("lab-pc")};
+            if (!store.merge(seen, records, std::nullopt).ok())
+                return false;
+        }
+    }
+    return true;
+}
+
+struct Expected
+{
+    qint64 count = 0;
+    std::map<int, QVector<double>> values; // by column
+};
+
+// The key of a sample as the test reads it.
+QString keyOf(const Sample &sample, ReportGrouping grouping)
+{
+    const QString day = sample.day ? QDate(2024, 3, sample.day).toString(Qt::ISODate) : QString();
+    const QString group = sample.group >= 0 ? QString::number(sample.group) : QString();
+    switch (grouping) {
+    case ReportGrouping::Group:
+        return group;
+    case ReportGrouping::Day:
+        return day;
+    case ReportGrouping::DayAndGroup:
+        return QStringList{day, group}.join(QLatin1Char(' ')).trimmed();
+    case ReportGrouping::Instrument:
+        return QString::number(kNumbers[sample.instrument]);
+    }
+    return QString();
+}
+
+struct Period
+{
+    int fromDay = 0; // 0: open
+    int toDay = 0;   // exclusive
+    int number = -1;
+};
+
+bool inPeriod(const Sample &sample, const Period &period)
+{
+    if (period.number >= 0 && kNumbers[sample.instrument] != period.number)
+        return false;
+    if (period.fromDay == 0 && period.toDay == 0)
+        return true;
+    return sample.day != 0 && (period.fromDay == 0 || sample.day >= period.fromDay)
+           && (period.toDay == 0 || sample.day < period.toDay);
+}
+
+HistoryFilter filterOf(const Period &period)
+{
+    HistoryFilter filter;
+    if (period.fromDay)
+        filter.from = QDateTime(QDate(2024, 3, period.fromDay), QTime(0, 0), Qt::UTC);
+    if (period.toDay)
+        filter.to = QDateTime(QDate(2024, 3, period.toDay), QTime(0, 0), Qt::UTC);
+    if (period.number >= 0)
+        filter.number = quint16(period.number);
+    return filter;
+}
+
+std::map<QString, Expected> expectedOf(ReportGrouping grouping, const Period &period)
+{
+    std::map<QString, Expected> expected;
+    for (const Sample &sample : kSamples) {
+        if (!inPeriod(sample, period))
+            continue;
+        Expected &one = expected[keyOf(sample, grouping)];
+        ++one.count;
+        int value = 0;
+        for (int column = 1; column <= int(qstrlen(sample.codes)); ++column) {
+            if (sample.codes[column - 1] != 'F')
+                continue;
+            const double v = sample.values.at(value++);
+            QVector<double> &values = one.values[column];
+            if (!std::isnan(v))
+                values << v;
+        }
+    }
+    return expected;
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); }
+
+// Checks one group's sums against the values: mean, extremes and the
+// sample SD worked out in two passes.
+void compareSums(const QuantitySums &sums, const QVector<double> &values, const QString &where)
+{
+    QVERIFY2(sums.count == values.size(), qPrintable(where));
+    if (values.isEmpty()) {
+        QVERIFY2(!sums.mean() && !sums.sd(), qPrintable(where));
+        return;
+    }
+    double total = 0;
+    for (const double v : values)
+        total += v;
+    const double mean = total / values.size();
+    QVERIFY2(near(*sums.mean(), mean), qPrintable(where));
+    QVERIFY2(sums.min == *std::min_element(values.begin(), values.end()), qPrintable(where));
+    QVERIFY2(sums.max == *std::max_element(values.begin(), values.end()), qPrintable(where));
+    if (values.size() < 2) {
+        QVERIFY2(!sums.sd(), qPrintable(where));
+        return;
+    }
+    double squares = 0;
+    for (const double v : values)
+        squares += (v - mean) * (v - mean);
+    QVERIFY2(near(*sums.sd(), std::sqrt(squares / (values.size() - 1))), qPrintable(where));
+}
+
+void compareReport(const PeriodReport &report, ReportGrouping grouping, const Period &period)
+{
+    const std::map<QString, Expected> expected = expectedOf(grouping, period);
+    QCOMPARE(report.groups.size(), qsizetype(expected.size()));
+    std::map<int, QVector<double>> all;
+    qint64 records = 0;
+    for (const auto &[key, one] : expected) {
+        records += one.count;
+        for (const auto &[column, values] : one.values)
+            all[column] += values;
+    }
+    QCOMPARE(report.quantities.size(), qsizetype(all.size()));
+    for (const ReportGroup &group : report.groups) {
+        const QString key = ReportKeyText(group.key, grouping);
+        const auto found = expected.find(key);
+        QVERIFY2(found != expected.end(), qPrintable(key));
+        QCOMPARE(group.count, found->second.count);
+        for (int k = 0; k < report.quantities.size(); ++k) {
+            const int column = report.quantities.at(k).column;
+            const auto values = found->second.values.find(column);
+            compareSums(group.quantity.at(k), values == found->second.values.end() ? QVector<double>() : values->second,
+                        key + QLatin1Char('/') + report.quantities.at(k).title);
+        }
+    }
+    QCOMPARE(report.totals.count, records);
+    for (int k = 0; k < report.quantities.size(); ++k)
+        compareSums(report.totals.quantity.at(k), all[report.quantities.at(k).column], QStringLiteral("totals"));
+    // The group without a day, or without a number, comes last.
+    for (int g = 0; g + 1 < report.groups.size(); ++g) {
+        const ReportKey &key = report.groups.at(g).key;
+        QVERIFY(grouping == ReportGrouping::Group        ? key.group.has_value()
+                : grouping == ReportGrouping::Instrument ? key.instrumentId.has_value()
+                                                         : key.day.has_value());
+    }
+}
+
+std::unique_ptr<SqlHistoryStore> filledHistory(const QString &file)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+    if (store && !fill(*store))
+        store.reset();
+    return store;
+}
+
+ToolRun tool(const QStringList &arguments)
+{
+    return RunProgram(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)), arguments);
+}
+
+// RFC 4180 rows of a file as python's csv module reads them, one row a
+// line of cells joined by TAB.
+QStringList csvRows(const QString &file)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                 "    for row in csv.reader(f, strict=True):\n"
+                                 "        print('\\t'.join(row))\n"),
+                  file});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {QStringLiteral("python3 failed: ") + QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A control milk, group 9 of instrument 12: 20 values alternating 3.40
+// and 3.60, then those given.
+QVector<ArchiveRecord> controls(const QVector<double> &after, int firstHour = 0)
+{
+    QVector<ArchiveRecord> records;
+    QVector<double> values;
+    for (int k = 0; k < 20; ++k)
+        values << (k % 2 ? 3.6 : 3.4);
+    values += after;
+    for (int k = 0; k < values.size(); ++k)
+        records << recordOf(
+            Sample{0, "BDTFFF", 9, 10 + (firstHour + k) / 24, (firstHour + k) % 24, {values.at(k), 1028.0, 3.0}});
+    return records;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Period)
+
+class HistoryReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aggregates_data()
+    {
+        QTest::addColumn<int>("grouping");
+        QTest::addColumn<Period>("period");
+        const QVector<QPair<const char *, ReportGrouping>> groupings{{"group", ReportGrouping::Group},
+                                                                     {"day", ReportGrouping::Day},
+                                                                     {"day-group", ReportGrouping::DayAndGroup},
+                                                                     {"instrument", ReportGrouping::Instrument}};
+        const QVector<QPair<const char *, Period>> periods{
+            {"everything", Period{}},
+            {"March 1st to 3rd", Period{1, 4, -1}},
+            {"instrument 7", Period{0, 0, 7}},
+        };
+        for (const auto &[name, grouping] : groupings) {
+            for (const auto &[periodName, period] : periods)
+                QTest::addRow("%s, %s", name, periodName) << int(grouping) << period;
+        }
+    }
+    // Every grouping and filter against the values of the fixture's table:
+    // "?" brings no value, a refused date only counts without a period,
+    // text records count with the values shown, columns by position.
+    void aggregates()
+    {
+        QFETCH(int, grouping);
+        QFETCH(Period, period);
+        QTemporaryDir dir;
+        auto store = filledHistory(dir.filePath(QStringLiteral("history.sqlite")));
+        QVERIFY(store);
+        HistoryReport report(*store);
+        const auto made = report.report(filterOf(period), ReportGrouping(grouping));
+        QVERIFY2(made, HistoryFailureName(report.lastFailure()));
+        compareReport(*made, ReportGrouping(grouping), period);
+    }
+
+    // The same report from the lab's server, the history pushed there:
+    // equal, to the CSV's last digit.
+    void serverGivesTheSameReport()
+    {
+        const auto cluster = TestClusterAddress();
+        QVERIFY2(cluster, "no history server: TAMERS2_TEST_SERVER_STATE must name the folder where "
+                          "scripts/test-postgres started one");
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("maker"));
+            admin.setHostName(cluster->host);
+            admin.setPort(cluster->port);
+            admin.setUserName(cluster->user);
+            admin.setDatabaseName(cluster->database);
+            QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+            QSqlQuery query(admin);
+            query.exec(QStringLiteral("DROP DATABASE IF EXISTS reported WITH (FORCE)"));
+            QVERIFY2(query.exec(QStringLiteral("CREATE DATABASE reported")), qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        ServerAddress address = *cluster;
+        address.database = QStringLiteral("reported");
+
+        QTemporaryDir dir;
+        auto local = filledHistory(dir.filePath(QStringLiteral("history.sqlite")));
+        QVERIFY(local);
+        QVERIFY(PushToServer(*local, address).ok());
+        HistoryFailure failure = HistoryFailure::None;
+        auto server = SqlHistoryStore::OpenServer(address, &failure);
+        QVERIFY2(server, HistoryFailureName(failure));
+        for (const ReportGrouping grouping :
+             {ReportGrouping::Group, ReportGrouping::Day, ReportGrouping::DayAndGroup, ReportGrouping::Instrument}) {
+            for (const Period &period : {Period{}, Period{1, 4, -1}}) {
+                HistoryReport fromFile(*local);
+                HistoryReport fromServer(*server);
+                const auto a = fromFile.report(filterOf(period), grouping);
+                const auto b = fromServer.report(filterOf(period), grouping);
+                QVERIFY2(a && b, HistoryFailureName(fromServer.lastFailure()));
+                compareReport(*b, grouping, period);
+                QCOMPARE(PeriodReportBytes(*b, ReportFormat::Csv), PeriodReportBytes(*a, ReportFormat::Csv));
+            }
+        }
+        HistoryReport fromFile(*local);
+        HistoryReport fromServer(*server);
+        const auto a = fromFile.controlSeries({}, 1);
+        const auto b = fromServer.controlSeries({}, 1);
+        QVERIFY(a && b);
+        QCOMPARE(b->size(), a->size());
+        for (int k = 0; k < a->size(); ++k) {
+            QCOMPARE(b->at(k).quantity.column, a->at(k).quantity.column);
+            QCOMPARE(b->at(k).values.size(), a->at(k).values.size());
+            for (int v = 0; v < a->at(k).values.size(); ++v) {
+                QCOMPARE(b->at(k).values.at(v).value, a->at(k).values.at(v).value);
+                QCOMPARE(b->at(k).values.at(v).measuredAt, a->at(k).values.at(v).measuredAt);
+            }
+        }
+    }
+
+    // Group 1's series: per instrument and column, in the order measured,
+    // "?" left out, the refused date kept without a time.
+    void controlSeries()
+    {
+        QTemporaryDir dir;
+        auto store = filledHistory(dir.filePath(QStringLiteral("history.sqlite")));
+        QVERIFY(store);
+        HistoryReport report(*store);
+        const auto series = report.controlSeries({}, 1);
+        QVERIFY(series);
+        // Instrument 12: columns 4..6; instrument 7: columns 4 and 5.
+        QCOMPARE(series->size(), 5);
+        const ControlSeries &fat = series->at(0);
+        QCOMPARE(fat.instrumentNumber, quint16(12));
+        QCOMPARE(fat.quantity.column, 4);
+        QCOMPARE(fat.quantity.title, ArchiveTitles("BDTF").at(3));
+        QCOMPARE(fat.values.size(), 4);
+        QCOMPARE(fat.values.at(0).value, 3.5);
+        QCOMPARE(fat.values.at(1).value, 3.75);
+        QVERIFY(!fat.values.at(2).measuredAt); // the refused date
+        QCOMPARE(fat.values.at(3).value, 3.41);
+        QCOMPARE(series->at(3).instrumentNumber, quint16(7));
+        QCOMPARE(series->at(3).values.size(), 1);
+        // Within a period the refused date is left out.
+        const auto march1 = report.controlSeries(filterOf(Period{1, 2, -1}), 1);
+        QCOMPARE(march1->at(0).values.size(), 2);
+        QCOMPARE(report.controlSeries({}, 200)->size(), 0);
+    }
+
+    // A history the report cannot read fails with its kind and changes nothing.
+    void damagedHistoryFails()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        auto store = filledHistory(file);
+        QVERIFY(store);
+        {
+            QSqlQuery drop(store->database());
+            QVERIFY(drop.exec(QStringLiteral("ALTER TABLE field RENAME TO field_gone")));
+        }
+        HistoryReport report(*store);
+        QVERIFY(!report.report({}, ReportGrouping::Group));
+        QCOMPARE(report.lastFailure(), HistoryFailure::Failed);
+        QVERIFY(!report.controlSeries({}, 1));
+    }
+
+    // The tool's JSON and CSV: the numbers of the report, the CSV read by
+    // an RFC 4180 reader.
+    void toolWritesTheReport()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        QVERIFY(filledHistory(history));
+        const QString json = dir.filePath(QStringLiteral("report.json"));
+        ToolRun run = tool({"--history", history, "history", "report", json, "--format", "json", "--from", "2024-03-01",
+                            "--to", "2024-03-03"});
+        QCOMPARE(run.exitCode, 0);
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(root.value("by").toString(), QStringLiteral("group"));
+        const QJsonArray groups = root.value("groups").toArray();
+        QCOMPARE(groups.size(), 4); // 1, 2, 3 and the record without a group number
+        const QJsonObject first = groups.at(0).toObject();
+        QCOMPARE(first.value("key").toString(), QStringLiteral("1"));
+        QCOMPARE(first.value("name").toString(), QString());
+        // Two of instrument 12 on the 1st, its text record on the 3rd, one of 7 on the 2nd.
+        QCOMPARE(first.value("count").toInt(), 4);
+        const QString somo = ReportQuantityTitle(4);
+        const QJsonObject values = first.value("quantities").toObject().value(somo).toObject();
+        QVERIFY(near(values.value("mean").toDouble(), (3.5 + 3.75 + 3.625 + 3.41) / 4));
+        QCOMPARE(values.value("min").toDouble(), 3.41);
+        QCOMPARE(values.value("max").toDouble(), 3.75);
+        QVERIFY(values.value("sd").toDouble() > 0);
+        const QJsonObject one = groups.at(2).toObject().value("quantities").toObject().value(somo).toObject();
+        QCOMPARE(one.value("count").toInt(), 1);
+        QVERIFY(one.value("sd").isNull());
+        QVERIFY(groups.at(3).toObject().value("key").isNull());
+        QCOMPARE(root.value("totals").toObject().value("count").toInt(), 9);
+
+        const QString csv = dir.filePath(QStringLiteral("report.csv"));
+        // A name with a comma and a quote needs RFC 4180 quoting.
+        const QString named = QStringLiteral("Прибор \"Цех 2\", линия 7");
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            auto store = SqlHistoryStore::OpenSqlite(history, &failure);
+            const auto instruments = store->instruments();
+            for (const HistoryInstrument &one : *instruments) {
+                if (one.number == 7)
+                    QVERIFY(store->renameInstrument(one.id, named));
+            }
+        }
+        run = tool({"--history", history, "history", "report", csv, "--by", "instrument"});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList rows = csvRows(csv);
+        QCOMPARE(rows.size(), 4); // titles, two instruments, totals
+        const QStringList titles = rows.at(0).split(QLatin1Char('\t'));
+        QCOMPARE(titles.mid(0, 3), (QStringList{"number", "name", "count"}));
+        QCOMPARE(titles.at(3), ReportQuantityTitle(3) + QStringLiteral(" mean"));
+        const QStringList seven = rows.at(1).split(QLatin1Char('\t'));
+        QCOMPARE(seven.at(0), QStringLiteral("7"));
+        QCOMPARE(seven.at(1), named);
+        QCOMPARE(seven.at(2), QStringLiteral("4"));
+        // Column 3 only of the record without a group; column 4 of three records, one "?".
+        QCOMPARE(seven.mid(3, 8), (QStringList{"0.50", "0.50", "0.50", "", "4.88", "3.63", "6.00", "1.19"}));
+        QCOMPARE(rows.at(3).split(QLatin1Char('\t')).mid(0, 3), (QStringList{"total", "", "11"}));
+
+        run = tool({"--history", history, "history", "report", csv, "--by", "week"});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.errText().contains("--by must be"));
+        run = tool({"--history", history, "history", "list", "--by", "day"});
+        QCOMPARE(run.exitCode, 2);
+    }
+
+    // history qc: a forced 1-3s of the control milk fails the run (status
+    // 1) and names its record; without it the run passes.
+    void toolChecksTheControlMilk()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(history);
+            QVERIFY(store);
+            QVERIFY(store->merge({12, "ttyUSB0", "M4.21", "lab-pc"}, controls({3.55}), std::nullopt).ok());
+        }
+        const QString fat = ReportQuantityTitle(4);
+        ToolRun run = tool({"--history", history, "history", "qc", "--group", "9", "--quantity", fat});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(run.errText().contains("from the first 20"));
+        QVERIFY(run.errText().contains("passed"));
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            auto store = SqlHistoryStore::OpenSqlite(history, &failure);
+            QVERIFY(
+                store->merge({12, "ttyUSB0", "M4.21", "lab-pc"}, controls({3.55, 4.2}, 0).mid(21), std::nullopt).ok());
+        }
+        run = tool({"--history", history, "history", "qc", "--group", "9", "--quantity", fat});
+        QCOMPARE(run.exitCode, 1);
+        const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).split(QLatin1Char('\t')).mid(1),
+                 (QStringList{"12", fat, "1-3s", "rejection", "2024-03-10T21:00"}));
+        QVERIFY(lines.at(0).contains("\t1-2s\twarning\t"));
+        QVERIFY(run.errText().contains("rejected"));
+        // Against a reference that takes 4.2 in, nothing fires.
+        run = tool(
+            {"--history", history, "history", "qc", "--group", "9", "--quantity", fat, "--mean", "3.5", "--sd", "0.4"});
+        QCOMPARE(run.exitCode, 0);
+        // Too few values to compute a reference from, and wrong usage.
+        run = tool({"--history", history, "history", "qc", "--group", "1"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.errText().contains("fewer than 20"));
+        QCOMPARE(tool({"--history", history, "history", "qc"}).exitCode, 2);
+        QCOMPARE(tool({"--history", history, "history", "qc", "--group", "9", "--mean", "3.5", "--sd", "0.1"}).exitCode,
+                 2);
+        QCOMPARE(tool({"--history", history, "history", "qc", "--group", "9", "--quantity", fat, "--mean", "3.5",
+                       "--sd", "0"})
+                     .exitCode,
+                 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(HistoryReportTest)
+#include "tst_history_report.moc"
