@@ -226,10 +226,10 @@ ArchiveComparison compareArchives(const MemoryImage &a, const AddressSet &heldA,
 {
     ArchiveComparison result;
     result.presence = presenceOf(archiveA.held, archiveB.held);
-    if (result.presence != Presence::Both)
-        return result;
     result.first = layoutOf(archiveA.descriptor);
     result.second = layoutOf(archiveB.descriptor);
+    if (result.presence != Presence::Both)
+        return result;
     if (!archiveA.descriptor || !archiveB.descriptor) {
         // One archive against none: every record of the one is a difference.
         result.differingRecords = archiveA.descriptor   ? archiveA.descriptor->recordCount

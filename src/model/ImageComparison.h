@@ -138,12 +138,12 @@ struct ArchiveLayout
 struct ArchiveComparison
 {
     Presence presence = Presence::Neither;
-    std::optional<ArchiveLayout> first, second; // none: no archive there
+    std::optional<ArchiveLayout> first, second; // none: no archive there, or not held
     // Slots whose bytes differ, plus slots only one ring has; nothing when
     // the field codes differ and records cannot be set side by side.
     std::optional<int> differingRecords;
     int recordsNotCompared = 0; // slots one side holds only in part or not at all
-    bool descriptorDiffers() const { return !(first == second); }
+    bool descriptorDiffers() const { return presence == Presence::Both && !(first == second); }
     bool differs() const { return descriptorDiffers() || differingRecords.value_or(0) != 0; }
 };
 
