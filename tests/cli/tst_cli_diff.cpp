@@ -225,6 +225,33 @@ private slots:
         QVERIFY2(out.contains(line), run.out.constData());
     }
 
+    // The simulator's own program on its pseudo-terminal: the demo
+    // instrument against its receipt and against an edited snapshot.
+    void theSimulatorProgram()
+    {
+        QProcess simulator;
+        simulator.start(QStringLiteral(TAMERS2_SIM_TOOL), QStringList{"--demo", "--device", "3"});
+        QVERIFY(simulator.waitForStarted(5000));
+        QVERIFY(simulator.waitForReadyRead(10000));
+        const QString port = QString::fromLocal8Bit(simulator.readLine()).trimmed();
+        QVERIFY2(port.startsWith("/dev/"), qPrintable(port));
+
+        const ToolRun same = runTool({"--port", port, "--device", "3", "diff", path("demo.prn"), "device"});
+        const ToolRun edited =
+            runTool({"--port", port, "--device", "3", "diff", "device", path("edited.bin"), "--format", "json"});
+        simulator.terminate();
+        simulator.waitForFinished(5000);
+        QVERIFY2(same.exitCode == 0, same.err.constData());
+        QVERIFY2(same.out.endsWith("A and B agree\n"), same.out.constData());
+        QCOMPARE(edited.exitCode, 1);
+        const QJsonObject diff = parsedJson(edited);
+        QCOMPARE(diff.value("receipt").toObject().value("rows").toArray().size(), 1);
+        QCOMPARE(diff.value("indicators").toObject().value("changes").toArray().size(), 1);
+        QCOMPARE(diff.value("archive").toObject().value("differs").toBool(true), false);
+        QCOMPARE(diff.value("memory").toObject().value("differs").toBool(true), false);
+        QCOMPARE(diff.value("version_text").toObject().value("first").toString(), "M4.21");
+    }
+
     // What comes from the instrument is shown with its controls escaped;
     // the JSON carries the offset as a number.
     void instrumentTextAndClock()
@@ -246,6 +273,25 @@ private slots:
         const QJsonObject clock = parsedJson(json).value("clock").toObject();
         QVERIFY2(qAbs(clock.value("second_offset_s").toInteger() - 600) <= 2, json.out.constData());
         QCOMPARE(clock.value("differs").toBool(), true);
+    }
+
+    // Differences that cannot be told are no answer: status 2, as cmp gives,
+    // never the 1 of sides that differ, nor the 0 of sides that agree.
+    void unwritableStandardOutput_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("sides that differ") << "edited.bin";
+        QTest::newRow("sides that agree") << "demo.bin";
+    }
+    void unwritableStandardOutput()
+    {
+        QFETCH(QString, second);
+        const ToolRun run =
+            RunProgram(QStringLiteral(TAMERS2CTL_PATH), {"diff", path("demo.bin"), path(second)},
+                       [](QProcess &process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains("standard output"), run.err.constData());
     }
 
     // An instrument that does not answer: status 2, one line, nothing compared.
