@@ -434,7 +434,10 @@ Outcome DiffSides(const QStringList &sides, bool json, const InstrumentLine &lin
         names[std::size_t(i)] = sides.at(i);
         FileFailure failure;
         if (!LoadComparedFile(sides.at(i), loaded[std::size_t(i)], &failure))
-            return trouble(FileFailureSentence(failure));
+            return trouble(failure.kind == FileFailureKind::WrongSuffix
+                               ? QStringLiteral("%1 is no .bin, .prn or .ind file; give one of these or %2")
+                                     .arg(QuoteInput(sides.at(i)), QLatin1String(kDeviceSideWord))
+                               : FileFailureSentence(failure));
     }
     if (deviceIndex >= 0) {
         DeviceSession session(line.port, device, line.interrupts, line.ports);

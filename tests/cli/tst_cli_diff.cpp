@@ -110,8 +110,8 @@ private slots:
                                       << QStringList{"gone.bin", "no such file"};
         QTest::newRow("foreign receipt file")
             << QStringList{"diff", "@foreign.prn", "@demo.bin"} << 2 << QStringList{"foreign.prn"};
-        QTest::newRow("other kind of file")
-            << QStringList{"diff", "@notes.txt", "@demo.bin"} << 2 << QStringList{"notes.txt"};
+        QTest::newRow("other kind of file") << QStringList{"diff", "@notes.txt", "@demo.bin"} << 2
+                                            << QStringList{"notes.txt\" is no .bin, .prn or .ind file"};
         QTest::newRow("one side") << QStringList{"diff", "@demo.bin"} << 2 << QStringList{"diff takes 2"};
         QTest::newRow("unknown format") << QStringList{"diff", "@demo.bin", "@demo.bin", "--format", "xml"} << 2
                                         << QStringList{"text or json"};
