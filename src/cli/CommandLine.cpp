@@ -178,8 +178,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         if (parser.isSet(device))
             call.history.number = line.device;
         words.clear();
+    } else if (call.command == Command::Diff && parser.isSet(format)) {
+        call.diffJson = parser.value(format) == QLatin1String("json");
+        if (!call.diffJson && parser.value(format) != QLatin1String("text"))
+            return usageError(
+                QStringLiteral("diff --format takes text or json, not %1").arg(QuoteInput(parser.value(format))));
     } else if (parser.isSet(format)) {
-        return usageError(QStringLiteral("--format belongs to history export and history report"));
+        return usageError(QStringLiteral("--format belongs to history export, history report and diff"));
     }
     const auto historyAction = [&](HistoryAction action) { return historyCommand && call.history.action == action; };
     if (const QString error = ParseReportOptions(parser, historyAction(HistoryAction::Report),
@@ -343,8 +348,15 @@ QString UsageText()
                           "                                  the records wait for the next one)\n"
                           "                                  Every snapshot and read archive also adds its\n"
                           "                                  records to the history (see --no-history).\n"
+                          "  diff A B [--format text|json]   compare two of: a snapshot (.bin), a receipt\n"
+                          "                                  (.prn) or indicator (.ind) file, or device\n"
+                          "                                  (the instrument, read where the other side\n"
+                          "                                  holds memory), page by page; exit status 0\n"
+                          "                                  when they agree, 1 when they differ, 2 when\n"
+                          "                                  they cannot be compared\n"
                           "\n"
-                          "Exit status: 0 success, 1 refused or failed, 2 wrong usage.\n")
+                          "Exit status: 0 success, 1 refused or failed, 2 wrong usage; diff as cmp: 0 the\n"
+                          "same, 1 different, 2 trouble.\n")
         .arg(Text(TextId::PrintEndMark));
 }
 

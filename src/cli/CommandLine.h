@@ -42,6 +42,7 @@ enum class Command {
     Preview,
     Scan,
     History,
+    Diff,
 };
 
 struct Invocation
@@ -59,6 +60,7 @@ struct Invocation
     bool allPorts = false;                 // scan --all-ports: every port of the system in turn
     HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
     bool verify = true;                    // write: read the range back and compare (--no-verify: not)
+    bool diffJson = false;                 // diff --format json
 };
 
 struct ParsedCommandLine

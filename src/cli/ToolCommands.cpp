@@ -7,6 +7,7 @@
 
 #include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
+#include "cli/DiffCommand.h"
 #include "cli/FileCommands.h"
 #include "cli/HistoryCommands.h"
 #include "cli/PortList.h"
@@ -82,11 +83,17 @@ Outcome Scan(const Invocation &call, const InstrumentLine &line)
                      {call.scanFrom, call.scanTo}, line.interrupts);
 }
 
+Outcome Diff(const Invocation &call, const InstrumentLine &line)
+{
+    return DiffSides(call.files, call.diffJson, line, call.line.device);
+}
+
 bool Always(const Invocation &) { return true; }
 bool Never(const Invocation &) { return false; }
 bool ForSync(const Invocation &call) { return call.history.action == HistoryAction::Sync; }
+bool ForDeviceSide(const Invocation &call) { return DiffNeedsInstrument(call.files); }
 
-const std::array<ToolCommand, 12> kToolCommands{{
+const std::array<ToolCommand, 13> kToolCommands{{
     {"ports", Command::Ports, 0, &Never, &Ports},
     {"info", Command::Info, 0, &Always, &OnSession<&Info>},
     {"clock", Command::Clock, 0, &Always, &OnSession<&Clock>},
@@ -99,6 +106,7 @@ const std::array<ToolCommand, 12> kToolCommands{{
     {"preview", Command::Preview, 1, &Never, &Preview},
     {"scan", Command::Scan, 0, &Always, &Scan},
     {"history", Command::History, -1, &ForSync, &History}, // its own words: ParseHistoryWords
+    {"diff", Command::Diff, 2, &ForDeviceSide, &Diff},
 }};
 
 } // namespace

@@ -17,7 +17,9 @@ int finish(const Outcome &outcome)
 {
     const bool outputArrived = FinishOutput();
     if (!outcome.ok()) {
-        PrintErrorLine(QStringLiteral("tamers2ctl: %1").arg(outcome.error));
+        // A status without words (diff's "they differ") says all by itself.
+        if (!outcome.error.isEmpty())
+            PrintErrorLine(QStringLiteral("tamers2ctl: %1").arg(outcome.error));
         return outcome.exitCode;
     }
     if (!outputArrived) {

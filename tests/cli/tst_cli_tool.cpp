@@ -12,6 +12,7 @@
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 
+#include "SimOnTerminal.h"
 #include "SmallFileSystem.h"
 #include "ToolRun.h"
 
@@ -153,12 +154,7 @@ private:
     // A simulated instrument in this process, for faults and for checking what reached it.
     std::unique_ptr<sim::SimInstrument> startSim(const sim::SimOptions &options, const MemoryImage &image)
     {
-        auto instrument = std::make_unique<sim::SimInstrument>(options);
-        instrument->device()->setMemory(image);
-        QString error;
-        if (!instrument->start(&error))
-            qWarning("simulated instrument: %s", qPrintable(error));
-        return instrument;
+        return StartSimOnTerminal(options, image);
     }
 
 private slots:
