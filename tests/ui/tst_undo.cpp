@@ -128,12 +128,20 @@ private slots:
             QVERIFY(after[i] != after[i + 1]);
         QVERIFY(Marked(f));
 
+        // Ctrl+Z from the open picker: the list goes without writing its entry.
+        f.clickPrintCell(ReceiptCodec::kParamColumn, 2);
+        QVERIFY(f.picker()->isVisible());
+        QTest::keySequence(f.picker(), QKeySequence::Undo);
+        QVERIFY(f.picker()->isHidden());
+        QCOMPARE(EndMarkRow(f), endRow);
+        QCOMPARE(ReceiptShown(f), after[3]);
+        f.clickPrintCell(ReceiptCodec::kTextColumn, 5);
+        QCOMPARE(ReceiptShown(f), after[3]);
         // Ctrl+Z in the count's own line undoes the page's edits too.
         copies->setFocus();
         QTest::keySequence(copies, QKeySequence::Undo);
-        QCOMPARE(EndMarkRow(f), endRow);
-        QCOMPARE(ReceiptShown(f), after[3]);
-        PressOnGrid(f, QKeySequence::Undo, 3);
+        QCOMPARE(ReceiptShown(f), after[2]);
+        PressOnGrid(f, QKeySequence::Undo, 2);
         QCOMPARE(ReceiptShown(f), after[0]);
         UndoButton(f, "TabPrint", "btnUndoEdit")->click();
         QCOMPARE(ReceiptShown(f), read);
