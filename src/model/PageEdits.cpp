@@ -49,6 +49,23 @@ QStringList IndicatorPageState(const std::array<const ChoiceList *, kIndicatorSl
     return state;
 }
 
+ReceiptCounts ShowReceiptPageState(StringGrid &grid, const QStringList &state)
+{
+    for (int row = 1; row <= ReceiptCodec::kRowCount; ++row) {
+        const qsizetype at = 2 * qsizetype(row - 1);
+        grid.setCell(ReceiptCodec::kTextColumn, row, state.value(at));
+        grid.setCell(ReceiptCodec::kParamColumn, row, state.value(at + 1));
+    }
+    const qsizetype counts = 2 * qsizetype(ReceiptCodec::kRowCount);
+    return {state.value(counts).toInt(), state.value(counts + 1).toInt(), state.value(counts + 2).toInt()};
+}
+
+void ShowIndicatorPageState(const std::array<ChoiceList *, kIndicatorSlotCount> &lists, const QStringList &state)
+{
+    for (std::size_t slot = 0; slot < lists.size(); ++slot)
+        lists[slot]->setCurrentIndex(state.value(qsizetype(slot), QStringLiteral("-1")).toInt());
+}
+
 std::vector<Page> PagesLosingEdits(PageReplacement replacement, Page shown, const std::vector<Page> &dirty)
 {
     bool onlyShown = false;

@@ -52,6 +52,10 @@ private:
 QStringList ReceiptPageState(const StringGrid &grid, const ReceiptCounts &counts);
 // The indicator page's state: the entry chosen in each list.
 QStringList IndicatorPageState(const std::array<const ChoiceList *, kIndicatorSlotCount> &lists);
+// Such states back into the controls, as an undone edit brings them back:
+// `state` is one the function above gave for the same page.
+ReceiptCounts ShowReceiptPageState(StringGrid &grid, const QStringList &state);
+void ShowIndicatorPageState(const std::array<ChoiceList *, kIndicatorSlotCount> &lists, const QStringList &state);
 
 // What would replace what the editable pages show.
 enum class PageReplacement {

@@ -165,6 +165,8 @@ enum class TextId {
     MoveRowsDown,           // "Переместить вниз"
     CopyRows,               // "Копировать строки"
     PasteRows,              // "Вставить скопированные строки"
+    UndoEdit,               // "Отменить"
+    RedoEdit,               // "Повторить"
     NoRoomForRows,          // "Нет места для новых строк: в ш ..."
     RowBelowEndMark,        // "Строки от метки <Конец чека> в ..."
     PageInTransfer,         // "Страница не меняется, пока ид ..."

@@ -192,6 +192,7 @@ void ReceiptRowCommands::run(Command command)
         return;
     }
     const ReceiptRowSpan span = selectedRows();
+    emit rowsChanging();
     switch (command) {
     case Command::Insert:
         InsertReceiptRows(m_cells, span.first, {ReceiptRow{}});
@@ -218,6 +219,7 @@ void ReceiptRowCommands::run(Command command)
         break;
     }
     }
+    emit rowsChanged();
 }
 
 void ReceiptRowCommands::selectRows(int first, int last)

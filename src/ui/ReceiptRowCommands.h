@@ -42,6 +42,11 @@ public:
     void run(Command command);
     void applyTexts();
 
+signals:
+    // Around the cell changes of one command that edits the rows.
+    void rowsChanging();
+    void rowsChanged();
+
 private:
     // The rows selected (the current one when none), grid rows 1..49.
     ReceiptRowSpan selectedRows() const;

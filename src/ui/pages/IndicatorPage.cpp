@@ -2,6 +2,7 @@
 #include "ui/pages/IndicatorPage.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -29,6 +30,9 @@ IndicatorPage::IndicatorPage(const PageContext &context)
     // Every choice may be an edit.
     for (const auto &list : m_lists)
         watch(QObject::connect(list->combo(), &QComboBox::currentIndexChanged, [this] { controlsChanged(); }));
+    // Below the lists, where the page's empty rows begin.
+    if (auto *grid = qobject_cast<QGridLayout *>(m_tab->layout()))
+        grid->addWidget(makeUndoButtons(m_tab), 1, 0, Qt::AlignLeft);
 }
 
 IndicatorPage::~IndicatorPage() = default;
@@ -45,10 +49,16 @@ QStringList IndicatorPage::editState() const
     return IndicatorPageState({m_lists[0].get(), m_lists[1].get(), m_lists[2].get(), m_lists[3].get()});
 }
 
+void IndicatorPage::showState(const QStringList &state)
+{
+    ShowIndicatorPageState({m_lists[0].get(), m_lists[1].get(), m_lists[2].get(), m_lists[3].get()}, state);
+}
+
 void IndicatorPage::setTransferRunning(bool overThisPage)
 {
     for (const auto &list : m_lists)
         list->combo()->setEnabled(!overThisPage);
+    setUndoEnabled(!overThisPage);
 }
 
 bool IndicatorPage::store(MemoryImage &image, quint8 versionCode)
@@ -66,6 +76,7 @@ bool IndicatorPage::store(MemoryImage &image, quint8 versionCode)
 void IndicatorPage::applyTexts()
 {
     m_groupBox1->setTitle(Text(TextId::ExtIndGroup));
+    applyUndoTexts();
     for (std::size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i]->setText(Text(TextId::IndicatorLabel).arg(i + 1));
     for (const auto &list : m_lists) {

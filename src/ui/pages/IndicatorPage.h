@@ -31,6 +31,7 @@ public:
 
 protected:
     QStringList editState() const override;
+    void showState(const QStringList &state) override;
 
 private:
     QWidget *m_tab;

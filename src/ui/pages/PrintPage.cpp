@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/pages/PrintPage.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -86,10 +87,17 @@ PrintPage::PrintPage(const PageContext &context)
     });
     connect(m_cmbPrint, &QComboBox::activated, this, [this] { m_picker->commit(); });
 
-    // Every change of the grid or the counts may be an edit.
+    // Every change of the grid or the counts may be an edit; a row command
+    // is one, and so are the steps of one count in a row.
     watch(connect(m_grid, &QTableWidget::itemChanged, this, [this] { controlsChanged(); }));
-    for (QSpinBox *spin : m_spins)
-        watch(connect(spin, &QSpinBox::valueChanged, this, [this] { controlsChanged(); }));
+    for (int i = 0; i < int(m_spins.size()); ++i) {
+        watch(connect(m_spins[std::size_t(i)], &QSpinBox::valueChanged, this, [this, i] { controlsChanged(i + 1); }));
+        leaveUndoKeysToPage(m_spins[std::size_t(i)]);
+    }
+    connect(m_rowCommands.get(), &ReceiptRowCommands::rowsChanging, this, [this] { beginOneEdit(); });
+    connect(m_rowCommands.get(), &ReceiptRowCommands::rowsChanged, this, [this] { endOneEdit(); });
+    if (auto *panel = qobject_cast<QBoxLayout *>(m_spins[0]->parentWidget()->layout()))
+        panel->addWidget(makeUndoButtons(m_tab));
 
     m_grid->setColumnCount(kReceiptGridColumns);
     m_grid->setRowCount(kReceiptGridRows - 1);
@@ -123,6 +131,7 @@ void PrintPage::setTransferRunning(bool overThisPage)
     }
     m_grid->setEditTriggers(overThisPage ? QAbstractItemView::NoEditTriggers : m_editTriggers);
     m_rowCommands->setEnabled(!overThisPage);
+    setUndoEnabled(!overThisPage);
     for (QSpinBox *spin : m_spins)
         spin->setEnabled(!overThisPage);
 }
@@ -167,6 +176,19 @@ QStringList PrintPage::editState() const
     return ReceiptPageState(*m_cells, {m_spins[0]->value(), m_spins[1]->value(), m_spins[2]->value()});
 }
 
+void PrintPage::showState(const QStringList &state)
+{
+    // The picker's entry belongs to the cell as it was.
+    const bool pickerOpen = m_cmbPrint->isVisible();
+    m_picker->drop();
+    const ReceiptCounts counts = ShowReceiptPageState(*m_cells, state);
+    m_spins[0]->setValue(counts.blankLinesStart);
+    m_spins[1]->setValue(counts.blankLinesEnd);
+    m_spins[2]->setValue(counts.copies);
+    if (pickerOpen)
+        m_grid->setFocus();
+}
+
 bool PrintPage::confirmStore(StoreFor action)
 {
     TextId question = TextId::NoEndMarkWarning;
@@ -188,6 +210,7 @@ void PrintPage::applyTexts()
     m_labels[0]->setText(Text(TextId::BlankLinesStartLabel));
     m_labels[1]->setText(Text(TextId::BlankLinesEndLabel));
     m_labels[2]->setText(Text(TextId::CopiesLabel));
+    applyUndoTexts();
     // The row number's title decides the width the grid needs.
     FitGridMinimum();
 }

@@ -51,6 +51,7 @@ public:
 
 protected:
     QStringList editState() const override;
+    void showState(const QStringList &state) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
