@@ -21,6 +21,7 @@
 #include "sim/SimInstrument.h"
 #include "ui/ArchiveChartView.h"
 #include "ui/ReceiptPreviewView.h"
+#include "ui/StoredSettings.h"
 
 #include "FormFixture.h"
 #include "ScratchFolder.h"
@@ -74,7 +75,6 @@ private slots:
         // As the program names itself: on Windows a nameless QSettings() keeps nothing.
         QCoreApplication::setOrganizationName(QStringLiteral("tamers2-tests"));
     }
-    void init() { QSettings().remove(QLatin1String(ReceiptPreviewView::kPaperWidthKey)); }
 
     void previewFollowsTheGridAndTheCounts()
     {
@@ -123,6 +123,8 @@ private slots:
     // the line's length in the row-number cell; the width is remembered.
     void wideRowsAreMarkedAndTheWidthKept()
     {
+        ScratchFolder folder;
+        const QString settingsFile = folder.path("tamers2.conf");
         {
             FormFixture f;
             ReceiptPreviewView *view = previewOf(f);
@@ -148,8 +150,12 @@ private slots:
             QVERIFY(number->toolTip().isEmpty());
             QVERIFY(number->icon().isNull());
             QCOMPARE(printedLines(view->preview(), 1, 1).first(), QString(40, QLatin1Char('w')));
+            StoredSettings settings(settingsFile);
+            f.form->StoreSettings(settings);
         }
         FormFixture again;
+        QCOMPARE(previewOf(again)->paperWidth(), 32);
+        again.form->RestoreSettings(StoredSettings(settingsFile));
         QCOMPARE(previewOf(again)->paperWidth(), 48);
     }
 

@@ -41,6 +41,9 @@ public:
     bool confirmStore(StoreFor action) override;
     void applyTexts() override;
     void fitColumns() override;
+    // The preview's paper width.
+    void restoreSettings(const StoredSettings &settings) override;
+    void storeSettings(StoredSettings &settings) const override;
 
     // The values the preview prints: the newest measurement.
     void setPreviewValues(const ReceiptValues &values);
