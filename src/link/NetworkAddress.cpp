@@ -54,23 +54,36 @@ bool ValidHostName(const QString &host)
     return true;
 }
 
-bool ValidIpv6(const QString &host)
-{
-    QHostAddress address;
-    return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv6Protocol;
-}
-
-// Characters that may still grow into a host.
+// Characters that may still grow into a host. An IPv6 address may end in a
+// zone after '%' (fe80::1%eth0), which the parser takes.
 bool HostCharacters(const QString &text, bool bracketed)
 {
+    bool zone = false;
     for (const QChar c : text) {
         const char l = c.toLatin1();
-        const bool ok = bracketed ? (std::isxdigit(static_cast<unsigned char>(l)) || l == ':' || l == '.')
-                                  : (std::isalnum(static_cast<unsigned char>(l)) || l == '-' || l == '.');
+        const auto u = static_cast<unsigned char>(l);
+        bool ok = false;
+        if (!bracketed)
+            ok = std::isalnum(u) || l == '-' || l == '.';
+        else if (zone)
+            ok = std::isalnum(u) || l == '-' || l == '_' || l == '.';
+        else if (l == '%')
+            ok = zone = true;
+        else
+            ok = std::isxdigit(u) || l == ':' || l == '.';
         if (!ok || c.unicode() > 127)
             return false;
     }
     return true;
+}
+
+// Qt takes any text as an address's zone; only the characters above are
+// taken, so that every address taken can be typed.
+bool ValidIpv6(const QString &host)
+{
+    QHostAddress address;
+    return HostCharacters(host, true) && address.setAddress(host)
+           && address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 // The host and port text after the scheme, split at the port's colon;
