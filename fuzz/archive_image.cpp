@@ -10,7 +10,7 @@
 #include "model/MemoryMap.h"
 #include "model/Pages.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

@@ -5,7 +5,7 @@
 #include "model/Indicators.h"
 #include "model/Pages.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

@@ -6,7 +6,7 @@
 #include "model/ArchiveRecords.h"
 #include "model/MeasurementText.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

@@ -5,7 +5,7 @@
 
 #include "link/NetworkAddress.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

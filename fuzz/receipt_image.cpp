@@ -6,7 +6,7 @@
 #include "model/Pages.h"
 #include "model/ReceiptPreview.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

@@ -11,7 +11,7 @@
 
 #include "model/Pages.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

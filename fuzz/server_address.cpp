@@ -5,7 +5,7 @@
 
 #include "history/ServerAddress.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's settings file, whatever it holds: every value reads as
-// remembered or not, within its range, and the file is never taken for
-// more than the program writes.
+// remembered or not, and within its range when remembered; nothing in the
+// text makes Qt build what it asks for (a serialised variant's counts).
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "model/ReceiptPreview.h"
+
 #include "ui/StoredSettings.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.mergeIntoHistory();
     if (const auto server = settings.historyServer())
         FUZZ_CHECK(server->port >= 1 && server->port <= 65535);
+    if (const auto width = settings.paperWidth())
+        FUZZ_CHECK(std::find(kPaperWidths.cbegin(), kPaperWidths.cend(), *width) != kPaperWidths.cend());
     for (const char *suffix : {"prn", "ind", "txt", "bin", "csv"})
         settings.lastFolder(QLatin1String(suffix));
     return 0;

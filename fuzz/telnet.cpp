@@ -7,7 +7,7 @@
 
 #include "link/Telnet.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 #include <vector>
 

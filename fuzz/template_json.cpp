@@ -10,7 +10,7 @@
 
 #include "cli/ReceiptTemplateJson.h"
 
-#include "FuzzImage.h"
+#include "FuzzSupport.h"
 
 using namespace tamers2;
 
