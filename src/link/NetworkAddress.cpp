@@ -32,7 +32,7 @@ const Scheme *SchemeOf(const QString &name)
     return nullptr;
 }
 
-// A host name as DNS allows it: labels of letters, digits and inner hyphens.
+// A host name as DNS allows it: labels of ASCII letters, digits and inner hyphens.
 bool ValidHostName(const QString &host)
 {
     if (host.isEmpty() || host.size() > 253)
@@ -46,7 +46,7 @@ bool ValidHostName(const QString &host)
         if (label.size() > 63 || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
             return false;
         for (const QChar c : label) {
-            if (!(c.isDigit() || (c.toLatin1() >= 'a' && c.toLatin1() <= 'z')
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.toLatin1() >= 'a' && c.toLatin1() <= 'z')
                   || (c.toLatin1() >= 'A' && c.toLatin1() <= 'Z') || c == QLatin1Char('-')))
                 return false;
         }

@@ -228,6 +228,7 @@ private slots:
                                           << "" << invalid;
         QTest::newRow("blank in the host") << "tcp://lab server:80"
                                            << "" << invalid;
+        QTest::newRow("digit of another script in the host") << QString::fromUtf8("tcp://gw\u06f5:80") << "" << invalid;
         QTest::newRow("no port") << "tcp://gw"
                                  << "" << intermediate;
         QTest::newRow("colon typed") << "rfc2217://gw:"
