@@ -34,14 +34,17 @@ const QString kPaperWidthKey = QStringLiteral("receipt/paperWidth");
 // The program writes a few hundred bytes; a file far larger is no file of its own.
 constexpr qint64 kSettingsFileLimit = 64 * 1024;
 
-// The INI text without its lines that hold a serialised variant, wherever
-// in the line (a list's item is built as one too). Qt builds such a value,
-// reserving whatever counts it holds, so it must never see one.
+// A serialised variant, wherever in a line (a list's item is built as one
+// too). Qt builds such a value, reserving whatever counts it holds, so it
+// must never see one.
+const QByteArray kVariantMark = QByteArrayLiteral("@Variant(");
+
+// The INI text without its lines that hold a serialised variant.
 QByteArray WithoutVariants(const QByteArray &content)
 {
     QByteArray kept;
     for (const QByteArray &line : content.split('\n')) {
-        if (!line.contains("@Variant("))
+        if (!line.contains(kVariantMark))
             kept += line + '\n';
     }
     return kept;
@@ -111,9 +114,9 @@ StoredSettings::StoredSettings(const QString &iniFile)
         if (file.open(QIODevice::ReadOnly))
             content = file.read(kSettingsFileLimit);
     }
-    const QByteArray clean = WithoutVariants(content);
     QString readFrom = iniFile;
-    if (clean.size() < content.size()) {
+    if (content.contains(kVariantMark)) {
+        const QByteArray clean = WithoutVariants(content);
         m_copy = std::make_unique<QTemporaryFile>();
         if (!m_copy->open() || m_copy->write(clean) != clean.size() || !m_copy->flush())
             return;
