@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/ServerAddress.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 #include "texts/Quoting.h"
@@ -22,6 +23,22 @@ const std::array<std::pair<ServerTls, const char *>, 6> kTlsNames = {{
 }};
 
 QString decoded(const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
+
+// A host that is no socket folder: a name or an IP address, which the
+// address's text can hold again.
+bool NetworkHost(const QString &host)
+{
+    if (host.contains(QLatin1Char(':'))) {
+        const QHostAddress address(host);
+        return address.protocol() == QAbstractSocket::IPv6Protocol && !host.contains(QLatin1Char('/'))
+               && !host.contains(QLatin1Char(']'));
+    }
+    for (const QChar c : host) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringLiteral("/?#@[]\\").contains(c))
+            return false;
+    }
+    return true;
+}
 
 std::optional<int> portOf(const QString &text)
 {
@@ -199,6 +216,9 @@ std::optional<ServerAddress> ParseServerAddress(const QString &text, QString *er
     }
     if (address.host.contains(QLatin1Char(',')))
         return refuse(QStringLiteral("only one host may be given"));
+    if (!address.onSocket() && !NetworkHost(address.host))
+        return refuse(QStringLiteral("the host %1 is no name, IP address or socket folder starting with '/'")
+                          .arg(QuoteInput(address.host)));
     return address;
 }
 

@@ -32,7 +32,7 @@ const Scheme *SchemeOf(const QString &name)
     return nullptr;
 }
 
-// A host name as DNS allows it: labels of letters, digits and inner hyphens.
+// A host name as DNS allows it: labels of ASCII letters, digits and inner hyphens.
 bool ValidHostName(const QString &host)
 {
     if (host.isEmpty() || host.size() > 253)
@@ -46,7 +46,7 @@ bool ValidHostName(const QString &host)
         if (label.size() > 63 || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
             return false;
         for (const QChar c : label) {
-            if (!(c.isDigit() || (c.toLatin1() >= 'a' && c.toLatin1() <= 'z')
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.toLatin1() >= 'a' && c.toLatin1() <= 'z')
                   || (c.toLatin1() >= 'A' && c.toLatin1() <= 'Z') || c == QLatin1Char('-')))
                 return false;
         }
@@ -54,23 +54,36 @@ bool ValidHostName(const QString &host)
     return true;
 }
 
-bool ValidIpv6(const QString &host)
-{
-    QHostAddress address;
-    return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv6Protocol;
-}
-
-// Characters that may still grow into a host.
+// Characters that may still grow into a host. An IPv6 address may end in a
+// zone after '%' (fe80::1%eth0), which the parser takes.
 bool HostCharacters(const QString &text, bool bracketed)
 {
+    bool zone = false;
     for (const QChar c : text) {
         const char l = c.toLatin1();
-        const bool ok = bracketed ? (std::isxdigit(static_cast<unsigned char>(l)) || l == ':' || l == '.')
-                                  : (std::isalnum(static_cast<unsigned char>(l)) || l == '-' || l == '.');
+        const auto u = static_cast<unsigned char>(l);
+        bool ok = false;
+        if (!bracketed)
+            ok = std::isalnum(u) || l == '-' || l == '.';
+        else if (zone)
+            ok = std::isalnum(u) || l == '-' || l == '_' || l == '.';
+        else if (l == '%')
+            ok = zone = true;
+        else
+            ok = std::isxdigit(u) || l == ':' || l == '.';
         if (!ok || c.unicode() > 127)
             return false;
     }
     return true;
+}
+
+// Qt takes any text as an address's zone; only the characters above are
+// taken, so that every address taken can be typed.
+bool ValidIpv6(const QString &host)
+{
+    QHostAddress address;
+    return HostCharacters(host, true) && address.setAddress(host)
+           && address.protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 // The host and port text after the scheme, split at the port's colon;

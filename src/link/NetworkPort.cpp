@@ -70,6 +70,7 @@ bool NetworkPort::connectToServer(const NetworkAddress &address)
     }
     QElapsedTimer handshake;
     handshake.start();
+    socket_.setReadBufferSize(kReceiveChunk);
     socket_.connectToHost(host, address.port);
     if (!socket_.waitForConnected(RemainingMs(deadline))) {
         const QAbstractSocket::SocketError error = socket_.error();
@@ -104,6 +105,7 @@ bool NetworkPort::negotiate()
 {
     const QDeadlineTimer deadline(kNegotiationTimeoutMs);
     negotiating_ = true;
+    negotiationBytes_ = 0;
     const QByteArray options = negotiation_.start();
     qCDebug(lcLink).noquote() << "telnet: sent WILL BINARY, DO BINARY, WILL COM-PORT-OPTION";
     if (!sendRaw(options))
@@ -130,6 +132,14 @@ bool NetworkPort::negotiate()
         }
         if (settingsSent && settings_.complete())
             break;
+        if (negotiationBytes_ > kNegotiationLimit) {
+            negotiating_ = false;
+            return failOpen(PortOpenFault::SettingsRefused,
+                            QStringLiteral("the server of %1 sent more than %2 bytes without agreeing to binary mode, "
+                                           "the com port option and the line settings (is it an RFC 2217 server?)")
+                                .arg(name_)
+                                .arg(kNegotiationLimit));
+        }
         if (deadline.hasExpired()) {
             negotiating_ = false;
             return failOpen(PortOpenFault::ServerSilent,
@@ -183,9 +193,11 @@ bool NetworkPort::receive(int waitMs)
         failLine("read from");
         return false;
     }
-    const QByteArray bytes = socket_.readAll();
+    const QByteArray bytes = socket_.read(kReceiveChunk);
+    if (negotiating_)
+        negotiationBytes_ += bytes.size();
     if (!telnet_) {
-        received_ += bytes;
+        take(bytes);
         return true;
     }
     QByteArray data;
@@ -205,7 +217,7 @@ bool NetworkPort::receive(int waitMs)
 void NetworkPort::take(const QByteArray &data)
 {
     if (!negotiating_ && !awaitingPurge_)
-        received_ += data;
+        received_ += data.left(kHeldDataLimit - received_.size());
 }
 
 void NetworkPort::handle(const telnet::Command &command)
@@ -277,11 +289,15 @@ bool NetworkPort::clear()
             }
         }
     }
-    // What has arrived here is dropped.
-    do {
+    // What has arrived here is dropped; of a server that never stops
+    // sending, a few chunks.
+    constexpr int kDroppedChunks = 8;
+    for (int chunk = 0; chunk < kDroppedChunks; ++chunk) {
         if (!receive(0))
             return false;
-    } while (socket_.bytesAvailable() > 0);
+        if (socket_.bytesAvailable() == 0)
+            break;
+    }
     received_.clear();
     return true;
 }

@@ -13,6 +13,15 @@ namespace tamers2 {
 constexpr int kConnectTimeoutMs = 5000;
 // The server must have agreed to the options and line settings this long after connecting.
 constexpr int kNegotiationTimeoutMs = 3000;
+// What a server may make the port hold, however much it sends: the socket is
+// read this much at a time; a server that has sent this much while the
+// options and settings are agreed (ser2net needs about 60 bytes) is no
+// RFC 2217 server; and of the instrument's bytes no more than this waits for
+// read(), many times the longest reply (the rest, which no request asked
+// for, is dropped as clear() would drop it).
+constexpr int kReceiveChunk = 1024;
+constexpr int kNegotiationLimit = 4096;
+constexpr int kHeldDataLimit = 256;
 
 // The instrument's read time-out on a line that runs through a network: the
 // instrument's own time plus the round trip to the server measured when the
@@ -49,6 +58,8 @@ public:
 
     // The read time-out in force since the last successful open.
     int readTimeoutMs() const { return readTimeoutMs_; }
+    // The instrument's bytes received and not yet read: at most kHeldDataLimit.
+    qint64 heldBytes() const { return received_.size(); }
 
     static std::unique_ptr<SerialPort> create();
 
@@ -75,6 +86,7 @@ private:
     telnet::Negotiation negotiation_;
     telnet::LineSettingsCheck settings_;
     bool negotiating_ = false;
+    qint64 negotiationBytes_ = 0; // received while negotiating_
     // clear() waits for the purge's answer, unless the server has let one go unanswered.
     bool awaitingPurge_ = false;
     bool purgeAnswered_ = true;

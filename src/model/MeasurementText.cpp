@@ -84,8 +84,8 @@ std::optional<quint8> bcdByte(const QString &text)
         bool lowOk = false;
         const int high = text.left(split).toInt(&highOk);
         const int low = text.mid(split).toInt(&lowOk);
-        if (highOk && lowOk && high <= 15 && low <= 15 && QString::number(high) == text.left(split)
-            && QString::number(low) == text.mid(split))
+        if (highOk && lowOk && high >= 0 && low >= 0 && high <= 15 && low <= 15
+            && QString::number(high) == text.left(split) && QString::number(low) == text.mid(split))
             return quint8(high << 4 | low);
     }
     return std::nullopt;

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
@@ -123,11 +122,9 @@ ReceiptPreviewView::ReceiptPreviewView(QWidget *parent)
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_copiesLabel);
 
-    setPaperWidth(QSettings().value(QLatin1String(kPaperWidthKey), kPaperWidths[0]).toInt());
-    connect(m_widthChoice, &QComboBox::activated, this, [this](int index) {
-        setPaperWidth(m_widthChoice->itemData(index).toInt());
-        QSettings().setValue(QLatin1String(kPaperWidthKey), m_width);
-    });
+    setPaperWidth(kPaperWidths[0]);
+    connect(m_widthChoice, &QComboBox::activated, this,
+            [this](int index) { setPaperWidth(m_widthChoice->itemData(index).toInt()); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { watchEditor(now); });
 }
 

@@ -22,8 +22,8 @@ class ReceiptPaper;
 
 // One printed receipt beside the receipt editor: a paper strip in a
 // monospace font, "пример" while some value is made up, the copies line and
-// the paper width (32, 42 or 48 characters, kept in the settings under
-// "receipt/paperWidth"). The lines come from BuildReceiptPreview; this
+// the paper width (32, 42 or 48 characters, remembered by the receipt
+// page's settings). The lines come from BuildReceiptPreview; this
 // widget only draws them and marks, in the row-number cell of the grid,
 // the rows whose printed line is wider than the paper.
 class ReceiptPreviewView : public QWidget
@@ -31,8 +31,6 @@ class ReceiptPreviewView : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr const char *kPaperWidthKey = "receipt/paperWidth";
-
     explicit ReceiptPreviewView(QWidget *parent = nullptr);
     ~ReceiptPreviewView() override;
 

@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include "model/ReceiptPreview.h"
 
 #include "history/ServerAddress.h"
 #include "link/NetworkAddress.h"
 
 #include "ui/SettingsPlace.h"
+
+#include <algorithm>
 
 namespace tamers2 {
 
@@ -24,37 +29,25 @@ const QString kAskEveryWriteKey = QStringLiteral("write/ask");
 const QString kVerifyWritesKey = QStringLiteral("write/verify");
 const QString kMergeIntoHistoryKey = QStringLiteral("history/merge");
 const QString kHistoryServerKey = QStringLiteral("history/server");
+const QString kPaperWidthKey = QStringLiteral("receipt/paperWidth");
 
 // The program writes a few hundred bytes; a file far larger is no file of its own.
 constexpr qint64 kSettingsFileLimit = 64 * 1024;
 
-// The keys (group/key) of the INI lines whose value is a serialised variant.
-// Qt builds such a value when it is asked for, reserving whatever counts it
-// holds, so they are found in the text first.
-QSet<QString> VariantKeys(const QByteArray &content)
+// A serialised variant, wherever in a line (a list's item is built as one
+// too). Qt builds such a value, reserving whatever counts it holds, so it
+// must never see one.
+const QByteArray kVariantMark = QByteArrayLiteral("@Variant(");
+
+// The INI text without its lines that hold a serialised variant.
+QByteArray WithoutVariants(const QByteArray &content)
 {
-    QSet<QString> keys;
-    QString group;
-    for (QByteArray line : content.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[') && line.endsWith(']')) {
-            group = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(1, line.size() - 2)));
-            if (group == QLatin1String("General"))
-                group.clear();
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            continue;
-        QByteArray text = line.mid(equals + 1).trimmed();
-        if (text.startsWith('"'))
-            text = text.mid(1);
-        if (!text.startsWith("@Variant("))
-            continue;
-        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(line.left(equals).trimmed()));
-        keys.insert(group.isEmpty() ? key : group + QLatin1Char('/') + key);
+    QByteArray kept;
+    for (const QByteArray &line : content.split('\n')) {
+        if (!line.contains(kVariantMark))
+            kept += line + '\n';
     }
-    return keys;
+    return kept;
 }
 
 bool KnownFileKind(const QString &suffix)
@@ -113,22 +106,45 @@ StoredSettings::StoredSettings(const QString &iniFile)
         return;
     }
     const QFileInfo info(iniFile);
+    QByteArray content;
     if (info.exists()) {
         if (!info.isFile() || info.size() > kSettingsFileLimit)
             return;
         QFile file(iniFile);
         if (file.open(QIODevice::ReadOnly))
-            m_variantKeys = VariantKeys(file.read(kSettingsFileLimit));
+            content = file.read(kSettingsFileLimit);
     }
-    m_settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+    QString readFrom = iniFile;
+    if (content.contains(kVariantMark)) {
+        const QByteArray clean = WithoutVariants(content);
+        m_copy = std::make_unique<QTemporaryFile>();
+        if (!m_copy->open() || m_copy->write(clean) != clean.size() || !m_copy->flush())
+            return;
+        m_copy->close();
+        m_copyOf = iniFile;
+        readFrom = m_copy->fileName();
+    }
+    m_settings = std::make_unique<QSettings>(readFrom, QSettings::IniFormat);
     m_readable = m_settings->status() == QSettings::NoError;
 }
 
-StoredSettings::~StoredSettings() = default;
+StoredSettings::~StoredSettings()
+{
+    if (!m_copy || !m_changed || !m_settings)
+        return;
+    m_settings->sync();
+    m_settings.reset();
+    QFile copy(m_copy->fileName());
+    QSaveFile target(m_copyOf);
+    if (!copy.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return;
+    target.write(copy.read(kSettingsFileLimit));
+    target.commit();
+}
 
 QVariant StoredSettings::value(const QString &key) const
 {
-    if (!m_settings || !m_readable || m_variantKeys.contains(key))
+    if (!m_settings || !m_readable)
         return {};
     return m_settings->value(key);
 }
@@ -138,7 +154,7 @@ void StoredSettings::setValue(const QString &key, const QVariant &value)
     if (!m_settings)
         return;
     m_settings->setValue(key, value);
-    m_variantKeys.remove(key);
+    m_changed = true;
 }
 
 QString StoredSettings::port() const
@@ -197,15 +213,15 @@ void StoredSettings::setPage(int index) { setValue(kPageKey, index); }
 
 std::optional<bool> StoredSettings::askEveryWrite() const { return Flag(value(kAskEveryWriteKey)); }
 
-void StoredSettings::setAskEveryWrite(bool ask) { m_settings->setValue(kAskEveryWriteKey, ask); }
+void StoredSettings::setAskEveryWrite(bool ask) { setValue(kAskEveryWriteKey, ask); }
 
 std::optional<bool> StoredSettings::verifyWrites() const { return Flag(value(kVerifyWritesKey)); }
 
-void StoredSettings::setVerifyWrites(bool verify) { m_settings->setValue(kVerifyWritesKey, verify); }
+void StoredSettings::setVerifyWrites(bool verify) { setValue(kVerifyWritesKey, verify); }
 
 std::optional<bool> StoredSettings::mergeIntoHistory() const { return Flag(value(kMergeIntoHistoryKey)); }
 
-void StoredSettings::setMergeIntoHistory(bool merge) { m_settings->setValue(kMergeIntoHistoryKey, merge); }
+void StoredSettings::setMergeIntoHistory(bool merge) { setValue(kMergeIntoHistoryKey, merge); }
 
 std::optional<ServerAddress> StoredSettings::historyServer() const
 {
@@ -220,6 +236,16 @@ void StoredSettings::setHistoryServer(const std::optional<ServerAddress> &addres
 {
     setValue(kHistoryServerKey, address ? ServerAddressText(*address) : QString());
 }
+
+std::optional<int> StoredSettings::paperWidth() const
+{
+    const auto width = WholeNumber(value(kPaperWidthKey));
+    if (!width || std::find(kPaperWidths.cbegin(), kPaperWidths.cend(), *width) == kPaperWidths.cend())
+        return std::nullopt;
+    return int(*width);
+}
+
+void StoredSettings::setPaperWidth(int width) { setValue(kPaperWidthKey, width); }
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {

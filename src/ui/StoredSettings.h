@@ -2,10 +2,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include "history/ServerAddress.h"
 
@@ -22,8 +22,13 @@ namespace tamers2 {
 // that is no regular file (a FIFO would block the start) or is far larger
 // than the program writes is neither read nor written. A value stored as a
 // serialised variant ("@Variant(...)", which the program never writes) is
-// ignored before Qt builds it: its counts could ask for gigabytes. Setters
-// write at once; the file is written by the time the object is gone.
+// ignored before Qt sees it: its counts could ask for gigabytes, and Qt
+// builds every value of a section once any key of it is read, and of the
+// whole file when it writes. Such a file is read from a copy without those
+// lines, and written back without them once something is set. Setters
+// write at once; the file is written by the time the object is gone. Every
+// part of the window reads and writes its settings through this class, so
+// these checks hold for all of them.
 class StoredSettings
 {
 public:
@@ -62,6 +67,10 @@ public:
     // does is read as none.
     std::optional<ServerAddress> historyServer() const;
     void setHistoryServer(const std::optional<ServerAddress> &address);
+    // The receipt preview's paper in characters a line, one of kPaperWidths;
+    // nullopt when none is remembered.
+    std::optional<int> paperWidth() const;
+    void setPaperWidth(int width);
     // The folder a file dialog for files with this suffix (prn, ind, txt,
     // bin) last chose a file in; empty when none is remembered, the suffix is
     // not one of these, or the folder no longer exists.
@@ -76,9 +85,13 @@ private:
     QVariant value(const QString &key) const;
     void setValue(const QString &key, const QVariant &value);
 
+    // The copy without serialised variants that m_settings works on, and the
+    // file it is written back to when something was set.
+    std::unique_ptr<QTemporaryFile> m_copy;
+    QString m_copyOf;
+    bool m_changed = false;
     std::unique_ptr<QSettings> m_settings; // null: the file is neither read nor written
     bool m_readable = false;
-    QSet<QString> m_variantKeys; // keys whose text is a serialised variant
 };
 
 } // namespace tamers2

@@ -1688,6 +1688,12 @@ void TestHistory::serverAddresses_data()
                                        << "" << 0 << ""
                                        << ""
                                        << "unknown parameter";
+    // Written back it would read as another address.
+    QTest::newRow("host of no name") << "postgres://lab@/milk?host=Osql:/Fpg%20a"
+                                     << ""
+                                     << "" << 0 << ""
+                                     << ""
+                                     << "is no name, IP address or socket folder";
     QTest::newRow("a file name") << "/home/lab/history.sqlite"
                                  << ""
                                  << "" << 0 << ""

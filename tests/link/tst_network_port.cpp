@@ -201,6 +201,68 @@ private slots:
         QVERIFY2(port.errorText().contains(server.name("rfc2217")), qPrintable(port.errorText()));
     }
 
+    // A server that never stops negotiating (a stream of NOPs, or of offers
+    // of every option) fails the open as no RFC 2217 server once it has
+    // sent more than a negotiation takes, long before the time-out; the
+    // port reads it a chunk at a time and holds none of it.
+    void rfc2217ServerThatFloodsTheNegotiation_data()
+    {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::newRow("IAC NOP") << hex("fff1").repeated(2048);
+        QByteArray offers;
+        for (int option = 0; option < 256; ++option)
+            offers += telnet::OptionCommand(telnet::kWill, quint8(option));
+        QTest::newRow("IAC WILL every option") << offers.repeated(5);
+        QTest::newRow("agreed, then IAC WILL") << kAgreement + hex("fffb01").repeated(1365);
+    }
+    void rfc2217ServerThatFloodsTheNegotiation()
+    {
+        QFETCH(QByteArray, flood);
+        ScriptedServer server([&](QTcpSocket &socket) {
+            // Up to 64 MiB, until the client hangs up.
+            for (int i = 0; i < 8192 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                socket.write(flood);
+                socket.waitForBytesWritten(1000);
+            }
+        });
+        NetworkPort port;
+        QVERIFY(!port.open(server.name("rfc2217")));
+        QCOMPARE(OpenFailure(port.openFault()), LinkFailure::SettingsRefused);
+        QVERIFY2(port.errorText().contains(QStringLiteral("more than %1 bytes").arg(kNegotiationLimit)),
+                 qPrintable(port.errorText()));
+        QCOMPARE(port.heldBytes(), qint64(0));
+        server.finish();
+    }
+
+    // A server that sends instrument bytes without end: each read takes its
+    // reply, and what waits beyond stays within a few replies.
+    void rfc2217ServerThatFloodsData()
+    {
+        ScriptedServer server([](QTcpSocket &socket) {
+            if (!agree(socket) || receive(socket, 7) != hex("fffa2c0c03fff0"))
+                return;
+            send(socket, hex("fffa2c7003fff0"));
+            const QByteArray flood(4096, char(0x55));
+            for (int i = 0; i < 4096 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                socket.write(flood);
+                socket.waitForBytesWritten(1000);
+            }
+        });
+        NetworkPort port;
+        QVERIFY2(port.open(server.name("rfc2217")), qPrintable(port.errorText()));
+        QVERIFY(port.clear());
+        for (int step = 0; step < 20; ++step) {
+            quint8 reply[2] = {};
+            QCOMPARE(port.read(reply, 2), qint64(2));
+            QCOMPARE(int(reply[0]), 0x55);
+            QVERIFY2(port.heldBytes() <= kHeldDataLimit, qPrintable(QString::number(port.heldBytes())));
+        }
+        QVERIFY(port.clear());
+        QCOMPARE(port.heldBytes(), qint64(0));
+        port.close();
+        server.finish();
+    }
+
     // A raw TCP server that says nothing is no RFC 2217 server.
     void rfc2217ServerThatIsSilent()
     {

@@ -230,6 +230,7 @@ private slots:
                                           << "" << invalid;
         QTest::newRow("blank in the host") << "tcp://lab server:80"
                                            << "" << invalid;
+        QTest::newRow("digit of another script in the host") << QString::fromUtf8("tcp://gw\u06f5:80") << "" << invalid;
         QTest::newRow("no port") << "tcp://gw"
                                  << "" << intermediate;
         QTest::newRow("colon typed") << "rfc2217://gw:"
@@ -240,6 +241,13 @@ private slots:
                                       << "" << intermediate;
         QTest::newRow("open bracket") << "tcp://[fe80::"
                                       << "" << intermediate;
+        // An address with a zone is taken, so it can be typed too.
+        QTest::newRow("IPv6 with a zone") << "rfc2217://[fe80::1%eth0]:2001"
+                                          << "rfc2217 fe80::1%eth0 2001" << acceptable;
+        QTest::newRow("zone being typed") << "rfc2217://[fe80::1%et"
+                                          << "" << intermediate;
+        QTest::newRow("zone of other characters") << "rfc2217://[fe80::1%et::]:2001"
+                                                  << "" << invalid;
         QTest::newRow("serial port") << "ttyUSB0"
                                      << "" << invalid;
         QTest::newRow("path") << "/dev/pts/5"

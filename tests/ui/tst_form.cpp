@@ -1080,9 +1080,10 @@ private slots:
         QCOMPARE(ports->currentText(), ports->itemText(0));
     }
 
-    // A damaged settings file never stops or stalls the start: each damaged
-    // value is ignored, the good ones still count, and the window keeps a
-    // size within the screens.
+    // A damaged settings file never stops or stalls the start or the close:
+    // each damaged value is ignored, the good ones still count, and the
+    // window keeps a size within the screens. Closing writes the settings
+    // back without the damage; a FIFO is left as it is.
     void damagedSettingsStartWithDefaults_data()
     {
         QTest::addColumn<QString>("damage");
@@ -1129,6 +1130,21 @@ private slots:
                      && f.form->height() <= qMax(screens.height(), before.height()),
                  qPrintable(QStringLiteral("%1x%2").arg(f.form->width()).arg(f.form->height())));
         QVERIFY(!f.form->isMaximized() && !f.form->isFullScreen());
+
+        {
+            StoredSettings closing(file);
+            f.form->StoreSettings(closing);
+        }
+        if (damage == "fifo") {
+            QVERIFY(!QFileInfo(file).isFile() && QFileInfo::exists(file));
+            return;
+        }
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        QVERIFY2(!text.contains("@Variant"), text.constData());
+        const StoredSettings after(file);
+        QCOMPARE(after.deviceNumber(), std::optional<quint16>(f.control<QLineEdit>("NumberEdit1")->text().toUShort()));
     }
 
     void enterInTheNumberFieldReads()

@@ -23,6 +23,7 @@
 #include "ui/ArchiveChartView.h"
 #include "ui/ReceiptPreviewView.h"
 #include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
 
 #include "FormFixture.h"
 #include "ScratchFolder.h"
@@ -70,7 +71,6 @@ class TstPictures : public QObject
 
 private slots:
     void initTestCase() { UseTestSettings(); }
-    void init() { QSettings().remove(QLatin1String(ReceiptPreviewView::kPaperWidthKey)); }
 
     void previewFollowsTheGridAndTheCounts()
     {
@@ -119,6 +119,8 @@ private slots:
     // the line's length in the row-number cell; the width is remembered.
     void wideRowsAreMarkedAndTheWidthKept()
     {
+        ScratchFolder folder;
+        const QString settingsFile = folder.path("tamers2.conf");
         {
             FormFixture f;
             ReceiptPreviewView *view = previewOf(f);
@@ -144,8 +146,12 @@ private slots:
             QVERIFY(number->toolTip().isEmpty());
             QVERIFY(number->icon().isNull());
             QCOMPARE(printedLines(view->preview(), 1, 1).first(), QString(40, QLatin1Char('w')));
+            StoredSettings settings(settingsFile);
+            f.form->StoreSettings(settings);
         }
         FormFixture again;
+        QCOMPARE(previewOf(again)->paperWidth(), 32);
+        again.form->RestoreSettings(StoredSettings(settingsFile));
         QCOMPARE(previewOf(again)->paperWidth(), 48);
     }
 

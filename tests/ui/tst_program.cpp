@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 class TstProgram : public QObject
 {
     Q_OBJECT
@@ -95,6 +99,33 @@ private slots:
         QVERIFY2(errors.endsWith("\ntamers2: --sim-device: instrument 1 is listed twice\n")
                      || errors == "tamers2: --sim-device: instrument 1 is listed twice\n",
                  errors.constData());
+    }
+
+    // A FIFO nobody writes in the settings file's place: the window starts,
+    // makes its pictures and ends, and the FIFO stays. No part of the window
+    // may open the file past the check every settings reader makes.
+    void fifoAsTheSettingsFileStopsNothing()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("no FIFOs on this system");
+#else
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("config/tamers2")));
+        const QString settings = dir.filePath(QStringLiteral("config/tamers2/tamers2.conf"));
+        QVERIFY(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        program.setProcessEnvironment(env);
+        program.start(Program(), {QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("pictures"))});
+        const bool ended = program.waitForFinished(120000);
+        if (!ended)
+            program.kill();
+        QVERIFY2(ended, "the window hangs on the FIFO");
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(settings) && !QFileInfo(settings).isFile());
+#endif
     }
 
     void unreadableFolderFailsClearly()

@@ -17,6 +17,7 @@
 
 #include "ui/ReceiptPreviewView.h"
 #include "ui/ReceiptTextDelegate.h"
+#include "ui/StoredSettings.h"
 
 #include "FormFixture.h"
 #include "ScratchFolder.h"
@@ -112,7 +113,8 @@ class TstReceiptEditor : public QObject
 
 private slots:
     void initTestCase() { UseTestSettings(); }
-    void init() { QSettings().remove(QLatin1String(ReceiptPreviewView::kPaperWidthKey)); }
+    // Every case starts on the narrowest paper, whatever the last one chose.
+    void init() { StoredSettings().setPaperWidth(kPaperWidths[0]); }
 
     // A row typed key by key past the paper's width keeps every key, is
     // marked as too wide while it is typed, and is saved whole.

@@ -712,6 +712,8 @@ private slots:
             settings.setWindowGeometry(QByteArray("\x01\xd9\xd0\xcb\0geometry", 13));
             settings.setLastFolder(QStringLiteral("prn"), folder.path("receipts"));
             settings.setLastFolder(QStringLiteral("exe"), folder.path("receipts"));
+            QVERIFY(!settings.paperWidth());
+            settings.setPaperWidth(42);
             QVERIFY(!settings.historyServer());
             QString error;
             settings.setHistoryServer(ParseServerAddress(QStringLiteral("postgresql://lab@db.plant.local:5433/milk"
@@ -729,18 +731,21 @@ private slots:
         QCOMPARE(settings.lastFolder(QStringLiteral("prn")), folder.path("receipts"));
         QCOMPARE(settings.lastFolder(QStringLiteral("ind")), QString());
         QCOMPARE(settings.lastFolder(QStringLiteral("exe")), QString());
+        QCOMPARE(settings.paperWidth(), std::optional<int>(42));
         const std::optional<ServerAddress> server = settings.historyServer();
         QVERIFY(server);
         QCOMPARE(ServerAddressText(*server),
                  QStringLiteral("postgresql://lab@db.plant.local:5433/milk?sslmode=verify-full"));
-        // One with a password, written by hand, is none: the password file holds it.
+        // One with a password, written by hand, is none: the password file
+        // holds it. A paper no printer has is none either.
         const QString edited = folder.path("edited.conf");
         {
             QFile out(edited);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write("[history]\nserver=postgresql://lab:secret@db.plant.local/milk\n");
+            out.write("[history]\nserver=postgresql://lab:secret@db.plant.local/milk\n[receipt]\npaperWidth=33\n");
         }
         QVERIFY(!StoredSettings(edited).historyServer());
+        QVERIFY(!StoredSettings(edited).paperWidth());
         // A folder removed since reads as not remembered.
         QVERIFY(QDir(folder.path("receipts")).removeRecursively());
         QCOMPARE(settings.lastFolder(QStringLiteral("prn")), QString());

@@ -25,6 +25,7 @@
 #include "ui/ReceiptRowShade.h"
 #include "ui/ReceiptTextDelegate.h"
 #include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
 
 #include <cmath>
@@ -201,6 +202,13 @@ bool PrintPage::confirmStore(StoreFor action)
     }
     return ReceiptEndRow(*m_cells) > 0 || m_context.dialogs->askQuestion(m_context.form, Text(question));
 }
+
+void PrintPage::restoreSettings(const StoredSettings &settings)
+{
+    m_preview->setPaperWidth(settings.paperWidth().value_or(kPaperWidths[0]));
+}
+
+void PrintPage::storeSettings(StoredSettings &settings) const { settings.setPaperWidth(m_preview->paperWidth()); }
 
 void PrintPage::applyTexts()
 {

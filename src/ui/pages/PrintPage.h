@@ -45,6 +45,9 @@ public:
     void applyTexts() override;
     void fitColumns() override;
     void setTransferRunning(bool overThisPage) override;
+    // The preview's paper width.
+    void restoreSettings(const StoredSettings &settings) override;
+    void storeSettings(StoredSettings &settings) const override;
 
     // The values the preview prints: the newest measurement.
     void setPreviewValues(const ReceiptValues &values);
