@@ -64,27 +64,51 @@ void ConnectionWatch::watch()
     }
 }
 
+namespace {
+
+QFunctionPointer resolveLibpq(const char *symbol)
+{
+#ifdef Q_OS_WIN
+    QLibrary libpq(QStringLiteral("libpq"));
+#else
+    QLibrary libpq(QStringLiteral("pq"), 5);
+#endif
+    // The driver has loaded it already: this finds the same library.
+    return libpq.resolve(symbol);
+}
+
+// libpq's PGconn behind the driver's handle; Qt names the type by either of
+// libpq's names for it.
+const void *postgresConnection(const QVariant &driverHandle)
+{
+    const QByteArray type = driverHandle.isValid() ? QByteArray(driverHandle.typeName()) : QByteArray();
+    if (type != "PGconn*" && type != "pg_conn*")
+        return nullptr;
+    return *static_cast<void *const *>(driverHandle.constData());
+}
+
+void noticeToDebug(void *, const char *message) { qDebug("%s", message); }
+
+} // namespace
+
 std::optional<qintptr> PostgresSocket(const QVariant &driverHandle)
 {
     using SocketOf = int (*)(const void *);
-    static const SocketOf socketOf = [] {
-#ifdef Q_OS_WIN
-        QLibrary libpq(QStringLiteral("libpq"));
-#else
-        QLibrary libpq(QStringLiteral("pq"), 5);
-#endif
-        // The driver has loaded it already: this finds the same library.
-        return reinterpret_cast<SocketOf>(libpq.resolve("PQsocket"));
-    }();
-    // libpq's PGconn is its struct pg_conn; Qt names the type by either.
-    const QByteArray type = driverHandle.isValid() ? QByteArray(driverHandle.typeName()) : QByteArray();
-    if (!socketOf || (type != "PGconn*" && type != "pg_conn*"))
-        return std::nullopt;
-    const void *connection = *static_cast<void *const *>(driverHandle.constData());
-    const int socket = connection ? socketOf(connection) : -1;
+    static const auto socketOf = reinterpret_cast<SocketOf>(resolveLibpq("PQsocket"));
+    const void *connection = postgresConnection(driverHandle);
+    const int socket = socketOf && connection ? socketOf(connection) : -1;
     if (socket < 0)
         return std::nullopt;
     return qintptr(socket);
+}
+
+void QuietPostgresNotices(const QVariant &driverHandle)
+{
+    using Processor = void (*)(void *, const char *);
+    using SetProcessor = Processor (*)(const void *, Processor, void *);
+    static const auto setProcessor = reinterpret_cast<SetProcessor>(resolveLibpq("PQsetNoticeProcessor"));
+    if (const void *connection = postgresConnection(driverHandle); setProcessor && connection)
+        setProcessor(connection, &noticeToDebug, nullptr);
 }
 
 } // namespace tamers2

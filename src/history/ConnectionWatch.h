@@ -49,6 +49,13 @@ private:
 // PGconn); nothing when there is none (not connected, or libpq not found).
 std::optional<qintptr> PostgresSocket(const QVariant &driverHandle);
 
+// libpq writes what the server says outside an answer (a notice, or the
+// FATAL of a server shutting down between two statements) straight to
+// standard error; this sends it to Qt's messages instead, so a front end
+// decides where it goes (the tool: its trace). Does nothing for a handle that
+// is no PostgreSQL connection.
+void QuietPostgresNotices(const QVariant &driverHandle);
+
 // Shuts the socket down both ways without closing it: a thread blocked on it
 // returns, and its descriptor stays valid for whoever owns it.
 void CutSocket(qintptr socket);

@@ -383,6 +383,7 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenServer(const ServerAddress
         }
         return nullptr;
     }
+    QuietPostgresNotices(db.driver()->handle());
     store->m_watch = std::make_unique<ConnectionWatch>();
     store->m_answerTimeoutMs = options.answerTimeoutMs;
     {
