@@ -7,6 +7,7 @@
 #include "model/Page.h"
 #include "model/ReceiptPreview.h"
 
+#include "cli/FleetJob.h"
 #include "cli/HistoryCommands.h"
 
 #include <vector>
@@ -59,6 +60,7 @@ struct Invocation
     bool allPorts = false;                 // scan --all-ports: every port of the system in turn
     HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
     bool verify = true;                    // write: read the range back and compare (--no-verify: not)
+    FleetOptions fleet;                    // --devices: info, clock and write on many instruments
 };
 
 struct ParsedCommandLine
