@@ -9,6 +9,7 @@
 
 #include "cli/Console.h"
 #include "cli/HistoryCommands.h"
+#include "cli/InterruptWatcher.h"
 #include "cli/ScanCommand.h"
 
 #include <algorithm>
@@ -89,6 +90,10 @@ Outcome RunFleetCommand(const Invocation &call, const InstrumentLine &line, cons
         if (!SaveBytesToFile(FleetTableCsv(rows), call.fleet.tableFile, &failure))
             return FileFailed(failure);
     }
+    if (InterruptWatcher::interrupted())
+        return Outcome::failed(QStringLiteral("the job was stopped by the user; %1 of %2 instruments done")
+                                   .arg(rows.size() - std::size_t(failed))
+                                   .arg(rows.size()));
     if (failed > 0)
         return Outcome::failed(QStringLiteral("%1 of %2 instruments failed").arg(failed).arg(rows.size()));
     PrintErrorLine(QStringLiteral("%1 of %1 instruments done").arg(rows.size()));

@@ -17,6 +17,7 @@
 #include "Ser2netServer.h"
 #include "ToolRun.h"
 
+#include <csignal>
 #include <map>
 
 using namespace tamers2;
@@ -181,6 +182,57 @@ private slots:
         const QDateTime shown =
             QDateTime::fromString(QString::fromUtf8(clock.out).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY2(qAbs(QDateTime::currentDateTime().secsTo(shown)) <= 5, clock.out.constData());
+    }
+
+    // Ctrl-C stops the write in progress the clean way; the instruments
+    // after it are left alone, and the table says so.
+    void ctrlCLeavesTheRestUndone()
+    {
+        const QString file = path(QStringLiteral("receipt.prn"));
+        const ToolRun read = runTool({"--port", m_line->portName(), "--device", "3", "read", "receipt", file});
+        QVERIFY2(read.exitCode == 0, read.err.constData());
+        sim::SimOptions slow = m_line->device()->options();
+        slow.faults.replyDelayMs = 2;
+        m_line->device()->setOptions(slow);
+        const int stepsBefore = m_line->device()->stepCount();
+
+        QProcess process;
+        process.setProcessEnvironment(ToolEnvironment());
+        process.start(QStringLiteral(TAMERS2CTL_PATH),
+                      {"--port", m_line->portName(), "--devices", "1,3,9", "write", "receipt", file});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_line->device()->stepCount() > stepsBefore + 20, 20000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains("stopped by the user; 0 of 3 instruments done"), qPrintable(err));
+
+        const std::map<int, QStringList> rows = tableRows(process.readAllStandardOutput());
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows.at(1).at(4), QStringLiteral("failed"));
+        QVERIFY2(rows.at(1).at(5).contains("stopped by the user"), qPrintable(rows.at(1).at(5)));
+        for (const int number : {3, 9})
+            QCOMPARE(rows.at(number).at(5), QStringLiteral("not done: the job was stopped by the user"));
+        // Nothing reached them: the requests after the stop were all instrument 1's.
+        QVERIFY(m_line->device()->stepCount() < stepsBefore + kReceiptLength);
+    }
+
+    // The instruments the history met, each on the port it was met on: no --port needed.
+    void historyKnowsWhereEachInstrumentIs()
+    {
+        const QString history = path(QStringLiteral("history.sqlite"));
+        for (const auto &[port, number] : {std::pair{m_line->portName(), "9"}, {m_server->raw(), "12"}}) {
+            const ToolRun sync = runTool({"--port", port, "--device", number, "--history", history, "history", "sync"});
+            QVERIFY2(sync.exitCode == 0, sync.err.constData());
+        }
+        const ToolRun run = runTool({"--history", history, "--devices", "history", "info"});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const std::map<int, QStringList> rows = tableRows(run.out);
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows.at(9).at(1), m_line->portName());
+        QCOMPARE(rows.at(12).at(1), m_server->raw());
+        QVERIFY2(rows.at(12).at(5).contains("version text: M4.21"), qPrintable(rows.at(12).at(5)));
     }
 };
 
