@@ -55,7 +55,10 @@ Outcome collectTargets(const Invocation &call, const InstrumentLine &line, std::
         }
     }
     if (targets.empty())
-        return Outcome::failed(QStringLiteral("--devices leaves no instrument to work on"));
+        return Outcome::failed(fleet.fromHistory
+                                   ? QStringLiteral("--devices leaves no instrument to work on: the history knows "
+                                                    "none met on this computer")
+                                   : QStringLiteral("--devices leaves no instrument to work on"));
     return Outcome::success();
 }
 
