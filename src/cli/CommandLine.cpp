@@ -43,6 +43,45 @@ bool readNumberOption(const QCommandLineParser &parser, const QCommandLineOption
     return true;
 }
 
+// --devices (once or more), --table and the job's --format: empty when they
+// fit the command, else the usage error.
+QString parseFleet(const QCommandLineParser &parser, const QCommandLineOption &devices, const QCommandLineOption &table,
+                   const QCommandLineOption &format, Invocation &call)
+{
+    FleetOptions &fleet = call.fleet;
+    if (!parser.isSet(devices)) {
+        if (parser.isSet(table))
+            return QStringLiteral("--table belongs to jobs over --devices");
+        return {};
+    }
+    if (call.command != Command::Info && call.command != Command::Clock && call.command != Command::Write)
+        return QStringLiteral("--devices belongs to info, clock and write");
+    for (const QString &value : parser.values(devices)) {
+        if (const QString error = AddFleetDevices(value, fleet); !error.isEmpty())
+            return error;
+    }
+    if (parser.isSet(QStringLiteral("device")))
+        return QStringLiteral("--devices names the instruments; --device is not used with it");
+    if (call.line.sim && std::any_of(fleet.targets.begin(), fleet.targets.end(), [](const FleetTarget &target) {
+            return !target.port.isEmpty();
+        }))
+        return QStringLiteral("with --sim, --devices takes numbers on the simulated line, not PORT:NUMBERS");
+    if (fleet.fromScan && call.line.port.isEmpty() && !call.line.sim)
+        return QStringLiteral("--devices scan asks the numbers on one port: give --port NAME or --sim");
+    if (!fleet.namesPorts() && !fleet.fromHistory && call.line.port.isEmpty() && !call.line.sim)
+        return QStringLiteral("--devices with bare numbers needs --port NAME or --sim (or give PORT:NUMBERS)");
+    if (parser.isSet(format)) {
+        const QString value = parser.value(format);
+        if (value != QLatin1String("json") && value != QLatin1String("text"))
+            return QStringLiteral("--format of a job over --devices is text or json, not %1").arg(QuoteInput(value));
+        fleet.json = value == QLatin1String("json");
+    }
+    fleet.tableFile = parser.value(table);
+    if (parser.isSet(table) && fleet.tableFile.isEmpty())
+        return QStringLiteral("--table needs a file");
+    return {};
+}
+
 ParsedCommandLine usageError(const QString &message)
 {
     ParsedCommandLine result;
@@ -85,6 +124,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
                        noHistory,   simMeasure, format, noVerify, server, serverTimeout});
     parser.addOption(simDevice);
     parser.addOptions(ReportCommandOptions());
+    const QCommandLineOption devices(QStringLiteral("devices"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({devices, table});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -183,13 +225,16 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         if (!call.diffJson && parser.value(format) != QLatin1String("text"))
             return usageError(
                 QStringLiteral("diff --format takes text or json, not %1").arg(QuoteInput(parser.value(format))));
-    } else if (parser.isSet(format)) {
-        return usageError(QStringLiteral("--format belongs to history export, history report and diff"));
+    } else if (parser.isSet(format) && !parser.isSet(devices)) {
+        return usageError(
+            QStringLiteral("--format belongs to history export, history report, diff and jobs over --devices"));
     }
     const auto historyAction = [&](HistoryAction action) { return historyCommand && call.history.action == action; };
     if (const QString error = ParseReportOptions(parser, historyAction(HistoryAction::Report),
                                                  historyAction(HistoryAction::Qc), call.history.report);
         !error.isEmpty())
+        return usageError(error);
+    if (const QString error = parseFleet(parser, devices, table, format, call); !error.isEmpty())
         return usageError(error);
     if (const QString error = CheckHistoryLocations(call.history, historyCommand); !error.isEmpty())
         return usageError(error);
@@ -221,7 +266,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     if (parser.isSet(values) && call.valuesFile.isEmpty())
         return usageError(QStringLiteral("--values needs a snapshot file"));
     if ((parser.isSet(from) || parser.isSet(to) || parser.isSet(allPorts)) && call.command != Command::Scan
-        && !historyCommand)
+        && !historyCommand && !call.fleet.fromScan)
         return usageError(QStringLiteral("--from, --to and --all-ports belong to the scan command"));
     if (!historyCommand
         && (!readNumberOption(parser, from, call.scanFrom, &numberError)
@@ -235,7 +280,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     // With --sim, --device numbers the simulated instrument that the scan is to find.
     if (call.command == Command::Scan && parser.isSet(device) && !line.sim)
         return usageError(QStringLiteral("scan asks every number from --from to --to; --device is not used"));
-    if (row->needsInstrument(call) && !line.sim && line.port.isEmpty() && !call.allPorts)
+    if (row->needsInstrument(call) && !line.sim && line.port.isEmpty() && !call.allPorts && !call.fleet.namesPorts())
         return usageError(QStringLiteral("%1 talks to an instrument: give --port NAME or --sim").arg(name));
 
     result.status = ParsedCommandLine::Run;
@@ -254,6 +299,15 @@ QString UsageText()
                           "                          or network port: tcp://HOST:PORT (socket:// alike) for\n"
                           "                          a raw device server, rfc2217://HOST:PORT for RFC 2217\n"
                           "  --device N              instrument number 0..65535 (default 0)\n"
+                          "  --devices LIST          info, clock and write on many instruments, one after\n"
+                          "                          the other: numbers on --port (1,3,5-9), PORT:NUMBERS\n"
+                          "                          on another port (tcp://HOST:PORT:1,3; give --devices\n"
+                          "                          again for each port), scan (the numbers that answer\n"
+                          "                          --from..--to on --port) or history (the instruments\n"
+                          "                          the history knows, on their last port); prints a\n"
+                          "                          table (--format text or json), exit status 1 when\n"
+                          "                          any instrument failed\n"
+                          "  --table FILE.csv        with --devices: the table also as a CSV file\n"
                           "  --sim                   use a built-in simulated instrument\n"
                           "  --sim-device LIST       the numbers of the simulated instruments, all on one\n"
                           "                          line, each with its own memory: 1,3,5 or 5-9 (default:\n"

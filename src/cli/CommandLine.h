@@ -7,6 +7,7 @@
 #include "model/Page.h"
 #include "model/ReceiptPreview.h"
 
+#include "cli/FleetJob.h"
 #include "cli/HistoryCommands.h"
 
 #include <vector>
@@ -61,6 +62,7 @@ struct Invocation
     HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
     bool verify = true;                    // write: read the range back and compare (--no-verify: not)
     bool diffJson = false;                 // diff --format json
+    FleetOptions fleet;                    // --devices: info, clock and write on many instruments
 };
 
 struct ParsedCommandLine

@@ -15,6 +15,7 @@ namespace tamers2::cli {
 namespace {
 
 QString g_outputFailure;
+QStringList *g_captured = nullptr;
 std::atomic<bool> g_qtMessagesShown{false};
 
 void qtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -40,8 +41,20 @@ void noteOutputFailure()
 
 } // namespace
 
+CapturedLines::CapturedLines()
+{
+    Q_ASSERT(!g_captured);
+    g_captured = &m_lines;
+}
+
+CapturedLines::~CapturedLines() { g_captured = nullptr; }
+
 bool PrintLine(const QString &line)
 {
+    if (g_captured) {
+        g_captured->append(line);
+        return true;
+    }
     if (!g_outputFailure.isEmpty())
         return false;
     if (writeUtf8(stdout, line + QLatin1Char('\n')))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tamers2::cli {
 
@@ -12,6 +13,22 @@ namespace tamers2::cli {
 // (a full disk, a closed stream, /dev/full): that line and every later one
 // are lost, and OutputFailure() says why.
 bool PrintLine(const QString &line);
+// While one lives, PrintLine keeps its lines here instead of writing them:
+// a job over many instruments prints its table, not each command's lines.
+// One at a time.
+class CapturedLines
+{
+public:
+    CapturedLines();
+    ~CapturedLines();
+    CapturedLines(const CapturedLines &) = delete;
+    CapturedLines &operator=(const CapturedLines &) = delete;
+    QStringList lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+};
+
 // The system's reason for the first failed write of standard output; empty
 // while none failed.
 QString OutputFailure();

@@ -309,6 +309,17 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
     return QString();
 }
 
+std::optional<QVector<HistoryInstrument>> KnownInstruments(const HistoryOptions &options, Outcome &outcome)
+{
+    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome, SqlHistoryStore::Access::ReadOnly);
+    if (!store)
+        return std::nullopt;
+    auto known = store->instruments();
+    if (!known)
+        outcome = storeFailed(*store);
+    return known;
+}
+
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
 {
     if (options.action == HistoryAction::New)

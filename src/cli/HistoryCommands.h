@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "history/HistoryStore.h"
+
 #include "cli/Outcome.h"
 #include "cli/ReportCommands.h"
 
@@ -50,6 +52,11 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 
 // history sync: the incremental read of the archive into the history.
 Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
+
+// The instruments the history (--history, read-only) knows, for a job over
+// them; nothing, with the outcome that ends the command in `outcome`, when it
+// cannot be read.
+std::optional<QVector<HistoryInstrument>> KnownInstruments(const HistoryOptions &options, Outcome &outcome);
 
 // After a snapshot or an archive read that succeeded: the records read go
 // into the history unless --no-history. A history that fails only warns on

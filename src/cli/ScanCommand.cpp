@@ -26,7 +26,7 @@ QString progressLine(const InstrumentScan &scan)
 } // namespace
 
 Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const ScanRange &range,
-                  InterruptWatcher *interrupts)
+                  InterruptWatcher *interrupts, const ScanAnswered &answered)
 {
     const bool showProgress = ErrorIsTerminal();
     int found = 0;
@@ -36,6 +36,11 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
         QEventLoop loop;
         QObject::connect(&scan, &InstrumentScan::finished, &loop, &QEventLoop::quit);
         QObject::connect(&scan, &InstrumentScan::answered, &loop, [&](const ScanAnswer &answer) {
+            ++found;
+            if (answered) {
+                answered(port, answer);
+                return;
+            }
             if (showProgress)
                 PrintErrorRaw(QStringLiteral("\r\033[K"));
             // The version text is the instrument's: escaped, so that it can
@@ -45,7 +50,6 @@ Outcome ScanPorts(const QStringList &ports, SerialPortFactory factory, const Sca
                           .arg(answer.number)
                           .arg(answer.versionCode)
                           .arg(EscapeControls(answer.versionText)));
-            ++found;
         });
         if (showProgress)
             QObject::connect(&scan, &InstrumentScan::progress, &loop, [&] { PrintErrorRaw(progressLine(scan)); });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ToolCommands.h"
 
+#include "model/PageSpecs.h"
+
 #include "history/HistoryMerge.h"
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
@@ -9,6 +11,7 @@
 #include "cli/DeviceSession.h"
 #include "cli/DiffCommand.h"
 #include "cli/FileCommands.h"
+#include "cli/FleetCommand.h"
 #include "cli/HistoryCommands.h"
 #include "cli/PortList.h"
 #include "cli/ScanCommand.h"
@@ -25,6 +28,30 @@ Outcome OnSession(const Invocation &call, const InstrumentLine &line)
 {
     DeviceSession session(line.port, call.line.device, line.interrupts, line.ports);
     return Job(call, session);
+}
+
+// What the table of a job over --devices says was done.
+QString actionName(const Invocation &call)
+{
+    if (call.command == Command::Write)
+        return QStringLiteral("write %1 %2").arg(QLatin1String(SpecOf(call.page).toolName), call.files.at(0));
+    if (call.command == Command::Clock && call.setClock)
+        return QStringLiteral("clock --set");
+    return QLatin1String(ToolCommandOf(call.command).name);
+}
+
+// info, clock and write: with --devices the same command on each instrument
+// of the list, one session each, and a table of how each ended.
+template <Outcome (*Job)(const Invocation &, DeviceSession &)>
+Outcome OnSessions(const Invocation &call, const InstrumentLine &line)
+{
+    if (!call.fleet.requested())
+        return OnSession<Job>(call, line);
+    FleetAction action;
+    action.name = actionName(call);
+    action.run = [&call](DeviceSession &session) { return Job(call, session); };
+    action.writes = call.command == Command::Write;
+    return RunFleetCommand(call, line, action);
 }
 
 Outcome Info(const Invocation &, DeviceSession &session) { return ShowInfo(session); }
@@ -95,11 +122,11 @@ bool ForDeviceSide(const Invocation &call) { return DiffNeedsInstrument(call.fil
 
 const std::array<ToolCommand, 13> kToolCommands{{
     {"ports", Command::Ports, 0, &Never, &Ports},
-    {"info", Command::Info, 0, &Always, &OnSession<&Info>},
-    {"clock", Command::Clock, 0, &Always, &OnSession<&Clock>},
+    {"info", Command::Info, 0, &Always, &OnSessions<&Info>},
+    {"clock", Command::Clock, 0, &Always, &OnSessions<&Clock>},
     {"snapshot", Command::Snapshot, 1, &Always, &OnSession<&Snapshot>},
     {"read", Command::Read, 1, &Always, &OnSession<&Read>},
-    {"write", Command::Write, 1, &Always, &OnSession<&Write>},
+    {"write", Command::Write, 1, &Always, &OnSessions<&Write>},
     {"decode", Command::Decode, 1, &Never, &Decode},
     {"export-archive", Command::ExportArchive, 2, &Never, &Export},
     {"encode-receipt", Command::EncodeReceipt, 2, &Never, &Encode},

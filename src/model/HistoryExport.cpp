@@ -223,6 +223,8 @@ QByteArray json(const QVector<HistoryRow> &rows)
 
 } // namespace
 
+QString CsvLine(const QStringList &cells, QChar separator) { return csvLine(cells, separator); }
+
 QByteArray HistoryExportBytes(const QVector<HistoryRow> &rows, HistoryFormat format, const QLocale &locale)
 {
     switch (format) {

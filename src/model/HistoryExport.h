@@ -39,6 +39,11 @@ QStringList HistoryCells(const HistoryRow &row, const QLocale &locale = QLocale(
 // hand, for many records read by the same codes.
 QStringList HistoryCells(const HistoryRow &row, const QStringList &titles, const QLocale &locale);
 
+// One line of a CSV table with its CR LF: cells quoted where they hold the
+// separator, a quote or a line break, and a cell a spreadsheet would take
+// for a formula kept as text, as in the history's CSVs.
+QString CsvLine(const QStringList &cells, QChar separator);
+
 // One TAB-separated line of the tool's list: instrument name, number, the
 // time of measurement in ISO 8601 (empty when the record has none), then the
 // cells with '.' decimals. The name's control characters (TAB and line

@@ -6,6 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DeviceSession.h"
+#include "cli/FleetJob.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/PlatformInterrupts.h"
 #include "cli/ReceiptTemplateJson.h"
@@ -231,6 +232,89 @@ private slots:
         QVERIFY(InterruptWatcher::interrupted());
         std::raise(signalNumber);
         QVERIFY(InterruptWatcher::interrupted());
+    }
+
+    // The instruments of a job: numbers on the line's port, or PORT:NUMBERS
+    // split at the last colon, so that a network port keeps its own.
+    void fleetDeviceLists_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("targets"); // "port|number", or one "error: ..." word
+        QTest::newRow("numbers on the line") << QStringList{"1,3,5-7"} << QStringList{"|1", "|3", "|5", "|6", "|7"};
+        QTest::newRow("behind a network port") << QStringList{"tcp://127.0.0.1:2000:11,12"}
+                                               << QStringList{"tcp://127.0.0.1:2000|11", "tcp://127.0.0.1:2000|12"};
+        QTest::newRow("several ports, one number on each") << QStringList{"/dev/pts/5:3", "\\\\.\\COM12:3", "3"}
+                                                           << QStringList{"/dev/pts/5|3", "\\\\.\\COM12|3", "|3"};
+        QTest::newRow("network port without numbers")
+            << QStringList{"tcp://127.0.0.1:2000"} << QStringList{"error: no network port"};
+        QTest::newRow("no port before the colon") << QStringList{":3"} << QStringList{"error: names no port"};
+        QTest::newRow("no numbers after it") << QStringList{"COM3:"} << QStringList{"error: --devices \"COM3:\""};
+        QTest::newRow("one instrument twice")
+            << QStringList{"COM3:1-3", "COM3:2"} << QStringList{"error: instrument 2 on \"COM3\" twice"};
+    }
+    void fleetDeviceLists()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, targets);
+        FleetOptions options;
+        QString error;
+        for (const QString &value : values) {
+            error = AddFleetDevices(value, options);
+            if (!error.isEmpty())
+                break;
+        }
+        if (targets.constFirst().startsWith("error: ")) {
+            QVERIFY2(error.contains(targets.constFirst().mid(7)), qPrintable(error));
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList found;
+        for (const FleetTarget &target : options.targets)
+            found << target.port + QLatin1Char('|') + QString::number(target.number);
+        QCOMPARE(found, targets);
+    }
+
+    // --devices fits the instrument commands alone, and a list that names no
+    // port needs the line's.
+    void fleetCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error"); // empty: parses
+        QTest::newRow("ports of their own")
+            << QStringList{"--devices", "COM3:1", "--devices", "COM4:1", "info"} << QString();
+        QTest::newRow("history's ports") << QStringList{"--devices", "history", "clock", "--set"} << QString();
+        QTest::newRow("scan with its range")
+            << QStringList{"--port", "COM3", "--devices", "scan", "--to", "9", "write", "receipt", "r.prn"}
+            << QString();
+        QTest::newRow("json and a table")
+            << QStringList{"--sim", "--devices", "1-3", "--format", "json", "--table", "t.csv", "info"} << QString();
+        QTest::newRow("bare numbers without a port")
+            << QStringList{"--devices", "1,3", "info"} << QStringLiteral("needs --port NAME or --sim");
+        QTest::newRow("scan without a port")
+            << QStringList{"--devices", "scan", "info"} << QStringLiteral("asks the numbers on one port");
+        QTest::newRow("with --device") << QStringList{"--port", "COM3", "--devices", "1", "--device", "2", "info"}
+                                       << QStringLiteral("--device is not used");
+        QTest::newRow("another command") << QStringList{"--port", "COM3", "--devices", "1", "snapshot", "s.bin"}
+                                         << QStringLiteral("belongs to info, clock and write");
+        QTest::newRow("ports with --sim")
+            << QStringList{"--sim", "--devices", "COM3:1", "info"} << QStringLiteral("not PORT:NUMBERS");
+        QTest::newRow("another format") << QStringList{"--port", "COM3", "--devices", "1", "--format", "csv", "info"}
+                                        << QStringLiteral("text or json");
+        QTest::newRow("table without a job")
+            << QStringList{"--port", "COM3", "--table", "t.csv", "info"} << QStringLiteral("--table belongs");
+    }
+    void fleetCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const ParsedCommandLine parsed = ParseCommandLine(QStringList{"tamers2ctl"} + arguments);
+        if (error.isEmpty()) {
+            QVERIFY2(parsed.status == ParsedCommandLine::Run, qPrintable(parsed.error));
+            QVERIFY(parsed.invocation.fleet.requested());
+            return;
+        }
+        QCOMPARE(parsed.status, ParsedCommandLine::UsageError);
+        QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
     }
 };
 
