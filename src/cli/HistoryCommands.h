@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "history/HistoryMerge.h"
+
 #include "cli/Outcome.h"
 
 #include <optional>
@@ -15,7 +17,7 @@ class DeviceSession;
 
 // The `history` command and the history options of every command.
 
-enum class HistoryAction { Sync, Import, List, Export, New, Push };
+enum class HistoryAction { Sync, Import, List, Export, New, Push, Gaps, Instruments };
 
 enum class HistoryFileFormat { Csv, Txt, Json };
 
@@ -27,10 +29,11 @@ struct HistoryOptions
     bool off = false;                  // --no-history: snapshot and read archive keep nothing
     HistoryAction action = HistoryAction::List;
     QStringList files;                                 // import: snapshot files; export: the output file
-    std::optional<quint16> number;                     // list and export: --device
-    std::optional<QDate> from;                         // list and export: --from, inclusive
-    std::optional<QDate> to;                           // list and export: --to, inclusive
+    std::optional<quint16> number;                     // list, export and gaps: --device
+    std::optional<QDate> from;                         // list, export and gaps: --from, inclusive
+    std::optional<QDate> to;                           // list, export and gaps: --to, inclusive
     HistoryFileFormat format = HistoryFileFormat::Csv; // export --format
+    bool json = false;                                 // instruments --format json
 };
 
 // The words after `history` and the raw values of its options (null when
@@ -43,11 +46,18 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
 // has a server. Empty when they fit, else the usage error.
 QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand);
 
-// The history commands that need no instrument: import, list, export, new, push.
+// The history commands that need no instrument: import, list, export, new,
+// push, gaps, instruments.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 
-// history sync: the incremental read of the archive into the history.
-Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
+// history sync: the incremental read of the archive into the history, with
+// the instrument's clock where its version has one (one exchange more: 5
+// bytes out, 20 back) for its offset. Prints the new records, the bytes and
+// a gap found; a failed read is kept as the instrument's last failure.
+// `result`, when given, takes what the read brought (also on failure: its
+// failure and what was read).
+Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port,
+                    SyncResult *result = nullptr);
 
 // After a snapshot or an archive read that succeeded: the records read go
 // into the history unless --no-history. A history that fails only warns on

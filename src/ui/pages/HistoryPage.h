@@ -168,6 +168,9 @@ private:
     // source's instruments is dropped.
     void fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer);
     void showInstrumentDetail();
+    // The chosen instrument's health and the gaps of the records shown,
+    // from the local history (a server keeps neither).
+    void showGapsAndHealth(HistoryStore *history);
     void renameChosen();
     HistoryPeriod period() const;
     HistoryFilter filter() const;
@@ -184,6 +187,8 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QLabel *m_span;
+    QLabel *m_health;
+    QLabel *m_gaps;
     ElidedLabel *m_server;
     QPushButton *m_serverButton;
     QPushButton *m_pushNow;
