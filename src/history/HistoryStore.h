@@ -69,7 +69,7 @@ struct MergeResult
 // still be in the ring. The ring keeps R of them, so k - R were lost. The
 // newest slot moved by d = (newest now - newest then) mod R, and k = d
 // (mod R), so k - R >= d. With the slot of the last read unknown (a history
-// of an earlier version, a read in between that did not remember it) the
+// of an earlier version, records imported since) the
 // bound is 0: a loss is possible, its size unknown.
 struct HistoryGap
 {
@@ -144,6 +144,8 @@ public:
     // field codes, bytes and values in place, keeping its id and first read
     // time, and is not counted as added; the records then go to that
     // instrument unless another one holds one of them by its bytes.
+    // Records added here leave the slot of the instrument's last read
+    // unknown to the next gap's bound (HistoryGap).
     virtual MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                               const std::optional<ArchiveShape> &shape) = 0;
     // A merge of an archive read from the instrument, as merge() does, that

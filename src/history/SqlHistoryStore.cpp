@@ -882,9 +882,11 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
         return abandon(result);
     if (!mergeWithin(seen, records, shape, result))
         return abandon(result);
-    // The slot a later gap's bound counts from is no longer the newest read.
+    // Records not read from the ring now (an import: a snapshot taken
+    // later, a table) may be newer than the slot a later gap's bound counts
+    // from: the bound no longer knows where the ring stood.
     QSqlQuery forget(m_db);
-    if (!seen.file && shape
+    if (result.added > 0
         && !run(forget, QStringLiteral("UPDATE instrument_health SET newest_slot = NULL WHERE instrument_id = ?"),
                 {result.instrumentId}))
         return abandon(result);

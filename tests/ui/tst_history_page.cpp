@@ -393,7 +393,7 @@ private slots:
         HistoryFixture f;
         if (damaged) {
             QVERIFY(MakeHistory(f.file));
-            QVERIFY(DamagePages(f.file, 76)); // the instrument's row: a plain read shows no records
+            QVERIFY(DamagePages(f.file, 22)); // the instrument's row: a plain read shows no records
         } else {
             QVERIFY(MakeForeignDatabase(f.file));
         }
