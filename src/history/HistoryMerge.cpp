@@ -48,10 +48,9 @@ SyncResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, c
     result.wholeArchive = plan.readWhole();
     if (!plan.descriptor())
         return result;
-    const ReadMerge read =
-        store.mergeRead(seen, plan.metRecords(),
-                        ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount},
-                        ReadFacts{plan.descriptor()->newestSlot(), plan.wholeRingNew(), clockOffsetS});
+    const ReadMerge read = store.mergeRead(
+        seen, plan.metRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount},
+        ReadFacts{plan.descriptor()->newestSlot(), plan.wholeRingNew(), clockOffsetS});
     result.failure = read.merged.failure;
     result.added = read.merged.added;
     result.instrumentId = read.merged.instrumentId;

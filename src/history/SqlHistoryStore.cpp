@@ -1036,8 +1036,9 @@ ReadMerge SqlHistoryStore::mergeRead(const InstrumentSeen &seen, const QVector<A
     // The rate as sums that halve with every read: the last few reads count.
     const qint64 now = nowSeconds();
     const qint64 id = read.merged.instrumentId;
-    if (!run(query, QStringLiteral("SELECT last_read, rate_records, rate_seconds FROM instrument_health "
-                                   "WHERE instrument_id = ?"),
+    if (!run(query,
+             QStringLiteral("SELECT last_read, rate_records, rate_seconds FROM instrument_health "
+                            "WHERE instrument_id = ?"),
              {id}))
         return failed();
     double rateRecords = 0;
@@ -1062,8 +1063,7 @@ ReadMerge SqlHistoryStore::mergeRead(const InstrumentSeen &seen, const QVector<A
                             "clock_offset = COALESCE(excluded.clock_offset, instrument_health.clock_offset), "
                             "newest_slot = excluded.newest_slot, rate_records = excluded.rate_records, "
                             "rate_seconds = excluded.rate_seconds"),
-             {id, now,
-              facts.clockOffsetS ? QVariant(*facts.clockOffsetS) : QVariant(QMetaType(QMetaType::LongLong)),
+             {id, now, facts.clockOffsetS ? QVariant(*facts.clockOffsetS) : QVariant(QMetaType(QMetaType::LongLong)),
               facts.newestSlot >= 0 ? QVariant(facts.newestSlot) : QVariant(QMetaType(QMetaType::Int)), rateRecords,
               rateSeconds}))
         return failed();

@@ -182,8 +182,8 @@ private slots:
         QCOMPARE(listed.size(), 1);
         const QStringList fields = listed.first().split('\t');
         QCOMPARE(fields.size(), 10);
-        QCOMPARE(fields.mid(0, 5), (QStringList{health["name"].toString(), "0", lab(), QString::number(kSlots + 5),
-                                                lastRead}));
+        QCOMPARE(fields.mid(0, 5),
+                 (QStringList{health["name"].toString(), "0", lab(), QString::number(kSlots + 5), lastRead}));
         QCOMPARE(fields.at(7), QString::number(health["clock_offset_s"].toInt()));
 
         struct Failed

@@ -1136,8 +1136,7 @@ void TestHistory::gapsBetweenReads_data()
     QTest::newRow("R more: none lost, a loss possible") << -1 << kSlots << true << 0 << 0;
     QTest::newRow("R+13 more: 13 lost") << -1 << kSlots + 13 << true << 13 << 13;
     QTest::newRow("2R+20 more: 70 lost") << -1 << 2 * kSlots + 20 << true << 20 << 70;
-    QTest::newRow("an archive read between, R+13 more")
-        << int(Reading::ArchiveRead) << kSlots + 13 << true << 13 << 13;
+    QTest::newRow("an archive read between, R+13 more") << int(Reading::ArchiveRead) << kSlots + 13 << true << 13 << 13;
     // The snapshot file holds records newer than the last read's slot.
     QTest::newRow("a snapshot imported between: the slot is forgotten")
         << int(Reading::ImportBin) << kSlots + 13 << true << 0 << 13;

@@ -156,6 +156,37 @@ private slots:
         QVERIFY(BytesSaid(f.status()) < moved);
     }
 
+    // The ring wrapped between two reads: the status line says measurements
+    // may have been lost, the page shows the gap in the periods it falls in,
+    // and the chosen instrument's health.
+    void ringWrappedBetweenReadsIsSaid()
+    {
+        HistoryFixture f;
+        f.showPage("TabHistory");
+        f.read();
+        auto *gaps = f.control<QLabel>("lblHistoryGaps");
+        auto *health = f.control<QLabel>("lblHistoryHealth");
+        QVERIFY(!gaps->isVisible());
+        f.device->takeMeasurements(50 + 13);
+        f.read();
+        const QString lost = Text(TextId::HistoryGapFound).arg(QString()).trimmed();
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(50) + QStringLiteral("; ") + lost),
+                 qPrintable(f.status()));
+        const QString bound = Text(TextId::HistoryGapSpan).arg(QString(), QString()).arg(13).section(' ', -3);
+        QVERIFY2(f.status().endsWith(bound), qPrintable(f.status()));
+        QVERIFY2(gaps->isVisible() && gaps->text().endsWith(bound), qPrintable(gaps->text()));
+        QVERIFY(!health->isVisible()); // all instruments: whose health?
+
+        f.chooseInstrument(1);
+        QVERIFY(health->isVisible());
+        QVERIFY2(health->text().startsWith(Text(TextId::HistoryHealthRead).arg(QString())), qPrintable(health->text()));
+        QVERIFY2(health->text().contains(Text(TextId::HistoryHealthPerDay).arg(QString())), qPrintable(health->text()));
+        QVERIFY(gaps->isVisible());
+        f.choosePeriod(0); // today: the demonstration records are years old
+        QVERIFY(!gaps->isVisible());
+        QVERIFY(health->isVisible());
+    }
+
     // The instrument filter and the periods choose what is shown; records
     // without a valid date show under "всё" only, without a time.
     void filterByInstrumentAndPeriod()

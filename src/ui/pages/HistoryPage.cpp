@@ -31,7 +31,6 @@
 #include "history/HistoryMerge.h"
 #include "history/ServerHistoryWorker.h"
 #include "history/SqlHistoryStore.h"
-
 #include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"
