@@ -54,8 +54,9 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 // the instrument's clock where its version has one (one exchange more: 5
 // bytes out, 20 back) for its offset. Prints the new records, the bytes and
 // a gap found; a failed read is kept as the instrument's last failure.
-// `result`, when given, takes what the read brought (also on failure: its
-// failure and what was read).
+// `result`, when given, takes what the read brought; its failure is the
+// history's only (a failed read of the instrument leaves it None: the
+// Outcome says why).
 Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port,
                     SyncResult *result = nullptr);
 

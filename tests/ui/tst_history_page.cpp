@@ -19,6 +19,7 @@
 
 #include "history/HistoryFailure.h"
 #include "history/SqlHistoryStore.h"
+#include "link/LinkFailureText.h"
 
 #include "ui/pages/HistoryPage.h"
 
@@ -185,6 +186,30 @@ private slots:
         f.choosePeriod(0); // today: the demonstration records are years old
         QVERIFY(!gaps->isVisible());
         QVERIFY(health->isVisible());
+    }
+
+    // A read that fails on the line is kept as the instrument's last
+    // failure, shown with its health; its last read stays.
+    void failedReadShowsInTheHealth()
+    {
+        HistoryFixture f;
+        f.showPage("TabHistory");
+        f.read();
+        const int steps = BytesSaid(f.status());
+        QVERIFY(steps > 0);
+        sim::SimOptions mute;
+        mute.deviceNumber = 5;
+        mute.faults.muteAfterSteps = steps + 3; // the version answers, the descriptor does not
+        f.device->setOptions(mute);
+        f.read();
+        QVERIFY2(!f.status().contains(Text(TextId::HistoryNewRecords).arg(QString()).trimmed()),
+                 qPrintable(f.status()));
+        f.chooseInstrument(1);
+        const QString health = f.control<QLabel>("lblHistoryHealth")->text();
+        QVERIFY2(health.startsWith(Text(TextId::HistoryHealthRead).arg(QString())), qPrintable(health));
+        const QString failed = Text(TextId::HistoryHealthFailure).arg(QString(), QString()).section(' ', 0, 1);
+        QVERIFY2(health.contains(failed) && health.contains(FailureDetail(LinkFailure::NoAnswer, {"SIM", 5, 0, {}})),
+                 qPrintable(health));
     }
 
     // The instrument filter and the periods choose what is shown; records

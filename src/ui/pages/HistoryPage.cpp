@@ -429,6 +429,17 @@ std::optional<AddressRange> HistoryPage::nextReadStep(const MemoryImage &image)
     return step.range;
 }
 
+void HistoryPage::readStepsAborted(LinkFailure failure)
+{
+    const bool read = m_sync.has_value();
+    m_sync.reset();
+    if (!read || !m_store || failure == LinkFailure::Stopped || failure == LinkFailure::None)
+        return;
+    if (!m_store->noteFailure(m_syncSeen, QString::fromLatin1(LinkFailureName(failure))))
+        storeFailed(m_store->lastFailure(), QString());
+    reloadSoon();
+}
+
 int HistoryPage::readStepBytes() const { return m_sync ? m_sync->bytesPlanned() : 0; }
 
 QString HistoryPage::finishSync()

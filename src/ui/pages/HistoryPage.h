@@ -92,8 +92,9 @@ public:
     // read is complete (or the history failed: its end says so).
     std::optional<AddressRange> nextReadStep(const MemoryImage &image) override;
     int readStepBytes() const override;
-    // Nothing is merged.
-    void readStepsAborted() override { m_sync.reset(); }
+    // Nothing is merged; the instrument's failure (not the operator's stop)
+    // is kept as its last one.
+    void readStepsAborted(LinkFailure failure) override;
     // The end of its own read merges what the read found and says how many
     // records were new; every other archive read and every full snapshot
     // adds the records the image holds within `range`, unless merging is
