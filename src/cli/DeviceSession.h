@@ -55,6 +55,8 @@ public:
     QString port() const { return m_eep.Port(); }
 
     QString failure() const { return m_failure; }
+    // The kind of the link's last failure (None after a success).
+    LinkFailure linkFailure() const { return m_eep.LastFailure(); }
     // The range of the last read that succeeded; nothing before one.
     std::optional<AddressRange> lastRead() const { return m_lastRead; }
 

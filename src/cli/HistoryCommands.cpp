@@ -21,6 +21,8 @@
 
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
+#include "cli/GapsAndHealth.h"
+#include "cli/InterruptWatcher.h"
 
 #include <memory>
 
@@ -241,9 +243,10 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         {"list", HistoryAction::List, 0, 0},     {"export", HistoryAction::Export, 1, 1},
         {"new", HistoryAction::New, 0, 0},       {"push", HistoryAction::Push, 0, 0},
         {"report", HistoryAction::Report, 1, 1}, {"qc", HistoryAction::Qc, 0, 0},
+        {"gaps", HistoryAction::Gaps, 0, 0},     {"instruments", HistoryAction::Instruments, 0, 0},
     };
     if (words.isEmpty())
-        return QStringLiteral("history needs sync, import, list, export, new, push, report or qc");
+        return QStringLiteral("history needs sync, import, list, export, new, push, report, qc, gaps or instruments");
     const QString name = words.takeFirst();
     const ActionSpec *spec = nullptr;
     for (const ActionSpec &candidate : kActions) {
@@ -260,9 +263,10 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     options.action = spec->action;
     options.files = words;
     const bool filters = spec->action == HistoryAction::List || spec->action == HistoryAction::Export
-                         || spec->action == HistoryAction::Report || spec->action == HistoryAction::Qc;
+                         || spec->action == HistoryAction::Report || spec->action == HistoryAction::Qc
+                         || spec->action == HistoryAction::Gaps;
     if (!filters && (!from.isNull() || !to.isNull()))
-        return QStringLiteral("--from and --to belong to history list, export, report and qc");
+        return QStringLiteral("--from and --to belong to history list, export, report, qc and gaps");
     QString error;
     options.from = dateOf(from, "from", error);
     options.to = dateOf(to, "to", error);
@@ -270,9 +274,13 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         return error;
     if (options.from && options.to && *options.from > *options.to)
         return QStringLiteral("--from %1 comes after --to %2").arg(from, to);
-    if (!format.isNull()) {
+    if (!format.isNull() && spec->action == HistoryAction::Instruments) {
+        if (format != QLatin1String("json"))
+            return QStringLiteral("--format of history instruments must be json, not %1").arg(QuoteInput(format));
+        options.json = true;
+    } else if (!format.isNull()) {
         if (spec->action != HistoryAction::Export && spec->action != HistoryAction::Report)
-            return QStringLiteral("--format belongs to history export and history report");
+            return QStringLiteral("--format belongs to history export, report and instruments");
         if (format == QLatin1String("csv"))
             options.format = HistoryFileFormat::Csv;
         else if (format == QLatin1String("txt"))
@@ -325,7 +333,8 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     if (options.action == HistoryAction::New)
         return startAfresh(options);
     Outcome outcome;
-    const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export;
+    const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export
+                       || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments;
     const std::unique_ptr<SqlHistoryStore> store =
         openHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
     if (!store)
@@ -353,6 +362,26 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
                            options.files.at(0));
     case HistoryAction::Qc:
         return CheckControlMilk(*store, filterOf(options), options.report);
+    case HistoryAction::Gaps: {
+        const auto gaps = store->gaps(filterOf(options));
+        if (!gaps)
+            return storeFailed(*store);
+        for (const HistoryGap &gap : *gaps)
+            PrintLine(GapLine(gap));
+        return Outcome::success();
+    }
+    case HistoryAction::Instruments: {
+        const auto health = store->health(std::nullopt);
+        if (!health)
+            return storeFailed(*store);
+        if (options.json) {
+            PrintLine(QString::fromUtf8(HealthJson(*health)).trimmed());
+            return Outcome::success();
+        }
+        for (const InstrumentHealth &one : *health)
+            PrintLine(HealthLine(one));
+        return Outcome::success();
+    }
     case HistoryAction::Sync:
     case HistoryAction::New:
         break;
@@ -360,41 +389,69 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     return Outcome::usage(QStringLiteral("this history command needs an instrument"));
 }
 
-Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port)
+Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port,
+                    SyncResult *result)
 {
+    SyncResult ignored;
+    SyncResult &synced = result ? *result : ignored;
+    synced = SyncResult{};
     Outcome outcome;
     const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
-    if (!store)
+    if (!store) {
+        synced.failure = HistoryFailure::Failed;
         return outcome;
+    }
+    const InstrumentSeen seen{device, port, QString(), QString()};
+    // The instrument's failure, not the operator's stop, is its health.
+    auto lineFailed = [&]() {
+        if (!InterruptWatcher::interrupted() && session.linkFailure() != LinkFailure::Stopped
+            && session.linkFailure() != LinkFailure::None
+            && !store->noteFailure(seen, QString::fromLatin1(LinkFailureName(session.linkFailure()))))
+            PrintErrorLine(QStringLiteral("warning: the failure was not kept in the history: %1")
+                               .arg(HistoryFailureSentence(store->lastFailure(), store->location())));
+        return Outcome::failed(session.failure());
+    };
     const quint8 code = session.queryVersion();
     if (code == 0)
-        return Outcome::failed(session.failure());
+        return lineFailed();
     const ReadPlan gate = PlanRead(code, Page::LastMeas);
     if (gate.action != GateAction::Proceed)
         return VersionRefused(code);
+    std::optional<qint64> clockOffset;
+    if (PlanRead(code, Page::Main).refreshClock) {
+        // An instrument whose clock holds no valid time still gives its archive.
+        const QDateTime clock = session.queryClock();
+        if (InterruptWatcher::interrupted())
+            return Outcome::failed(session.failure());
+        if (!clock.isNull())
+            clockOffset = ClockOffsetS(clock, QDateTime::currentDateTime());
+    }
 
-    const InstrumentSeen seen{device, port, QString(), QString()};
     const std::optional<ArchiveShape> shape = store->knownShape(seen);
     if (store->lastFailure() != HistoryFailure::None)
         return storeFailed(*store);
     ArchiveSyncPlan plan(gate.range, shape,
                          [&store, device](const ArchiveRecord &record) { return store->holds(device, record); });
     for (auto step = plan.next(); !step.done; step = plan.next()) {
-        if (!session.read(step.range))
-            return Outcome::failed(session.failure());
+        if (!session.read(step.range)) {
+            synced.bytes = plan.bytesPlanned();
+            return lineFailed();
+        }
         plan.received(session.memory());
         if (store->lastFailure() != HistoryFailure::None)
             return storeFailed(*store);
     }
     if (!plan.descriptor())
         return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
-    const MergeResult merged = MergeSyncedArchive(*store, seen, plan);
-    if (!merged.ok())
+    synced = MergeSyncedArchive(*store, seen, plan, clockOffset);
+    if (!synced.ok())
         return storeFailed(*store);
-    PrintLine(QStringLiteral("new records: %1").arg(merged.added));
+    PrintLine(QStringLiteral("new records: %1").arg(synced.added));
     PrintLine(QStringLiteral("bytes read: %1%2")
-                  .arg(plan.bytesPlanned())
-                  .arg(plan.readWhole() ? QStringLiteral(" (whole archive)") : QString()));
+                  .arg(synced.bytes)
+                  .arg(synced.wholeArchive ? QStringLiteral(" (whole archive)") : QString()));
+    if (synced.gap)
+        PrintLine(GapSentence(*synced.gap));
     pushAfterMerge(*store, options);
     return Outcome::success();
 }

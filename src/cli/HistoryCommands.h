@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "history/HistoryMerge.h"
 #include "history/HistoryStore.h"
 
 #include "cli/Outcome.h"
@@ -18,7 +19,7 @@ class DeviceSession;
 
 // The `history` command and the history options of every command.
 
-enum class HistoryAction { Sync, Import, List, Export, New, Push, Report, Qc };
+enum class HistoryAction { Sync, Import, List, Export, New, Push, Report, Qc, Gaps, Instruments };
 
 enum class HistoryFileFormat { Csv, Txt, Json };
 
@@ -30,11 +31,12 @@ struct HistoryOptions
     bool off = false;                  // --no-history: snapshot and read archive keep nothing
     HistoryAction action = HistoryAction::List;
     QStringList files;                                 // import: snapshot files; export, report: the output file
-    std::optional<quint16> number;                     // list, export, report, qc: --device
-    std::optional<QDate> from;                         // list and export: --from, inclusive
-    std::optional<QDate> to;                           // list and export: --to, inclusive
+    std::optional<quint16> number;                     // list, export, report, qc and gaps: --device
+    std::optional<QDate> from;                         // list, export, report, qc and gaps: --from, inclusive
+    std::optional<QDate> to;                           // list, export, report, qc and gaps: --to, inclusive
     HistoryFileFormat format = HistoryFileFormat::Csv; // export and report --format
     ReportOptions report;                              // report and qc
+    bool json = false;                                 // instruments --format json
 };
 
 // The words after `history` and the raw values of its options (null when
@@ -47,11 +49,19 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
 // has a server. Empty when they fit, else the usage error.
 QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand);
 
-// The history commands that need no instrument: import, list, export, new, push, report, qc.
+// The history commands that need no instrument: import, list, export, new,
+// push, report, qc, gaps, instruments.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 
-// history sync: the incremental read of the archive into the history.
-Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
+// history sync: the incremental read of the archive into the history, with
+// the instrument's clock where its version has one (one exchange more: 5
+// bytes out, 20 back) for its offset. Prints the new records, the bytes and
+// a gap found; a failed read is kept as the instrument's last failure.
+// `result`, when given, takes what the read brought; its failure is the
+// history's only (a failed read of the instrument leaves it None: the
+// Outcome says why).
+Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port,
+                    SyncResult *result = nullptr);
 
 // The instruments the history (--history, read-only) knows, for a job over
 // them; nothing, with the outcome that ends the command in `outcome`, when it

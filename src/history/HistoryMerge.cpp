@@ -28,7 +28,7 @@ std::optional<ArchiveInImage> ArchiveIn(const MemoryImage &image, const AddressR
     if (!descriptor || readRange.first > kArchiveAddress || readRange.last < kArchiveAddress + descriptor->length() - 1)
         return std::nullopt;
     return ArchiveInImage{ReadArchiveRecords(image, kArchiveAddress, readRange.last),
-                          ArchiveShape{descriptor->fieldCodes, descriptor->recordCount}};
+                          ArchiveShape{descriptor->fieldCodes, descriptor->recordCount}, descriptor->newestSlot()};
 }
 
 MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
@@ -37,15 +37,34 @@ MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, con
     const auto archive = ArchiveIn(image, readRange);
     if (!archive)
         return {};
-    return store.merge(seen, archive->records, archive->shape);
+    return store.mergeRead(seen, archive->records, archive->shape, ReadFacts{archive->newestSlot, false, {}}).merged;
 }
 
-MergeResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan)
+SyncResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan,
+                              std::optional<qint64> clockOffsetS)
 {
+    SyncResult result;
+    result.bytes = plan.bytesPlanned();
+    result.wholeArchive = plan.readWhole();
     if (!plan.descriptor())
-        return {};
-    return store.merge(seen, plan.metRecords(),
-                       ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount});
+        return result;
+    const ReadMerge read = store.mergeRead(
+        seen, plan.metRecords(), ArchiveShape{plan.descriptor()->fieldCodes, plan.descriptor()->recordCount},
+        ReadFacts{plan.descriptor()->newestSlot(), plan.wholeRingNew(), clockOffsetS});
+    result.failure = read.merged.failure;
+    result.added = read.merged.added;
+    result.instrumentId = read.merged.instrumentId;
+    result.gap = read.gap;
+    result.perHour = read.perHour;
+    return result;
+}
+
+qint64 ClockOffsetS(const QDateTime &instrumentClock, const QDateTime &computerNow)
+{
+    // Both as wall clocks: the instrument keeps no time zone.
+    const QDateTime computer(computerNow.date(), computerNow.time(), Qt::UTC);
+    const QDateTime instrument(instrumentClock.date(), instrumentClock.time(), Qt::UTC);
+    return computer.secsTo(instrument);
 }
 
 MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, const QVector<ArchiveRecord> &records)

@@ -12,8 +12,9 @@ namespace tamers2 {
 
 // What a front end calls once an archive read or a full snapshot holding the
 // archive has completed: the records of the archive in the image, within the
-// range that was read, go into the history in one transaction. An image
-// without an archive adds nothing and succeeds.
+// range that was read, go into the history in one transaction (with the
+// instrument's health, as a read from it: see HistoryStore::mergeRead). An
+// image without an archive adds nothing and succeeds.
 // The transfers that bring the archive and so go into the history once
 // they completed: a full snapshot and a read of the measurements page.
 bool BringsMeasurements(const TransferKind &kind);
@@ -25,11 +26,35 @@ InstrumentSeen SeenIn(const MemoryImage &image, const AddressRange &readRange, q
 MergeResult MergeArchiveImage(HistoryStore &store, const MemoryImage &image, const AddressRange &readRange,
                               const InstrumentSeen &seen);
 
+// What an incremental read brought, as every front end reports it and a
+// collector plans its next read by: MergeResult's members and more.
+struct SyncResult
+{
+    HistoryFailure failure = HistoryFailure::None;
+    int added = 0; // records new to the history
+    qint64 instrumentId = 0;
+    int bytes = 0;             // of the instrument's memory read
+    bool wholeArchive = false; // the whole archive range was read
+    // Measurements lost since the last read, kept in the history (see HistoryGap).
+    std::optional<HistoryGap> gap;
+    // The instrument's records per hour over the last reads (InstrumentHealth::perHour).
+    std::optional<double> perHour;
+    bool ok() const { return failure == HistoryFailure::None; }
+};
+
 // What a front end calls once an incremental read (`plan` done, its
 // descriptor read) has ended: every record it met goes to the merge, those
 // the history holds as well, so the instrument is the one holding them
 // whatever port it answered on; only the new ones are added and counted.
-MergeResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan);
+// In the same transaction the instrument's health takes the read (and
+// `clockOffsetS`, ClockOffsetS of the clock read with it) and a gap, when
+// the read walked the whole ring new, is kept.
+SyncResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan,
+                              std::optional<qint64> clockOffsetS = std::nullopt);
+
+// The instrument's clock (its wall clock, as ClockFromReply gives it)
+// minus the computer's local wall clock at `computerNow`, in seconds.
+qint64 ClockOffsetS(const QDateTime &instrumentClock, const QDateTime &computerNow);
 
 // The archive's records in the image within the range read, with its shape;
 // nothing when the image holds no archive or the range misses its descriptor.
@@ -37,6 +62,7 @@ struct ArchiveInImage
 {
     QVector<ArchiveRecord> records;
     ArchiveShape shape;
+    int newestSlot = -1;
 };
 std::optional<ArchiveInImage> ArchiveIn(const MemoryImage &image, const AddressRange &readRange);
 

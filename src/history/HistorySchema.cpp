@@ -83,6 +83,24 @@ QStringList MigrationStatements(int version, SqlDialect dialect)
         break;
     case kJoinedInstrumentsVersion:
         break; // rows only: SqlHistoryStore joins the split instruments first
+    case 4:
+        statements = {
+            // Measurements lost between two reads (HistoryGap): after and
+            // before on the instrument's clock, found_at in UTC.
+            QStringLiteral("CREATE TABLE gap ("
+                           "id {id}, instrument_id BIGINT NOT NULL REFERENCES instrument (id), "
+                           "after_moment BIGINT, before_moment BIGINT, at_least INTEGER NOT NULL, "
+                           "found_at BIGINT NOT NULL)"),
+            // How each instrument has been read (InstrumentHealth): times in
+            // UTC; newest_slot of the last read that remembered it, for the
+            // next gap's bound; the rate as decayed sums over the reads.
+            QStringLiteral("CREATE TABLE instrument_health ("
+                           "instrument_id BIGINT PRIMARY KEY REFERENCES instrument (id), last_read BIGINT, "
+                           "last_failure_at BIGINT, last_failure TEXT, clock_offset BIGINT, newest_slot INTEGER, "
+                           "rate_records DOUBLE PRECISION NOT NULL DEFAULT 0, "
+                           "rate_seconds DOUBLE PRECISION NOT NULL DEFAULT 0)"),
+        };
+        break;
     default:
         return {};
     }

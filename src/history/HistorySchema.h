@@ -11,7 +11,7 @@ namespace tamers2 {
 enum class SqlDialect { Sqlite, Postgres };
 
 // The schema version this program writes.
-constexpr int kHistorySchemaVersion = 3;
+constexpr int kHistorySchemaVersion = 4;
 
 // The version whose migration changes no table but joins the instruments an
 // earlier version split (SqlHistoryStore): one instrument met on another

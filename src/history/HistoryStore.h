@@ -58,6 +58,63 @@ struct MergeResult
     bool ok() const { return failure == HistoryFailure::None; }
 };
 
+// Measurements lost between two reads of an instrument: a read walked its
+// whole ring and met no record the history held, although the history held
+// records of it. Times are the instrument's wall clock in UTC, as
+// RecordMoment gives them.
+//
+// `atLeast` is a bound that holds, never an estimate. The ring advances one
+// slot per measurement; since the last read the instrument measured k
+// times, and k >= R (the ring's size), or the newest record held would
+// still be in the ring. The ring keeps R of them, so k - R were lost. The
+// newest slot moved by d = (newest now - newest then) mod R, and k = d
+// (mod R), so k - R >= d. With the slot of the last read unknown (a history
+// of an earlier version, records imported since) the
+// bound is 0: a loss is possible, its size unknown.
+struct HistoryGap
+{
+    qint64 instrumentId = 0;
+    QString instrumentName; // a BoundedName
+    quint16 number = 0;
+    std::optional<QDateTime> after;  // the newest record held before the read; none when it had no time
+    std::optional<QDateTime> before; // the oldest record of the read that found the gap
+    int atLeast = 0;
+    QDateTime foundAt; // UTC, the computer's clock
+};
+
+// How an instrument has been read, as the history keeps it.
+struct InstrumentHealth
+{
+    qint64 instrumentId = 0;
+    QString name; // a BoundedName
+    quint16 number = 0;
+    QString lastPort;
+    std::optional<QDateTime> lastRead;      // the last successful read, UTC
+    std::optional<QDateTime> lastFailureAt; // the last failed one, UTC
+    QString lastFailure;                    // its LinkFailureName; empty: none
+    // The instrument's clock minus the computer's wall clock, in seconds,
+    // at the last read that gave the clock.
+    std::optional<qint64> clockOffsetS;
+    std::optional<double> perDay;  // measurements per day, from its records' times
+    std::optional<double> perHour; // records per hour over the last reads
+    qint64 records = 0;
+};
+
+// What an archive read tells the history beyond its records.
+struct ReadFacts
+{
+    int newestSlot = -1;       // the descriptor's; -1 unknown
+    bool wholeRingNew = false; // ArchiveSyncPlan::wholeRingNew
+    std::optional<qint64> clockOffsetS;
+};
+
+struct ReadMerge
+{
+    MergeResult merged;
+    std::optional<HistoryGap> gap;
+    std::optional<double> perHour; // InstrumentHealth::perHour after this read
+};
+
 // The measurement history: every record ever read, each kept once.
 //
 // An instrument is told apart by its records, not by its number alone: the
@@ -87,8 +144,26 @@ public:
     // field codes, bytes and values in place, keeping its id and first read
     // time, and is not counted as added; the records then go to that
     // instrument unless another one holds one of them by its bytes.
+    // Records added here leave the slot of the instrument's last read
+    // unknown to the next gap's bound (HistoryGap).
     virtual MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                               const std::optional<ArchiveShape> &shape) = 0;
+    // A merge of an archive read from the instrument, as merge() does, that
+    // in the same transaction keeps the instrument's health (a successful
+    // read now, the clock offset when given, the rate) and, when the read
+    // walked the whole ring new while the instrument held records, the gap.
+    virtual ReadMerge mergeRead(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
+                                const ArchiveShape &shape, const ReadFacts &facts) = 0;
+    // A read of the instrument seen (by number, computer and port) failed:
+    // kept as its last failure. An instrument the history does not know
+    // there has nothing to keep it with: true, nothing written.
+    virtual bool noteFailure(const InstrumentSeen &seen, const QString &why) = 0;
+    // Gaps, oldest found first: of the instruments the filter names, and
+    // with a time bound, those whose span meets the period (a gap without
+    // times only without one).
+    virtual std::optional<QVector<HistoryGap>> gaps(const HistoryFilter &filter) = 0;
+    // Every instrument's health, or of the one instrumentId names.
+    virtual std::optional<QVector<InstrumentHealth>> health(std::optional<qint64> instrumentId) = 0;
 
     // The archive shape the history last saw for this instrument (by
     // number, computer and port; else the instrument with the number seen

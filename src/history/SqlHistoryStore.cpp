@@ -880,9 +880,27 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     const Watched watched(*this);
     m_failure = HistoryFailure::None;
     MergeResult result;
-    auto failed = [this, &result]() { return abandon(result); };
     if (!begin())
-        return failed();
+        return abandon(result);
+    if (!mergeWithin(seen, records, shape, result))
+        return abandon(result);
+    // Records not read from the ring now (an import: a snapshot taken
+    // later, a table) may be newer than the slot a later gap's bound counts
+    // from: the bound no longer knows where the ring stood.
+    QSqlQuery forget(m_db);
+    if (result.added > 0
+        && !run(forget, QStringLiteral("UPDATE instrument_health SET newest_slot = NULL WHERE instrument_id = ?"),
+                {result.instrumentId}))
+        return abandon(result);
+    if (!commit())
+        return abandon(result);
+    return result;
+}
+
+bool SqlHistoryStore::mergeWithin(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
+                                  const std::optional<ArchiveShape> &shape, MergeResult &result)
+{
+    auto failed = []() { return false; };
     QVector<QVariant> moments;
     moments.reserve(records.size());
     for (const ArchiveRecord &one : records)
@@ -993,8 +1011,231 @@ MergeResult SqlHistoryStore::merge(const InstrumentSeen &seen, const QVector<Arc
     update.addBindValue(*instrument);
     if (!update.exec())
         return fail(update.lastError()), failed();
+    return true;
+}
+
+ReadMerge SqlHistoryStore::mergeRead(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
+                                     const ArchiveShape &shape, const ReadFacts &facts)
+{
+    const Watched watched(*this);
+    m_failure = HistoryFailure::None;
+    ReadMerge read;
+    auto failed = [this, &read]() { return ReadMerge{abandon(read.merged), std::nullopt, std::nullopt}; };
+    if (!begin())
+        return failed();
+    QSqlQuery query(m_db);
+    if (!run(query, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM record"), {}) || !query.next())
+        return fail(query.lastError()), failed();
+    const qint64 lastIdBefore = query.value(0).toLongLong();
+    query.finish();
+    if (!mergeWithin(seen, records, shape, read.merged))
+        return failed();
+    const auto gap = gapOf(facts, records, shape, read.merged, lastIdBefore);
+    if (!gap)
+        return failed();
+    read.gap = *gap;
+
+    // The rate as sums that halve with every read: the last few reads count.
+    const qint64 now = nowSeconds();
+    const qint64 id = read.merged.instrumentId;
+    if (!run(query,
+             QStringLiteral("SELECT last_read, rate_records, rate_seconds FROM instrument_health "
+                            "WHERE instrument_id = ?"),
+             {id}))
+        return failed();
+    double rateRecords = 0;
+    double rateSeconds = 0;
+    if (nextRow(query)) {
+        rateRecords = query.value(1).toDouble();
+        rateSeconds = query.value(2).toDouble();
+        if (!query.value(0).isNull()) {
+            rateRecords = rateRecords / 2 + read.merged.added + (read.gap ? read.gap->atLeast : 0);
+            rateSeconds = rateSeconds / 2 + double(std::max<qint64>(0, now - query.value(0).toLongLong()));
+        }
+    } else if (m_failure != HistoryFailure::None) {
+        return failed();
+    }
+    query.finish();
+    if (rateSeconds > 0)
+        read.perHour = rateRecords * 3600 / rateSeconds;
+    if (!run(query,
+             QStringLiteral("INSERT INTO instrument_health (instrument_id, last_read, clock_offset, newest_slot, "
+                            "rate_records, rate_seconds) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (instrument_id) "
+                            "DO UPDATE SET last_read = excluded.last_read, "
+                            "clock_offset = COALESCE(excluded.clock_offset, instrument_health.clock_offset), "
+                            "newest_slot = excluded.newest_slot, rate_records = excluded.rate_records, "
+                            "rate_seconds = excluded.rate_seconds"),
+             {id, now, facts.clockOffsetS ? QVariant(*facts.clockOffsetS) : QVariant(QMetaType(QMetaType::LongLong)),
+              facts.newestSlot >= 0 ? QVariant(facts.newestSlot) : QVariant(QMetaType(QMetaType::Int)), rateRecords,
+              rateSeconds}))
+        return failed();
+    if (read.gap
+        && !run(query,
+                QStringLiteral("INSERT INTO gap (instrument_id, after_moment, before_moment, at_least, found_at) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {id, momentValue(read.gap->after), momentValue(read.gap->before), read.gap->atLeast, now}))
+        return failed();
     if (!commit())
         return failed();
+    if (read.gap)
+        read.gap->foundAt = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
+    return read;
+}
+
+std::optional<std::optional<HistoryGap>> SqlHistoryStore::gapOf(const ReadFacts &facts,
+                                                                const QVector<ArchiveRecord> &records,
+                                                                const ArchiveShape &shape, const MergeResult &merged,
+                                                                qint64 lastIdBefore)
+{
+    // Every record of the ring new, none a text twin taken in place.
+    const std::optional<HistoryGap> none;
+    if (!facts.wholeRingNew || records.isEmpty() || merged.added != records.size())
+        return none;
+    QSqlQuery query(m_db);
+    if (!run(query,
+             QStringLiteral("SELECT r.measured_at, i.name, i.number, h.newest_slot FROM record r "
+                            "JOIN instrument i ON i.id = r.instrument_id "
+                            "LEFT JOIN instrument_health h ON h.instrument_id = r.instrument_id "
+                            "WHERE r.instrument_id = ? AND r.id <= ? ORDER BY r.id DESC LIMIT 1"),
+             {merged.instrumentId, lastIdBefore}))
+        return std::nullopt;
+    if (!nextRow(query)) {
+        if (m_failure != HistoryFailure::None)
+            return std::nullopt;
+        return none; // new to the history: nothing could be lost
+    }
+    HistoryGap gap;
+    gap.instrumentId = merged.instrumentId;
+    if (!query.value(0).isNull())
+        gap.after = QDateTime::fromSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
+    gap.before = RecordMoment(records.first());
+    gap.instrumentName = BoundedName(query.value(1).toString());
+    gap.number = quint16(query.value(2).toInt());
+    const int ringSize = shape.recordCount;
+    if (!query.value(3).isNull() && facts.newestSlot >= 0 && ringSize > 0)
+        gap.atLeast = ((facts.newestSlot - query.value(3).toInt()) % ringSize + ringSize) % ringSize;
+    return std::optional<HistoryGap>(gap);
+}
+
+bool SqlHistoryStore::noteFailure(const InstrumentSeen &seen, const QString &why)
+{
+    const Watched watched(*this);
+    m_failure = HistoryFailure::None;
+    QSqlQuery query(m_db);
+    if (!run(query,
+             QStringLiteral("SELECT id FROM instrument WHERE number = ? AND host = ? AND last_port = ? "
+                            "ORDER BY last_seen DESC, id DESC LIMIT 1"),
+             {int(seen.number), hostOf(seen), seen.port}))
+        return false;
+    if (!nextRow(query))
+        return m_failure == HistoryFailure::None;
+    const qint64 id = query.value(0).toLongLong();
+    query.finish();
+    return run(query,
+               QStringLiteral("INSERT INTO instrument_health (instrument_id, last_failure_at, last_failure) "
+                              "VALUES (?, ?, ?) ON CONFLICT (instrument_id) DO UPDATE SET "
+                              "last_failure_at = excluded.last_failure_at, last_failure = excluded.last_failure"),
+               {id, nowSeconds(), why});
+}
+
+std::optional<QVector<HistoryGap>> SqlHistoryStore::gaps(const HistoryFilter &filter)
+{
+    const Watched watched(*this);
+    m_failure = HistoryFailure::None;
+    QString sql = QStringLiteral("SELECT g.instrument_id, i.name, i.number, g.after_moment, g.before_moment, "
+                                 "g.at_least, g.found_at FROM gap g JOIN instrument i ON i.id = g.instrument_id "
+                                 "WHERE 1 = 1");
+    QVariantList values;
+    if (filter.number) {
+        sql += QStringLiteral(" AND i.number = ?");
+        values << int(*filter.number);
+    }
+    if (filter.instrumentId) {
+        sql += QStringLiteral(" AND g.instrument_id = ?");
+        values << *filter.instrumentId;
+    }
+    // The span from the record before to the record after meets the period.
+    if (filter.from) {
+        sql += QStringLiteral(" AND g.before_moment >= ?");
+        values << filter.from->toSecsSinceEpoch();
+    }
+    if (filter.to) {
+        sql += QStringLiteral(" AND COALESCE(g.after_moment, g.before_moment) < ?");
+        values << filter.to->toSecsSinceEpoch();
+    }
+    sql += QStringLiteral(" ORDER BY g.id");
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!run(query, sql, values))
+        return std::nullopt;
+    QVector<HistoryGap> result;
+    while (query.next()) {
+        HistoryGap gap;
+        gap.instrumentId = query.value(0).toLongLong();
+        gap.instrumentName = BoundedName(query.value(1).toString());
+        gap.number = quint16(query.value(2).toInt());
+        if (!query.value(3).isNull())
+            gap.after = QDateTime::fromSecsSinceEpoch(query.value(3).toLongLong(), Qt::UTC);
+        if (!query.value(4).isNull())
+            gap.before = QDateTime::fromSecsSinceEpoch(query.value(4).toLongLong(), Qt::UTC);
+        gap.atLeast = query.value(5).toInt();
+        gap.foundAt = QDateTime::fromSecsSinceEpoch(query.value(6).toLongLong(), Qt::UTC);
+        result << gap;
+    }
+    if (!rowsEnded(query))
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QVector<InstrumentHealth>> SqlHistoryStore::health(std::optional<qint64> instrumentId)
+{
+    const Watched watched(*this);
+    m_failure = HistoryFailure::None;
+    const QString one = instrumentId ? QStringLiteral(" WHERE instrument_id = ?") : QString();
+    const QString sql = QStringLiteral("SELECT i.id, i.name, i.number, i.last_port, h.last_read, h.last_failure_at, "
+                                       "h.last_failure, h.clock_offset, h.rate_records, h.rate_seconds, s.n, s.timed, "
+                                       "s.first, s.last FROM instrument i "
+                                       "LEFT JOIN instrument_health h ON h.instrument_id = i.id "
+                                       "LEFT JOIN (SELECT instrument_id, COUNT(*) AS n, COUNT(measured_at) AS timed, "
+                                       "MIN(measured_at) AS first, MAX(measured_at) AS last FROM record%1 "
+                                       "GROUP BY instrument_id) s ON s.instrument_id = i.id%2 ORDER BY i.id")
+                            .arg(one, instrumentId ? QStringLiteral(" WHERE i.id = ?") : QString());
+    QVariantList values;
+    if (instrumentId)
+        values << *instrumentId << *instrumentId;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!run(query, sql, values))
+        return std::nullopt;
+    auto moment = [&query](int column) {
+        return query.value(column).isNull()
+                   ? std::optional<QDateTime>()
+                   : std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(query.value(column).toLongLong(), Qt::UTC));
+    };
+    QVector<InstrumentHealth> result;
+    while (query.next()) {
+        InstrumentHealth health;
+        health.instrumentId = query.value(0).toLongLong();
+        health.name = BoundedName(query.value(1).toString());
+        health.number = quint16(query.value(2).toInt());
+        health.lastPort = query.value(3).toString();
+        health.lastRead = moment(4);
+        health.lastFailureAt = moment(5);
+        health.lastFailure = query.value(6).toString();
+        if (!query.value(7).isNull())
+            health.clockOffsetS = query.value(7).toLongLong();
+        if (query.value(9).toDouble() > 0)
+            health.perHour = query.value(8).toDouble() * 3600 / query.value(9).toDouble();
+        health.records = query.value(10).toLongLong();
+        const qint64 timed = query.value(11).toLongLong();
+        const qint64 span = query.value(13).toLongLong() - query.value(12).toLongLong();
+        // From the first measurement to the last: n records, n - 1 intervals.
+        if (timed >= 2 && span > 0)
+            health.perDay = double(timed - 1) * 86400 / double(span);
+        result << health;
+    }
+    if (!rowsEnded(query))
+        return std::nullopt;
     return result;
 }
 

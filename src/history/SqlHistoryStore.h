@@ -102,6 +102,11 @@ public:
     HistoryFailure lastFailure() const override { return m_failure; }
     MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                       const std::optional<ArchiveShape> &shape) override;
+    ReadMerge mergeRead(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records, const ArchiveShape &shape,
+                        const ReadFacts &facts) override;
+    bool noteFailure(const InstrumentSeen &seen, const QString &why) override;
+    std::optional<QVector<HistoryGap>> gaps(const HistoryFilter &filter) override;
+    std::optional<QVector<InstrumentHealth>> health(std::optional<qint64> instrumentId) override;
     std::optional<ArchiveShape> knownShape(const InstrumentSeen &seen) override;
     bool holds(quint16 number, const ArchiveRecord &record) override;
     std::optional<QVector<HistoryRow>> rows(const HistoryFilter &filter) override;
@@ -172,6 +177,15 @@ private:
     // history in memory, reported as `file`.
     static std::unique_ptr<SqlHistoryStore> emptyInMemory(const QString &file, HistoryFailure *failure);
     HistoryFailure migrate();
+    // merge() inside a transaction begun by the caller; false, with the
+    // failure kept, when a statement fails.
+    bool mergeWithin(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
+                     const std::optional<ArchiveShape> &shape, MergeResult &result);
+    // mergeRead()'s gap, when the facts and the instrument's records before
+    // the merge (ids up to `lastIdBefore`) show one; inside its transaction.
+    std::optional<std::optional<HistoryGap>> gapOf(const ReadFacts &facts, const QVector<ArchiveRecord> &records,
+                                                   const ArchiveShape &shape, const MergeResult &merged,
+                                                   qint64 lastIdBefore);
     // Instruments of one number holding records in common are one, which
     // an earlier version kept as several: each group is joined into its
     // oldest instrument, every record kept once. Inside the migration's

@@ -94,4 +94,13 @@ bool QueryFailureAnnounced(LinkFailure failure)
     return IsPortOpenFailure(failure) || failure == LinkFailure::NoAnswer;
 }
 
+LinkFailure LinkFailureNamed(const QString &name)
+{
+    for (int kind = int(LinkFailure::None); kind <= int(LinkFailure::SettingsRefused); ++kind) {
+        if (name == QLatin1String(LinkFailureName(LinkFailure(kind))))
+            return LinkFailure(kind);
+    }
+    return LinkFailure::None;
+}
+
 } // namespace tamers2

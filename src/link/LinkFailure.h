@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+
 #include "link/SerialPort.h"
 
 namespace tamers2 {
@@ -43,5 +45,7 @@ bool QueryFailureAnnounced(LinkFailure failure);
 
 // The failure in a few English words, for traces and messages.
 const char *LinkFailureName(LinkFailure failure);
+// The kind LinkFailureName gives this name; None for any other text.
+LinkFailure LinkFailureNamed(const QString &name);
 
 } // namespace tamers2

@@ -86,9 +86,13 @@ void ArchiveSyncPlan::received(const MemoryImage &image)
             return;
         }
         // An erased slot holds nothing, but older slots may still hold records.
-        if (record)
+        if (record) {
             m_newRecords << *record;
+            ++m_slotsHolding;
+        }
         if (m_slotsRead >= m_descriptor->recordCount) {
+            // An erased slot was never written: the ring has not wrapped.
+            m_wholeRingNew = m_slotsHolding == m_descriptor->recordCount;
             finishWithSlots();
             return;
         }

@@ -65,6 +65,10 @@ public:
     bool readWhole() const { return m_stage == Stage::Whole || m_readWhole; }
     // Bytes asked for so far.
     int bytesPlanned() const { return m_bytes; }
+    // True when the walk back read every slot of the ring, each holding a
+    // record, and met none the history holds: a history that held records
+    // of this instrument lost what the ring overwrote since its last read.
+    bool wholeRingNew() const { return m_wholeRingNew; }
 
 private:
     enum class Stage { Descriptor, Whole, Slot, Done };
@@ -83,6 +87,8 @@ private:
     int m_slotsRead = 0;
     int m_bytes = 0;
     bool m_readWhole = false;
+    int m_slotsHolding = 0;
+    bool m_wholeRingNew = false;
 };
 
 } // namespace tamers2

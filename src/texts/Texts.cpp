@@ -257,6 +257,15 @@ const char *const kTexts[] = {
     "снимки памяти и таблицы измерений",                                           // HistoryImportFilter
     "История пополнена из прибора № %1 (%2)",                                      // HistorySyncStatus
     "новых записей: %1",                                                           // HistoryNewRecords
+    "возможно, потеряны измерения: %1",                                            // HistoryGapFound
+    "с %1 по %2, не менее %3 зап.",                                                // HistoryGapSpan
+    "время неизвестно",                                                            // HistoryGapTimeUnknown
+    "Пропуски в измерениях: %1",                                                   // HistoryGaps
+    "Последнее чтение: %1",                                                        // HistoryHealthRead
+    "Прибор ещё не читался",                                                       // HistoryHealthNeverRead
+    "последний сбой %1: %2",                                                       // HistoryHealthFailure
+    "часы прибора: %1 с",                                                          // HistoryHealthClock
+    "измерений в сутки: %1",                                                       // HistoryHealthPerDay
     "Файл %1 добавлен в историю, новых записей: %2; "
     "записи отнесены к прибору № %3", // HistoryImportedStatus
     "Файл %1 добавлен в историю, новых записей: %2; "

@@ -290,7 +290,7 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     if (!done.snapshot && !done.isWrite() && PageOf(done.page).readsInSteps()) {
         WindowPage &page = PageOf(done.page);
         if (Error) {
-            page.readStepsAborted();
+            page.readStepsAborted(EEP1.LastFailure());
         } else if (const auto next = page.nextReadStep(EEP1.Memory)) {
             // TEEP is busy until this handler returns: the next step after it.
             QTimer::singleShot(0, this, [this, &page, range = *next] { ContinueRead(page, range); });

@@ -199,6 +199,9 @@ private slots:
     void foreignDatabaseLeftAlone_data();
     void foreignDatabaseLeftAlone();
     void historyMarkAndEarlierVersions();
+    void gapsBetweenReads_data();
+    void gapsBetweenReads();
+    void gapsAndHealthFromVersion3();
     void damagedFiles_data();
     void damagedFiles();
     void fullDisk();
@@ -978,9 +981,9 @@ void TestHistory::damagedPagesFailEveryUse_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("plainly"); // what the reader without checks shows
-    QTest::newRow("the instrument's row: no records") << 76u << "nothing";
-    QTest::newRow("a record's row: records missing") << 49u << "fewer";
-    QTest::newRow("a record's bytes: other values") << 1u << "other values";
+    QTest::newRow("the instrument's row: no records") << 22u << "nothing";
+    QTest::newRow("a record's row: records missing") << 6u << "fewer";
+    QTest::newRow("a record's bytes: other values") << 0u << "other values";
 }
 
 void TestHistory::damagedPagesFailEveryUse()
@@ -1115,6 +1118,128 @@ void TestHistory::historyMarkAndEarlierVersions()
     QVERIFY(nothing);
     QCOMPARE(recordCount(*nothing), 0);
     QVERIFY(!QFileInfo::exists(QFileInfo(missing).absolutePath()));
+}
+
+// ---------------------------------------------------------------------------
+// Gaps: a read that walks the whole ring new, after the history held records
+// of the instrument, keeps a gap whose bound holds however many were lost.
+
+void TestHistory::gapsBetweenReads_data()
+{
+    QTest::addColumn<int>("between"); // -1: nothing; else a Reading of 30 more measurements
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("lost");
+
+    QTest::newRow("R-1 more: the ring still holds the last read") << -1 << kSlots - 1 << false << 0 << 0;
+    QTest::newRow("R more: none lost, a loss possible") << -1 << kSlots << true << 0 << 0;
+    QTest::newRow("R+13 more: 13 lost") << -1 << kSlots + 13 << true << 13 << 13;
+    QTest::newRow("2R+20 more: 70 lost") << -1 << 2 * kSlots + 20 << true << 20 << 70;
+    QTest::newRow("an archive read between, R+13 more") << int(Reading::ArchiveRead) << kSlots + 13 << true << 13 << 13;
+    // The snapshot file holds records newer than the last read's slot.
+    QTest::newRow("a snapshot imported between: the slot is forgotten")
+        << int(Reading::ImportBin) << kSlots + 13 << true << 0 << 13;
+}
+
+void TestHistory::gapsBetweenReads()
+{
+    QFETCH(int, between);
+    QFETCH(int, taken);
+    QFETCH(bool, found);
+    QFETCH(int, atLeast);
+    QFETCH(int, lost);
+    QTemporaryDir dir;
+    auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
+    QVERIFY(store);
+    MemoryImage instrument = sim::MakeDemoImage();
+    const auto seen = seenOn(QStringLiteral("SIM"));
+    const SyncRun first = sync(*store, instrument, seen);
+    QCOMPARE(first.added, kSlots);
+    QVERIFY(!first.gap); // new to the history: nothing could be lost
+    if (between >= 0) {
+        sim::TakeMeasurements(instrument, 30);
+        QVERIFY(readInto(*store, Reading(between), instrument, QStringLiteral("SIM"), dir.path()).ok());
+    }
+    const auto newestHeld = RecordMoment(ReadArchiveRecords(instrument, kArchiveAddress).constLast());
+
+    sim::TakeMeasurements(instrument, taken);
+    const SyncRun next = sync(*store, instrument, seen);
+    QCOMPARE(next.gap.has_value(), found);
+    const auto gaps = store->gaps({});
+    QVERIFY(gaps);
+    QCOMPARE(gaps->size(), found ? 1 : 0);
+    if (!found)
+        return;
+    QCOMPARE(next.gap->atLeast, atLeast);
+    QVERIFY(next.gap->atLeast <= lost);
+    const auto ring = ReadArchiveRecords(instrument, kArchiveAddress);
+    QCOMPARE(next.gap->after, newestHeld);
+    QCOMPARE(next.gap->before, RecordMoment(ring.constFirst()));
+    const HistoryGap &kept = gaps->constFirst();
+    QCOMPARE(kept.after, next.gap->after);
+    QCOMPARE(kept.before, next.gap->before);
+    QCOMPARE(kept.atLeast, atLeast);
+    QCOMPARE(kept.instrumentName, QStringLiteral("Прибор № 0 (SIM)"));
+
+    // Shown in the periods it meets, not in one that ends before it.
+    HistoryFilter during;
+    during.from = next.gap->before;
+    QCOMPARE(store->gaps(during)->size(), 1);
+    HistoryFilter earlier;
+    earlier.to = next.gap->after->addSecs(-1);
+    QCOMPARE(store->gaps(earlier)->size(), 0);
+    HistoryFilter other;
+    other.number = 7;
+    QCOMPARE(store->gaps(other)->size(), 0);
+}
+
+// A history of version 3, as the program before gaps left it: migrated, it
+// keeps every record, tells each instrument's measurements per day from
+// them, and finds a gap, with a bound of 0, as it cannot know the last slot.
+void TestHistory::gapsAndHealthFromVersion3()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("v3.sqlite"));
+    QVERIFY(MakeHistory(file));
+    QVERIFY(runStatements(file, {QStringLiteral("DROP TABLE gap"), QStringLiteral("DROP TABLE instrument_health"),
+                                 QStringLiteral("UPDATE schema_version SET version = 3")}));
+    auto store = open(file);
+    QVERIFY(store);
+    int version = 0;
+    store.reset();
+    onOwnConnection(file, [&version](QSqlQuery &query) {
+        if (query.exec(QStringLiteral("SELECT version FROM schema_version")) && query.next())
+            version = query.value(0).toInt();
+        return true;
+    });
+    QCOMPARE(version, 4);
+    store = open(file);
+    QCOMPARE(recordCount(*store), kSlots);
+    const auto before = store->health(std::nullopt);
+    QVERIFY(before);
+    QCOMPARE(before->size(), 1);
+    const InstrumentHealth &old = before->constFirst();
+    QCOMPARE(old.records, qint64(kSlots));
+    QVERIFY(!old.lastRead && !old.lastFailureAt && !old.clockOffsetS && !old.perHour);
+    // The demonstration archive: 50 measurements over its span of days.
+    const auto rows = store->rows({});
+    const double span = double(rows->constFirst().measuredAt->secsTo(*rows->constLast().measuredAt));
+    QVERIFY(old.perDay);
+    QCOMPARE(*old.perDay, (kSlots - 1) * 86400.0 / span);
+
+    MemoryImage instrument = sim::MakeDemoImage();
+    sim::TakeMeasurements(instrument, kSlots + 13);
+    InstrumentSeen seen = seenOn(QStringLiteral("SIM"));
+    seen.host = QStringLiteral("lab-pc");
+    const SyncRun synced = sync(*store, instrument, seen);
+    QVERIFY(!synced.whole);
+    QVERIFY(synced.gap);
+    QCOMPARE(synced.gap->atLeast, 0);
+    const auto after = store->health(std::nullopt);
+    QCOMPARE(after->size(), 1);
+    QVERIFY(after->constFirst().lastRead);
+    QCOMPARE(after->constFirst().records, qint64(2 * kSlots));
 }
 
 void TestHistory::damagedFiles_data()
@@ -1564,7 +1689,7 @@ void TestHistory::toolOnDamagedAndForeignFiles()
     const QString history = dir.filePath(QStringLiteral("history.sqlite"));
     if (file == QLatin1String("damaged")) {
         QVERIFY(MakeHistory(history));
-        QVERIFY(DamagePages(history, 76));
+        QVERIFY(DamagePages(history, 22));
     } else {
         QVERIFY(MakeForeignDatabase(history));
     }

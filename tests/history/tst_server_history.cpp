@@ -240,6 +240,7 @@ class TestServerHistory : public QObject
 private slots:
     void initTestCase();
     void createAndMigrate();
+    void gapsAndHealthOnTheServer();
     void pushStoresEachRecordOnce();
     void twoPushersAtOnce();
     void serverRestartedMidPush();
@@ -310,7 +311,8 @@ void TestServerHistory::createAndMigrate()
     Admin admin(address);
     QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
     // A history of the first version, as the first program left it.
-    QVERIFY(admin.exec(QStringLiteral("DROP TABLE field, record, instrument, push_state, schema_version")));
+    QVERIFY(admin.exec(
+        QStringLiteral("DROP TABLE gap, instrument_health, field, record, instrument, push_state, schema_version")));
     for (const QString &statement : MigrationStatements(1, SqlDialect::Postgres))
         QVERIFY2(admin.exec(statement), qPrintable(admin.error()));
     QVERIFY(admin.exec(QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, "
@@ -331,6 +333,40 @@ void TestServerHistory::createAndMigrate()
 // Store and forward: the local history counts what waits, a push moves it
 // and the server shows it as the local history does; what a lost commit
 // reply left on the server is not stored twice.
+// The same gaps and health on PostgreSQL, its tables made by the migration
+// from version 3 as a server history of that version holds them.
+void TestServerHistory::gapsAndHealthOnTheServer()
+{
+    const ServerAddress address = freshDatabase("gaps");
+    HistoryFailure failure = HistoryFailure::None;
+    QVERIFY2(SqlHistoryStore::OpenServer(address, &failure), HistoryFailureName(failure));
+    Admin admin(address);
+    QVERIFY(admin.exec(QStringLiteral("DROP TABLE gap, instrument_health")));
+    QVERIFY(admin.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
+    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    QVERIFY2(server, HistoryFailureName(failure));
+    QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
+
+    MemoryImage instrument = sim::MakeDemoImage();
+    const InstrumentSeen seen = seenAt(QStringLiteral("pc"));
+    QVERIFY(!sync(*server, instrument, seen).gap);
+    sim::TakeMeasurements(instrument, kSlots + 13);
+    const SyncRun next = sync(*server, instrument, seen);
+    QVERIFY(next.gap);
+    QCOMPARE(next.gap->atLeast, 13);
+    const auto gaps = server->gaps({});
+    QVERIFY(gaps);
+    QCOMPARE(gaps->size(), 1);
+    QCOMPARE(gaps->constFirst().before, next.gap->before);
+    QVERIFY(server->noteFailure(seen, QStringLiteral("no answer")));
+    const auto health = server->health(std::nullopt);
+    QVERIFY(health);
+    QCOMPARE(health->size(), 1);
+    QCOMPARE(health->constFirst().records, qint64(2 * kSlots));
+    QVERIFY(health->constFirst().lastRead);
+    QCOMPARE(health->constFirst().lastFailure, QStringLiteral("no answer"));
+}
+
 void TestServerHistory::pushStoresEachRecordOnce()
 {
     const ServerAddress address = freshDatabase("pushed");

@@ -16,6 +16,7 @@ struct SyncRun
     int bytes = 0;
     int added = 0;
     bool whole = false;
+    std::optional<tamers2::HistoryGap> gap;
 };
 
 inline SyncRun sync(tamers2::HistoryStore &store, const tamers2::MemoryImage &instrument,
@@ -30,6 +31,6 @@ inline SyncRun sync(tamers2::HistoryStore &store, const tamers2::MemoryImage &in
                   image.begin() + step.range.first);
         plan.received(image);
     }
-    const MergeResult merged = MergeSyncedArchive(store, seen, plan);
-    return {plan.bytesPlanned(), merged.added, plan.readWhole()};
+    const SyncResult merged = MergeSyncedArchive(store, seen, plan);
+    return {plan.bytesPlanned(), merged.added, plan.readWhole(), merged.gap};
 }

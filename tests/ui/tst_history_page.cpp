@@ -21,6 +21,7 @@
 
 #include "history/HistoryFailure.h"
 #include "history/SqlHistoryStore.h"
+#include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"
 #include "ui/pages/HistoryPage.h"
@@ -205,6 +206,61 @@ private slots:
         f.read();
         QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(0)), qPrintable(f.status()));
         QVERIFY(BytesSaid(f.status()) < moved);
+    }
+
+    // The ring wrapped between two reads: the status line says measurements
+    // may have been lost, the page shows the gap in the periods it falls in,
+    // and the chosen instrument's health.
+    void ringWrappedBetweenReadsIsSaid()
+    {
+        HistoryFixture f;
+        f.showPage("TabHistory");
+        f.read();
+        auto *gaps = f.control<QLabel>("lblHistoryGaps");
+        auto *health = f.control<QLabel>("lblHistoryHealth");
+        QVERIFY(!gaps->isVisible());
+        f.device->takeMeasurements(50 + 13);
+        f.read();
+        const QString lost = Text(TextId::HistoryGapFound).arg(QString()).trimmed();
+        QVERIFY2(f.status().contains(Text(TextId::HistoryNewRecords).arg(50) + QStringLiteral("; ") + lost),
+                 qPrintable(f.status()));
+        const QString bound = Text(TextId::HistoryGapSpan).arg(QString(), QString()).arg(13).section(' ', -3);
+        QVERIFY2(f.status().endsWith(bound), qPrintable(f.status()));
+        QVERIFY2(gaps->isVisible() && gaps->text().endsWith(bound), qPrintable(gaps->text()));
+        QVERIFY(!health->isVisible()); // all instruments: whose health?
+
+        f.chooseInstrument(1);
+        QVERIFY(health->isVisible());
+        QVERIFY2(health->text().startsWith(Text(TextId::HistoryHealthRead).arg(QString())), qPrintable(health->text()));
+        QVERIFY2(health->text().contains(Text(TextId::HistoryHealthPerDay).arg(QString())), qPrintable(health->text()));
+        QVERIFY(gaps->isVisible());
+        f.choosePeriod(0); // today: the demonstration records are years old
+        QVERIFY(!gaps->isVisible());
+        QVERIFY(health->isVisible());
+    }
+
+    // A read that fails on the line is kept as the instrument's last
+    // failure, shown with its health; its last read stays.
+    void failedReadShowsInTheHealth()
+    {
+        HistoryFixture f;
+        f.showPage("TabHistory");
+        f.read();
+        const int steps = BytesSaid(f.status());
+        QVERIFY(steps > 0);
+        sim::SimOptions mute;
+        mute.deviceNumber = 5;
+        mute.faults.muteAfterSteps = steps + 3; // the version answers, the descriptor does not
+        f.device->setOptions(mute);
+        f.read();
+        QVERIFY2(!f.status().contains(Text(TextId::HistoryNewRecords).arg(QString()).trimmed()),
+                 qPrintable(f.status()));
+        f.chooseInstrument(1);
+        const QString health = f.control<QLabel>("lblHistoryHealth")->text();
+        QVERIFY2(health.startsWith(Text(TextId::HistoryHealthRead).arg(QString())), qPrintable(health));
+        const QString failed = Text(TextId::HistoryHealthFailure).arg(QString(), QString()).section(' ', 0, 1);
+        QVERIFY2(health.contains(failed) && health.contains(FailureDetail(LinkFailure::NoAnswer, {"SIM", 5, 0, {}})),
+                 qPrintable(health));
     }
 
     // The instrument filter and the periods choose what is shown; records
@@ -483,7 +539,7 @@ private slots:
         HistoryFixture f;
         if (damaged) {
             QVERIFY(MakeHistory(f.file));
-            QVERIFY(DamagePages(f.file, 76)); // the instrument's row: a plain read shows no records
+            QVERIFY(DamagePages(f.file, 22)); // the instrument's row: a plain read shows no records
         } else {
             QVERIFY(MakeForeignDatabase(f.file));
         }

@@ -32,6 +32,7 @@
 #include "history/HistoryMerge.h"
 #include "history/ServerHistoryWorker.h"
 #include "history/SqlHistoryStore.h"
+#include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"
 #include "ui/ElidedLabel.h"
@@ -45,6 +46,42 @@
 namespace tamers2 {
 
 namespace {
+
+QString momentText(const std::optional<QDateTime> &moment)
+{
+    return moment ? ChartTimeText(*moment) : Text(TextId::HistoryGapTimeUnknown);
+}
+
+// The computer's UTC time as its wall clock shows it.
+QString localText(const QDateTime &utc)
+{
+    const QDateTime local = utc.toLocalTime();
+    return ChartTimeText(QDateTime(local.date(), local.time(), Qt::UTC));
+}
+
+QString gapText(const HistoryGap &gap)
+{
+    QString text = Text(TextId::HistoryGapSpan).arg(momentText(gap.after), momentText(gap.before)).arg(gap.atLeast);
+    return EscapeControls(gap.instrumentName) + QStringLiteral(": ") + text;
+}
+
+QString healthText(const InstrumentHealth &health)
+{
+    QStringList parts{health.lastRead ? Text(TextId::HistoryHealthRead).arg(localText(*health.lastRead))
+                                      : Text(TextId::HistoryHealthNeverRead)};
+    const LinkFailure failure = LinkFailureNamed(health.lastFailure);
+    if (health.lastFailureAt && failure != LinkFailure::None) {
+        const QString why = FailureDetail(failure, FailurePlace{health.lastPort, health.number, 0, {}});
+        parts << Text(TextId::HistoryHealthFailure).arg(localText(*health.lastFailureAt), why);
+    }
+    if (health.clockOffsetS)
+        parts << Text(TextId::HistoryHealthClock)
+                     .arg((*health.clockOffsetS > 0 ? QStringLiteral("+") : QString())
+                          + QString::number(*health.clockOffsetS));
+    if (health.perDay)
+        parts << Text(TextId::HistoryHealthPerDay).arg(QLocale().toString(*health.perDay, 'f', 1));
+    return parts.join(QStringLiteral("; "));
+}
 
 // Takes what the store would keep unchanged (BoundedName), and nothing else.
 class BoundedNameValidator final : public QValidator
@@ -112,6 +149,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_from(Named(new DateField(m_tab), "dateHistoryFrom"))
     , m_to(Named(new DateField(m_tab), "dateHistoryTo"))
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
+    , m_health(Named(new QLabel(m_tab), "lblHistoryHealth"))
+    , m_gaps(Named(new QLabel(m_tab), "lblHistoryGaps"))
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
@@ -138,6 +177,11 @@ HistoryPage::HistoryPage(const PageContext &context)
     m_instrument->setValidator(new BoundedNameValidator(m_instrument));
     // The port came from outside: shown as it is, never as markup.
     m_instrumentDetail->setTextFormat(Qt::PlainText);
+    for (QLabel *label : {m_health, m_gaps}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->hide();
+    }
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDate(QDate::currentDate());
@@ -183,6 +227,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
     layout->addLayout(filters);
     layout->addLayout(facts);
+    layout->addWidget(m_health);
+    layout->addWidget(m_gaps);
     // The server's address on a line of its own: beside the span it would be cut short.
     layout->addWidget(m_server);
     layout->addWidget(m_serverNote);
@@ -410,6 +456,17 @@ std::optional<AddressRange> HistoryPage::nextReadStep(const MemoryImage &image)
     return step.range;
 }
 
+void HistoryPage::readStepsAborted(LinkFailure failure)
+{
+    const bool read = m_sync.has_value();
+    m_sync.reset();
+    if (!read || !m_store || failure == LinkFailure::Stopped || failure == LinkFailure::None)
+        return;
+    if (!m_store->noteFailure(m_syncSeen, QString::fromLatin1(LinkFailureName(failure))))
+        storeFailed(m_store->lastFailure(), QString());
+    reloadSoon();
+}
+
 int HistoryPage::readStepBytes() const { return m_sync ? m_sync->bytesPlanned() : 0; }
 
 QString HistoryPage::finishSync()
@@ -424,12 +481,15 @@ QString HistoryPage::finishSync()
         return failureNote(m_store->lastFailure(), Text(TextId::HistoryNotMerged));
     if (!plan.descriptor())
         return Text(TextId::HistoryNoArchive).arg(QString::number(m_syncSeen.number), m_syncSeen.port);
-    const MergeResult merged = MergeSyncedArchive(*m_store, m_syncSeen, plan);
+    const SyncResult merged = MergeSyncedArchive(*m_store, m_syncSeen, plan);
     if (!merged.ok())
         return failureNote(merged.failure, Text(TextId::HistoryNotMerged));
     forwardToServer();
     reloadSoon();
-    return Text(TextId::HistoryNewRecords).arg(merged.added);
+    QString said = Text(TextId::HistoryNewRecords).arg(merged.added);
+    if (merged.gap)
+        said += QStringLiteral("; ") + Text(TextId::HistoryGapFound).arg(gapText(*merged.gap));
+    return said;
 }
 
 void HistoryPage::importRecords(quint16 number)
@@ -541,6 +601,7 @@ void HistoryPage::serverRead(quint64 ticket, const ServerRead &read)
         return;
     }
     showRows(read.rows);
+    showGapsAndHealth(nullptr);
     showServerState();
 }
 
@@ -661,6 +722,38 @@ void HistoryPage::loadLocal()
             storeFailed(history->lastFailure(), QString());
     }
     showRows(std::move(rows));
+    showGapsAndHealth(history);
+}
+
+void HistoryPage::showGapsAndHealth(HistoryStore *history)
+{
+    m_health->hide();
+    m_gaps->hide();
+    if (!history || m_showsServer)
+        return;
+    if (const qint64 id = m_instrument->currentData().toLongLong()) {
+        const auto health = history->health(id);
+        if (!health) {
+            storeFailed(history->lastFailure(), QString());
+            return;
+        }
+        if (!health->isEmpty()) {
+            m_health->setText(healthText(health->first()));
+            m_health->show();
+        }
+    }
+    const auto gaps = history->gaps(filter());
+    if (!gaps) {
+        storeFailed(history->lastFailure(), QString());
+        return;
+    }
+    QStringList shown;
+    for (const HistoryGap &gap : *gaps)
+        shown << gapText(gap);
+    if (!shown.isEmpty()) {
+        m_gaps->setText(Text(TextId::HistoryGaps).arg(shown.join(QStringLiteral("; "))));
+        m_gaps->show();
+    }
 }
 
 void HistoryPage::showRows(QVector<HistoryRow> rows)

@@ -92,8 +92,9 @@ public:
     // read is complete (or the history failed: its end says so).
     std::optional<AddressRange> nextReadStep(const MemoryImage &image) override;
     int readStepBytes() const override;
-    // Nothing is merged.
-    void readStepsAborted() override { m_sync.reset(); }
+    // Nothing is merged; the instrument's failure (not the operator's stop)
+    // is kept as its last one.
+    void readStepsAborted(LinkFailure failure) override;
     // The end of its own read merges what the read found and says how many
     // records were new; every other archive read and every full snapshot
     // adds the records the image holds within `range`, unless merging is
@@ -168,6 +169,9 @@ private:
     // source's instruments is dropped.
     void fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer);
     void showInstrumentDetail();
+    // The chosen instrument's health and the gaps of the records shown,
+    // from the local history (a server keeps neither).
+    void showGapsAndHealth(HistoryStore *history);
     void renameChosen();
     HistoryPeriod period() const;
     HistoryFilter filter() const;
@@ -193,6 +197,8 @@ private:
     QDateEdit *m_to;
     HistoryPeriod m_shownPeriod = HistoryPeriod::All;
     QLabel *m_span;
+    QLabel *m_health;
+    QLabel *m_gaps;
     ElidedLabel *m_server;
     QPushButton *m_serverButton;
     QPushButton *m_pushNow;

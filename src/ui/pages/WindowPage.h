@@ -10,6 +10,8 @@
 #include "model/Page.h"
 #include "model/TransferKind.h"
 
+#include "link/LinkFailure.h"
+
 #include <functional>
 #include <optional>
 
@@ -91,8 +93,8 @@ public:
     virtual std::optional<AddressRange> nextReadStep(const MemoryImage &) { return std::nullopt; }
     // The bytes the read has asked for so far.
     virtual int readStepBytes() const { return 0; }
-    // The read failed or was stopped.
-    virtual void readStepsAborted() {}
+    // The read failed (as `failure` says) or was stopped (Stopped).
+    virtual void readStepsAborted(LinkFailure failure) { (void)failure; }
 
     // Every page hears of every transfer that ended without error, `range`
     // moved with instrument `number` on `port`: what it adds to the status
