@@ -9,9 +9,9 @@ namespace tamers2 {
 
 // Where the history lives and what is done with a damaged one.
 
-// history.sqlite in the window's data folder (QStandardPaths::AppDataLocation
-// of the organisation and application "tamers2"), whichever program asks, so
-// the window and the tool keep one history.
+// history.sqlite in the program's data folder (ProgramDataFolder: the
+// window's, or "data" in a portable folder), whichever program asks, so the
+// window and the tool keep one history.
 QString DefaultHistoryFile();
 
 // Moves a damaged history aside, with its write-ahead log and shared-memory

@@ -2,12 +2,19 @@
 #include "ui/SettingsPlace.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
+
+#include "model/DataFolder.h"
 
 namespace tamers2 {
 
 QString SettingsFilePath()
 {
+    const QString portable = PortableFolder();
+    if (!portable.isEmpty())
+        return QDir(portable).filePath(QLatin1String(kPortableMarker));
 #ifdef Q_OS_WIN
     return {};
 #else
@@ -15,6 +22,16 @@ QString SettingsFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
            + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
            + QStringLiteral(".conf");
+#endif
+}
+
+void KeepQtSettingsInPortableFolder()
+{
+#ifndef Q_OS_WIN
+    if (PortableFolder().isEmpty())
+        return;
+    // The native format is INI here, so its user files can be moved.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ProgramDataFolder());
 #endif
 }
 

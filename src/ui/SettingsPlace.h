@@ -6,8 +6,16 @@
 namespace tamers2 {
 
 // The file the window's settings live in, for the application's organisation
-// and name: ~/.config/tamers2/tamers2.conf (XDG_CONFIG_HOME honoured). Empty
-// on Windows, where they live in the registry and no file is read.
+// and name: ~/.config/tamers2/tamers2.conf (XDG_CONFIG_HOME honoured), or the
+// marker portable.ini itself when it stands beside the program (see
+// PortableFolder). Empty on Windows outside a portable folder, where they
+// live in the registry and no file is read.
 QString SettingsFilePath();
+
+// In a portable folder, sends what Qt itself keeps between runs (the file
+// dialog's last folder and view, in QSettings of its own) to the folder's
+// "data" instead of the user's profile. Does nothing elsewhere, and on
+// Windows, where Qt keeps those in the registry whatever is asked.
+void KeepQtSettingsInPortableFolder();
 
 } // namespace tamers2

@@ -15,7 +15,8 @@
 namespace tamers2 {
 
 // What the window remembers between runs, in the platform's usual place
-// (~/.config/tamers2/tamers2.conf, or the registry's Software\tamers2). Every
+// (~/.config/tamers2/tamers2.conf, or the registry's Software\tamers2; in a
+// portable folder the marker portable.ini beside the program). Every
 // value is checked as it is read: a value of the wrong kind or out of range
 // reads as not remembered, and a settings file that cannot be read or parsed
 // is ignored as a whole, so a damaged file never stops the program. A file
@@ -32,7 +33,7 @@ namespace tamers2 {
 class StoredSettings
 {
 public:
-    // The platform's place for the application's organisation and name.
+    // The platform's place for the application's organisation and name (SettingsFilePath).
     StoredSettings();
     // An INI file of that name instead, for trying the rules on a file of one's own.
     explicit StoredSettings(const QString &iniFile);
