@@ -43,9 +43,10 @@ SqlHistoryStore::Options serverOptions(const HistoryOptions &options)
     return server;
 }
 
-// `access`: a command that only reads opens the file read-only and makes nothing.
-std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome,
-                                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite)
+} // namespace
+
+std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
+                                             SqlHistoryStore::Access access)
 {
     HistoryFailure failure = HistoryFailure::None;
     QString location = historyFile(options);
@@ -64,6 +65,8 @@ std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outc
         outcome = Outcome::failed(HistoryFailureSentence(failure, location));
     return store;
 }
+
+namespace {
 
 QString waiting(qint64 pending)
 {
@@ -88,9 +91,9 @@ Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
     return Outcome::success();
 }
 
-// After records went into the local history: pushed at once when a server
-// is given; a push that fails only warns, the local history has them.
-void pushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
+} // namespace
+
+void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
 {
     if (options.server.isEmpty())
         return;
@@ -98,6 +101,8 @@ void pushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
     if (!pushed.ok())
         PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
+
+namespace {
 
 Outcome storeFailed(const HistoryStore &store)
 {
@@ -301,14 +306,14 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     Outcome outcome;
     const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export;
     const std::unique_ptr<SqlHistoryStore> store =
-        openHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
+        OpenHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
     if (!store)
         return outcome;
     switch (options.action) {
     case HistoryAction::Import:
         outcome = importFiles(*store, options.files, device);
         if (outcome.ok())
-            pushAfterMerge(*store, options);
+            PushAfterMerge(*store, options);
         return outcome;
     case HistoryAction::Push:
         return push(*store, options);
@@ -329,42 +334,56 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     return Outcome::usage(QStringLiteral("this history command needs an instrument"));
 }
 
+ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint16 device, const QString &port)
+{
+    ArchiveSynced synced;
+    const quint8 code = session.queryVersion();
+    if (code == 0)
+        return {Outcome::failed(session.failure())};
+    const ReadPlan gate = PlanRead(code, Page::LastMeas);
+    if (gate.action != GateAction::Proceed)
+        return {VersionRefused(code)};
+
+    const InstrumentSeen seen{device, port, QString(), QString()};
+    const std::optional<ArchiveShape> shape = store.knownShape(seen);
+    if (store.lastFailure() != HistoryFailure::None)
+        return {storeFailed(store)};
+    ArchiveSyncPlan plan(gate.range, shape,
+                         [&store, device](const ArchiveRecord &record) { return store.holds(device, record); });
+    for (auto step = plan.next(); !step.done; step = plan.next()) {
+        if (!session.read(step.range))
+            return {Outcome::failed(session.failure())};
+        plan.received(session.memory());
+        if (store.lastFailure() != HistoryFailure::None)
+            return {storeFailed(store)};
+    }
+    if (!plan.descriptor())
+        return {Outcome::failed(QStringLiteral("the instrument holds no measurement archive"))};
+    const MergeResult merged = MergeSyncedArchive(store, seen, plan);
+    if (!merged.ok())
+        return {storeFailed(store)};
+    synced.added = merged.added;
+    synced.bytes = plan.bytesPlanned();
+    synced.readWhole = plan.readWhole();
+    synced.knownBefore = shape.has_value();
+    synced.ringSize = plan.descriptor()->recordCount;
+    return synced;
+}
+
 Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port)
 {
     Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome);
     if (!store)
         return outcome;
-    const quint8 code = session.queryVersion();
-    if (code == 0)
-        return Outcome::failed(session.failure());
-    const ReadPlan gate = PlanRead(code, Page::LastMeas);
-    if (gate.action != GateAction::Proceed)
-        return VersionRefused(code);
-
-    const InstrumentSeen seen{device, port, QString(), QString()};
-    const std::optional<ArchiveShape> shape = store->knownShape(seen);
-    if (store->lastFailure() != HistoryFailure::None)
-        return storeFailed(*store);
-    ArchiveSyncPlan plan(gate.range, shape,
-                         [&store, device](const ArchiveRecord &record) { return store->holds(device, record); });
-    for (auto step = plan.next(); !step.done; step = plan.next()) {
-        if (!session.read(step.range))
-            return Outcome::failed(session.failure());
-        plan.received(session.memory());
-        if (store->lastFailure() != HistoryFailure::None)
-            return storeFailed(*store);
-    }
-    if (!plan.descriptor())
-        return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
-    const MergeResult merged = MergeSyncedArchive(*store, seen, plan);
-    if (!merged.ok())
-        return storeFailed(*store);
-    PrintLine(QStringLiteral("new records: %1").arg(merged.added));
+    const ArchiveSynced synced = SyncArchive(session, *store, device, port);
+    if (!synced.outcome.ok())
+        return synced.outcome;
+    PrintLine(QStringLiteral("new records: %1").arg(synced.added));
     PrintLine(QStringLiteral("bytes read: %1%2")
-                  .arg(plan.bytesPlanned())
-                  .arg(plan.readWhole() ? QStringLiteral(" (whole archive)") : QString()));
-    pushAfterMerge(*store, options);
+                  .arg(synced.bytes)
+                  .arg(synced.readWhole ? QStringLiteral(" (whole archive)") : QString()));
+    PushAfterMerge(*store, options);
     return Outcome::success();
 }
 
@@ -373,7 +392,7 @@ void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint
     if (options.off || !session.lastRead())
         return;
     Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome);
     MergeResult merged;
     if (store) {
         const AddressRange read = *session.lastRead();

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "history/SqlHistoryStore.h"
+
 #include "cli/Outcome.h"
 
+#include <memory>
 #include <optional>
 
 namespace tamers2::cli {
@@ -45,6 +48,32 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
 
 // The history commands that need no instrument: import, list, export, new, push.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
+
+// The history --history names (a server's too, for list and export); null,
+// with the failure in `outcome`, when it cannot be opened. `access`: a
+// command that only reads opens the file read-only and makes nothing.
+std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
+                                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite);
+
+// After records went into the local history: pushed at once when a server
+// is given (--server); a push that fails only warns, the local history has them.
+void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options);
+
+// What one incremental read of an instrument's archive brought.
+struct ArchiveSynced
+{
+    Outcome outcome;          // failed: nothing was merged
+    int added = 0;            // records the history lacked
+    int bytes = 0;            // bytes read from the instrument
+    bool readWhole = false;   // the whole archive was read
+    bool knownBefore = false; // the history knew the instrument's archive before
+    int ringSize = 0;         // slots in the instrument's ring
+};
+
+// The read and merge of history sync, without its lines or the push: the
+// version, the archive descriptor, the newest records back to one the store
+// holds, then one merge. A read that fails or is stopped merges nothing.
+ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint16 device, const QString &port);
 
 // history sync: the incremental read of the archive into the history.
 Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
