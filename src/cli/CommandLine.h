@@ -7,6 +7,7 @@
 #include "model/Page.h"
 #include "model/ReceiptPreview.h"
 
+#include "cli/CollectConfig.h"
 #include "cli/HistoryCommands.h"
 
 namespace tamers2::cli {
@@ -37,6 +38,7 @@ enum class Command {
     Preview,
     Scan,
     History,
+    Collect,
 };
 
 struct Invocation
@@ -54,6 +56,7 @@ struct Invocation
     bool allPorts = false;                 // scan --all-ports: every port of the system in turn
     HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
     bool verify = true;                    // write: read the range back and compare (--no-verify: not)
+    CollectOptions collect;                // collect
 };
 
 struct ParsedCommandLine

@@ -74,9 +74,9 @@ QString waiting(qint64 pending)
                         : QStringLiteral("%1 records wait to be pushed").arg(pending);
 }
 
-// Sends what the local history has not sent to the server yet. A failed
-// push loses nothing: the records wait in the local history for the next.
-Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
+} // namespace
+
+Outcome PushLocalHistory(SqlHistoryStore &local, const HistoryOptions &options)
 {
     QString error;
     const auto address = ParseServerAddress(options.server, &error); // checked with the command line
@@ -91,13 +91,11 @@ Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
     return Outcome::success();
 }
 
-} // namespace
-
 void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
 {
     if (options.server.isEmpty())
         return;
-    const Outcome pushed = push(local, options);
+    const Outcome pushed = PushLocalHistory(local, options);
     if (!pushed.ok())
         PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
@@ -316,7 +314,7 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
             PushAfterMerge(*store, options);
         return outcome;
     case HistoryAction::Push:
-        return push(*store, options);
+        return PushLocalHistory(*store, options);
     case HistoryAction::List: {
         const auto rows = store->rows(filterOf(options));
         if (!rows)

@@ -55,6 +55,11 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
                                              SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite);
 
+// Sends the server (--server) what the local history has not sent it yet,
+// and says how many went. A failed push loses nothing: the records wait in
+// the local history for the next.
+Outcome PushLocalHistory(SqlHistoryStore &local, const HistoryOptions &options);
+
 // After records went into the local history: pushed at once when a server
 // is given (--server); a push that fails only warns, the local history has them.
 void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options);

@@ -5,6 +5,7 @@
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
+#include "cli/CollectCommand.h"
 #include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
 #include "cli/FileCommands.h"
@@ -76,6 +77,11 @@ Outcome History(const Invocation &call, const InstrumentLine &line)
         return OnSession<&SyncHistory>(call, line);
     return RunHistoryCommand(call.history, call.line.device);
 }
+// Reaches its instruments itself, each port on a thread of its own.
+Outcome Collect(const Invocation &call, const InstrumentLine &)
+{
+    return RunCollect(call.collect, call.history, call.line.trace);
+}
 Outcome Scan(const Invocation &call, const InstrumentLine &line)
 {
     return ScanPorts(call.allPorts ? SplitComPortList(GetComPortList()) : QStringList{line.port}, line.ports,
@@ -86,7 +92,7 @@ bool Always(const Invocation &) { return true; }
 bool Never(const Invocation &) { return false; }
 bool ForSync(const Invocation &call) { return call.history.action == HistoryAction::Sync; }
 
-const std::array<ToolCommand, 12> kToolCommands{{
+const std::array<ToolCommand, 13> kToolCommands{{
     {"ports", Command::Ports, 0, &Never, &Ports},
     {"info", Command::Info, 0, &Always, &OnSession<&Info>},
     {"clock", Command::Clock, 0, &Always, &OnSession<&Clock>},
@@ -99,6 +105,7 @@ const std::array<ToolCommand, 12> kToolCommands{{
     {"preview", Command::Preview, 1, &Never, &Preview},
     {"scan", Command::Scan, 0, &Always, &Scan},
     {"history", Command::History, -1, &ForSync, &History}, // its own words: ParseHistoryWords
+    {"collect", Command::Collect, 0, &Never, &Collect},    // its instruments from --instrument and --config
 }};
 
 } // namespace
