@@ -46,6 +46,7 @@ public:
         , m_limits(limits)
         , m_interrupts(interrupts)
         , m_ports(LinePorts())
+        , m_pushWaiting(!history.server.isEmpty())
     {
     }
 
@@ -96,9 +97,10 @@ private:
     bool m_stopping = false;
 
     // One push at a time: a push sends everything that waits, so a reader
-    // that finds one under way leaves its records to the next.
+    // that finds one under way leaves its records to the next. At the start
+    // records may wait from an earlier run.
     std::mutex m_pushMutex;
-    std::atomic<bool> m_pushWaiting{false};
+    std::atomic<bool> m_pushWaiting;
     bool m_pushFailureSaid = false; // under m_pushMutex
 
     std::atomic<qint64> m_syncs{0};

@@ -6,89 +6,15 @@
 #include <QSerialPort>
 #include <QtTest>
 
-#include "model/MemoryImage.h"
-
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 
+#include "CollectRun.h"
 #include "Ser2netServer.h"
-#include "ToolRun.h"
 
 #include <signal.h>
 
 using namespace tamers2;
-
-namespace {
-
-constexpr int kDemoRing = 50; // the demo archive's records, all new to a fresh history
-
-std::unique_ptr<sim::SimInstrument> StartInstrument(quint16 number)
-{
-    sim::SimOptions options;
-    options.deviceNumber = number;
-    auto instrument = std::make_unique<sim::SimInstrument>(options);
-    instrument->device()->setMemory(sim::MakeDemoImage());
-    QString error;
-    if (!instrument->start(&error))
-        qFatal("%s", qPrintable(error));
-    return instrument;
-}
-
-QString Tool() { return QStringLiteral(TAMERS2CTL_PATH); }
-
-// The collector, run while the test's event loop ticks: `tick` every
-// `tickMs` until it has ended (killed after `timeoutMs`).
-ToolRun RunCollect(const QStringList &arguments, const std::function<void()> &tick = {}, int tickMs = 1000,
-                   const std::function<void(QProcess &)> &started = {}, int timeoutMs = 120000)
-{
-    QProcess process;
-    process.setProcessEnvironment(ToolEnvironment());
-    process.start(Tool(), QStringList{QStringLiteral("collect")} + arguments);
-    if (!process.waitForStarted())
-        return {};
-    if (started)
-        started(process);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer ticks;
-    if (tick) {
-        QObject::connect(&ticks, &QTimer::timeout, &loop, tick);
-        ticks.start(tickMs);
-    }
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (process.state() == QProcess::Running)
-        loop.exec();
-    ticks.stop();
-    ToolRun run;
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        run.exitCode = process.exitCode();
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-// How many records of instrument `number` the history holds.
-int RecordsOf(const QString &history, quint16 number)
-{
-    const ToolRun listed =
-        RunProgram(Tool(), {QStringLiteral("--history"), history, QStringLiteral("--device"), QString::number(number),
-                            QStringLiteral("history"), QStringLiteral("list")});
-    return listed.exitCode == 0 ? int(listed.out.count('\n')) : -1;
-}
-
-int LinesWith(const QByteArray &out, const QByteArray &text)
-{
-    int count = 0;
-    for (const QByteArray &line : out.split('\n'))
-        count += line.contains(text) ? 1 : 0;
-    return count;
-}
-
-} // namespace
 
 class CollectTest : public QObject
 {
@@ -317,9 +243,9 @@ private slots:
         }
         const QString history = path(QStringLiteral("refused.sqlite"));
         const ToolRun run =
-            RunProgram(Tool(), QStringList{QStringLiteral("--history"), history, QStringLiteral("collect"),
-                                           QStringLiteral("--for"), QStringLiteral("1")}
-                                   + call);
+            RunProgram(CollectTool(), QStringList{QStringLiteral("--history"), history, QStringLiteral("collect"),
+                                                  QStringLiteral("--for"), QStringLiteral("1")}
+                                          + call);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errText().contains(says), run.err.constData());
         QVERIFY(run.out.isEmpty());
