@@ -215,6 +215,8 @@ enum class TextId {
     HistoryRecordsSpan,      // "Записей: %1, с %2 по %3"
     HistoryUndatedRecords,   // "без даты: %1"
     HistoryMergeSetting,     // "Добавлять прочитанные измерения в историю"
+    HistoryAutoRead,         // "Читать новые измерения автоматически, каждые"
+    HistoryAutoReadMinutes,  // "мин"
     HistoryFilesFilter,      // "таблицы CSV или текстовые файлы"
     HistoryImportFilter,     // "снимки памяти и таблицы измерений"
     HistorySyncStatus,       // "История пополнена из прибора № %1 (%2)"
