@@ -186,7 +186,9 @@ private slots:
     // Two numbers on one port are read one after the other. The simulator
     // answers one number per pseudo-terminal, so the second number is mute
     // here: it fails once while the first is read on, and the port is never
-    // opened twice at a time.
+    // opened twice at a time. Once the simulator serves several numbers on
+    // one terminal, start it with 9 and 10 and expect no failure line and
+    // kDemoRing + taken records of each.
     void twoNumbersOnOnePort()
     {
         const auto instrument = StartInstrument(9);
