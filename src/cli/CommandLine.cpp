@@ -90,6 +90,35 @@ ParsedCommandLine usageError(const QString &message)
     return result;
 }
 
+// collect's options: --instrument (repeated), --config, the two intervals
+// and --for, in that order in `options`. Empty on success, else the usage error.
+QString parseCollectOptions(const QCommandLineParser &parser, const QList<QCommandLineOption> &options,
+                            CollectOptions &collect)
+{
+    for (const QString &text : parser.values(options.at(0))) {
+        QString error;
+        const auto target = ParseCollectTarget(text, &error);
+        if (!target)
+            return QStringLiteral("--instrument: ") + error;
+        if (!collect.instruments.contains(*target))
+            collect.instruments << *target;
+    }
+    collect.configFile = parser.value(options.at(1));
+    if (parser.isSet(options.at(1)) && collect.configFile.isEmpty())
+        return QStringLiteral("--config needs a file");
+    std::optional<int> *const seconds[] = {&collect.minIntervalS, &collect.maxIntervalS, &collect.forS};
+    for (int index = 0; index < 3; ++index) {
+        const QCommandLineOption &option = options.at(index + 2);
+        if (!parser.isSet(option))
+            continue;
+        *seconds[index] = ParseIntervalSeconds(parser.value(option));
+        if (!*seconds[index])
+            return QStringLiteral("--%1 must be whole seconds from 1 to 604800, not %2")
+                .arg(option.names().constFirst(), QuoteInput(parser.value(option)));
+    }
+    return QString();
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const QStringList &arguments)
@@ -119,6 +148,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
     const QCommandLineOption server(QStringLiteral("server"), QString(), QStringLiteral("ADDRESS"));
     const QCommandLineOption serverTimeout(QStringLiteral("server-timeout"), QString(), QStringLiteral("S"));
+    const QCommandLineOption instrument(QStringLiteral("instrument"), QString(), QStringLiteral("PORT[:NUMBER]"));
+    const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption minInterval(QStringLiteral("min-interval"), QString(), QStringLiteral("S"));
+    const QCommandLineOption maxInterval(QStringLiteral("max-interval"), QString(), QStringLiteral("S"));
+    const QCommandLineOption forSpan(QStringLiteral("for"), QString(), QStringLiteral("S"));
     parser.addOptions({help,        version,    port,   device,   sim,    simImage,     simVersion, set,
                        versionCode, width,      values, trace,    from,   to,           allPorts,   history,
                        noHistory,   simMeasure, format, noVerify, server, serverTimeout});
@@ -127,6 +161,7 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption devices(QStringLiteral("devices"), QString(), QStringLiteral("LIST"));
     const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
     parser.addOptions({devices, table});
+    parser.addOptions({instrument, config, minInterval, maxInterval, forSpan});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -209,6 +244,22 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
                                        : QStringLiteral("read needs receipt, indicators or archive"));
         call.page = *page;
     }
+    const bool collecting = call.command == Command::Collect;
+    if (collecting) {
+        if (const QString error =
+                parseCollectOptions(parser, {instrument, config, minInterval, maxInterval, forSpan}, call.collect);
+            !error.isEmpty())
+            return usageError(error);
+        if (parser.isSet(port) || parser.isSet(device) || line.sim)
+            return usageError(QStringLiteral("collect takes its instruments from --instrument PORT[:NUMBER] or "
+                                             "--config FILE, not --port, --device or --sim"));
+    } else {
+        for (const QCommandLineOption &option : {instrument, config, minInterval, maxInterval, forSpan}) {
+            if (parser.isSet(option))
+                return usageError(
+                    QStringLiteral("--%1 belongs to the collect command").arg(option.names().constFirst()));
+        }
+    }
     const bool historyCommand = call.command == Command::History;
     if (historyCommand) {
         const auto raw = [&parser](const QCommandLineOption &option) {
@@ -236,7 +287,11 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         return usageError(error);
     if (const QString error = parseFleet(parser, devices, table, format, call); !error.isEmpty())
         return usageError(error);
-    if (const QString error = CheckHistoryLocations(call.history, historyCommand); !error.isEmpty())
+    // collect writes into the local history and pushes, as history sync does.
+    HistoryOptions checked = call.history;
+    if (collecting)
+        checked.action = HistoryAction::Sync;
+    if (const QString error = CheckHistoryLocations(checked, historyCommand || collecting); !error.isEmpty())
         return usageError(error);
     if (!historyCommand && words.size() != row->fileCount)
         return usageError(
@@ -403,6 +458,19 @@ QString UsageText()
                           "                                  last failure and why, clock offset, rates\n"
                           "  history new                     move a damaged history aside (kept) and start\n"
                           "                                  a new one\n"
+                          "  collect [--instrument PORT[:NUMBER]]... [--config FILE]\n"
+                          "          [--min-interval S] [--max-interval S] [--for S]\n"
+                          "                                  read every instrument as history sync does,\n"
+                          "                                  again and again until stopped (or for S\n"
+                          "                                  seconds), each well before its ring could\n"
+                          "                                  wrap: at a third of the time it takes to fill\n"
+                          "                                  it, from 60 s to 3600 s unless given; the\n"
+                          "                                  ports in parallel, several numbers on one\n"
+                          "                                  port in turn; a network port's number after\n"
+                          "                                  its own (tcp://HOST:PORT:NUMBER). FILE holds\n"
+                          "                                  \"instrument = PORT[:NUMBER]\" lines, and may\n"
+                          "                                  set min-interval, max-interval, history and\n"
+                          "                                  server. One line per sync and per failure\n"
                           "  history push --server ADDRESS   send the server what the local history has not\n"
                           "                                  sent it yet (sync and import do it too when\n"
                           "                                  given --server; a failed push loses nothing:\n"

@@ -8,6 +8,7 @@
 #include "model/ReceiptPreview.h"
 
 #include "cli/FleetJob.h"
+#include "cli/CollectConfig.h"
 #include "cli/HistoryCommands.h"
 
 #include <vector>
@@ -44,6 +45,7 @@ enum class Command {
     Scan,
     History,
     Diff,
+    Collect,
 };
 
 struct Invocation
@@ -63,6 +65,7 @@ struct Invocation
     bool verify = true;                    // write: read the range back and compare (--no-verify: not)
     bool diffJson = false;                 // diff --format json
     FleetOptions fleet;                    // --devices: info, clock and write on many instruments
+    CollectOptions collect;                // collect
 };
 
 struct ParsedCommandLine

@@ -122,7 +122,7 @@ bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehin
     }
     // A verified write reads its range back: twice the steps.
     const bool verifying = direction == TransferDirection::Write && m_eep.VerifyWrites();
-    TransferProgress progress(range.length() * (verifying ? 2 : 1), ErrorIsTerminal());
+    TransferProgress progress(range.length() * (verifying ? 2 : 1), m_progressShown && ErrorIsTerminal());
     QEventLoop loop;
     bool started = false;
     bool completed = false;

@@ -48,6 +48,10 @@ public:
     // Each later write reads its range back and fails where the instrument
     // holds another byte (off after construction).
     void setVerifyWrites(bool verify) { m_eep.setVerifyWrites(verify); }
+    // Whether a transfer shows its progress line on a terminal (on after
+    // construction); off where several sessions run at once.
+    void setProgressShown(bool shown) { m_progressShown = shown; }
+
     // True when the last write was read back and agreed.
     bool lastWriteVerified() const { return m_eep.LastWriteVerified(); }
 
@@ -73,6 +77,7 @@ private:
     InterruptWatcher *m_interrupts;
     QString m_failure;
     std::optional<AddressRange> m_lastRead;
+    bool m_progressShown = true;
 };
 
 } // namespace tamers2::cli

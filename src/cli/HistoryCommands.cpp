@@ -45,9 +45,10 @@ SqlHistoryStore::Options serverOptions(const HistoryOptions &options)
     return server;
 }
 
-// `access`: a command that only reads opens the file read-only and makes nothing.
-std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outcome &outcome,
-                                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite)
+} // namespace
+
+std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
+                                             SqlHistoryStore::Access access)
 {
     HistoryFailure failure = HistoryFailure::None;
     QString location = historyFile(options);
@@ -67,15 +68,17 @@ std::unique_ptr<SqlHistoryStore> openHistory(const HistoryOptions &options, Outc
     return store;
 }
 
+namespace {
+
 QString waiting(qint64 pending)
 {
     return pending == 1 ? QStringLiteral("1 record waits to be pushed")
                         : QStringLiteral("%1 records wait to be pushed").arg(pending);
 }
 
-// Sends what the local history has not sent to the server yet. A failed
-// push loses nothing: the records wait in the local history for the next.
-Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
+} // namespace
+
+Outcome PushLocalHistory(SqlHistoryStore &local, const HistoryOptions &options)
 {
     QString error;
     const auto address = ParseServerAddress(options.server, &error); // checked with the command line
@@ -90,16 +93,16 @@ Outcome push(SqlHistoryStore &local, const HistoryOptions &options)
     return Outcome::success();
 }
 
-// After records went into the local history: pushed at once when a server
-// is given; a push that fails only warns, the local history has them.
-void pushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
+void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
 {
     if (options.server.isEmpty())
         return;
-    const Outcome pushed = push(local, options);
+    const Outcome pushed = PushLocalHistory(local, options);
     if (!pushed.ok())
         PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
+
+namespace {
 
 Outcome storeFailed(const HistoryStore &store)
 {
@@ -319,7 +322,7 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
 
 std::optional<QVector<HistoryInstrument>> KnownInstruments(const HistoryOptions &options, Outcome &outcome)
 {
-    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome, SqlHistoryStore::Access::ReadOnly);
+    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome, SqlHistoryStore::Access::ReadOnly);
     if (!store)
         return std::nullopt;
     auto known = store->instruments();
@@ -336,17 +339,17 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export
                        || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments;
     const std::unique_ptr<SqlHistoryStore> store =
-        openHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
+        OpenHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
     if (!store)
         return outcome;
     switch (options.action) {
     case HistoryAction::Import:
         outcome = importFiles(*store, options.files, device);
         if (outcome.ok())
-            pushAfterMerge(*store, options);
+            PushAfterMerge(*store, options);
         return outcome;
     case HistoryAction::Push:
-        return push(*store, options);
+        return PushLocalHistory(*store, options);
     case HistoryAction::List: {
         const auto rows = store->rows(filterOf(options));
         if (!rows)
@@ -389,6 +392,68 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     return Outcome::usage(QStringLiteral("this history command needs an instrument"));
 }
 
+ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint16 device, const QString &port)
+{
+    ArchiveSynced synced;
+    const InstrumentSeen seen{device, port, QString(), QString()};
+    // The instrument's failure, not the operator's stop, is its health.
+    auto lineFailed = [&]() {
+        if (!InterruptWatcher::interrupted() && session.linkFailure() != LinkFailure::Stopped
+            && session.linkFailure() != LinkFailure::None
+            && !store.noteFailure(seen, QString::fromLatin1(LinkFailureName(session.linkFailure()))))
+            PrintErrorLine(QStringLiteral("warning: the failure was not kept in the history: %1")
+                               .arg(HistoryFailureSentence(store.lastFailure(), store.location())));
+        synced.outcome = Outcome::failed(session.failure());
+        return synced;
+    };
+    auto failed = [&synced](Outcome outcome) {
+        synced.outcome = std::move(outcome);
+        return synced;
+    };
+    const quint8 code = session.queryVersion();
+    if (code == 0)
+        return lineFailed();
+    const ReadPlan gate = PlanRead(code, Page::LastMeas);
+    if (gate.action != GateAction::Proceed)
+        return failed(VersionRefused(code));
+    std::optional<qint64> clockOffset;
+    if (PlanRead(code, Page::Main).refreshClock) {
+        // An instrument whose clock holds no valid time still gives its archive.
+        const QDateTime clock = session.queryClock();
+        if (InterruptWatcher::interrupted())
+            return failed(Outcome::failed(session.failure()));
+        if (!clock.isNull())
+            clockOffset = ClockOffsetS(clock, QDateTime::currentDateTime());
+    }
+
+    const std::optional<ArchiveShape> shape = store.knownShape(seen);
+    if (store.lastFailure() != HistoryFailure::None)
+        return failed(storeFailed(store));
+    ArchiveSyncPlan plan(gate.range, shape,
+                         [&store, device](const ArchiveRecord &record) { return store.holds(device, record); });
+    for (auto step = plan.next(); !step.done; step = plan.next()) {
+        if (!session.read(step.range)) {
+            synced.result.bytes = plan.bytesPlanned();
+            synced.bytes = synced.result.bytes;
+            return lineFailed();
+        }
+        plan.received(session.memory());
+        if (store.lastFailure() != HistoryFailure::None)
+            return failed(storeFailed(store));
+    }
+    if (!plan.descriptor())
+        return failed(Outcome::failed(QStringLiteral("the instrument holds no measurement archive")));
+    synced.result = MergeSyncedArchive(store, seen, plan, clockOffset);
+    if (!synced.result.ok())
+        return failed(storeFailed(store));
+    synced.added = synced.result.added;
+    synced.bytes = synced.result.bytes;
+    synced.readWhole = synced.result.wholeArchive;
+    synced.knownBefore = shape.has_value();
+    synced.ringSize = plan.descriptor()->recordCount;
+    return synced;
+}
+
 Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port,
                     SyncResult *result)
 {
@@ -396,63 +461,22 @@ Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint
     SyncResult &synced = result ? *result : ignored;
     synced = SyncResult{};
     Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome);
     if (!store) {
         synced.failure = HistoryFailure::Failed;
         return outcome;
     }
-    const InstrumentSeen seen{device, port, QString(), QString()};
-    // The instrument's failure, not the operator's stop, is its health.
-    auto lineFailed = [&]() {
-        if (!InterruptWatcher::interrupted() && session.linkFailure() != LinkFailure::Stopped
-            && session.linkFailure() != LinkFailure::None
-            && !store->noteFailure(seen, QString::fromLatin1(LinkFailureName(session.linkFailure()))))
-            PrintErrorLine(QStringLiteral("warning: the failure was not kept in the history: %1")
-                               .arg(HistoryFailureSentence(store->lastFailure(), store->location())));
-        return Outcome::failed(session.failure());
-    };
-    const quint8 code = session.queryVersion();
-    if (code == 0)
-        return lineFailed();
-    const ReadPlan gate = PlanRead(code, Page::LastMeas);
-    if (gate.action != GateAction::Proceed)
-        return VersionRefused(code);
-    std::optional<qint64> clockOffset;
-    if (PlanRead(code, Page::Main).refreshClock) {
-        // An instrument whose clock holds no valid time still gives its archive.
-        const QDateTime clock = session.queryClock();
-        if (InterruptWatcher::interrupted())
-            return Outcome::failed(session.failure());
-        if (!clock.isNull())
-            clockOffset = ClockOffsetS(clock, QDateTime::currentDateTime());
-    }
-
-    const std::optional<ArchiveShape> shape = store->knownShape(seen);
-    if (store->lastFailure() != HistoryFailure::None)
-        return storeFailed(*store);
-    ArchiveSyncPlan plan(gate.range, shape,
-                         [&store, device](const ArchiveRecord &record) { return store->holds(device, record); });
-    for (auto step = plan.next(); !step.done; step = plan.next()) {
-        if (!session.read(step.range)) {
-            synced.bytes = plan.bytesPlanned();
-            return lineFailed();
-        }
-        plan.received(session.memory());
-        if (store->lastFailure() != HistoryFailure::None)
-            return storeFailed(*store);
-    }
-    if (!plan.descriptor())
-        return Outcome::failed(QStringLiteral("the instrument holds no measurement archive"));
-    synced = MergeSyncedArchive(*store, seen, plan, clockOffset);
-    if (!synced.ok())
-        return storeFailed(*store);
+    const ArchiveSynced read = SyncArchive(session, *store, device, port);
+    synced = read.result;
+    if (!read.outcome.ok())
+        return read.outcome;
     PrintLine(QStringLiteral("new records: %1").arg(synced.added));
     PrintLine(QStringLiteral("bytes read: %1%2")
                   .arg(synced.bytes)
                   .arg(synced.wholeArchive ? QStringLiteral(" (whole archive)") : QString()));
     if (synced.gap)
         PrintLine(GapSentence(*synced.gap));
-    pushAfterMerge(*store, options);
+    PushAfterMerge(*store, options);
     return Outcome::success();
 }
 
@@ -461,7 +485,7 @@ void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint
     if (options.off || !session.lastRead())
         return;
     Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = openHistory(options, outcome);
+    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome);
     MergeResult merged;
     if (store) {
         const AddressRange read = *session.lastRead();

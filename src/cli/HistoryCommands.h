@@ -7,10 +7,12 @@
 
 #include "history/HistoryMerge.h"
 #include "history/HistoryStore.h"
+#include "history/SqlHistoryStore.h"
 
 #include "cli/Outcome.h"
 #include "cli/ReportCommands.h"
 
+#include <memory>
 #include <optional>
 
 namespace tamers2::cli {
@@ -52,6 +54,41 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
 // The history commands that need no instrument: import, list, export, new,
 // push, report, qc, gaps, instruments.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
+
+// The history --history names (a server's too, for list and export); null,
+// with the failure in `outcome`, when it cannot be opened. `access`: a
+// command that only reads opens the file read-only and makes nothing.
+std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
+                                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite);
+
+// Sends the server (--server) what the local history has not sent it yet,
+// and says how many went. A failed push loses nothing: the records wait in
+// the local history for the next.
+Outcome PushLocalHistory(SqlHistoryStore &local, const HistoryOptions &options);
+
+// After records went into the local history: pushed at once when a server
+// is given (--server); a push that fails only warns, the local history has them.
+void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options);
+
+// What one incremental read of an instrument's archive brought.
+struct ArchiveSynced
+{
+    Outcome outcome;          // failed: nothing was merged
+    int added = 0;            // records the history lacked
+    int bytes = 0;            // bytes read from the instrument
+    bool readWhole = false;   // the whole archive was read
+    bool knownBefore = false; // the history knew the instrument's archive before
+    int ringSize = 0;         // slots in the instrument's ring
+    SyncResult result;        // the merge's: with the gap found and the instrument's rate
+};
+
+// The read and merge of history sync, without its lines or the push: the
+// version, the clock where the version has one (for the instrument's
+// offset), the archive descriptor, the newest records back to one the store
+// holds, then one merge with the instrument's health and a gap found. A read
+// that fails or is stopped merges nothing; a failure of the line is kept as
+// the instrument's last failure.
+ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint16 device, const QString &port);
 
 // history sync: the incremental read of the archive into the history, with
 // the instrument's clock where its version has one (one exchange more: 5

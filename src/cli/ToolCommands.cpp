@@ -7,6 +7,7 @@
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
+#include "cli/CollectCommand.h"
 #include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
 #include "cli/DiffCommand.h"
@@ -104,6 +105,11 @@ Outcome History(const Invocation &call, const InstrumentLine &line)
         return OnSession<&SyncHistory>(call, line);
     return RunHistoryCommand(call.history, call.line.device);
 }
+// Reaches its instruments itself, each port on a thread of its own.
+Outcome Collect(const Invocation &call, const InstrumentLine &)
+{
+    return RunCollect(call.collect, call.history, call.line.trace);
+}
 Outcome Scan(const Invocation &call, const InstrumentLine &line)
 {
     return ScanPorts(call.allPorts ? SplitComPortList(GetComPortList()) : QStringList{line.port}, line.ports,
@@ -120,7 +126,7 @@ bool Never(const Invocation &) { return false; }
 bool ForSync(const Invocation &call) { return call.history.action == HistoryAction::Sync; }
 bool ForDeviceSide(const Invocation &call) { return DiffNeedsInstrument(call.files); }
 
-const std::array<ToolCommand, 13> kToolCommands{{
+const std::array<ToolCommand, 14> kToolCommands{{
     {"ports", Command::Ports, 0, &Never, &Ports},
     {"info", Command::Info, 0, &Always, &OnSessions<&Info>},
     {"clock", Command::Clock, 0, &Always, &OnSessions<&Clock>},
@@ -134,6 +140,7 @@ const std::array<ToolCommand, 13> kToolCommands{{
     {"scan", Command::Scan, 0, &Always, &Scan},
     {"history", Command::History, -1, &ForSync, &History}, // its own words: ParseHistoryWords
     {"diff", Command::Diff, 2, &ForDeviceSide, &Diff},
+    {"collect", Command::Collect, 0, &Never, &Collect},    // its instruments from --instrument and --config
 }};
 
 } // namespace

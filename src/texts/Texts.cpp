@@ -253,6 +253,8 @@ const char *const kTexts[] = {
     "На сервер %1 передано записей: %2, из них новых: %3",                         // HistoryServerPushed
     "без даты: %1",                                                                // HistoryUndatedRecords
     "Добавлять прочитанные измерения в историю",                                   // HistoryMergeSetting
+    "Читать новые измерения автоматически, каждые",                            // HistoryAutoRead
+    "мин",                                                                     // HistoryAutoReadMinutes
     "таблицы CSV или текстовые файлы",                                             // HistoryFilesFilter
     "снимки памяти и таблицы измерений",                                           // HistoryImportFilter
     "История пополнена из прибора № %1 (%2)",                                      // HistorySyncStatus

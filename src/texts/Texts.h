@@ -241,6 +241,8 @@ enum class TextId {
     HistoryServerPushed,    // "На сервер %1 передано записей: %2, из них новых: %3"
     HistoryUndatedRecords,  // "без даты: %1"
     HistoryMergeSetting,    // "Добавлять прочитанные измерения в историю"
+    HistoryAutoRead,        // "Читать новые измерения автоматически, каждые"
+    HistoryAutoReadMinutes, // "мин"
     HistoryFilesFilter,     // "таблицы CSV или текстовые файлы"
     HistoryImportFilter,    // "снимки памяти и таблицы измерений"
     HistorySyncStatus,      // "История пополнена из прибора № %1 (%2)"

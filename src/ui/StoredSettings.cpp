@@ -30,6 +30,8 @@ const QString kVerifyWritesKey = QStringLiteral("write/verify");
 const QString kMergeIntoHistoryKey = QStringLiteral("history/merge");
 const QString kHistoryServerKey = QStringLiteral("history/server");
 const QString kPaperWidthKey = QStringLiteral("receipt/paperWidth");
+const QString kAutoReadKey = QStringLiteral("history/autoRead");
+const QString kAutoReadMinutesKey = QStringLiteral("history/autoReadMinutes");
 
 // The program writes a few hundred bytes; a file far larger is no file of its own.
 constexpr qint64 kSettingsFileLimit = 64 * 1024;
@@ -222,6 +224,20 @@ void StoredSettings::setVerifyWrites(bool verify) { setValue(kVerifyWritesKey, v
 std::optional<bool> StoredSettings::mergeIntoHistory() const { return Flag(value(kMergeIntoHistoryKey)); }
 
 void StoredSettings::setMergeIntoHistory(bool merge) { setValue(kMergeIntoHistoryKey, merge); }
+
+std::optional<bool> StoredSettings::autoReadHistory() const { return Flag(value(kAutoReadKey)); }
+
+void StoredSettings::setAutoReadHistory(bool on) { setValue(kAutoReadKey, on); }
+
+std::optional<int> StoredSettings::autoReadMinutes() const
+{
+    const auto minutes = WholeNumber(value(kAutoReadMinutesKey));
+    if (!minutes || *minutes < kAutoReadMinutesRange.first || *minutes > kAutoReadMinutesRange.second)
+        return std::nullopt;
+    return int(*minutes);
+}
+
+void StoredSettings::setAutoReadMinutes(int minutes) { setValue(kAutoReadMinutesKey, minutes); }
 
 std::optional<ServerAddress> StoredSettings::historyServer() const
 {

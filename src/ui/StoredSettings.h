@@ -11,8 +11,12 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tamers2 {
+
+// The minutes the history page's own reading may wait between two reads.
+inline constexpr std::pair<int, int> kAutoReadMinutesRange{1, 240};
 
 // What the window remembers between runs, in the platform's usual place
 // (~/.config/tamers2/tamers2.conf, or the registry's Software\tamers2; in a
@@ -63,6 +67,12 @@ public:
     // Whether completed archive reads and snapshots go into the measurement history.
     std::optional<bool> mergeIntoHistory() const;
     void setMergeIntoHistory(bool merge);
+    // Whether the history page reads new measurements by itself, and every
+    // how many minutes (1..240).
+    std::optional<bool> autoReadHistory() const;
+    void setAutoReadHistory(bool on);
+    std::optional<int> autoReadMinutes() const;
+    void setAutoReadMinutes(int minutes);
     // The lab's history server; nothing when none is set. Its address never
     // holds a password (libpq's password file does): a stored one that
     // does is read as none.

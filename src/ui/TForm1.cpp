@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/TForm1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QShortcut>
@@ -24,11 +25,13 @@
 #include "ui/WindowFileCommands.h"
 #include "ui/WindowSettings.h"
 #include "ui/pages/GeneralPage.h"
+#include "ui/pages/HistoryPage.h"
 #include "ui/pages/WindowPages.h"
 
 #include "ui_TForm1.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamers2 {
 
@@ -67,8 +70,15 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
         ShowDeviceTime(DeviceTime);
     };
     device.refreshClock = [this] { RefreshDeviceTime(); };
+    // The automatic read takes only the archive range: no page's edits are lost by it.
+    DeviceCommandsContext quiet = device;
+    quiet.messages = WindowMessages{this, m_dialogs, m_status, true};
+    quiet.keepEdits = [](PageReplacement) { return true; };
+    m_quietDevice = std::make_unique<WindowDeviceCommands>(std::move(quiet));
+    m_quietReport = std::make_unique<TransferReport>(WindowMessages{this, m_dialogs, m_status, true}, EEP1);
     m_device = std::make_unique<WindowDeviceCommands>(std::move(device));
     m_transferReport = std::make_unique<TransferReport>(messages, EEP1);
+    connect(static_cast<HistoryPage *>(&PageOf(Page::History)), &HistoryPage::autoReadDue, this, &TForm1::AutoRead);
     m_settings = std::make_unique<WindowSettings>(this, ui->ComboBox1, ui->NumberEdit1, ui->PageControl1,
                                                   ui->chkAskEveryWrite, ui->chkVerifyWrites);
 
@@ -175,7 +185,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-void TForm1::PageControl1Change() { ApplyCommandStates(EEP1.Busy()); }
+void TForm1::PageControl1Change() { ApplyCommandStates(OperatorBusy()); }
 
 void TForm1::ApplyCommandStates(bool busy)
 {
@@ -202,14 +212,14 @@ HeldFacts TForm1::Held() const { return {m_wholeSnapshot, CurrentPage().holdsWri
 void TForm1::PageEdited()
 {
     ShowTitle();
-    ApplyCommandStates(EEP1.Busy());
+    ApplyCommandStates(OperatorBusy());
 }
 
 void TForm1::PageTaken(WindowPage &page, const QByteArray &fileBytes)
 {
     page.taken(fileBytes);
     ShowTitle();
-    ApplyCommandStates(EEP1.Busy());
+    ApplyCommandStates(OperatorBusy());
 }
 
 void TForm1::ShowTitle()
@@ -274,6 +284,11 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
         return;
     }
     m_readRunning = TheRead;
+    // The automatic read keeps every command live: one the operator gives stops it.
+    if (m_autoReading) {
+        ApplyCommandStates(false);
+        return;
+    }
     // What the last command said no longer holds once this one runs.
     m_status->clear();
     const bool snapshot = EEP1.Tag().snapshot;
@@ -299,7 +314,11 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     }
     m_gauge->hide();
     m_stopArming.reset();
-    if (Error) {
+    if (Error && m_autoReading) {
+        // Stopped for the operator's command, which says what it does itself.
+        if (!m_afterAutoRead)
+            m_quietReport->failed(done);
+    } else if (Error) {
         // TEEP is busy until this handler returns: write again after it.
         if (m_transferReport->failed(done))
             QTimer::singleShot(0, this, [this, page = done.page] { m_device->write(PageOf(page)); });
@@ -331,6 +350,8 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     RestoreCaptions();
     // TEEP is still busy until this handler returns.
     ApplyCommandStates(false);
+    if (m_autoReading)
+        AutoReadEnded();
 }
 
 void TForm1::RestoreCaptions()
@@ -342,12 +363,20 @@ void TForm1::RestoreCaptions()
 
 void TForm1::EEP1ErrorOpenPort(TEEP *)
 {
-    Report(FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), PlaceOf(EEP1)));
+    const QString message = FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), PlaceOf(EEP1));
+    if (m_autoReading)
+        m_status->say(message);
+    else
+        Report(message);
 }
 
 void TForm1::EEP1NoAnswerDevice(TEEP *)
 {
-    Report(FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, PlaceOf(EEP1)));
+    const QString message = FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, PlaceOf(EEP1));
+    if (m_autoReading)
+        m_status->say(message);
+    else
+        Report(message);
 }
 
 // ---- what the image holds, shown and stored -----------------------------------
@@ -421,6 +450,13 @@ void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
 
 void TForm1::ContinueRead(const WindowPage &page, const AddressRange &range)
 {
+    if (m_autoReading && m_afterAutoRead) {
+        // The operator's command came between two steps: the read ends here.
+        PageOf(page.page()).readStepsAborted(LinkFailure::Stopped);
+        ApplyCommandStates(false);
+        AutoReadEnded();
+        return;
+    }
     m_transferBytes = page.readStepBytes();
     m_readStep = true;
     EEP1.Transfer(TransferDirection::Read, {range});
@@ -433,8 +469,41 @@ bool TForm1::BetweenReadSteps() const
            && std::any_of(m_pages.begin(), m_pages.end(), [](const auto &page) { return page->readsInSteps(); });
 }
 
+void TForm1::AutoRead()
+{
+    // Never in the operator's way: nothing runs, no dialog is open.
+    if (m_autoReading || EEP1.Busy() || BetweenReadSteps() || QApplication::activeModalWidget())
+        return;
+    m_autoReading = true;
+    m_quietDevice->read(PageOf(Page::History));
+    // Nothing started: no port or number, no answer, the history failed (said).
+    if (!EEP1.Busy())
+        m_autoReading = false;
+}
+
+bool TForm1::YieldAutoRead(std::function<void()> command)
+{
+    if (!m_autoReading)
+        return false;
+    m_afterAutoRead = std::move(command);
+    if (EEP1.Busy())
+        EEP1.StopTransfer();
+    return true;
+}
+
+void TForm1::AutoReadEnded()
+{
+    m_autoReading = false;
+    ApplyCommandStates(false);
+    // TEEP is busy until the handler that ended the read returns.
+    if (auto command = std::exchange(m_afterAutoRead, {}))
+        QTimer::singleShot(0, this, std::move(command));
+}
+
 void TForm1::btnReadClick()
 {
+    if (YieldAutoRead([this] { btnReadClick(); }))
+        return;
     // Between two steps of a read in steps TEEP is idle for a moment; a
     // click then is swallowed as during a step before the stop is armed.
     if (BetweenReadSteps())
@@ -445,17 +514,25 @@ void TForm1::btnReadClick()
 
 void TForm1::btnWriteClick()
 {
+    if (YieldAutoRead([this] { btnWriteClick(); }))
+        return;
     if (!StopIfBusy(WriteButtonStops))
         m_device->write(CurrentPage());
 }
 
 void TForm1::btnReadFullClick()
 {
+    if (YieldAutoRead([this] { btnReadFullClick(); }))
+        return;
     if (!StopIfBusy(SnapshotButtonStops))
         m_device->takeSnapshot();
 }
 
-void TForm1::btnSetTimeClick() { m_device->setTime(); }
+void TForm1::btnSetTimeClick()
+{
+    if (!YieldAutoRead([this] { btnSetTimeClick(); }))
+        m_device->setTime();
+}
 
 // ---- file commands --------------------------------------------------------------
 
@@ -469,6 +546,8 @@ void TForm1::btnSaveFullClick() { m_files->saveSnapshot(ui->NumberEdit1->value()
 
 void TForm1::btnFindDeviceClick()
 {
+    if (YieldAutoRead([this] { btnFindDeviceClick(); }))
+        return;
     if (EEP1.Busy())
         return;
     ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);

@@ -19,6 +19,7 @@
 #include "ui/StopArming.h"
 #include "ui/pages/WindowPage.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,17 @@ private:
     void ContinueRead(const WindowPage &page, const AddressRange &range);
     // TEEP idle for a moment between two such steps.
     bool BetweenReadSteps() const;
+    // "Читать новые измерения автоматически": the history page's read, when
+    // no transfer runs and no dialog is open, saying only on the status line
+    // what it found or why it failed.
+    void AutoRead();
+    // A command of the operator while the automatic read runs: that read
+    // stops (merging nothing) and `command` runs once it has ended. False
+    // when no automatic read runs.
+    bool YieldAutoRead(std::function<void()> command);
+    void AutoReadEnded();
+    // A transfer the operator started runs (the automatic read is none).
+    bool OperatorBusy() const { return EEP1.Busy() && !m_autoReading; }
     void RestoreCaptions();
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -153,6 +165,11 @@ private:
     std::unique_ptr<WindowFileCommands> m_files;
     std::unique_ptr<WindowDeviceCommands> m_device;
     std::unique_ptr<TransferReport> m_transferReport;
+    // The same for the automatic read: no box, no question.
+    std::unique_ptr<WindowDeviceCommands> m_quietDevice;
+    std::unique_ptr<TransferReport> m_quietReport;
+    bool m_autoReading = false;
+    std::function<void()> m_afterAutoRead;
     std::unique_ptr<WindowSettings> m_settings;
     int m_transferBytes = 0;
     AddressRange m_transferRange;

@@ -15,7 +15,9 @@ class StatusLine;
 class WindowMessages
 {
 public:
-    WindowMessages(QWidget *window, OperatorDialogs *dialogs, StatusLine *status);
+    // `quiet`: for what runs by itself, with nobody waiting for it: every
+    // failure goes to the status line only, and a question is answered No.
+    WindowMessages(QWidget *window, OperatorDialogs *dialogs, StatusLine *status, bool quiet = false);
 
     // The status line (and its log) only: news, not a fault.
     void say(const QString &text) const;
@@ -34,6 +36,7 @@ private:
     QWidget *m_window;
     OperatorDialogs *m_dialogs;
     StatusLine *m_status;
+    bool m_quiet;
 };
 
 } // namespace tamers2

@@ -4,6 +4,7 @@
 #include "texts/ParamLists.h"
 #include "texts/Quoting.h"
 
+#include "cli/CollectConfig.h"
 #include "cli/CommandLine.h"
 #include "cli/DeviceSession.h"
 #include "cli/FleetJob.h"
@@ -186,6 +187,73 @@ private slots:
 
     // A stop asked for before a command reaches the instrument keeps every
     // query from being sent; a second request changes nothing.
+    // An instrument for collect: the number after the port, a network
+    // port's own port number kept apart from it.
+    void collectTargets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("port"); // empty: refused
+        QTest::addColumn<int>("number");
+        QTest::newRow("name and number") << "ttyUSB0:12"
+                                         << "ttyUSB0" << 12;
+        QTest::newRow("path, no number") << "/dev/ttyS0"
+                                         << "/dev/ttyS0" << 0;
+        QTest::newRow("windows device path") << "\\\\.\\COM12:3"
+                                             << "\\\\.\\COM12" << 3;
+        QTest::newRow("network, no number") << "tcp://127.0.0.1:4001"
+                                            << "tcp://127.0.0.1:4001" << 0;
+        QTest::newRow("network and number") << "rfc2217://lab-gw:4001:25"
+                                            << "rfc2217://lab-gw:4001" << 25;
+        QTest::newRow("ipv6 and number") << "tcp://[fe80::1]:4001:7"
+                                         << "tcp://[fe80::1]:4001" << 7;
+        QTest::newRow("number too large") << "ttyUSB0:65536"
+                                          << "" << 0;
+        QTest::newRow("number not whole") << "tcp://h:4001:x1"
+                                          << "" << 0;
+        QTest::newRow("no port") << ":5"
+                                 << "" << 0;
+        QTest::newRow("network without its port") << "tcp://127.0.0.1"
+                                                  << "" << 0;
+    }
+    void collectTargets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, port);
+        QFETCH(int, number);
+        QString error;
+        const auto target = ParseCollectTarget(text, &error);
+        QCOMPARE(target.has_value(), !port.isEmpty());
+        if (!target) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QCOMPARE(target->port, port);
+        QCOMPARE(int(target->device), number);
+    }
+
+    void collectConfig()
+    {
+        QString error;
+        const auto settings = ParseCollectConfig("# the lab's two lines\r\n"
+                                                 "instrument = /dev/ttyUSB0:3\r\n"
+                                                 "  instrument=tcp://10.0.0.5:4001:4\n"
+                                                 "\n"
+                                                 "min-interval = 30\n"
+                                                 "server = postgresql://lab@db/milk\n",
+                                                 &error);
+        QVERIFY2(settings, qPrintable(error));
+        QCOMPARE(settings->instruments, (QVector<CollectTarget>{{"/dev/ttyUSB0", 3}, {"tcp://10.0.0.5:4001", 4}}));
+        QCOMPARE(settings->minIntervalS, std::optional<int>(30));
+        QCOMPARE(settings->maxIntervalS, std::optional<int>());
+        QCOMPARE(settings->server, QStringLiteral("postgresql://lab@db/milk"));
+        for (const QByteArray &bad :
+             {QByteArray("instrument = ttyUSB0\nmax-interval = 0\n"),
+              QByteArray("instrument = ttyUSB0\ninstrument ttyUSB1\n"), QByteArray("\ninstrument = ttyUSB0:99999\n")}) {
+            QVERIFY(!ParseCollectConfig(bad, &error));
+            QVERIFY2(error.startsWith(QStringLiteral("line 2: ")), qPrintable(error));
+        }
+    }
+
     void stopBeforeQueriesSendsNothing()
     {
 #ifdef _WIN32

@@ -263,6 +263,41 @@ private slots:
                  qPrintable(health));
     }
 
+    // "Читать новые измерения автоматически": the page's read runs by itself
+    // while the operator is on another page, saying only on the status line
+    // what it found; a read the operator starts meanwhile does not wait: the
+    // automatic one stops, merging nothing, and the operator's runs.
+    void automaticReadKeepsOutOfTheWay()
+    {
+        HistoryFixture f;
+        f.showPage("TabLastMeas");
+        f.page().setAutoReadInterval(100);
+        f.control<QCheckBox>("chkHistoryAutoRead")->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(f.status().contains(Text(TextId::HistoryNewRecords).arg(50)), kTransferTimeoutMs);
+        f.device->takeMeasurements(2);
+        QTRY_VERIFY_WITH_TIMEOUT(f.status().contains(Text(TextId::HistoryNewRecords).arg(2)), kTransferTimeoutMs);
+
+        // A slow line: the next automatic read takes seconds.
+        sim::SimOptions options = f.device->options();
+        options.lineBaud = 2400;
+        f.device->setOptions(options);
+        f.device->takeMeasurements(6);
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->EEP1.Busy(), kTransferTimeoutMs);
+        // Every command stays the operator's: the read button reads, it does not stop.
+        QVERIFY(f.button("btnRead")->isEnabled());
+        QCOMPARE(f.button("btnRead")->text(), Text(TextId::ReadFromDevice));
+        options.lineBaud = 0;
+        f.device->setOptions(options);
+        f.control<QCheckBox>("chkHistoryAutoRead")->setChecked(false);
+        f.gridLastMeas()->setRowCount(0);
+        f.button("btnRead")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f.gridLastMeas()->rowCount() == 50 && !f.form->EEP1.Busy(), kTransferTimeoutMs);
+        QVERIFY2(!f.status().contains(Text(TextId::HistoryNewRecords).arg(6)), qPrintable(f.status()));
+        // The operator's archive read brought the six into the history.
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 58);
+    }
+
     // The instrument filter and the periods choose what is shown; records
     // without a valid date show under "всё" only, without a time.
     void filterByInstrumentAndPeriod()

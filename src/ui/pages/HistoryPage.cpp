@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTableView>
 #include <QTimer>
@@ -156,6 +157,9 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
+    , m_autoRead(Named(new QCheckBox(m_tab), "chkHistoryAutoRead"))
+    , m_autoMinutes(Named(new QSpinBox(m_tab), "spinHistoryAutoRead"))
+    , m_autoTimer(new QTimer(this))
     , m_chart(Named(new ArchiveChartView(m_tab), "ChartHistory"))
     , m_table(Named(new QTableView(m_tab), "GridHistory"))
     , m_model(new GridTableModel(m_grid, this))
@@ -187,6 +191,10 @@ HistoryPage::HistoryPage(const PageContext &context)
         edit->setDate(QDate::currentDate());
     }
     m_merge->setChecked(true);
+    m_autoMinutes->setRange(kAutoReadMinutesRange.first, kAutoReadMinutesRange.second);
+    m_autoMinutes->setValue(10);
+    m_autoMinutes->setEnabled(false);
+    m_autoTimer->setInterval(m_autoMinutes->value() * 60000);
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
         m_worker = new ServerHistoryWorker(this);
         connect(m_worker, &ServerHistoryWorker::pushed, this, &HistoryPage::pushEnded);
@@ -234,8 +242,14 @@ HistoryPage::HistoryPage(const PageContext &context)
     layout->addWidget(m_serverNote);
     layout->addWidget(m_chart);
     layout->addWidget(m_table, 1);
-    // A setting, below what it governs; on the row above it would widen the window.
-    layout->addWidget(m_merge);
+    // The settings, below what they govern; on the row above they would widen the window.
+    auto *settings = new QHBoxLayout;
+    settings->addWidget(m_merge);
+    settings->addSpacing(12);
+    settings->addWidget(m_autoRead);
+    settings->addWidget(m_autoMinutes);
+    settings->addStretch();
+    layout->addLayout(settings);
 
     connect(m_instrument, &QComboBox::activated, this, [this] {
         showInstrumentDetail();
@@ -245,6 +259,16 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_period, &QComboBox::activated, this, &HistoryPage::periodChosen);
     connect(m_from, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_to, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
+    connect(m_autoRead, &QCheckBox::toggled, this, [this](bool on) {
+        m_autoMinutes->setEnabled(on);
+        if (on)
+            m_autoTimer->start();
+        else
+            m_autoTimer->stop();
+    });
+    connect(m_autoMinutes, &QSpinBox::valueChanged, this,
+            [this](int minutes) { m_autoTimer->setInterval(minutes * 60000); });
+    connect(m_autoTimer, &QTimer::timeout, this, &HistoryPage::autoReadDue);
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
     connect(m_retry, &QTimer::timeout, this, [this] {
@@ -267,6 +291,8 @@ void HistoryPage::applyTexts()
     m_instrumentLabel->setText(Text(TextId::HistoryInstrumentTitle));
     m_periodLabel->setText(Text(TextId::HistoryPeriodLabel));
     m_merge->setText(Text(TextId::HistoryMergeSetting));
+    m_autoRead->setText(Text(TextId::HistoryAutoRead));
+    m_autoMinutes->setSuffix(QLatin1Char(' ') + Text(TextId::HistoryAutoReadMinutes));
     m_serverButton->setText(Text(TextId::HistoryServerButton));
     m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
@@ -317,15 +343,25 @@ bool HistoryPage::mergesReads() const { return m_merge->isChecked(); }
 
 void HistoryPage::setMergesReads(bool merge) { m_merge->setChecked(merge); }
 
+bool HistoryPage::readsByItself() const { return m_autoRead->isChecked(); }
+
+void HistoryPage::setReadsByItself(bool on) { m_autoRead->setChecked(on); }
+
+void HistoryPage::setAutoReadInterval(int ms) { m_autoTimer->setInterval(ms); }
+
 void HistoryPage::restoreSettings(const StoredSettings &settings)
 {
     setMergesReads(settings.mergeIntoHistory().value_or(true));
+    m_autoMinutes->setValue(settings.autoReadMinutes().value_or(m_autoMinutes->value()));
+    setReadsByItself(settings.autoReadHistory().value_or(false));
     setServer(settings.historyServer());
 }
 
 void HistoryPage::storeSettings(StoredSettings &settings) const
 {
     settings.setMergeIntoHistory(mergesReads());
+    settings.setAutoReadHistory(readsByItself());
+    settings.setAutoReadMinutes(m_autoMinutes->value());
     settings.setHistoryServer(server());
 }
 

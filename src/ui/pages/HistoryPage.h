@@ -21,6 +21,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 class QTimer;
 
@@ -124,6 +125,13 @@ public:
     // "Отправить сейчас" does at once.
     static constexpr int kRetryMs = 60000;
     void setRetryInterval(int ms);
+    // "Читать новые измерения автоматически": while it is on, autoReadDue()
+    // comes every interval (minutes in the page, any for tests); the window
+    // runs the page's read then if nothing else runs.
+    bool readsByItself() const;
+    void setReadsByItself(bool on);
+    void setAutoReadInterval(int ms);
+
     // Records waiting to be pushed, as the last push counted them; -1 before
     // one has ended.
     qint64 waitingForServer() const { return m_waiting; }
@@ -133,6 +141,10 @@ public:
 
     // The shown records' grid, for tests and pictures.
     const HistoryGrid &grid() const { return m_grid; }
+
+signals:
+    // Time for the automatic read.
+    void autoReadDue();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -204,6 +216,9 @@ private:
     QPushButton *m_pushNow;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
+    QCheckBox *m_autoRead;
+    QSpinBox *m_autoMinutes;
+    QTimer *m_autoTimer;
     ArchiveChartView *m_chart;
     QTableView *m_table;
     HistoryGrid m_grid;
