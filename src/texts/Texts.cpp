@@ -163,7 +163,6 @@ const char *const kTexts[] = {
     "нет",                                                                  // CompareNotHeld
     "Версия программы",                                                     // CompareVersionText
     "Часы прибора",                                                         // CompareClock
-    "не читались",                                                          // CompareNoClock
     "Чек",                                                                  // CompareReceipt
     "строк: %1",                                                            // CompareReceiptLines
     "строка %1 добавлена",                                                  // CompareRowAdded

@@ -162,7 +162,6 @@ enum class TextId {
     CompareNotHeld,         // "нет"
     CompareVersionText,     // "Версия программы"
     CompareClock,           // "Часы прибора"
-    CompareNoClock,         // "не читались"
     CompareReceipt,         // "Чек"
     CompareReceiptLines,    // "строк: %1"
     CompareRowAdded,        // "строка %1 добавлена"

@@ -35,7 +35,7 @@ QString RangeText(const AddressRange &range) { return Text(TextId::CompareAddres
 
 QString ClockText(const std::optional<qint64> &offset)
 {
-    return offset ? ClockDifferenceText(*offset) : Text(TextId::CompareNoClock);
+    return offset ? ClockDifferenceText(*offset) : Text(TextId::CompareNotHeld);
 }
 
 } // namespace
@@ -62,6 +62,8 @@ CompareDialog::CompareDialog(const ImageComparison &comparison, const QString &s
     m_tree->expandAll();
     for (int column = What; column < ColumnCount; ++column)
         m_tree->resizeColumnToContents(column);
+    // The take buttons keep their own width; the two sides get the room.
+    m_tree->header()->setStretchLastSection(false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -236,8 +238,7 @@ void CompareDialog::addArchive(const ArchiveComparison &archive)
             if (first != second)
                 addRow(item, Text(label), first, second, ReceiptRowChange::Kind::Changed);
         };
-        field(TextId::CompareArchiveFields, QString::fromLatin1(a.fieldCodes.toHex(' ')),
-              QString::fromLatin1(b.fieldCodes.toHex(' ')));
+        field(TextId::CompareArchiveFields, QString::fromLatin1(a.fieldCodes), QString::fromLatin1(b.fieldCodes));
         field(TextId::CompareArchiveRing, QString::number(a.recordCount), QString::number(b.recordCount));
         field(TextId::CompareArchiveLast, QString::number(a.lastIndex), QString::number(b.lastIndex));
     }

@@ -196,7 +196,7 @@ private slots:
             QCOMPARE(rowsOf(pageItem(dialog, TextId::CompareIndicators)).size(), 1);
             for (const TextId page : {TextId::CompareVersionText, TextId::CompareReceipt, TextId::CompareArchive})
                 QCOMPARE(sides(pageItem(dialog, page)), Text(TextId::CompareNotHeld) + " | ");
-            QCOMPARE(pageItem(dialog, TextId::CompareClock)->text(1), Text(TextId::CompareNoClock));
+            QCOMPARE(pageItem(dialog, TextId::CompareClock)->text(1), Text(TextId::CompareNotHeld));
         }));
         QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareIndicators))));
     }
