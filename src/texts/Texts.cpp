@@ -150,6 +150,42 @@ const char *const kTexts[] = {
     "Выбран прибор № %1 на порту %2, код версии %3",                                  // ScanChosenStatus
     "О программе",                                                                    // AboutProgram
     "Версия конфигуратора",                                                           // AboutVersion
+
+    "Сравнить…",                                                            // CompareWith
+    "снимки и файлы страниц",                                               // CompareFilesFilter
+    "Сравнение: %1",                                                        // CompareTitle
+    "В окне",                                                               // CompareWindowSide
+    "Что",                                                                  // CompareWhat
+    "Окно и файл %1 не содержат ни одной общей области: сравнивать нечего", // CompareNothingInCommon
+    "Окно и файл %1 совпадают во всём, что есть у обоих",                   // CompareAgreeStatus
+    "Окно и файл %1 различаются: %2",                                       // CompareDifferStatus
+    "совпадает",                                                            // CompareAgree
+    "нет",                                                                  // CompareNotHeld
+    "Версия программы",                                                     // CompareVersionText
+    "Часы прибора",                                                         // CompareClock
+    "Чек",                                                                  // CompareReceipt
+    "строк: %1",                                                            // CompareReceiptLines
+    "строка %1 добавлена",                                                  // CompareRowAdded
+    "строка %1 удалена",                                                    // CompareRowRemoved
+    "строка %1 изменена",                                                   // CompareRowChanged
+    "различается байтов, не видимых на странице: %1",                       // CompareHiddenBytes
+    "Внешние индикаторы",                                                   // CompareIndicators
+    "Индикатор %1",                                                         // CompareIndicator
+    "не задан",                                                             // CompareNoParameter
+    "Архив измерений",                                                      // CompareArchive
+    "поля",                                                                 // CompareArchiveFields
+    "записей в кольце",                                                     // CompareArchiveRing
+    "последняя запись",                                                     // CompareArchiveLast
+    "архива нет",                                                           // CompareArchiveNone
+    "различается записей: %1",                                              // CompareRecordsDiffer
+    "записи не сопоставить: поля различаются",                              // CompareRecordsNotSet
+    "Остальная память",                                                     // CompareMemory
+    "адреса %1–%2",                                                         // CompareAddresses
+    "различается: %1",                                                      // CompareBytesDiffer
+    "только здесь: %1",                                                     // CompareOnlyHere
+    "Взять в редактор",                                                     // CompareTake
+    "Страница «%1» из файла %2 взята в редактор",                           // CompareTakenStatus
+
     "Свободная программа: GNU GPL версии 3 или любой более поздней",                  // AboutLicense
     "Построена на Qt %1 (GNU LGPL 3; Qt Charts — GNU GPL 3)",                         // AboutQt
     "Тексты лицензий",                                                                // AboutLicenseTexts

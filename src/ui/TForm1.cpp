@@ -21,6 +21,7 @@
 #include "ui/TransferReport.h"
 #include "ui/TransferTexts.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowComparison.h"
 #include "ui/WindowDeviceCommands.h"
 #include "ui/WindowFileCommands.h"
 #include "ui/WindowSettings.h"
@@ -55,13 +56,21 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     // The callbacks are set one by one below.
     FileCommandsContext files{messages, &EEP1, &m_pages, {}, {}, {}, {}};
     files.shownPage = [this] { return CurrentPage().page(); };
-    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) { PageTaken(page, fileBytes); };
+    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) {
+        m_compare->holds(PageFileOf(page.page())->range);
+        PageTaken(page, fileBytes);
+    };
     files.snapshotOpened = [this](const QString &fileName) {
+        m_compare->holdsOnlyFirst(EEP1.SnapshotLength());
         ShowFullSnapshot();
         ShowSnapshotFile(fileName);
     };
     files.pageSaved = [this] { PageEdited(); };
     m_files = std::make_unique<WindowFileCommands>(std::move(files));
+    ComparisonContext compare{messages, &EEP1, &m_pages, [this] { return DeviceTime; }, {}, {}};
+    compare.showPage = [this](Page page) { ui->PageControl1->setCurrentWidget(PageOf(page).tab()); };
+    compare.keepEdits = [this](PageReplacement replacement) { return m_files->keepEdits(replacement); };
+    m_compare = std::make_unique<WindowComparison>(std::move(compare));
     DeviceCommandsContext device{messages, &EEP1, ui->ComboBox1, ui->NumberEdit1, &m_writeConfirmation, {}, {}, {}, {}};
     device.keepEdits = [this](PageReplacement replacement) { return m_files->keepEdits(replacement); };
     device.startTransfer = [this](const TransferKind &kind, const AddressRange &range) { StartTransfer(kind, range); };
@@ -95,6 +104,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(ui->btnSaveFull, &QPushButton::clicked, this, &TForm1::btnSaveFullClick);
     connect(ui->btnSetTime, &QPushButton::clicked, this, &TForm1::btnSetTimeClick);
     connect(ui->btnOpenSnapshot, &QPushButton::clicked, this, &TForm1::btnOpenSnapshotClick);
+    connect(ui->btnCompare, &QPushButton::clicked, this, [this] { m_compare->compare(); });
     connect(ui->btnFindDevice, &QPushButton::clicked, this, &TForm1::btnFindDeviceClick);
     connect(ui->btnAbout, &QPushButton::clicked, this, [this] { ShowAboutBox(this); });
     // Where the platform has a quit key (Ctrl+Q on Linux), it closes the window as its close button does.
@@ -162,6 +172,7 @@ void TForm1::ApplyTexts()
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
     ui->btnSaveFull->setText(Text(TextId::SaveFullSnapshot));
     ui->btnOpenSnapshot->setText(Text(TextId::OpenSnapshot));
+    ui->btnCompare->setText(Text(TextId::CompareWith));
     ui->btnFindDevice->setText(Text(TextId::FindDevice));
     ui->btnAbout->setText(Text(TextId::AboutProgram));
     ui->Label4->setText(Text(TextId::PortLabel));
@@ -201,6 +212,8 @@ void TForm1::ApplyCommandStates(bool busy)
     ui->NumberEdit1->setEnabled(states.portAndNumber);
     ui->btnFindDevice->setEnabled(states.scan);
     ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
+    // A comparison waits for a transfer's end as an opened snapshot does.
+    ui->btnCompare->setEnabled(states.openSnapshot);
     for (const auto &page : m_pages)
         page->setTransferRunning(busy && EEP1.Tag().touches(page->page()));
 }
@@ -302,6 +315,10 @@ void TForm1::EEP1ProgressReadWrite(TEEP *) { m_gauge->step(); }
 void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
 {
     const TransferKind done = EEP1.Tag();
+    if (!Error && done.snapshot)
+        m_compare->holdsFirst(EEP1.SnapshotLength());
+    else if (!Error)
+        m_compare->holds(m_stepRange);
     if (!done.snapshot && !done.isWrite() && PageOf(done.page).readsInSteps()) {
         WindowPage &page = PageOf(done.page);
         if (Error) {
@@ -444,6 +461,7 @@ void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
 {
     m_transferBytes = range.length();
     m_transferRange = range;
+    m_stepRange = range;
     EEP1.setTag(kind);
     EEP1.Transfer(kind.direction, {range});
 }
@@ -459,6 +477,7 @@ void TForm1::ContinueRead(const WindowPage &page, const AddressRange &range)
     }
     m_transferBytes = page.readStepBytes();
     m_readStep = true;
+    m_stepRange = range;
     EEP1.Transfer(TransferDirection::Read, {range});
     m_readStep = false;
 }

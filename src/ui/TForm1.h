@@ -36,6 +36,7 @@ class StatusLine;
 class StoredSettings;
 class TransferGauge;
 class TransferReport;
+class WindowComparison;
 class WindowDeviceCommands;
 class WindowFileCommands;
 class WindowSettings;
@@ -163,6 +164,7 @@ private:
     std::vector<std::unique_ptr<WindowPage>> m_pages;
     GeneralPage *m_general;
     std::unique_ptr<WindowFileCommands> m_files;
+    std::unique_ptr<WindowComparison> m_compare;
     std::unique_ptr<WindowDeviceCommands> m_device;
     std::unique_ptr<TransferReport> m_transferReport;
     // The same for the automatic read: no box, no question.
@@ -173,6 +175,8 @@ private:
     std::unique_ptr<WindowSettings> m_settings;
     int m_transferBytes = 0;
     AddressRange m_transferRange;
+    // The range of the transfer's step running, for what the image holds once it ends.
+    AddressRange m_stepRange;
     // Set while a further step of a read in steps is being started.
     bool m_readStep = false;
     bool m_readRunning = false;

@@ -30,6 +30,7 @@
 #include "ui/SnapshotName.h"
 #include "ui/StoredSettings.h"
 
+#include "CompletedSnapshot.h"
 #include "FormFixture.h"
 #include "ScratchFolder.h"
 
@@ -62,20 +63,6 @@ QStringList shownOnEveryPage(const FormFixture &f)
         shown << f.indicator(i)->currentText();
     shown << (f.button("btnSaveFull")->isEnabled() ? "save enabled" : "save disabled");
     return shown;
-}
-
-// A completed full snapshot of `image`, as the link reports it.
-// The window as after a completed snapshot of the whole image: TEEP holds
-// the image and knows that all of it was read (through a snapshot file, the
-// one way in from outside a transfer).
-void completeSnapshot(FormFixture &f, const MemoryImage &image)
-{
-    ScratchFolder folder;
-    QVERIFY(SaveSnapshotFile(image, folder.path("read.bin"), kImageSize));
-    QVERIFY(f.form->EEP1.LoadFromFile(folder.path("read.bin")));
-    f.form->EEP1.Memory = image;
-    f.form->EEP1.setTag(TransferKind::Snapshot());
-    emit f.form->EEP1.OnCompleteReadWrite(&f.form->EEP1, false);
 }
 
 } // namespace

@@ -115,6 +115,12 @@ void EditablePage::kept()
     m_mergeBarrier = true;
 }
 
+void EditablePage::adopt(const MemoryImage &image)
+{
+    show(image);
+    recordEdit(kNoMerge);
+}
+
 void EditablePage::startUndo()
 {
     m_state = editState();

@@ -37,6 +37,7 @@ public:
     void beginEdits() override;
     void taken(const QByteArray &fileBytes = {}) override;
     void kept() override;
+    void adopt(const MemoryImage &image) override;
     QByteArray unchangedFileBytes() const override { return m_edits.unchangedFileBytes(); }
 
     // The edits that can be undone and redone.

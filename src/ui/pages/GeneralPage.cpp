@@ -34,8 +34,8 @@ QString DurationText(qint64 seconds)
     return Text(TextId::DurationSeconds).arg(seconds);
 }
 
-// How the instrument's clock stands against the computer's: a second either
-// way is the reading's own rounding.
+} // namespace
+
 QString ClockDifferenceText(qint64 aheadSeconds)
 {
     if (aheadSeconds > 1)
@@ -44,8 +44,6 @@ QString ClockDifferenceText(qint64 aheadSeconds)
         return Text(TextId::ClockBehind).arg(DurationText(-aheadSeconds));
     return Text(TextId::ClockOnTime);
 }
-
-} // namespace
 
 GeneralPage::GeneralPage(const PageContext &context)
     : m_tab(context.form->findChild<QWidget *>(QStringLiteral("TabMain")))

@@ -12,6 +12,11 @@ class QLineEdit;
 
 namespace tamers2 {
 
+// How the instrument's clock stands against the computer's, `aheadSeconds`
+// ahead ("спешит на 3 мин 12 с"): a second either way is the reading's own
+// rounding.
+QString ClockDifferenceText(qint64 aheadSeconds);
+
 // The general page: the program version text and the instrument clock.
 class GeneralPage : public WindowPage
 {

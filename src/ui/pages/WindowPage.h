@@ -130,6 +130,9 @@ public:
     virtual void taken(const QByteArray & /*fileBytes*/ = {}) {}
     // What the page shows was saved to a file or written to the instrument.
     virtual void kept() {}
+    // The controls from another image as one edit of the operator's (a page
+    // taken from a compared file): undone as any edit, and unsaved until kept.
+    virtual void adopt(const MemoryImage &) {}
     // The bytes of the file the page shows unchanged; empty when it shows no
     // file or was changed since.
     virtual QByteArray unchangedFileBytes() const { return {}; }
