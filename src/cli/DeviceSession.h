@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "model/Backups.h"
 #include "model/MemoryMap.h"
 
 #include "link/TEEP.h"
@@ -55,8 +56,12 @@ public:
     QString port() const { return m_eep.Port(); }
 
     QString failure() const { return m_failure; }
+    // A command's own failure, told as the session's.
+    void setFailure(const QString &failure) { m_failure = failure; }
     // The range of the last read that succeeded; nothing before one.
     std::optional<AddressRange> lastRead() const { return m_lastRead; }
+    // What this session read from the instrument and has not written since.
+    const FreshReads &freshReads() const { return m_freshReads; }
 
 private:
     bool transfer(const AddressRange &range, const QString *leftBehind);
@@ -71,6 +76,7 @@ private:
     InterruptWatcher *m_interrupts;
     QString m_failure;
     std::optional<AddressRange> m_lastRead;
+    FreshReads m_freshReads;
 };
 
 } // namespace tamers2::cli

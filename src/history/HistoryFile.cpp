@@ -7,22 +7,13 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "model/DataFolder.h"
+
 #include "history/SqlHistoryStore.h"
 
 namespace tamers2 {
 
-QString DefaultHistoryFile()
-{
-    // The folder follows the application's names: ask under the window's.
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    QCoreApplication::setOrganizationName(QStringLiteral("tamers2"));
-    QCoreApplication::setApplicationName(QStringLiteral("tamers2"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QCoreApplication::setOrganizationName(organization);
-    QCoreApplication::setApplicationName(application);
-    return QDir(folder).filePath(QStringLiteral("history.sqlite"));
-}
+QString DefaultHistoryFile() { return QDir(ProgramDataFolder()).filePath(QStringLiteral("history.sqlite")); }
 
 bool MoveHistoryAside(const QString &file, QString *movedTo)
 {
