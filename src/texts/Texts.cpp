@@ -229,32 +229,32 @@ const char *const kTexts[] = {
     "Сертификату сервера истории %1 нет доверия: он не подписан сертификатом из файла "
     "%2", // HistoryServerCertificateUntrusted
     "Файл паролей %1 не используется: его могут прочесть другие пользователи, а PostgreSQL "
-    "требует права 0600. Выполните: chmod 600 %1",                                 // HistoryServerPasswordFileIgnored
-    "Сервер истории %1 занят передачей с другого компьютера: повторите позже",     // HistoryServerLocked
-    "На сервере истории %1 нет места",                                             // HistoryServerDiskFull
-    "История на сервере %1 записана более новой версией программы",                // HistoryServerTooNew
-    "Ошибка сервера истории %1",                                                   // HistoryServerFailed
-    "Ждут передачи на сервер: %1",                                                 // HistoryPendingPush
-    "История",                                                                     // TabHistoryCaption
-    "Все приборы",                                                                 // HistoryAllInstruments
-    "№ %1, порт %2",                                                               // HistoryInstrumentDetail
-    "Период",                                                                      // HistoryPeriodLabel
-    "сегодня",                                                                     // HistoryPeriodToday
-    "неделя",                                                                      // HistoryPeriodWeek
-    "месяц",                                                                       // HistoryPeriodMonth
-    "всё",                                                                         // HistoryPeriodAll
-    "с – по",                                                                      // HistoryPeriodBetween
-    "Записей нет",                                                                 // HistoryNoRecords
-    "Записей: %1, с %2 по %3",                                                     // HistoryRecordsSpan
-    "Начало периода (%1) позже его конца (%2): поменяйте даты местами",            // HistoryRangeReversed
-    "Прибор № %1 теперь называется «%2»",                                          // HistoryRenamedStatus
-    "На сервер %1 передано записей: %2, из них новых: %3",                         // HistoryServerPushed
-    "без даты: %1",                                                                // HistoryUndatedRecords
-    "Добавлять прочитанные измерения в историю",                                   // HistoryMergeSetting
-    "таблицы CSV или текстовые файлы",                                             // HistoryFilesFilter
-    "снимки памяти и таблицы измерений",                                           // HistoryImportFilter
-    "История пополнена из прибора № %1 (%2)",                                      // HistorySyncStatus
-    "новых записей: %1",                                                           // HistoryNewRecords
+    "требует права 0600. Выполните: chmod 600 %1",                             // HistoryServerPasswordFileIgnored
+    "Сервер истории %1 занят передачей с другого компьютера: повторите позже", // HistoryServerLocked
+    "На сервере истории %1 нет места",                                         // HistoryServerDiskFull
+    "История на сервере %1 записана более новой версией программы",            // HistoryServerTooNew
+    "Ошибка сервера истории %1",                                               // HistoryServerFailed
+    "Ждут передачи на сервер: %1",                                             // HistoryPendingPush
+    "История",                                                                 // TabHistoryCaption
+    "Все приборы",                                                             // HistoryAllInstruments
+    "№ %1, порт %2",                                                           // HistoryInstrumentDetail
+    "Период",                                                                  // HistoryPeriodLabel
+    "сегодня",                                                                 // HistoryPeriodToday
+    "неделя",                                                                  // HistoryPeriodWeek
+    "месяц",                                                                   // HistoryPeriodMonth
+    "всё",                                                                     // HistoryPeriodAll
+    "с – по",                                                                  // HistoryPeriodBetween
+    "Записей нет",                                                             // HistoryNoRecords
+    "Записей: %1, с %2 по %3",                                                 // HistoryRecordsSpan
+    "Начало периода (%1) позже его конца (%2): поменяйте даты местами",        // HistoryRangeReversed
+    "Прибор № %1 теперь называется «%2»",                                      // HistoryRenamedStatus
+    "На сервер %1 передано записей: %2, из них новых: %3",                     // HistoryServerPushed
+    "без даты: %1",                                                            // HistoryUndatedRecords
+    "Добавлять прочитанные измерения в историю",                               // HistoryMergeSetting
+    "таблицы CSV или текстовые файлы",                                         // HistoryFilesFilter
+    "снимки памяти и таблицы измерений",                                       // HistoryImportFilter
+    "История пополнена из прибора № %1 (%2)",                                  // HistorySyncStatus
+    "новых записей: %1",                                                       // HistoryNewRecords
     "Файл %1 добавлен в историю, новых записей: %2; "
     "записи отнесены к прибору № %3", // HistoryImportedStatus
     "Файл %1 добавлен в историю, новых записей: %2; "
@@ -340,13 +340,15 @@ const char *const kTexts[] = {
     "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
     "Проверять записанное чтением",                                                            // VerifyAfterWrite
     "В прибор ушло бы не то, что в файле (адрес %1): ничего не записано",                      // WriteDiffersFromFile
-    "Папка",                                                                                   // QtFolder
-    "Папка с файлами",                                                                         // QtFileFolder
-    "Файл",                                                                                    // QtFile
-    "Диск",                                                                                    // QtDrive
-    "Ярлык",                                                                                   // QtShortcut
-    "Псевдоним",                                                                               // QtAlias
-    "Неизвестно",                                                                              // QtUnknown
+    "Сначала будет прочитано, что прибор хранит сейчас, для резервной копии (около %1 с).", // BackupReadFirst
+    "Резервная копия не сохранена: ничего не записано",                                     // BackupNotKept
+    "Папка",                                                                                // QtFolder
+    "Папка с файлами",                                                                      // QtFileFolder
+    "Файл",                                                                                 // QtFile
+    "Диск",                                                                                 // QtDrive
+    "Ярлык",                                                                                // QtShortcut
+    "Псевдоним",                                                                            // QtAlias
+    "Неизвестно",                                                                           // QtUnknown
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 

@@ -321,6 +321,8 @@ enum class TextId {
     AskBeforeEveryWrite, // "Спрашивать перед каждой записью (первая запись сеанса с ..."
     VerifyAfterWrite, // "Проверять записанное чтением"
     WriteDiffersFromFile, // "В прибор ушло бы не то, что в файле (адрес %1): ничего  ..."
+    BackupReadFirst, // "Сначала будет прочитано, что прибор хранит сейчас, для резервной ..."
+    BackupNotKept,   // "Резервная копия не сохранена: ничего не записано"
     // Qt's file dialogs name the type of an entry with these; Debian's Qt
     // catalogue lacks them.
     QtFolder,     // "Папка"

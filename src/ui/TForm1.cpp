@@ -276,9 +276,13 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     m_readRunning = TheRead;
     // What the last command said no longer holds once this one runs.
     m_status->clear();
-    const bool snapshot = EEP1.Tag().snapshot;
-    m_stopArming.start(snapshot ? ui->btnReadFull : TheRead ? ui->btnRead : ui->btnWrite, Text(TextId::Stop));
-    m_gauge->start(!snapshot && !TheRead);
+    // The read for a write's backup is the write's: its button, its gauge.
+    const TransferKind kind = EEP1.Tag();
+    m_stopArming.start(kind.snapshot    ? ui->btnReadFull
+                       : kind.isWrite() ? ui->btnWrite
+                                        : ui->btnRead,
+                       Text(TextId::Stop));
+    m_gauge->start(!kind.snapshot && kind.isWrite());
     ApplyCommandStates(true);
 }
 
@@ -299,6 +303,11 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     }
     m_gauge->hide();
     m_stopArming.reset();
+    if (m_device->transferEnded(done, m_transferRange, Error)) {
+        RestoreCaptions();
+        ApplyCommandStates(false);
+        return;
+    }
     if (Error) {
         // TEEP is busy until this handler returns: write again after it.
         if (m_transferReport->failed(done))
@@ -416,7 +425,7 @@ void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
     m_transferBytes = range.length();
     m_transferRange = range;
     EEP1.setTag(kind);
-    EEP1.Transfer(kind.direction, {range});
+    EEP1.Transfer(kind.lineDirection(), {range});
 }
 
 void TForm1::ContinueRead(const WindowPage &page, const AddressRange &range)

@@ -36,8 +36,13 @@ struct SimFixture : FormFixture
     {
         QElapsedTimer clock;
         clock.start();
-        while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
-            QTest::qWait(2);
+        // A write that follows the read of its backup starts from a posted
+        // call once the read ended: idle is idle after posted calls too.
+        do {
+            while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
+                QTest::qWait(2);
+            QCoreApplication::processEvents();
+        } while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs);
         return !form->EEP1.Busy();
     }
     QStringList indicatorTexts() const

@@ -7,8 +7,10 @@
 #include <QCheckBox>
 #include <QFile>
 
+#include "texts/CodePages.h"
 #include "texts/Texts.h"
 
+#include "model/Backups.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/WriteConfirmation.h"
@@ -274,9 +276,56 @@ private slots:
         const int steps = f.device->stepCount();
         f.button("btnWrite")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.device->stepCount() - steps, kReceiptLength);
+        // Written since the read: the range is read for the backup first.
+        QCOMPARE(f.device->stepCount() - steps, 2 * kReceiptLength);
         QVERIFY(!f.status().contains(Text(TextId::WrittenAndVerified)));
         QVERIFY(!f.form->windowTitle().endsWith(QLatin1Char('*')));
+    }
+
+    // Before a write, what the instrument held there is kept as a backup: the
+    // page's own read when nothing was written since, with no read more;
+    // otherwise the question says the range is read first, and it is.
+    void backupBeforeEveryWrite()
+    {
+        QTemporaryDir home; // the data folder of Qt's test mode lies under it
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        const BackupFolder backups;
+        QVERIFY(backups.list().isEmpty());
+        const auto newestBackup = [&] {
+            const QList<Backup> kept = backups.list(5);
+            QFile file(kept.isEmpty() ? QString() : kept.first().file);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        SimFixture f;
+        ReadReceipt(f);
+        const QByteArray held = Slice(f.device->memory(), kReceiptRange);
+        f.setPrintCell(1, 1, QStringLiteral("Первая запись"));
+        f.dialogs.questions.clear();
+        int steps = f.device->stepCount();
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions, QStringList{WriteQuestion(Page::Print, 5, sim::kSimPortName)});
+        QCOMPARE(f.device->stepCount() - steps, 2 * kReceiptLength); // written and read back, nothing more
+        QCOMPARE(backups.list().size(), 1);
+        QCOMPARE(backups.list().first().place, (InstrumentPlace{5, sim::kSimPortName}));
+        QCOMPARE(newestBackup(), held);
+
+        const QByteArray firstWrite = Slice(f.device->memory(), kReceiptRange);
+        f.setPrintCell(1, 1, QStringLiteral("Вторая запись"));
+        steps = f.device->stepCount();
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.last(), WriteQuestion(Page::Print, 5, sim::kSimPortName) + ' '
+                                                 + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(kReceiptRange)));
+        QCOMPARE(f.device->stepCount() - steps, 3 * kReceiptLength);
+        QCOMPARE(backups.list().size(), 2);
+        QCOMPARE(newestBackup(), firstWrite);
+        QVERIFY(Slice(f.device->memory(), kReceiptRange).contains(ToOem(QStringLiteral("Вторая запись"))));
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
     }
 
     // "Записать снова?" answered Yes writes again.
@@ -293,7 +342,9 @@ private slots:
         QTRY_VERIFY(f.form->EEP1.Busy() || f.dialogs.questions.size() == 4);
         QVERIFY(f.waitIdle());
         QCOMPARE(f.dialogs.questions.size(), 4);
-        QCOMPARE(f.dialogs.questions.at(2), f.dialogs.questions.at(0));
+        // Asked again, now with the read of the backup that the failed write made necessary.
+        QCOMPARE(f.dialogs.questions.at(2),
+                 f.dialogs.questions.at(0) + ' ' + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(kReceiptRange)));
         QCOMPARE(f.dialogs.questions.at(3), f.dialogs.questions.at(1));
     }
 
