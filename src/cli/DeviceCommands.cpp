@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/DeviceCommands.h"
 
-#include <QFileInfo>
-
 #include "texts/Quoting.h"
 
 #include "model/Archive.h"
@@ -266,29 +264,15 @@ Outcome Restore(DeviceSession &session, const QString &file, const std::vector<P
                 const WriteOptions &options)
 {
     // Everything is read and checked before anything is sent.
-    MemoryImage source{};
-    std::vector<Page> held;
-    const QString suffix = QFileInfo(file).suffix();
-    if (suffix == QLatin1String(kSnapshotSuffix)) {
-        FileFailure failure;
-        int loaded = 0;
-        if (!LoadSnapshotFile(source, file, &failure, &loaded))
-            return FileFailed(failure);
-        for (const PageSpec &spec : PageSpecs()) {
-            if (spec.writes() && spec.write->range.last < loaded)
-                held.push_back(spec.page);
-        }
-    } else if (const auto page = PageOfBackupSuffix(suffix)) {
-        // A backup holds the instrument's own bytes: taken as they are.
-        FileFailure failure;
-        const AddressRange range = SpecOf(*page).write->range;
-        if (!LoadImagePart(source, file, range.first, range.length(), &failure))
-            return FileFailed(failure);
-        held.push_back(*page);
-    } else {
-        return Outcome::failed(QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)")
-                                   .arg(QuoteInput(file)));
+    FileFailure failure;
+    const std::optional<RestoreSource> source = LoadRestoreSource(file, &failure);
+    if (!source) {
+        if (failure.kind == FileFailureKind::WrongSuffix)
+            return Outcome::failed(QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)")
+                                       .arg(QuoteInput(file)));
+        return FileFailed(failure);
     }
+    const std::vector<Page> &held = source->pages;
     const std::vector<Page> chosen = pages.empty() ? held : pages;
     for (Page page : chosen) {
         if (std::find(held.begin(), held.end(), page) == held.end())
@@ -296,7 +280,7 @@ Outcome Restore(DeviceSession &session, const QString &file, const std::vector<P
                                        .arg(QuoteInput(file), QLatin1String(SpecOf(page).toolName)));
     }
     for (Page page : chosen) {
-        if (Outcome written = WritePageFrom(session, page, source, QuoteInput(file), options); !written.ok())
+        if (Outcome written = WritePageFrom(session, page, source->image, QuoteInput(file), options); !written.ok())
             return written;
     }
     return setClock ? SetClock(session) : Outcome::success();

@@ -2,6 +2,7 @@
 #include "model/Backups.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -182,6 +183,33 @@ bool LoadBackup(MemoryImage &image, const Backup &backup, FileFailure *failure)
 {
     const AddressRange range = SpecOf(backup.page).write->range;
     return LoadImagePart(image, backup.file, range.first, range.length(), failure);
+}
+
+std::optional<RestoreSource> LoadRestoreSource(const QString &file, FileFailure *failure)
+{
+    RestoreSource source;
+    source.file = file;
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix == QLatin1String(kSnapshotSuffix)) {
+        int loaded = 0;
+        if (!LoadSnapshotFile(source.image, file, failure, &loaded))
+            return std::nullopt;
+        for (const PageSpec &spec : PageSpecs()) {
+            if (spec.writes() && spec.write->range.last < loaded)
+                source.pages.push_back(spec.page);
+        }
+        return source;
+    }
+    const auto page = PageOfBackupSuffix(suffix);
+    if (!page) {
+        if (failure)
+            *failure = SuffixFailure(file, QLatin1String(kSnapshotSuffix));
+        return std::nullopt;
+    }
+    if (!LoadBackup(source.image, Backup{QDateTime(), {}, 0, *page, file}, failure))
+        return std::nullopt;
+    source.pages.push_back(*page);
+    return source;
 }
 
 } // namespace tamers2

@@ -107,4 +107,17 @@ std::optional<Page> PageOfBackupSuffix(const QString &suffix);
 // bytes, taken as they are. The image is untouched when it fails.
 bool LoadBackup(MemoryImage &image, const Backup &backup, FileFailure *failure = nullptr);
 
+// What a restore writes back: the pages a snapshot (.bin) holds whole, or
+// the page of a backup (.prn, .ind), in the image as the file holds them.
+struct RestoreSource
+{
+    QString file;
+    MemoryImage image{};
+    std::vector<Page> pages; // in the order of the tabs
+};
+
+// Reads a file to restore from; none, with *failure set, when it cannot be
+// loaded (WrongSuffix naming "bin" for a suffix that is neither).
+std::optional<RestoreSource> LoadRestoreSource(const QString &file, FileFailure *failure = nullptr);
+
 } // namespace tamers2

@@ -136,6 +136,20 @@ const char *const kTexts[] = {
     "Закрыть",                                                                        // ScanClose
     "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
     "Открыть снимок…",                                                                // OpenSnapshot
+    "Восстановить…",                                                                  // RestoreCommand
+    "Восстановить в прибор",                                                          // RestoreCaption
+    "Резервные копии, сохранённые перед каждой записью, или снимок из файла",         // RestoreHint
+    "Снимок из файла…",                                                               // RestoreFromSnapshot
+    "Время",                                                                          // RestoreColumnTime
+    "№ прибора",                                                                      // RestoreColumnDevice
+    "Порт",                                                                           // RestoreColumnPort
+    "Код версии",                                                                     // RestoreColumnVersion
+    "Страница",                                                                       // RestoreColumnPage
+    "Шаблон чека",                                                                    // RestoreReceipt
+    "Внешняя индикация",                                                              // RestoreIndicators
+    "Установить время прибора",                                                       // RestoreSetClock
+    "Восстановить",                                                                   // RestoreStart
+    "Восстановить из: %1",                                                            // RestoreSourceShown
     "снимок",                                                                         // SnapshotShown
     "Снимок",                                                                         // SnapshotTakenLabel
     "%1, файл от %2",                                                                 // SnapshotTakenValue

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 
 #include "texts/CodePages.h"
 #include "texts/Texts.h"
@@ -15,6 +19,7 @@
 #include "model/MemoryMap.h"
 #include "model/WriteConfirmation.h"
 
+#include "ui/RestoreDialog.h"
 #include "ui/TransferTexts.h"
 
 #include "ScratchFolder.h"
@@ -46,6 +51,25 @@ void ReadReceipt(SimFixture &f)
 }
 
 enum class Action { Close, Read, Load, OpenSnapshot, FullSnapshot };
+
+// The program's data folder, and with it the backups, in a folder of the
+// test's own while it lives (with Qt's test mode or without).
+struct DataFolderIn : QTemporaryDir
+{
+    DataFolderIn()
+    {
+        for (const char *name : {"HOME", "XDG_DATA_HOME"}) {
+            m_old.append(qgetenv(name));
+            qputenv(name, path().toLocal8Bit());
+        }
+    }
+    ~DataFolderIn()
+    {
+        qputenv("HOME", m_old.at(0));
+        qputenv("XDG_DATA_HOME", m_old.at(1));
+    }
+    QList<QByteArray> m_old;
+};
 
 } // namespace
 
@@ -287,10 +311,7 @@ private slots:
     // otherwise the question says the range is read first, and it is.
     void backupBeforeEveryWrite()
     {
-        QTemporaryDir home; // the data folder of Qt's test mode lies under it
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toLocal8Bit());
-        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        const DataFolderIn home;
         const BackupFolder backups;
         QVERIFY(backups.list().isEmpty());
         const auto newestBackup = [&] {
@@ -326,6 +347,65 @@ private slots:
         QVERIFY(Slice(f.device->memory(), kReceiptRange).contains(ToOem(QStringLiteral("Вторая запись"))));
         QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+    }
+
+    // "Восстановить…": the backup a write kept goes back as every write goes,
+    // with its question; a snapshot offers the pages it holds, and a file
+    // that cannot be loaded chooses nothing.
+    void restoreFromTheBackupList()
+    {
+        const DataFolderIn home;
+
+        SimFixture f;
+        ReadReceipt(f);
+        const QByteArray held = Slice(f.device->memory(), kReceiptRange);
+        f.setPrintCell(1, 1, QStringLiteral("Заменит шаблон"));
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QVERIFY(Slice(f.device->memory(), kReceiptRange) != held);
+
+        const QString snapshot = home.filePath("demo.bin");
+        QVERIFY(SaveBytesToFile(Slice(sim::MakeDemoImage(), {0, kImageSize - 1}), snapshot));
+        QVERIFY(SaveBytesToFile("short", home.filePath("short.bin")));
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<RestoreDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            // A check that fails must not leave the dialog open over the test.
+            const auto closeOnFailure = qScopeGuard([&] {
+                if (!checked)
+                    dialog->reject();
+            });
+            QVERIFY(!dialog->restoreButton()->isEnabled());
+            f.dialogs.fileAnswers = QStringList{home.filePath("short.bin"), snapshot};
+            dialog->snapshotButton()->click();
+            QVERIFY(!dialog->source());
+            QVERIFY(!dialog->restoreButton()->isEnabled());
+            QVERIFY(dialog->sourceLabel()->text().startsWith(Text(TextId::FileReadError)));
+            dialog->snapshotButton()->click();
+            QVERIFY(dialog->pageBox(Page::Print)->isChecked() && dialog->pageBox(Page::ExtInd)->isChecked());
+            QVERIFY(dialog->restoreButton()->isEnabled());
+
+            QCOMPARE(dialog->backupTable()->rowCount(), 1);
+            dialog->backupTable()->setCurrentCell(0, 0);
+            QCOMPARE(dialog->source()->pages, std::vector<Page>{Page::Print});
+            QVERIFY(dialog->pageBox(Page::Print)->isChecked());
+            QVERIFY(!dialog->pageBox(Page::ExtInd)->isEnabled());
+            checked = true;
+            dialog->restoreButton()->click();
+        });
+        f.dialogs.questions.clear();
+        f.button("btnRestore")->click();
+        QVERIFY(checked);
+        QVERIFY(f.waitIdle());
+        // Written since the write's own read: the range is read for a backup of its own first.
+        QCOMPARE(f.dialogs.questions,
+                 QStringList{WriteQuestion(Page::Print, 5, sim::kSimPortName) + ' '
+                             + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(kReceiptRange))});
+        QCOMPARE(Slice(f.device->memory(), kReceiptRange), held);
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QCOMPARE(BackupFolder().list(5).size(), 2);
     }
 
     // "Записать снова?" answered Yes writes again.
