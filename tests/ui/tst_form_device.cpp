@@ -62,10 +62,12 @@ struct DeviceFixture : FormFixture
         QElapsedTimer clock;
         clock.start();
         // A write that follows the read of its backup starts from a posted
-        // call once the read ended: idle is idle after posted calls too.
+        // call once that read ended: wait for it too.
         do {
             while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
                 QTest::qWait(5);
+            if (!form->EEP1.Tag().backupRead)
+                break;
             QCoreApplication::processEvents();
         } while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs);
         return !form->EEP1.Busy();
