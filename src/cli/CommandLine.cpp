@@ -162,6 +162,10 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption table(QStringLiteral("table"), QString(), QStringLiteral("FILE"));
     parser.addOptions({devices, table});
     parser.addOptions({instrument, config, minInterval, maxInterval, forSpan});
+    const QCommandLineOption pages(QStringLiteral("pages"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption setClock(QStringLiteral("set-clock"));
+    const QCommandLineOption keepBackups(QStringLiteral("keep-backups"), QString(), QStringLiteral("N"));
+    parser.addOptions({pages, setClock, keepBackups});
 
     if (!parser.parse(arguments)) {
         // Qt's message quotes the option as typed, whatever it holds.
@@ -299,8 +303,32 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
     call.files = words;
 
     call.verify = !parser.isSet(noVerify);
-    if (!call.verify && call.command != Command::Write)
-        return usageError(QStringLiteral("--no-verify belongs to the write command"));
+    const bool writes = call.command == Command::Write || call.command == Command::Restore;
+    if (!call.verify && !writes)
+        return usageError(QStringLiteral("--no-verify belongs to the write and restore commands"));
+    if ((parser.isSet(pages) || parser.isSet(setClock)) && call.command != Command::Restore)
+        return usageError(QStringLiteral("--pages and --set-clock belong to the restore command"));
+    call.restoreClock = parser.isSet(setClock);
+    for (const QString &word : parser.value(pages).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const auto page = PageForToolWord(word.trimmed(), true);
+        if (!page)
+            return usageError(
+                QStringLiteral("--pages takes receipt and indicators, not %1").arg(QuoteInput(word.trimmed())));
+        if (std::find(call.restorePages.begin(), call.restorePages.end(), *page) == call.restorePages.end())
+            call.restorePages.push_back(*page);
+    }
+    if (parser.isSet(pages) && call.restorePages.empty())
+        return usageError(QStringLiteral("--pages needs receipt, indicators or both"));
+    if (parser.isSet(keepBackups) && !writes)
+        return usageError(QStringLiteral("--keep-backups belongs to the write and restore commands"));
+    quint16 kept = call.keepBackups;
+    if (!readNumberOption(parser, keepBackups, kept, &numberError))
+        return usageError(numberError);
+    if (kept < 1)
+        return usageError(QStringLiteral("--keep-backups must be at least 1"));
+    call.keepBackups = kept;
+    if (call.command == Command::Backups && parser.isSet(device))
+        call.backupsOf = line.device;
     call.setClock = parser.isSet(set);
     if (call.setClock && call.command != Command::Clock)
         return usageError(QStringLiteral("--set belongs to the clock command"));
@@ -383,6 +411,8 @@ QString UsageText()
                           "                          answer before it counts as not answering (default 10\n"
                           "                          to connect, 30 to answer)\n"
                           "  --no-history            snapshot and read archive keep nothing in the history\n"
+                          "  --keep-backups N        write and restore keep the last N backups of each\n"
+                          "                          instrument (default 20)\n"
                           "  --trace                 trace the line to standard error: port open and\n"
                           "                          close, every frame in hex, the kind of a failure,\n"
                           "                          and Qt's own messages (otherwise dropped)\n"
@@ -403,6 +433,16 @@ QString UsageText()
                           "                                  read it back and compare (not with --no-verify)\n"
                           "  write indicators FILE.ind [--no-verify]\n"
                           "                                  write an indicator file to the instrument, the same\n"
+                          "                                  Every write first keeps what the instrument held\n"
+                          "                                  in the range as a backup (read first, about 13 s\n"
+                          "                                  for the receipt), in the program's data folder\n"
+                          "  restore FILE [--pages receipt,indicators] [--set-clock] [--no-verify]\n"
+                          "                                  write the pages of a snapshot (.bin) or a backup\n"
+                          "                                  (.prn, .ind) back to the instrument, as write\n"
+                          "                                  does (default: every page the file holds); with\n"
+                          "                                  --set-clock then set the clock\n"
+                          "  backups [--device N]            list the backups kept, newest first: time,\n"
+                          "                                  number, port, version code, page, file\n"
                           "  decode IMAGE.bin                print a snapshot file's contents as JSON\n"
                           "  export-archive IMAGE.bin FILE.txt\n"
                           "                                  export the measurement table of a snapshot file\n"

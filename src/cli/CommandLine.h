@@ -4,13 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/Backups.h"
 #include "model/Page.h"
 #include "model/ReceiptPreview.h"
 
-#include "cli/FleetJob.h"
 #include "cli/CollectConfig.h"
+#include "cli/FleetJob.h"
 #include "cli/HistoryCommands.h"
 
+#include <optional>
 #include <vector>
 
 namespace tamers2::cli {
@@ -46,26 +48,32 @@ enum class Command {
     History,
     Diff,
     Collect,
+    Restore,
+    Backups,
 };
 
 struct Invocation
 {
     LineOptions line;
     Command command = Command::Ports;
-    Page page = Page::Print;               // read and write: the page the word names
-    QStringList files;                     // the command's file arguments, in order
-    bool setClock = false;                 // clock --set
-    quint8 versionCode = 255;              // encode-receipt --version-code
-    int paperWidth = kPaperWidths.front(); // preview --width
-    QString valuesFile;                    // preview --values: snapshot whose newest record gives the values
-    quint16 scanFrom = 0;                  // scan --from
-    quint16 scanTo = 255;                  // scan --to
-    bool allPorts = false;                 // scan --all-ports: every port of the system in turn
-    HistoryOptions history;                // history, and --history/--no-history of snapshot and read archive
-    bool verify = true;                    // write: read the range back and compare (--no-verify: not)
-    bool diffJson = false;                 // diff --format json
-    FleetOptions fleet;                    // --devices: info, clock and write on many instruments
-    CollectOptions collect;                // collect
+    Page page = Page::Print;                   // read and write: the page the word names
+    QStringList files;                         // the command's file arguments, in order
+    bool setClock = false;                     // clock --set
+    quint8 versionCode = 255;                  // encode-receipt --version-code
+    int paperWidth = kPaperWidths.front();     // preview --width
+    QString valuesFile;                        // preview --values: snapshot whose newest record gives the values
+    quint16 scanFrom = 0;                      // scan --from
+    quint16 scanTo = 255;                      // scan --to
+    bool allPorts = false;                     // scan --all-ports: every port of the system in turn
+    HistoryOptions history;                    // history, and --history/--no-history of snapshot and read archive
+    bool verify = true;                        // write, restore: read the range back and compare (--no-verify: not)
+    bool diffJson = false;                     // diff --format json
+    FleetOptions fleet;                        // --devices: info, clock and write on many instruments
+    CollectOptions collect;                    // collect
+    std::vector<Page> restorePages;            // restore --pages; empty: every page the file holds
+    bool restoreClock = false;                 // restore --set-clock
+    quint16 keepBackups = kDefaultBackupsKept; // write, restore --keep-backups
+    std::optional<quint16> backupsOf;          // backups --device
 };
 
 struct ParsedCommandLine

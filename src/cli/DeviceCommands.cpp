@@ -4,6 +4,7 @@
 #include "texts/Quoting.h"
 
 #include "model/Archive.h"
+#include "model/Backups.h"
 #include "model/ByteMismatch.h"
 #include "model/DeviceGates.h"
 #include "model/ImageFiles.h"
@@ -60,6 +61,33 @@ Outcome saveReadPage(MemoryImage &image, Page page, const QString &file)
                                               "once stored again (row %1); nothing saved")
                                    .arg(saved.stored.row));
     return saved.saved() ? Outcome::success() : FileFailed(saved.failure);
+}
+
+// What the instrument holds in `range` before it is written, kept as a
+// backup: the session's own read of it when nothing was written there since,
+// otherwise read now. Keeps session.memory() as it was; none, with the
+// session's failure set, when it could not be kept.
+std::optional<Backup> keepBackup(DeviceSession &session, Page page, quint8 code, const AddressRange &range,
+                                 const BackupFolder &folder)
+{
+    const InstrumentPlace place{session.deviceNumber(), session.port()};
+    std::optional<QByteArray> held = session.freshReads().bytesOf(place, range);
+    if (!held) {
+        const MemoryImage toWrite = session.memory();
+        if (!session.read(range)) {
+            session.setFailure(QStringLiteral("%1; nothing written").arg(session.failure()));
+            return std::nullopt;
+        }
+        held = session.freshReads().bytesOf(place, range);
+        std::copy(toWrite.begin() + range.first, toWrite.begin() + range.last + 1,
+                  session.memory().begin() + range.first);
+    }
+    FileFailure failure;
+    const auto backup = folder.save(place, code, page, *held, QDateTime::currentDateTime(), &failure);
+    if (!backup)
+        session.setFailure(
+            QStringLiteral("the backup could not be kept: %1; nothing written").arg(FileFailed(failure).error));
+    return backup;
 }
 
 } // namespace
@@ -162,12 +190,20 @@ Outcome LoadPageFile(MemoryImage &image, Page page, const QString &file)
     return failure.failed() ? FileFailed(failure) : Outcome::success();
 }
 
-Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool verify)
+Outcome WritePage(DeviceSession &session, Page page, const QString &file, const WriteOptions &options)
 {
     // The file first: a file that cannot be opened costs no line time.
-    if (Outcome loaded = cli::LoadPageFile(session.memory(), page, file); !loaded.ok())
+    MemoryImage fromFile = session.memory();
+    if (Outcome loaded = cli::LoadPageFile(fromFile, page, file); !loaded.ok())
         return loaded;
-    const MemoryImage fromFile = session.memory();
+    return WritePageFrom(session, page, fromFile, QuoteInput(file), options);
+}
+
+Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &source, const QString &sourceName,
+                      const WriteOptions &options)
+{
+    const AddressRange range = SpecOf(page).write->range;
+    std::copy(source.begin() + range.first, source.begin() + range.last + 1, session.memory().begin() + range.first);
 
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
@@ -180,26 +216,74 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool v
     if (!encoded)
         return EncoderRefused(encoded, QString::fromLatin1(write.refusedAt).arg(encoded.row + write.refusedRowBase),
                               code);
-    // The file is written as it stands or not at all: what the window would
-    // make of it must be the file's own bytes.
-    if (const auto differs = FirstMismatch(plan.range, fromFile, session.memory()))
+    // The page is written as it stands or not at all: what the window would
+    // make of it must be the source's own bytes.
+    if (const auto differs = FirstMismatch(plan.range, source, session.memory()))
         return Outcome::failed(
             QStringLiteral("%1 would not be written as it stands (byte %2 would be 0x%3, the file holds 0x%4); "
                            "nothing written")
-                .arg(QuoteInput(file))
+                .arg(sourceName)
                 .arg(differs->address)
                 .arg(differs->found, 2, 16, QLatin1Char('0'))
                 .arg(differs->expected, 2, 16, QLatin1Char('0')));
 
-    session.setVerifyWrites(verify);
-    if (!session.write(plan.range, PartlyWrittenNote(plan.kind)))
+    const std::optional<Backup> backup = keepBackup(session, page, code, plan.range, options.backups);
+    if (!backup)
         return Outcome::failed(session.failure());
+
+    session.setVerifyWrites(options.verify);
+    if (!session.write(plan.range, PartlyWrittenNote(plan.kind)))
+        return Outcome::failed(QStringLiteral("%1; what it held before is kept in %2")
+                                   .arg(session.failure(), EscapeControls(backup->file)));
+    PrintLine(QStringLiteral("backup: %1").arg(EscapeControls(backup->file)));
     PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
                   .arg(plan.range.length())
                   .arg(session.deviceNumber())
                   .arg(EscapeControls(session.port()), session.lastWriteVerified() ? QStringLiteral(" and verified")
                                                                                    : QStringLiteral(", not verified")));
     return Outcome::success();
+}
+
+Outcome ListBackups(const BackupFolder &folder, std::optional<quint16> device)
+{
+    for (const Backup &backup : folder.list(device)) {
+        const bool printed = PrintLine(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+                                           .arg(backup.time.toString(Qt::ISODateWithMs))
+                                           .arg(backup.place.device)
+                                           .arg(EscapeControls(backup.place.port))
+                                           .arg(backup.versionCode)
+                                           .arg(QLatin1String(SpecOf(backup.page).toolName))
+                                           .arg(EscapeControls(backup.file)));
+        if (!printed)
+            return Outcome::failed(QStringLiteral("standard output failed: %1").arg(OutputFailure()));
+    }
+    return Outcome::success();
+}
+
+Outcome Restore(DeviceSession &session, const QString &file, const std::vector<Page> &pages, bool setClock,
+                const WriteOptions &options)
+{
+    // Everything is read and checked before anything is sent.
+    FileFailure failure;
+    const std::optional<RestoreSource> source = LoadRestoreSource(file, &failure);
+    if (!source) {
+        if (failure.kind == FileFailureKind::WrongSuffix)
+            return Outcome::failed(QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)")
+                                       .arg(QuoteInput(file)));
+        return FileFailed(failure);
+    }
+    const std::vector<Page> &held = source->pages;
+    const std::vector<Page> chosen = pages.empty() ? held : pages;
+    for (Page page : chosen) {
+        if (std::find(held.begin(), held.end(), page) == held.end())
+            return Outcome::failed(QStringLiteral("%1 holds no %2; nothing written")
+                                       .arg(QuoteInput(file), QLatin1String(SpecOf(page).toolName)));
+    }
+    for (Page page : chosen) {
+        if (Outcome written = WritePageFrom(session, page, source->image, QuoteInput(file), options); !written.ok())
+            return written;
+    }
+    return setClock ? SetClock(session) : Outcome::success();
 }
 
 } // namespace tamers2::cli

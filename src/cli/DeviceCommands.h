@@ -3,10 +3,14 @@
 
 #include <QString>
 
+#include "model/Backups.h"
 #include "model/MemoryImage.h"
 
 #include "cli/CommandLine.h"
 #include "cli/Outcome.h"
+
+#include <optional>
+#include <vector>
 
 namespace tamers2::cli {
 
@@ -33,10 +37,35 @@ Outcome ReadPage(DeviceSession &session, Page page, const QString &file);
 // one that cannot be read fails with the image untouched.
 Outcome LoadPageFile(MemoryImage &image, Page page, const QString &file);
 
-// Loads a page file as the window's open command would, encodes it for the
-// instrument's version code and writes the page's range; with `verify`, reads
-// it back and fails where the instrument holds another byte. Refuses, with
-// nothing sent, when the encoded bytes differ from the file's.
-Outcome WritePage(DeviceSession &session, Page page, const QString &file, bool verify);
+// How every write to an instrument goes.
+struct WriteOptions
+{
+    bool verify = true;   // read the range back and fail where the instrument holds another byte
+    BackupFolder backups; // where what the range held before is kept
+};
+
+// Loads a page file as the window's open command would and writes it as
+// WritePageFrom does.
+Outcome WritePage(DeviceSession &session, Page page, const QString &file, const WriteOptions &options);
+
+// Writes the page's range as `source` holds it, encoded for the instrument's
+// version code: refused, with nothing sent, where the encoding would change a
+// byte of it (`sourceName` says whose). Before the write, what the instrument
+// holds there is kept in options.backups (read first unless this session read
+// it and wrote nothing there since); with nothing written when it cannot be.
+Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &source, const QString &sourceName,
+                      const WriteOptions &options);
+
+// Writes pages of a snapshot (.bin) or a backup (.prn, .ind) back to the
+// instrument, each as WritePageFrom does: `pages`, or every page the file
+// holds when empty; then with `setClock` sets the clock. A page the file does
+// not hold fails the command before anything is sent; the first page that
+// fails ends it.
+Outcome Restore(DeviceSession &session, const QString &file, const std::vector<Page> &pages, bool setClock,
+                const WriteOptions &options);
+
+// One TAB-separated line per backup, newest first: time, number, port,
+// version code, page, file.
+Outcome ListBackups(const BackupFolder &folder, std::optional<quint16> device);
 
 } // namespace tamers2::cli

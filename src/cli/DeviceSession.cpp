@@ -107,10 +107,17 @@ bool DeviceSession::read(const AddressRange &range)
     if (!transfer(range, nullptr))
         return false;
     m_lastRead = range;
+    m_freshReads.read({deviceNumber(), port()}, range, memory());
     return true;
 }
 
-bool DeviceSession::write(const AddressRange &range, const QString &leftBehind) { return transfer(range, &leftBehind); }
+bool DeviceSession::write(const AddressRange &range, const QString &leftBehind)
+{
+    const bool written = transfer(range, &leftBehind);
+    // Whatever became of it, what was read there before no longer counts.
+    m_freshReads.written({deviceNumber(), port()}, range);
+    return written;
+}
 
 bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehind)
 {

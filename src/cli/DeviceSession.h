@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "model/Backups.h"
 #include "model/MemoryMap.h"
 
 #include "link/TEEP.h"
@@ -61,8 +62,12 @@ public:
     QString failure() const { return m_failure; }
     // The kind of the link's last failure (None after a success).
     LinkFailure linkFailure() const { return m_eep.LastFailure(); }
+    // A command's own failure, told as the session's.
+    void setFailure(const QString &failure) { m_failure = failure; }
     // The range of the last read that succeeded; nothing before one.
     std::optional<AddressRange> lastRead() const { return m_lastRead; }
+    // What this session read from the instrument and has not written since.
+    const FreshReads &freshReads() const { return m_freshReads; }
 
 private:
     bool transfer(const AddressRange &range, const QString *leftBehind);
@@ -78,6 +83,7 @@ private:
     QString m_failure;
     std::optional<AddressRange> m_lastRead;
     bool m_progressShown = true;
+    FreshReads m_freshReads;
 };
 
 } // namespace tamers2::cli

@@ -79,10 +79,19 @@ Outcome SyncHistory(const Invocation &call, DeviceSession &session)
 {
     return cli::SyncHistory(session, call.history, call.line.device, session.port());
 }
+WriteOptions WriteOptionsOf(const Invocation &call) { return {call.verify, BackupFolder(QString(), call.keepBackups)}; }
+
 Outcome Write(const Invocation &call, DeviceSession &session)
 {
-    return WritePage(session, call.page, call.files.at(0), call.verify);
+    return WritePage(session, call.page, call.files.at(0), WriteOptionsOf(call));
 }
+
+Outcome RestoreFile(const Invocation &call, DeviceSession &session)
+{
+    return Restore(session, call.files.at(0), call.restorePages, call.restoreClock, WriteOptionsOf(call));
+}
+
+Outcome Backups(const Invocation &call, const InstrumentLine &) { return ListBackups(BackupFolder(), call.backupsOf); }
 
 Outcome Ports(const Invocation &, const InstrumentLine &) { return ListPorts(); }
 Outcome Decode(const Invocation &call, const InstrumentLine &) { return DecodeSnapshot(call.files.at(0)); }
@@ -126,13 +135,15 @@ bool Never(const Invocation &) { return false; }
 bool ForSync(const Invocation &call) { return call.history.action == HistoryAction::Sync; }
 bool ForDeviceSide(const Invocation &call) { return DiffNeedsInstrument(call.files); }
 
-const std::array<ToolCommand, 14> kToolCommands{{
+const std::array<ToolCommand, 16> kToolCommands{{
     {"ports", Command::Ports, 0, &Never, &Ports},
     {"info", Command::Info, 0, &Always, &OnSessions<&Info>},
     {"clock", Command::Clock, 0, &Always, &OnSessions<&Clock>},
     {"snapshot", Command::Snapshot, 1, &Always, &OnSession<&Snapshot>},
     {"read", Command::Read, 1, &Always, &OnSession<&Read>},
     {"write", Command::Write, 1, &Always, &OnSessions<&Write>},
+    {"restore", Command::Restore, 1, &Always, &OnSession<&RestoreFile>},
+    {"backups", Command::Backups, 0, &Never, &Backups},
     {"decode", Command::Decode, 1, &Never, &Decode},
     {"export-archive", Command::ExportArchive, 2, &Never, &Export},
     {"encode-receipt", Command::EncodeReceipt, 2, &Never, &Encode},
@@ -140,7 +151,7 @@ const std::array<ToolCommand, 14> kToolCommands{{
     {"scan", Command::Scan, 0, &Always, &Scan},
     {"history", Command::History, -1, &ForSync, &History}, // its own words: ParseHistoryWords
     {"diff", Command::Diff, 2, &ForDeviceSide, &Diff},
-    {"collect", Command::Collect, 0, &Never, &Collect},    // its instruments from --instrument and --config
+    {"collect", Command::Collect, 0, &Never, &Collect}, // its instruments from --instrument and --config
 }};
 
 } // namespace

@@ -15,7 +15,8 @@ QString WriteQuestion(Page page, quint16 device, const QString &port)
 
 QString StopWriteQuestion(const TransferKind &kind)
 {
-    if (kind.snapshot || !kind.isWrite())
+    // Before the write itself nothing of the page has gone out.
+    if (kind.snapshot || !kind.isWrite() || kind.backupRead)
         return {};
     const std::optional<PageWrite> &write = SpecOf(kind.page).write;
     return write ? Text(write->stopQuestion) : QString();

@@ -136,6 +136,20 @@ const char *const kTexts[] = {
     "Закрыть",                                                                        // ScanClose
     "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
     "Открыть снимок…",                                                                // OpenSnapshot
+    "Восстановить…",                                                                  // RestoreCommand
+    "Восстановить в прибор",                                                          // RestoreCaption
+    "Резервные копии, сохранённые перед каждой записью, или снимок из файла",         // RestoreHint
+    "Снимок из файла…",                                                               // RestoreFromSnapshot
+    "Время",                                                                          // RestoreColumnTime
+    "№ прибора",                                                                      // RestoreColumnDevice
+    "Порт",                                                                           // RestoreColumnPort
+    "Код версии",                                                                     // RestoreColumnVersion
+    "Страница",                                                                       // RestoreColumnPage
+    "Шаблон чека",                                                                    // RestoreReceipt
+    "Внешняя индикация",                                                              // RestoreIndicators
+    "Установить время прибора",                                                       // RestoreSetClock
+    "Восстановить",                                                                   // RestoreStart
+    "Восстановить из: %1",                                                            // RestoreSourceShown
     "снимок",                                                                         // SnapshotShown
     "Снимок",                                                                         // SnapshotTakenLabel
     "%1, файл от %2",                                                                 // SnapshotTakenValue
@@ -389,13 +403,15 @@ const char *const kTexts[] = {
     "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
     "Проверять записанное чтением",                                                            // VerifyAfterWrite
     "В прибор ушло бы не то, что в файле (адрес %1): ничего не записано",                      // WriteDiffersFromFile
-    "Папка",                                                                                   // QtFolder
-    "Папка с файлами",                                                                         // QtFileFolder
-    "Файл",                                                                                    // QtFile
-    "Диск",                                                                                    // QtDrive
-    "Ярлык",                                                                                   // QtShortcut
-    "Псевдоним",                                                                               // QtAlias
-    "Неизвестно",                                                                              // QtUnknown
+    "Сначала будет прочитано, что прибор хранит сейчас, для резервной копии (около %1 с).", // BackupReadFirst
+    "Резервная копия не сохранена: ничего не записано",                                     // BackupNotKept
+    "Папка",                                                                                // QtFolder
+    "Папка с файлами",                                                                      // QtFileFolder
+    "Файл",                                                                                 // QtFile
+    "Диск",                                                                                 // QtDrive
+    "Ярлык",                                                                                // QtShortcut
+    "Псевдоним",                                                                            // QtAlias
+    "Неизвестно",                                                                           // QtUnknown
 };
 static_assert(std::size(kTexts) == static_cast<std::size_t>(TextId::Count), "every TextId needs exactly one text");
 

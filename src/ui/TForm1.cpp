@@ -13,6 +13,7 @@
 
 #include "ui/AboutBox.h"
 #include "ui/CommandStates.h"
+#include "ui/RestoreDialog.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
 #include "ui/StatusLine.h"
@@ -105,6 +106,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     connect(ui->btnSetTime, &QPushButton::clicked, this, &TForm1::btnSetTimeClick);
     connect(ui->btnOpenSnapshot, &QPushButton::clicked, this, &TForm1::btnOpenSnapshotClick);
     connect(ui->btnCompare, &QPushButton::clicked, this, [this] { m_compare->compare(); });
+    connect(ui->btnRestore, &QPushButton::clicked, this, &TForm1::btnRestoreClick);
     connect(ui->btnFindDevice, &QPushButton::clicked, this, &TForm1::btnFindDeviceClick);
     connect(ui->btnAbout, &QPushButton::clicked, this, [this] { ShowAboutBox(this); });
     // Where the platform has a quit key (Ctrl+Q on Linux), it closes the window as its close button does.
@@ -173,6 +175,7 @@ void TForm1::ApplyTexts()
     ui->btnSaveFull->setText(Text(TextId::SaveFullSnapshot));
     ui->btnOpenSnapshot->setText(Text(TextId::OpenSnapshot));
     ui->btnCompare->setText(Text(TextId::CompareWith));
+    ui->btnRestore->setText(Text(TextId::RestoreCommand));
     ui->btnFindDevice->setText(Text(TextId::FindDevice));
     ui->btnAbout->setText(Text(TextId::AboutProgram));
     ui->Label4->setText(Text(TextId::PortLabel));
@@ -214,6 +217,8 @@ void TForm1::ApplyCommandStates(bool busy)
     ui->btnOpenSnapshot->setEnabled(states.openSnapshot);
     // A comparison waits for a transfer's end as an opened snapshot does.
     ui->btnCompare->setEnabled(states.openSnapshot);
+    // A restore writes: it waits for the end of a transfer, as the port does.
+    ui->btnRestore->setEnabled(states.portAndNumber);
     for (const auto &page : m_pages)
         page->setTransferRunning(busy && EEP1.Tag().touches(page->page()));
 }
@@ -304,9 +309,13 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     }
     // What the last command said no longer holds once this one runs.
     m_status->clear();
-    const bool snapshot = EEP1.Tag().snapshot;
-    m_stopArming.start(snapshot ? ui->btnReadFull : TheRead ? ui->btnRead : ui->btnWrite, Text(TextId::Stop));
-    m_gauge->start(!snapshot && !TheRead);
+    // The read for a write's backup is the write's: its button, its gauge.
+    const TransferKind kind = EEP1.Tag();
+    m_stopArming.start(kind.snapshot    ? ui->btnReadFull
+                       : kind.isWrite() ? ui->btnWrite
+                                        : ui->btnRead,
+                       Text(TextId::Stop));
+    m_gauge->start(!kind.snapshot && kind.isWrite());
     ApplyCommandStates(true);
 }
 
@@ -331,6 +340,14 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     }
     m_gauge->hide();
     m_stopArming.reset();
+    if (m_device->transferEnded(done, m_transferRange, Error)) {
+        RestoreCaptions();
+        ApplyCommandStates(false);
+        return;
+    }
+    // A restore goes no further than a page that failed.
+    if (Error)
+        m_restore.reset();
     if (Error && m_autoReading) {
         // Stopped for the operator's command, which says what it does itself.
         if (!m_afterAutoRead)
@@ -362,6 +379,9 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
             // The instrument holds the edits now: none is lost any more.
             PageOf(done.page).kept();
             ShowTitle();
+            // TEEP is busy until this handler returns: the next page after it.
+            if (m_restore)
+                QTimer::singleShot(0, this, &TForm1::RestoreNext);
         }
     }
     RestoreCaptions();
@@ -463,7 +483,7 @@ void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
     m_transferRange = range;
     m_stepRange = range;
     EEP1.setTag(kind);
-    EEP1.Transfer(kind.direction, {range});
+    EEP1.Transfer(kind.lineDirection(), {range});
 }
 
 void TForm1::ContinueRead(const WindowPage &page, const AddressRange &range)
@@ -560,6 +580,43 @@ void TForm1::btnOpenClick() { m_files->openPage(CurrentPage(), quint16(ui->Numbe
 void TForm1::btnSaveClick() { m_files->savePage(CurrentPage()); }
 
 void TForm1::btnOpenSnapshotClick() { m_files->openSnapshot(); }
+
+void TForm1::btnRestoreClick()
+{
+    if (EEP1.Busy())
+        return;
+    RestoreDialog dialog(BackupFolder().list(), *m_dialogs, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.source() || !m_files->keepEdits(PageReplacement::OpenSnapshot))
+        return;
+    m_restore = RestoreJob{*dialog.source(), dialog.pages(), dialog.setClock()};
+    RestoreNext();
+}
+
+void TForm1::RestoreNext()
+{
+    if (!m_restore || EEP1.Busy())
+        return;
+    if (m_restore->pages.empty()) {
+        const bool setClock = m_restore->setClock;
+        m_restore.reset();
+        if (setClock)
+            m_device->setTime();
+        return;
+    }
+    const Page next = m_restore->pages.front();
+    m_restore->pages.erase(m_restore->pages.begin());
+    // The page shows what goes back, taken as a file: written as it stands or not at all.
+    WindowPage &page = PageOf(next);
+    ui->PageControl1->setCurrentWidget(findChild<QWidget *>(QLatin1String(SpecOf(next).tabName)));
+    const MemoryImage &image = m_restore->source.image;
+    const AddressRange range = SpecOf(next).write->range;
+    page.show(image);
+    PageTaken(page, QByteArray(reinterpret_cast<const char *>(image.data()) + range.first, range.length()));
+    m_device->write(page);
+    // Refused, or "Нет": the rest is not written either.
+    if (!EEP1.Busy())
+        m_restore.reset();
+}
 
 void TForm1::btnSaveFullClick() { m_files->saveSnapshot(ui->NumberEdit1->value()); }
 

@@ -7,6 +7,7 @@
 
 #include "texts/Texts.h"
 
+#include "model/Backups.h"
 #include "model/DeviceGates.h"
 #include "model/PageEdits.h"
 #include "model/WriteConfirmation.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -109,6 +111,9 @@ private slots:
     void btnSaveFullClick();
     void btnSetTimeClick();
     void btnOpenSnapshotClick();
+    // "Восстановить…": the pages chosen go back one after the other, each as
+    // "Записать в прибор" writes it; then the clock, when chosen.
+    void btnRestoreClick();
     void btnFindDeviceClick();
 
     void Timer1Timer();
@@ -124,6 +129,8 @@ private:
     void PageTaken(WindowPage &page, const QByteArray &fileBytes = {});
     void ShowTitle();
     HeldFacts Held() const;
+    // The next page of a restore under way; the clock after the last.
+    void RestoreNext();
     // Enables the commands by the page shown and the transfer running.
     void ApplyCommandStates(bool busy);
     // Shows a box and puts its text on the status line.
@@ -186,6 +193,14 @@ private:
     QString m_snapshotFile;
     WriteConfirmation m_writeConfirmation;
     StopArming m_stopArming;
+    // A restore under way: its source and the pages still to write.
+    struct RestoreJob
+    {
+        RestoreSource source;
+        std::vector<Page> pages;
+        bool setClock = false;
+    };
+    std::optional<RestoreJob> m_restore;
 };
 
 } // namespace tamers2

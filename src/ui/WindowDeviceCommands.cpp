@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/WindowDeviceCommands.h"
 
+#include <QTimer>
+
 #include "texts/Texts.h"
 
 #include "model/ByteMismatch.h"
 #include "model/DeviceGates.h"
+#include "model/PageSpecs.h"
 #include "model/WriteConfirmation.h"
 
 #include "link/TEEP.h"
@@ -16,6 +19,7 @@
 #include "ui/pages/WindowPage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamers2 {
 
@@ -90,9 +94,14 @@ void WindowDeviceCommands::write(WindowPage &page)
         return;
     if (!page.confirmStore(StoreFor::Write))
         return;
+    const InstrumentPlace place{eep.DeviceNumber(), eep.Port()};
+    const std::optional<QByteArray> held = m_freshReads.bytesOf(place, plan.range);
     WriteConfirmation &confirmation = *m_context.writeConfirmation;
     if (confirmation.mustAsk()) {
-        if (!m_context.messages.ask(WriteQuestion(page.page(), eep.DeviceNumber(), eep.Port())))
+        QString question = WriteQuestion(page.page(), place.device, place.port);
+        if (!held)
+            question += QLatin1Char(' ') + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(plan.range));
+        if (!m_context.messages.ask(question))
             return;
         confirmation.confirmed();
     }
@@ -108,7 +117,59 @@ void WindowDeviceCommands::write(WindowPage &page)
             return;
         }
     }
-    m_context.startTransfer(plan.kind, plan.range);
+    if (held) {
+        if (keepBackup(page.page(), versionCode, *held))
+            m_context.startTransfer(plan.kind, plan.range);
+        return;
+    }
+    // The read lands in the image: the bytes to send wait beside it.
+    m_pending = PendingWrite{
+        page.page(), versionCode, plan,
+        QByteArray(reinterpret_cast<const char *>(eep.Memory.data()) + plan.range.first, plan.range.length())};
+    m_context.startTransfer(TransferKind::BackupReadOf(page.page()), plan.range);
+}
+
+bool WindowDeviceCommands::keepBackup(Page page, quint8 versionCode, const QByteArray &held)
+{
+    const TEEP &eep = *m_context.eep;
+    FileFailure failure;
+    const auto backup = m_backups.save({eep.DeviceNumber(), eep.Port()}, versionCode, page, held,
+                                       QDateTime::currentDateTime(), &failure);
+    if (!backup) {
+        m_context.messages.report(Text(TextId::BackupNotKept) + QLatin1Char('\n') + FileFailureDetail(failure));
+        return false;
+    }
+    return true;
+}
+
+bool WindowDeviceCommands::transferEnded(const TransferKind &kind, const AddressRange &range, bool error)
+{
+    TEEP &eep = *m_context.eep;
+    const InstrumentPlace place{eep.DeviceNumber(), eep.Port()};
+    if (!kind.backupRead) {
+        if (kind.isWrite() && eep.LastWriteReachedDevice())
+            m_freshReads.written(place, range);
+        // Only what a write could replace: a snapshot, or a page that writes.
+        if (!kind.isWrite() && !error && (kind.snapshot || SpecOf(kind.page).writes()))
+            m_freshReads.read(place, range, eep.Memory);
+        return false;
+    }
+    if (!m_pending)
+        return false;
+    const PendingWrite pending = *std::exchange(m_pending, std::nullopt);
+    if (!error)
+        m_freshReads.read(place, range, eep.Memory);
+    // A failed or stopped read is told as any read; nothing is written.
+    if (error)
+        return false;
+    const QByteArray held(reinterpret_cast<const char *>(eep.Memory.data()) + range.first, range.length());
+    std::copy(pending.bytes.begin(), pending.bytes.end(), eep.Memory.begin() + range.first);
+    if (!keepBackup(pending.page, pending.versionCode, held))
+        return true;
+    // TEEP is busy until the completion handler returns: the write after it.
+    QTimer::singleShot(0, m_context.messages.window(),
+                       [this, plan = pending.plan] { m_context.startTransfer(plan.kind, plan.range); });
+    return true;
 }
 
 void WindowDeviceCommands::takeSnapshot()

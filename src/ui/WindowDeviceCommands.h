@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/Backups.h"
+#include "model/DeviceGates.h"
 #include "model/MemoryMap.h"
 #include "model/PageEdits.h"
 #include "model/TransferKind.h"
@@ -8,6 +10,7 @@
 #include "ui/WindowMessages.h"
 
 #include <functional>
+#include <optional>
 
 namespace tamers2 {
 
@@ -48,8 +51,15 @@ public:
     void read(WindowPage &page);
     // "Записать в прибор" on `page`: its own confirmation, the write
     // question, the encoding, and a file shown unchanged written as it
-    // stands or not at all.
+    // stands or not at all. What the instrument holds in the range is kept
+    // as a backup first: from this session's read of it when nothing was
+    // written there since, otherwise read first (the question says so).
     void write(WindowPage &page);
+    // A transfer of `range` ended, TEEP still busy: what its read brought
+    // counts as the instrument's content, a write makes it unknown. True
+    // when it was the read for a write's backup, which it then keeps, the
+    // write following by itself; false when the window reports it as usual.
+    bool transferEnded(const TransferKind &kind, const AddressRange &range, bool error);
     // "Снять полный снимок".
     void takeSnapshot();
     // "Установить время".
@@ -62,8 +72,22 @@ private:
     // of the link having said why (a reply from another instrument number).
     quint8 queryVersion();
     void reportNoAnswer();
+    // Keeps `held` as the backup of the page's range; false, with a box, when it cannot.
+    bool keepBackup(Page page, quint8 versionCode, const QByteArray &held);
+
+    // A write waiting for the read of its backup: the bytes it is to send.
+    struct PendingWrite
+    {
+        Page page;
+        quint8 versionCode;
+        WritePlan plan;
+        QByteArray bytes;
+    };
 
     DeviceCommandsContext m_context;
+    FreshReads m_freshReads;
+    BackupFolder m_backups;
+    std::optional<PendingWrite> m_pending;
 };
 
 } // namespace tamers2

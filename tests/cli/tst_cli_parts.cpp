@@ -6,6 +6,7 @@
 
 #include "cli/CollectConfig.h"
 #include "cli/CommandLine.h"
+#include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
 #include "cli/FleetJob.h"
 #include "cli/InterruptWatcher.h"
@@ -13,6 +14,7 @@
 #include "cli/ReceiptTemplateJson.h"
 #include "cli/TransferProgress.h"
 #include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
 
 #include <csignal>
@@ -276,6 +278,49 @@ private slots:
         QVERIFY2(session.failure().contains("stopped by the user"), qPrintable(session.failure()));
         QCOMPARE(instrument->requestCount(), 0);
         QTRY_COMPARE(reported.size(), 1);
+    }
+
+    // A write keeps what the instrument held as its backup. A read of the
+    // range by this session is that backup, and no read is made for it; once
+    // the session wrote there, the next write reads the range first again.
+    void backupComesFromAFreshRead()
+    {
+        const auto instrument = std::make_shared<sim::SimDevice>(sim::SimOptions());
+        const MemoryImage held = sim::MakeDemoImage();
+        instrument->setMemory(held);
+        InterruptWatcher interrupts;
+        DeviceSession session(sim::kSimPortName, 0, &interrupts, sim::SimSerialPort::Factory(instrument));
+        QTemporaryDir root;
+        const WriteOptions options{true, BackupFolder(root.path())};
+        MemoryImage changed = held;
+        changed[kIndicatorSlotsFirst] = quint8(changed[kIndicatorSlotsFirst] == 80 ? 92 : 80);
+        const auto heldIndicators = [&] {
+            return QByteArray(reinterpret_cast<const char *>(held.data()) + kIndicatorSlotsFirst,
+                              kIndicatorSlotsLength);
+        };
+
+        QVERIFY(session.read(kIndicatorRange));
+        const int afterRead = instrument->requestCount();
+        QVERIFY2(WritePageFrom(session, Page::ExtInd, changed, "changed", options).ok(), qPrintable(session.failure()));
+        // The version query, then every byte written and read back: nothing more.
+        QCOMPARE(instrument->requestCount() - afterRead, 1 + 2 * kIndicatorSlotsLength);
+        QCOMPARE(instrument->memory()[kIndicatorSlotsFirst], changed[kIndicatorSlotsFirst]);
+        QList<Backup> kept = options.backups.list();
+        QCOMPARE(kept.size(), 1);
+        QFile first(kept.at(0).file);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), heldIndicators());
+
+        // Written since: this time the range is read for the backup first.
+        const int afterWrite = instrument->requestCount();
+        QVERIFY(WritePageFrom(session, Page::ExtInd, held, "held", options).ok());
+        QCOMPARE(instrument->requestCount() - afterWrite, 1 + 3 * kIndicatorSlotsLength);
+        kept = options.backups.list();
+        QCOMPARE(kept.size(), 2);
+        QFile second(kept.at(0).file);
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll().at(0), char(changed[kIndicatorSlotsFirst]));
+        QCOMPARE(instrument->memory(), held);
     }
 
     // SIGTERM and SIGHUP are stop requests as Ctrl-C is; none ends the

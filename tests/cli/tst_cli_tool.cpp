@@ -203,6 +203,14 @@ private slots:
         QTest::newRow("scan of all ports and one") << QStringList{"--port", "x", "scan", "--all-ports"};
         QTest::newRow("scan with a number on a port") << QStringList{"--port", "x", "--device", "3", "scan"};
         QTest::newRow("scan without a port") << QStringList{"scan"};
+        QTest::newRow("restore of a page no write takes")
+            << QStringList{"--sim", "restore", "a.bin", "--pages", "receipt,archive"};
+        QTest::newRow("restore without a file") << QStringList{"--sim", "restore", "--set-clock"};
+        QTest::newRow("pages outside restore")
+            << QStringList{"--sim", "write", "receipt", "a.prn", "--pages", "receipt"};
+        QTest::newRow("set-clock outside restore") << QStringList{"--sim", "clock", "--set-clock"};
+        QTest::newRow("no backups kept") << QStringList{"--sim", "write", "receipt", "a.prn", "--keep-backups", "0"};
+        QTest::newRow("keep-backups outside writes") << QStringList{"backups", "--keep-backups", "3"};
         QTest::newRow("history date with a tail") << QStringList{"history", "list", "--from", "2024-03-05x"};
         QTest::newRow("history date without its zeros") << QStringList{"history", "list", "--to", "2024-3-5"};
         QTest::newRow("history date the calendar lacks") << QStringList{"history", "list", "--from", "2024-02-30"};
@@ -640,14 +648,14 @@ private slots:
         const ToolRun run = runTool({"--port", instrument->portName(), "--device", "7", "write", page, file});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QCOMPARE(slice(instrument->device()->memory(), first, length), bytes);
-        // Written, read back and compared, and it says so.
-        QCOMPARE(instrument->device()->stepCount(), 2 * length);
+        // Read for the backup, written, read back and compared, and it says so.
+        QCOMPARE(instrument->device()->stepCount(), 3 * length);
         QVERIFY2(run.out.endsWith(" and verified\n"), run.out.constData());
 
         const ToolRun unverified =
             runTool({"--port", instrument->portName(), "--device", "7", "write", page, file, "--no-verify"});
         QVERIFY2(unverified.exitCode == 0, unverified.err.constData());
-        QCOMPARE(instrument->device()->stepCount(), 3 * length);
+        QCOMPARE(instrument->device()->stepCount(), 5 * length);
         QVERIFY2(unverified.out.endsWith(", not verified\n"), unverified.out.constData());
     }
 
@@ -672,6 +680,95 @@ private slots:
         const ToolRun unchecked =
             runTool({"--port", instrument->portName(), "write", "receipt", path("v.prn"), "--no-verify"});
         QCOMPARE(unchecked.exitCode, 0);
+    }
+
+    // Every write keeps what the instrument held before it; `backups` lists
+    // it and `restore` puts it back, with the same read-back check. Only the
+    // last --keep-backups stay.
+    void writeKeepsABackupThatRestores()
+    {
+        const QString data = path("backup-data");
+        const auto inData = [&](const QStringList &arguments) {
+            return runToolWith(arguments, [&](QProcess &process) {
+                QProcessEnvironment env = ToolEnvironment();
+                env.insert("XDG_DATA_HOME", data);
+                process.setProcessEnvironment(env);
+            });
+        };
+        writeAll(path("new.prn"), expectedPrn());
+        sim::SimOptions options;
+        options.deviceNumber = 9;
+        const MemoryImage before = sim::MakeDemoImage();
+        auto instrument = startSim(options, before);
+        const QString port = instrument->portName();
+
+        const ToolRun write = inData({"--port", port, "--device", "9", "write", "receipt", path("new.prn")});
+        QVERIFY2(write.exitCode == 0, write.err.constData());
+        QCOMPARE(slice(instrument->device()->memory(), kReceiptFirst, kReceiptLength), expectedPrn());
+
+        const ToolRun listed = inData({"backups", "--device", "9"});
+        QCOMPARE(listed.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(listed.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QStringList cells = lines.at(0).split('\t');
+        QCOMPARE(cells.size(), 6);
+        QCOMPARE(cells.mid(1, 4), (QStringList{"9", port, "4", "receipt"}));
+        QVERIFY2(QDateTime::fromString(cells.at(0), Qt::ISODateWithMs).isValid(), qPrintable(cells.at(0)));
+        QVERIFY2(write.out.startsWith("backup: " + cells.at(5).toUtf8() + "\n"), write.out.constData());
+        QCOMPARE(ReadWholeFile(cells.at(5)), slice(before, kReceiptFirst, kReceiptLength));
+        QVERIFY(inData({"backups", "--device", "8"}).out.isEmpty());
+
+        const ToolRun restore = inData({"--port", port, "--device", "9", "restore", cells.at(5)});
+        QVERIFY2(restore.exitCode == 0, restore.err.constData());
+        QVERIFY2(restore.out.endsWith(" and verified\n"), restore.out.constData());
+        QCOMPARE(slice(instrument->device()->memory(), kReceiptFirst, kReceiptLength),
+                 slice(before, kReceiptFirst, kReceiptLength));
+        // The restore kept a backup of its own: what the write had put there.
+        QCOMPARE(inData({"backups"}).out.count('\n'), 2);
+
+        for (int i = 0; i < 3; ++i) {
+            const ToolRun again =
+                inData({"--port", port, "--device", "9", "write", "receipt", path("new.prn"), "--keep-backups", "2"});
+            QVERIFY2(again.exitCode == 0, again.err.constData());
+        }
+        QCOMPARE(inData({"backups"}).out.count('\n'), 2);
+    }
+
+    // A snapshot's receipt and indicators go back, the clock is set in the
+    // same command; a cell that does not keep its byte fails the read-back,
+    // named by its address, and nothing after it is written.
+    void restoreOfASnapshot_data()
+    {
+        QTest::addColumn<int>("badCell");
+        QTest::newRow("whole instrument") << -1;
+        QTest::newRow("stuck receipt cell") << 700;
+    }
+    void restoreOfASnapshot()
+    {
+        QFETCH(int, badCell);
+        sim::SimOptions options;
+        options.faults.badCell = badCell;
+        options.clockStart = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        auto instrument = startSim(options, MemoryImage{});
+        const MemoryImage demo = sim::MakeDemoImage();
+        const ToolRun run = runTool({"--port", instrument->portName(), "restore", path("demo.bin"), "--pages",
+                                     "receipt,indicators", "--set-clock"});
+        const MemoryImage now = instrument->device()->memory();
+        const bool clockSet = std::abs(instrument->device()->clock().secsTo(QDateTime::currentDateTime())) < 60;
+        if (badCell < 0) {
+            QVERIFY2(run.exitCode == 0, run.err.constData());
+            QCOMPARE(slice(now, kReceiptFirst, kReceiptLength), slice(demo, kReceiptFirst, kReceiptLength));
+            QCOMPARE(slice(now, kIndicatorSlotsFirst, kIndicatorSlotsLength),
+                     slice(demo, kIndicatorSlotsFirst, kIndicatorSlotsLength));
+            QVERIFY(clockSet);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.oneErrorLine(), run.err.constData());
+        QVERIFY2(run.errText().contains("at address 700"), run.err.constData());
+        QVERIFY2(run.errText().contains("what it held before is kept in"), run.err.constData());
+        QCOMPARE(slice(now, kIndicatorSlotsFirst, kIndicatorSlotsLength), QByteArray(kIndicatorSlotsLength, '\0'));
+        QVERIFY(!clockSet);
     }
 
     // The tool's own encoder, a template without an end mark: the instrument
@@ -892,16 +989,18 @@ private slots:
     void oneLostReplyIsAskedAgain_data()
     {
         QTest::addColumn<QStringList>("command");
-        QTest::newRow("read") << QStringList{"read", "receipt", "@r.prn"};
-        QTest::newRow("write") << QStringList{"write", "receipt", "@demo.prn", "--no-verify"};
+        QTest::addColumn<int>("before"); // steps before the transfer of the command's own: a write's backup read
+        QTest::newRow("read") << QStringList{"read", "receipt", "@r.prn"} << 0;
+        QTest::newRow("write") << QStringList{"write", "receipt", "@demo.prn", "--no-verify"} << kReceiptLength;
     }
     void oneLostReplyIsAskedAgain()
     {
         QFETCH(QStringList, command);
+        QFETCH(int, before);
         const MemoryImage demo = sim::MakeDemoImage();
         QVERIFY(SaveImagePart(demo, path("demo.prn"), kReceiptFirst, kReceiptLength));
         sim::SimOptions options;
-        options.faults.dropReplyOfStep = 7;
+        options.faults.dropReplyOfStep = before + 7;
         auto instrument = startSim(options, demo);
         const ToolRun run = runTool(QStringList{"--port", instrument->portName(), "--trace"} + withPaths(command));
         QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -910,7 +1009,7 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("\n1 step was asked again after no whole reply\n")), qPrintable(err));
         if (command.first() == QLatin1String("read"))
             QCOMPARE(ReadWholeFile(path("r.prn")), slice(demo, kReceiptFirst, kReceiptLength));
-        QCOMPARE(instrument->device()->stepCount(), kReceiptLength + 1);
+        QCOMPARE(instrument->device()->stepCount(), before + kReceiptLength + 1);
     }
 
     // The instrument stops answering in the middle of a read: nothing is saved.
@@ -1312,39 +1411,46 @@ private slots:
     void failedWriteSaysWhatItLeftBehind_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<bool>("mute");          // silent from the start rather than after 5 steps
+        QTest::addColumn<bool>("mute");          // silent from the start rather than after `steps`
+        QTest::addColumn<bool>("inBackupRead");  // silent within the read for the backup, not the write
         QTest::addColumn<QString>("leftBehind"); // empty: nothing reached the instrument
-        QTest::newRow("receipt") << "receipt" << false << "partly written receipt template; write it again";
-        QTest::newRow("indicators") << "indicators" << false
+        QTest::newRow("receipt") << "receipt" << false << false << "partly written receipt template; write it again";
+        QTest::newRow("indicators") << "indicators" << false << false
                                     << "partly written external indicator settings; write them again";
-        QTest::newRow("receipt, no answer at all") << "receipt" << true << QString();
+        QTest::newRow("receipt, no answer at all") << "receipt" << true << false << QString();
+        QTest::newRow("receipt, silent in the backup read") << "receipt" << false << true << QString();
     }
     void failedWriteSaysWhatItLeftBehind()
     {
         QFETCH(QString, page);
         QFETCH(bool, mute);
+        QFETCH(bool, inBackupRead);
         QFETCH(QString, leftBehind);
         const bool receipt = page == "receipt";
         const QString file = path(receipt ? "left.prn" : "left.ind");
         writeAll(file, receipt ? slice(sim::MakeDemoImage(), kReceiptFirst, kReceiptLength)
                                : slice(sim::MakeDemoImage(), kIndicatorSlotsFirst, kIndicatorSlotsLength));
+        // The write begins once the range was read for the backup.
+        const int steps = (inBackupRead ? 0 : (receipt ? kReceiptLength : kIndicatorSlotsLength)) + 5;
         sim::SimOptions options;
         options.faults.mute = mute;
-        options.faults.muteAfterSteps = 5;
+        options.faults.muteAfterSteps = steps;
         auto instrument = startSim(options, MemoryImage{});
         const ToolRun run = runTool({"--port", instrument->portName(), "write", page, file});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.oneErrorLine(), run.err.constData());
         if (leftBehind.isEmpty()) {
             QVERIFY2(!run.errText().contains("partly"), run.err.constData());
-            QCOMPARE(instrument->device()->stepCount(), 0);
+            QVERIFY2(mute || run.errText().contains("nothing written"), run.err.constData());
+            QCOMPARE(instrument->device()->stepCount(), mute ? 0 : steps);
+            QCOMPARE(instrument->device()->memory(), MemoryImage{});
             return;
         }
         QVERIFY2(run.errText().contains("the instrument now holds a " + leftBehind)
                      || run.errText().contains("the instrument now holds " + leftBehind),
                  run.err.constData());
         QVERIFY2(englishOnly(run.errText()), run.err.constData());
-        QCOMPARE(instrument->device()->stepCount(), 5);
+        QCOMPARE(instrument->device()->stepCount(), steps);
     }
 
     // ---- a glitch on the line costs at most one step ------------------------------------

@@ -36,8 +36,15 @@ struct SimFixture : FormFixture
     {
         QElapsedTimer clock;
         clock.start();
-        while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
-            QTest::qWait(2);
+        // A write that follows the read of its backup starts from a posted
+        // call once that read ended: wait for it too.
+        do {
+            while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
+                QTest::qWait(2);
+            if (!form->EEP1.Tag().backupRead)
+                break;
+            QCoreApplication::processEvents();
+        } while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs);
         return !form->EEP1.Busy();
     }
     QStringList indicatorTexts() const

@@ -61,8 +61,15 @@ struct DeviceFixture : FormFixture
     {
         QElapsedTimer clock;
         clock.start();
-        while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
-            QTest::qWait(5);
+        // A write that follows the read of its backup starts from a posted
+        // call once that read ended: wait for it too.
+        do {
+            while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs)
+                QTest::qWait(5);
+            if (!form->EEP1.Tag().backupRead)
+                break;
+            QCoreApplication::processEvents();
+        } while (form->EEP1.Busy() && clock.elapsed() < kTransferTimeoutMs);
         return !form->EEP1.Busy();
     }
 
@@ -319,8 +326,10 @@ private slots:
             return;
         }
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
-        QCOMPARE(completions.size(), 1);
+        // Nothing read before: the read of the backup, then the write.
+        QCOMPARE(completions.size(), 2);
         QCOMPARE(completions.first().at(1).toBool(), false);
+        QCOMPARE(completions.last().at(1).toBool(), false);
         QVERIFY(SameBytes(after, f.form->EEP1.Memory, range));
         QVERIFY(!SameBytes(after, before, range));
         QVERIFY(std::equal(after.begin() + range.last + 1, after.end(), before.begin() + range.last + 1));

@@ -14,6 +14,7 @@
 #include "texts/Texts.h"
 
 #include "model/MemoryMap.h"
+#include "model/PageSpecs.h"
 
 #include "link/Frames.h"
 
@@ -289,11 +290,18 @@ private slots:
         QFETCH(int, leftBehind);
         sim::SimFaults faults = Slow();
         faults.muteAfterSteps = muteAfter;
+        // A write whose range was read for its backup first: the fault meets the write itself.
+        const bool write = button == QLatin1String("btnWrite");
+        const Page shown = page == QLatin1String("TabPrint") ? Page::Print : Page::ExtInd;
+        const int backupRead = write ? SpecOf(shown).write->range.length() : 0;
+        faults.muteAfterSteps = muteAfter < 0 ? muteAfter : backupRead + muteAfter;
         SimFixture f(faults);
         f.showPage(qPrintable(page));
         f.holdSomething();
         f.button(qPrintable(button))->click();
         QVERIFY(f.form->EEP1.Busy());
+        if (write)
+            QTRY_VERIFY_WITH_TIMEOUT(f.form->EEP1.Tag() == TransferKind::WriteOf(shown), 30000);
         if (muteAfter < 0) {
             f.waitArmed();
             f.button(qPrintable(button))->click();

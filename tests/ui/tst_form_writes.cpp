@@ -6,13 +6,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 
+#include "texts/CodePages.h"
 #include "texts/Texts.h"
 
+#include "model/Backups.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 #include "model/WriteConfirmation.h"
 
+#include "ui/RestoreDialog.h"
 #include "ui/TransferTexts.h"
 
 #include "ScratchFolder.h"
@@ -44,6 +51,25 @@ void ReadReceipt(SimFixture &f)
 }
 
 enum class Action { Close, Read, Load, OpenSnapshot, FullSnapshot };
+
+// The program's data folder, and with it the backups, in a folder of the
+// test's own while it lives (with Qt's test mode or without).
+struct DataFolderIn : QTemporaryDir
+{
+    DataFolderIn()
+    {
+        for (const char *name : {"HOME", "XDG_DATA_HOME"}) {
+            m_old.append(qgetenv(name));
+            qputenv(name, path().toLocal8Bit());
+        }
+    }
+    ~DataFolderIn()
+    {
+        qputenv("HOME", m_old.at(0));
+        qputenv("XDG_DATA_HOME", m_old.at(1));
+    }
+    QList<QByteArray> m_old;
+};
 
 } // namespace
 
@@ -274,9 +300,112 @@ private slots:
         const int steps = f.device->stepCount();
         f.button("btnWrite")->click();
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.device->stepCount() - steps, kReceiptLength);
+        // Written since the read: the range is read for the backup first.
+        QCOMPARE(f.device->stepCount() - steps, 2 * kReceiptLength);
         QVERIFY(!f.status().contains(Text(TextId::WrittenAndVerified)));
         QVERIFY(!f.form->windowTitle().endsWith(QLatin1Char('*')));
+    }
+
+    // Before a write, what the instrument held there is kept as a backup: the
+    // page's own read when nothing was written since, with no read more;
+    // otherwise the question says the range is read first, and it is.
+    void backupBeforeEveryWrite()
+    {
+        const DataFolderIn home;
+        const BackupFolder backups;
+        QVERIFY(backups.list().isEmpty());
+        const auto newestBackup = [&] {
+            const QList<Backup> kept = backups.list(5);
+            QFile file(kept.isEmpty() ? QString() : kept.first().file);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        SimFixture f;
+        ReadReceipt(f);
+        const QByteArray held = Slice(f.device->memory(), kReceiptRange);
+        f.setPrintCell(1, 1, QStringLiteral("Первая запись"));
+        f.dialogs.questions.clear();
+        int steps = f.device->stepCount();
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions, QStringList{WriteQuestion(Page::Print, 5, sim::kSimPortName)});
+        QCOMPARE(f.device->stepCount() - steps, 2 * kReceiptLength); // written and read back, nothing more
+        QCOMPARE(backups.list().size(), 1);
+        QCOMPARE(backups.list().first().place, (InstrumentPlace{5, sim::kSimPortName}));
+        QCOMPARE(newestBackup(), held);
+
+        const QByteArray firstWrite = Slice(f.device->memory(), kReceiptRange);
+        f.setPrintCell(1, 1, QStringLiteral("Вторая запись"));
+        steps = f.device->stepCount();
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.questions.last(), WriteQuestion(Page::Print, 5, sim::kSimPortName) + ' '
+                                                 + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(kReceiptRange)));
+        QCOMPARE(f.device->stepCount() - steps, 3 * kReceiptLength);
+        QCOMPARE(backups.list().size(), 2);
+        QCOMPARE(newestBackup(), firstWrite);
+        QVERIFY(Slice(f.device->memory(), kReceiptRange).contains(ToOem(QStringLiteral("Вторая запись"))));
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+    }
+
+    // "Восстановить…": the backup a write kept goes back as every write goes,
+    // with its question; a snapshot offers the pages it holds, and a file
+    // that cannot be loaded chooses nothing.
+    void restoreFromTheBackupList()
+    {
+        const DataFolderIn home;
+
+        SimFixture f;
+        ReadReceipt(f);
+        const QByteArray held = Slice(f.device->memory(), kReceiptRange);
+        f.setPrintCell(1, 1, QStringLiteral("Заменит шаблон"));
+        f.button("btnWrite")->click();
+        QVERIFY(f.waitIdle());
+        QVERIFY(Slice(f.device->memory(), kReceiptRange) != held);
+
+        const QString snapshot = home.filePath("demo.bin");
+        QVERIFY(SaveBytesToFile(Slice(sim::MakeDemoImage(), {0, kImageSize - 1}), snapshot));
+        QVERIFY(SaveBytesToFile("short", home.filePath("short.bin")));
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<RestoreDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            // A check that fails must not leave the dialog open over the test.
+            const auto closeOnFailure = qScopeGuard([&] {
+                if (!checked)
+                    dialog->reject();
+            });
+            QVERIFY(!dialog->restoreButton()->isEnabled());
+            f.dialogs.fileAnswers = QStringList{home.filePath("short.bin"), snapshot};
+            dialog->snapshotButton()->click();
+            QVERIFY(!dialog->source());
+            QVERIFY(!dialog->restoreButton()->isEnabled());
+            QVERIFY(dialog->sourceLabel()->text().startsWith(Text(TextId::FileReadError)));
+            dialog->snapshotButton()->click();
+            QVERIFY(dialog->pageBox(Page::Print)->isChecked() && dialog->pageBox(Page::ExtInd)->isChecked());
+            QVERIFY(dialog->restoreButton()->isEnabled());
+
+            QCOMPARE(dialog->backupTable()->rowCount(), 1);
+            dialog->backupTable()->setCurrentCell(0, 0);
+            QCOMPARE(dialog->source()->pages, std::vector<Page>{Page::Print});
+            QVERIFY(dialog->pageBox(Page::Print)->isChecked());
+            QVERIFY(!dialog->pageBox(Page::ExtInd)->isEnabled());
+            checked = true;
+            dialog->restoreButton()->click();
+        });
+        f.dialogs.questions.clear();
+        f.button("btnRestore")->click();
+        QVERIFY(checked);
+        QVERIFY(f.waitIdle());
+        // Written since the write's own read: the range is read for a backup of its own first.
+        QCOMPARE(f.dialogs.questions,
+                 QStringList{WriteQuestion(Page::Print, 5, sim::kSimPortName) + ' '
+                             + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(kReceiptRange))});
+        QCOMPARE(Slice(f.device->memory(), kReceiptRange), held);
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+        QCOMPARE(BackupFolder().list(5).size(), 2);
     }
 
     // "Записать снова?" answered Yes writes again.
@@ -293,7 +422,9 @@ private slots:
         QTRY_VERIFY(f.form->EEP1.Busy() || f.dialogs.questions.size() == 4);
         QVERIFY(f.waitIdle());
         QCOMPARE(f.dialogs.questions.size(), 4);
-        QCOMPARE(f.dialogs.questions.at(2), f.dialogs.questions.at(0));
+        // Asked again, now with the read of the backup that the failed write made necessary.
+        QCOMPARE(f.dialogs.questions.at(2),
+                 f.dialogs.questions.at(0) + ' ' + Text(TextId::BackupReadFirst).arg(RangeReadSeconds(kReceiptRange)));
         QCOMPARE(f.dialogs.questions.at(3), f.dialogs.questions.at(1));
     }
 
