@@ -183,32 +183,28 @@ private slots:
         QCOMPARE(RecordsOf(history, 8), kDemoRing + taken);
     }
 
-    // Two numbers on one port are read one after the other. The simulator
-    // answers one number per pseudo-terminal, so the second number is mute
-    // here: it fails once while the first is read on, and the port is never
-    // opened twice at a time. Once the simulator serves several numbers on
-    // one terminal, start it with 9 and 10 and expect no failure line and
-    // kDemoRing + taken records of each.
+    // Two numbers on one port (one RS-485 line) are read one after the
+    // other: every record of each, and the port never opened twice at a time.
     void twoNumbersOnOnePort()
     {
-        const auto instrument = StartInstrument(9);
+        const auto line = StartLine({9, 10});
         const QString history = path(QStringLiteral("shared.sqlite"));
         int taken = 0;
-        const ToolRun run = RunCollect(
-            {QStringLiteral("--history"), history, QStringLiteral("--instrument"),
-             instrument->portName() + QStringLiteral(":9"), QStringLiteral("--instrument"),
-             instrument->portName() + QStringLiteral(":10"), QStringLiteral("--min-interval"), QStringLiteral("1"),
-             QStringLiteral("--max-interval"), QStringLiteral("2"), QStringLiteral("--for"), QStringLiteral("10")},
-            [&] {
-                if (taken < 7) {
-                    instrument->device()->takeMeasurements(1);
-                    ++taken;
-                }
-            });
+        const ToolRun run = RunCollect({QStringLiteral("--history"), history, QStringLiteral("--instrument"),
+                                        line->portName() + QStringLiteral(":9"), QStringLiteral("--instrument"),
+                                        line->portName() + QStringLiteral(":10"), QStringLiteral("--min-interval"),
+                                        QStringLiteral("1"), QStringLiteral("--max-interval"), QStringLiteral("2"),
+                                        QStringLiteral("--for"), QStringLiteral("10")},
+                                       [&] {
+                                           if (taken < 7) {
+                                               line->device()->takeMeasurements(1); // on every instrument of the line
+                                               ++taken;
+                                           }
+                                       });
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QCOMPARE(LinesWith(run.out, "instrument 10 on"), 1);
-        QVERIFY(!run.out.contains("busy"));
+        QVERIFY2(!run.out.contains("busy") && !run.out.contains("does not answer"), run.out.constData());
         QCOMPARE(RecordsOf(history, 9), kDemoRing + taken);
+        QCOMPARE(RecordsOf(history, 10), kDemoRing + taken);
     }
 
     // Wrong settings fail before anything is read, naming what is wrong.

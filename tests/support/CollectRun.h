@@ -15,20 +15,24 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 inline constexpr int kDemoRing = 50; // the demo archive's records, all new to a fresh history
 
-inline std::unique_ptr<tamers2::sim::SimInstrument> StartInstrument(quint16 number)
+// Instruments of these numbers on one pseudo-terminal line, each with the
+// demo memory of its own.
+inline std::unique_ptr<tamers2::sim::SimInstrument> StartLine(const std::vector<quint16> &numbers)
 {
-    tamers2::sim::SimOptions options;
-    options.deviceNumber = number;
-    auto instrument = std::make_unique<tamers2::sim::SimInstrument>(options);
+    auto instrument = std::make_unique<tamers2::sim::SimInstrument>(
+        tamers2::sim::NumberedInstruments(numbers, tamers2::sim::SimOptions{}));
     instrument->device()->setMemory(tamers2::sim::MakeDemoImage());
     QString error;
     if (!instrument->start(&error))
         qFatal("%s", qPrintable(error));
     return instrument;
 }
+
+inline std::unique_ptr<tamers2::sim::SimInstrument> StartInstrument(quint16 number) { return StartLine({number}); }
 
 inline QString CollectTool() { return QStringLiteral(TAMERS2CTL_PATH); }
 
