@@ -180,6 +180,20 @@ std::optional<PeriodReport> HistoryReport::report(const HistoryFilter &filter, R
             groupOf(key).quantity[index] = one;
         ++index;
     }
+    // A group number takes the name the lab gave it.
+    if (grouping == ReportGrouping::Group || grouping == ReportGrouping::DayAndGroup) {
+        const auto named = m_store.groups();
+        if (!named) {
+            m_failure = m_store.lastFailure();
+            return std::nullopt;
+        }
+        for (ReportGroup &group : groups) {
+            for (const RecordGroup &one : *named) {
+                if (group.key.group == one.number)
+                    group.key.name = one.name;
+            }
+        }
+    }
     std::sort(groups.begin(), groups.end(),
               [](const ReportGroup &a, const ReportGroup &b) { return ReportKeyBefore(a.key, b.key); });
     result.totals = ReportTotals(groups, quantities);

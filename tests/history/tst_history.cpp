@@ -978,9 +978,9 @@ void TestHistory::damagedPagesFailEveryUse_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("plainly"); // what the reader without checks shows
-    QTest::newRow("the instrument's row: no records") << 76u << "nothing";
+    QTest::newRow("the instrument's row: no records") << 22u << "nothing";
     QTest::newRow("a record's row: records missing") << 49u << "fewer";
-    QTest::newRow("a record's bytes: other values") << 1u << "other values";
+    QTest::newRow("a record's bytes: other values") << 0u << "other values";
 }
 
 void TestHistory::damagedPagesFailEveryUse()

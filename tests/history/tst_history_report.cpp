@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "texts/Quoting.h"
+
 #include "model/ArchiveFields.h"
 #include "model/HistoryPeriod.h"
 #include "model/PeriodReport.h"
@@ -528,6 +530,70 @@ private slots:
         QVERIFY(run.errText().contains("--by must be"));
         run = tool({"--history", history, "history", "list", "--by", "day"});
         QCOMPARE(run.exitCode, 2);
+    }
+
+    // The lab's names of groups: the newest setting of a number holds, an
+    // empty name with no control mark takes the group away, names are
+    // bounded like instruments', and the report shows them by group. A
+    // history written before them (version 3) takes the tables on opening.
+    void groupNamesAndLimits()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(file);
+            QVERIFY(store);
+            QCOMPARE(store->groups()->size(), 0);
+            QCOMPARE(store->qualityLimits()->size(), 0);
+            QSqlQuery old(store->database());
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE group_name")));
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE quality_limit")));
+            QVERIFY(old.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
+        }
+        HistoryFailure failure = HistoryFailure::None;
+        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        QVERIFY2(store, HistoryFailureName(failure));
+        QVERIFY(store->setGroup(1, QStringLiteral("Ферма"), false));
+        QVERIFY(store->setGroup(1, QStringLiteral("Ферма «Заря»"), false)); // same millisecond or not: the later holds
+        QVERIFY2(store->setGroup(9, QString(), true), HistoryFailureName(store->lastFailure()));
+        QVERIFY(store->setGroup(3, QStringLiteral("Маршрут 3"), false));
+        QVERIFY(store->setGroup(3, QString(), false));
+        QVERIFY(store->setGroup(2, QString(500, QLatin1Char('x')) + QLatin1Char('\n'), false));
+        const auto groups = store->groups();
+        QVERIFY(groups);
+        QCOMPARE(groups->size(), 3);
+        QCOMPARE(groups->at(0).number, 1);
+        QCOMPARE(groups->at(0).name, QStringLiteral("Ферма «Заря»"));
+        QCOMPARE(groups->at(1).name, BoundedName(QString(500, QLatin1Char('x'))));
+        QCOMPARE(groups->at(2).number, 9);
+        QVERIFY(groups->at(2).control);
+        QCOMPARE(store->groupSettings()->size(), 6);
+
+        HistoryReport report(*store);
+        for (const ReportGrouping grouping : {ReportGrouping::Group, ReportGrouping::DayAndGroup}) {
+            const auto made = report.report({}, grouping);
+            QVERIFY(made);
+            for (const ReportGroup &group : made->groups) {
+                QCOMPARE(group.key.name, group.key.group == 1   ? QStringLiteral("Ферма «Заря»")
+                                         : group.key.group == 2 ? groups->at(1).name
+                                                                : QString());
+            }
+        }
+
+        // Limits: open ends kept open, a limit open at both ends dropped,
+        // a second setting replaces the first whole.
+        QVERIFY(store->setQualityLimits({{3, 1027.0, std::nullopt}, {4, std::nullopt, -0.52}, {5, {}, {}}}));
+        auto limits = store->qualityLimits();
+        QVERIFY(limits);
+        QCOMPARE(limits->size(), 2);
+        QCOMPARE(limits->at(0).lower, std::optional<double>(1027.0));
+        QVERIFY(!limits->at(0).upper);
+        QVERIFY(!limits->at(1).lower);
+        QCOMPARE(limits->at(1).upper, std::optional<double>(-0.52));
+        QVERIFY(store->setQualityLimits({{6, 2.8, 6.0}}));
+        limits = store->qualityLimits();
+        QCOMPARE(limits->size(), 1);
+        QCOMPARE(limits->at(0).column, 6);
     }
 
     // history qc: a forced 1-3s of the control milk fails the run (status
