@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 
 using namespace tamers2;
 
@@ -318,6 +320,30 @@ QVector<ArchiveRecord> controls(const QVector<double> &after, int firstHour = 0)
     return records;
 }
 
+// The text of a PDF's pages as poppler's pdftotext lays it out, one
+// string a page; a failure's message as the only page when it fails.
+QStringList pdfPages(const QString &file)
+{
+    QStringList pages;
+    for (int page = 1;; ++page) {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                      QString::number(page), file, QStringLiteral("-")});
+        if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit)
+            return {QStringLiteral("pdftotext failed (scripts/install-deps installs poppler-utils)")};
+        if (reader.exitCode() != 0)
+            return page == 1 ? QStringList{QString::fromUtf8(reader.readAllStandardError())} : pages;
+        pages << QString::fromUtf8(reader.readAllStandardOutput());
+    }
+}
+
+// The cells of a pdftotext line: its words split at runs of spaces.
+QStringList cellsOf(const QString &line)
+{
+    return line.split(QRegularExpression(QStringLiteral("\\s{2,}")), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Period)
@@ -594,6 +620,68 @@ private slots:
         limits = store->qualityLimits();
         QCOMPARE(limits->size(), 1);
         QCOMPARE(limits->at(0).column, 6);
+    }
+
+    // history report --format pdf, read back by poppler: the title and the
+    // period on every page, a table per quantity under its title, each
+    // group's row with its name and values in their columns, the totals
+    // last; a name longer than its column is cut, never spilled into the
+    // numbers.
+    void toolWritesThePdf()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(history);
+            QVERIFY(store);
+            QVERIFY(store->setGroup(1, QStringLiteral("Ферма Заря"), false));
+            QVERIFY(store->setGroup(2, QStringLiteral("Очень длинное название поставщика, что не входит"), false));
+        }
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        const ToolRun run = tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--from",
+                                  "2024-03-01", "--to", "2024-03-03"});
+        QCOMPARE(run.exitCode, 0);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Отчёт за период"))),
+                 qPrintable(infoText));
+        QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))));
+
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(!pages.isEmpty() && pages.at(0).contains(QStringLiteral("Отчёт за период")),
+                 qPrintable(pages.value(0)));
+        for (int page = 0; page < pages.size(); ++page) {
+            QVERIFY(pages.at(page).contains(QStringLiteral("Период: 01.03.2024 – 03.03.2024")));
+            QVERIFY(pages.at(page).contains(QStringLiteral("Стр. %1").arg(page + 1)));
+        }
+        // The table under column 4's title: titles, groups 1, 2, 3, the
+        // record without a number, the totals.
+        const QStringList lines = pages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const qsizetype title = lines.indexOf(ReportQuantityTitle(4));
+        QVERIFY2(title >= 0, qPrintable(pages.join(QLatin1Char('\n'))));
+        QCOMPARE(cellsOf(lines.at(title + 1)),
+                 (QStringList{"Группа", "Название", "Проб", "Среднее", "Мин.", "Макс.", "СКО"}));
+        const QVector<double> values{3.5, 3.75, 3.625, 3.41};
+        const double mean = std::accumulate(values.cbegin(), values.cend(), 0.0) / values.size();
+        double squares = 0;
+        for (const double value : values)
+            squares += (value - mean) * (value - mean);
+        const QString sd = QString::number(std::sqrt(squares / (values.size() - 1)), 'f', 2);
+        QCOMPARE(cellsOf(lines.at(title + 2)),
+                 (QStringList{"1", "Ферма Заря", "4", QString::number(mean, 'f', 2), "3.41", "3.75", sd}));
+        const QStringList second = cellsOf(lines.at(title + 3));
+        QCOMPARE(second.at(0), QStringLiteral("2"));
+        QVERIFY2(second.at(1).startsWith(QStringLiteral("Очень длинное")) && second.at(1).endsWith(QStringLiteral("…")),
+                 qPrintable(second.join(QLatin1Char('|'))));
+        QCOMPARE(second.size(), 7);
+        QCOMPARE(cellsOf(lines.at(title + 5)).at(0), QStringLiteral("без номера"));
+        QCOMPARE(cellsOf(lines.at(title + 6)).mid(0, 2), (QStringList{"Итого", "9"}));
+
+        // Only the report is laid out as pages.
+        const ToolRun exported = tool({"--history", history, "history", "export", pdf, "--format", "pdf"});
+        QCOMPARE(exported.exitCode, 2);
     }
 
     // history qc: a forced 1-3s of the control milk fails the run (status
