@@ -238,4 +238,18 @@ std::optional<QVector<ControlSeries>> HistoryReport::controlSeries(const History
     return series;
 }
 
+std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const HistoryFilter &filter,
+                                                ReportGrouping grouping, HistoryFailure *failure)
+{
+    SqlHistoryStore::Options options;
+    options.access = SqlHistoryStore::Access::ReadOnly;
+    const auto store = SqlHistoryStore::OpenSqlite(file, failure, options);
+    if (!store)
+        return std::nullopt;
+    HistoryReport report(*store);
+    auto made = report.report(filter, grouping);
+    *failure = report.lastFailure();
+    return made;
+}
+
 } // namespace tamers2

@@ -78,6 +78,11 @@ private:
     HistoryFailure m_failure = HistoryFailure::None;
 };
 
+// The report of the SQLite history in `file`, opened only to read; nothing
+// with *failure set when it cannot be opened or read.
+std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const HistoryFilter &filter,
+                                                ReportGrouping grouping, HistoryFailure *failure);
+
 // The two statements report() runs, the records' count per group and the
 // sums per group and column, with the values to bind to them in order
 // (appended to `values`); for a benchmark that runs them on its own.

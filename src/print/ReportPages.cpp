@@ -22,39 +22,6 @@ QString valueText(const std::optional<double> &value)
     return value ? FormatMeasuredValue(*value, QLocale::c()) : QString();
 }
 
-QStringList keyTitles(ReportGrouping grouping)
-{
-    switch (grouping) {
-    case ReportGrouping::Group:
-        return {Text(TextId::ReportGroupColumn)};
-    case ReportGrouping::Day:
-        return {Text(TextId::ReportDayColumn)};
-    case ReportGrouping::DayAndGroup:
-        return {Text(TextId::ReportDayColumn), Text(TextId::ReportGroupColumn)};
-    case ReportGrouping::Instrument:
-        return {Text(TextId::ReportInstrumentColumn)};
-    }
-    return {};
-}
-
-QStringList keyCells(const ReportKey &key, ReportGrouping grouping)
-{
-    const QString none = Text(TextId::ReportNoGroup);
-    const QString group = key.group ? QString::number(*key.group) : none;
-    const QString day = key.day ? key.day->toString(kDay) : none;
-    switch (grouping) {
-    case ReportGrouping::Group:
-        return {group};
-    case ReportGrouping::Day:
-        return {day};
-    case ReportGrouping::DayAndGroup:
-        return {day, group};
-    case ReportGrouping::Instrument:
-        return {key.instrumentId ? QString::number(key.instrumentNumber) : none};
-    }
-    return {};
-}
-
 QStringList rowCells(const QStringList &keys, const QString &name, const ReportGroup &group, int quantity)
 {
     const QuantitySums &sums = group.quantity.value(quantity);
@@ -157,6 +124,39 @@ private:
 
 } // namespace
 
+QStringList ReportKeyTitles(ReportGrouping grouping)
+{
+    switch (grouping) {
+    case ReportGrouping::Group:
+        return {Text(TextId::ReportGroupColumn)};
+    case ReportGrouping::Day:
+        return {Text(TextId::ReportDayColumn)};
+    case ReportGrouping::DayAndGroup:
+        return {Text(TextId::ReportDayColumn), Text(TextId::ReportGroupColumn)};
+    case ReportGrouping::Instrument:
+        return {Text(TextId::ReportInstrumentColumn)};
+    }
+    return {};
+}
+
+QStringList ReportKeyCells(const ReportKey &key, ReportGrouping grouping)
+{
+    const QString none = Text(TextId::ReportNoGroup);
+    const QString group = key.group ? QString::number(*key.group) : none;
+    const QString day = key.day ? key.day->toString(kDay) : none;
+    switch (grouping) {
+    case ReportGrouping::Group:
+        return {group};
+    case ReportGrouping::Day:
+        return {day};
+    case ReportGrouping::DayAndGroup:
+        return {day, group};
+    case ReportGrouping::Instrument:
+        return {key.instrumentId ? QString::number(key.instrumentNumber) : none};
+    }
+    return {};
+}
+
 QString ReportPeriodText(const std::optional<QDate> &from, const std::optional<QDate> &to)
 {
     if (from && to)
@@ -176,7 +176,7 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
     if (!painter.begin(&device))
         return 0;
     Pages pages(device, painter, period);
-    const QStringList keys = keyTitles(report.grouping);
+    const QStringList keys = ReportKeyTitles(report.grouping);
     // Key columns, the name, the records, four values.
     QVector<qreal> widths(keys.size(), 0.14);
     widths << 0.48 - 0.14 * keys.size() << 0.08 << 0.11 << 0.11 << 0.11 << 0.11;
@@ -199,7 +199,8 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
         };
         for (const ReportGroup &group : report.groups) {
             more();
-            pages.row(rowCells(keyCells(group.key, report.grouping), group.key.name, group, q), widths, left, false);
+            pages.row(rowCells(ReportKeyCells(group.key, report.grouping), group.key.name, group, q), widths, left,
+                      false);
         }
         more();
         QStringList total(keys.size());

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "model/PeriodReport.h"
 
@@ -23,6 +24,12 @@ namespace tamers2 {
 // The period as the report's pages name it: "01.03.2024 – 31.03.2024",
 // "с 01.03.2024", "по 31.03.2024", or "вся история".
 QString ReportPeriodText(const std::optional<QDate> &from, const std::optional<QDate> &to);
+
+// The titles of a grouping's key columns, and a group's cells under them
+// ("без номера" where the records have none), as the pages and the
+// window's table show them.
+QStringList ReportKeyTitles(ReportGrouping grouping);
+QStringList ReportKeyCells(const ReportKey &key, ReportGrouping grouping);
 
 // Paints the report on `device` (a QPrinter or a QPdfWriter), A4 portrait,
 // starting on its current page. Returns the number of pages painted; 0 when

@@ -309,6 +309,11 @@ const char *const kTexts[] = {
     "Итого",                                                              // ReportTotalRow
     "без номера",                                                         // ReportNoGroup
     "Стр.",                                                               // ReportPageLabel
+    "День и группа",                                                      // ReportDayAndGroup
+    "Печать…",                                                            // ReportPrint
+    "Сохранить PDF…",                                                     // ReportSavePdf
+    "файлы PDF",                                                          // ReportPdfFilter
+    "Отчёт…",                                                             // HistoryReportButton
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

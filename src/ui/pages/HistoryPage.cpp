@@ -30,6 +30,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
+#include "history/HistoryReport.h"
 #include "history/ServerHistoryWorker.h"
 #include "history/SqlHistoryStore.h"
 
@@ -39,8 +40,11 @@
 #include "ui/HistoryServerDialog.h"
 #include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
+#include "ui/ReportDialog.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
+
+#include "print/ReportPages.h"
 
 namespace tamers2 {
 
@@ -114,6 +118,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_span(Named(new QLabel(m_tab), "lblHistorySpan"))
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
+    , m_reportButton(Named(new QPushButton(m_tab), "btnHistoryReport"))
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
@@ -178,6 +183,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     auto *facts = new QHBoxLayout;
     facts->addWidget(m_span);
     facts->addStretch();
+    facts->addWidget(m_reportButton);
     facts->addWidget(m_pushNow);
     facts->addWidget(m_serverButton);
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
@@ -201,6 +207,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_to, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
+    connect(m_reportButton, &QPushButton::clicked, this, &HistoryPage::openReport);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (!pushing())
             forwardToServer();
@@ -222,6 +229,7 @@ void HistoryPage::applyTexts()
     m_periodLabel->setText(Text(TextId::HistoryPeriodLabel));
     m_merge->setText(Text(TextId::HistoryMergeSetting));
     m_serverButton->setText(Text(TextId::HistoryServerButton));
+    m_reportButton->setText(Text(TextId::HistoryReportButton));
     m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
@@ -729,6 +737,26 @@ void HistoryPage::renameChosen()
 }
 
 HistoryPeriod HistoryPage::period() const { return kPeriods[std::clamp(m_period->currentIndex(), 0, 4)]; }
+
+void HistoryPage::openReport()
+{
+    const HistoryFilter chosen = filter();
+    const QString file = m_file;
+    auto make = [chosen, file](ReportGrouping grouping, QString *why) {
+        HistoryFailure failure = HistoryFailure::None;
+        auto made = ReportOfHistoryFile(file, chosen, grouping, &failure);
+        if (!made)
+            *why = HistoryFailureDetail(failure, file);
+        return made;
+    };
+    std::optional<QDate> last;
+    if (chosen.to)
+        last = chosen.to->addSecs(-1).date();
+    ReportDialog dialog(make,
+                        ReportPeriodText(chosen.from ? std::optional<QDate>(chosen.from->date()) : std::nullopt, last),
+                        m_dialogs, m_tab);
+    dialog.exec();
+}
 
 HistoryFilter HistoryPage::filter() const
 {

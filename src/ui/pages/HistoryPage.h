@@ -169,6 +169,9 @@ private:
     void fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer);
     void showInstrumentDetail();
     void renameChosen();
+    // "Отчёт…": the report of the page's instrument and period, from the
+    // history file of this computer.
+    void openReport();
     HistoryPeriod period() const;
     HistoryFilter filter() const;
     void showSpan();
@@ -195,6 +198,7 @@ private:
     QLabel *m_span;
     ElidedLabel *m_server;
     QPushButton *m_serverButton;
+    QPushButton *m_reportButton;
     QPushButton *m_pushNow;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
