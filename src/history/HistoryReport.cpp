@@ -252,4 +252,16 @@ std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const Histo
     return made;
 }
 
+std::optional<QVector<QualityLimit>> QualityLimitsOfHistoryFile(const QString &file, HistoryFailure *failure)
+{
+    SqlHistoryStore::Options options;
+    options.access = SqlHistoryStore::Access::ReadOnly;
+    const auto store = SqlHistoryStore::OpenSqlite(file, failure, options);
+    if (!store)
+        return std::nullopt;
+    auto limits = store->qualityLimits();
+    *failure = store->lastFailure();
+    return limits;
+}
+
 } // namespace tamers2

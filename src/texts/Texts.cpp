@@ -314,6 +314,9 @@ const char *const kTexts[] = {
     "Сохранить PDF…",                                                     // ReportSavePdf
     "файлы PDF",                                                          // ReportPdfFilter
     "Отчёт…",                                                             // HistoryReportButton
+    "Вне предела: %1",                                                    // HistoryOutsideLimit
+    "не менее %1",                                                        // HistoryLimitLower
+    "не более %1",                                                        // HistoryLimitUpper
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

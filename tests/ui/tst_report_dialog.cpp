@@ -8,15 +8,20 @@
 #include <QTest>
 
 #include "model/DeviceGates.h"
+#include "model/HistoryGrid.h"
 
 #include "history/HistoryMerge.h"
 #include "history/HistoryReport.h"
 #include "history/SqlHistoryStore.h"
 
 #include "sim/SimInstrument.h"
+#include "ui/GridTableModel.h"
 #include "ui/ReportDialog.h"
 
 #include "ScriptedDialogs.h"
+
+#include <cmath>
+#include <limits>
 
 using namespace tamers2;
 
@@ -31,6 +36,15 @@ ReportDialog::Maker fromFile(const QString &file)
             *why = HistoryFailureDetail(failure, file);
         return made;
     };
+}
+
+// The demo history of one instrument in `file`.
+bool demoHistory(const QString &file)
+{
+    HistoryFailure failure = HistoryFailure::None;
+    auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+    const InstrumentSeen seen{0, QStringLiteral("ttyUSB0"), QStringLiteral("M4.21"), QStringLiteral("pc")};
+    return store && MergeArchiveImage(*store, sim::MakeDemoImage(), PlanRead(4, Page::LastMeas).range, seen).ok();
 }
 
 QString pdfText(const QString &file)
@@ -57,13 +71,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        QVERIFY(demoHistory(file));
         {
             HistoryFailure failure = HistoryFailure::None;
             auto store = SqlHistoryStore::OpenSqlite(file, &failure);
-            QVERIFY(store);
-            const InstrumentSeen seen{0, QStringLiteral("ttyUSB0"), QStringLiteral("M4.21"), QStringLiteral("pc")};
-            QVERIFY(MergeArchiveImage(*store, sim::MakeDemoImage(), PlanRead(4, Page::LastMeas).range, seen).ok());
-            QVERIFY(store->setGroup(1, QStringLiteral("Ферма Заря"), false));
+            QVERIFY(store && store->setGroup(1, QStringLiteral("Ферма Заря"), false));
         }
         ScriptedDialogs dialogs;
         ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), &dialogs, nullptr);
@@ -91,6 +103,64 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Отчёт за период")) && text.contains(QStringLiteral("Ферма Заря"))
                      && text.contains(QStringLiteral("Период: вся история")),
                  qPrintable(text));
+    }
+
+    void limitMarksAtTheirBounds_data()
+    {
+        QTest::addColumn<double>("lower"); // from the value shown; NaN: open
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<QString>("note"); // empty: not marked
+        const double open = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("on the lower bound") << 0.0 << open << QString();
+        QTest::newRow("a hundredth below the lower bound") << 0.01 << open << QStringLiteral("не менее %1");
+        QTest::newRow("shows the lower bound") << 0.004 << open << QString();
+        QTest::newRow("on the upper bound") << open << 0.0 << QString();
+        QTest::newRow("a hundredth above the upper bound") << open << -0.01 << QStringLiteral("не более %2");
+        QTest::newRow("between both") << -1.0 << 1.0 << QString();
+        QTest::newRow("above, both set") << -1.0 << -0.01 << QStringLiteral("не менее %1, не более %2");
+    }
+    // The history table marks a value outside a limit the lab set (colour
+    // and tooltip) as the table shows the value: one on a bound, or that
+    // shows the bound, is inside. Other columns and rows stay unmarked.
+    void limitMarksAtTheirBounds()
+    {
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        QVERIFY(demoHistory(file));
+        HistoryFailure failure = HistoryFailure::None;
+        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        HistoryGrid grid;
+        grid.setRows(*store->rows({}), QLocale::c());
+        GridTableModel model(grid);
+        int column = 0;
+        while (column < grid.colCount() && grid.cell(column, 0) != QStringLiteral("Плотность"))
+            ++column;
+        QVERIFY(column < grid.colCount());
+        const int position = column - 1;
+        const double value = grid.cell(column, 1).toDouble();
+        QualityLimit limit{position, std::nullopt, std::nullopt};
+        if (!std::isnan(lower))
+            limit.lower = value + lower;
+        if (!std::isnan(upper))
+            limit.upper = value + upper;
+        QVERIFY(store->setQualityLimits({limit}));
+        grid.setLimits(*QualityLimitsOfHistoryFile(file, &failure));
+        const QModelIndex cell = model.index(0, column);
+        const QString fixed = QStringLiteral("%1");
+        const QString expected =
+            note.isEmpty()
+                ? QString()
+                : QStringLiteral("Вне предела: ")
+                      + QString(note)
+                            .replace(QStringLiteral("%1"), limit.lower ? QString::number(*limit.lower, 'f', 2) : fixed)
+                            .replace(QStringLiteral("%2"), limit.upper ? QString::number(*limit.upper, 'f', 2) : fixed);
+        QCOMPARE(model.data(cell, Qt::ToolTipRole).toString(), expected);
+        QCOMPARE(model.data(cell, Qt::BackgroundRole).isValid(), !note.isEmpty());
+        QVERIFY(!model.data(model.index(0, column - 1), Qt::BackgroundRole).isValid());
+        QCOMPARE(model.data(cell, Qt::DisplayRole).toString(), grid.cell(column, 1));
     }
 
     // A file that is no history: the dialog says why, shows no table, and

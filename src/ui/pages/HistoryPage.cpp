@@ -674,6 +674,10 @@ void HistoryPage::loadLocal()
 void HistoryPage::showRows(QVector<HistoryRow> rows)
 {
     m_grid.setRows(std::move(rows));
+    // The lab's limits, kept in this computer's history; none when it
+    // cannot be read (its failure is said where the records are read).
+    HistoryFailure failure = HistoryFailure::None;
+    m_grid.setLimits(QualityLimitsOfHistoryFile(m_file, &failure).value_or(QVector<QualityLimit>()));
     m_model->reset();
     // The instrument's name is in the filter when there is only one to show:
     // its column would only cost the table's last columns their room.
