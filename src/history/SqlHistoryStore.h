@@ -165,6 +165,10 @@ public:
     // Names a group (BoundedName; empty takes its name away) and marks it
     // the control milk or not, from now on. number: 0..255.
     bool setGroup(int number, const QString &name, bool control);
+    // Makes `wanted` the groups in force: each one that differs from its
+    // setting in force is set anew, each one in force that `wanted` leaves
+    // out loses its name and mark; nothing is written for the others.
+    bool setGroups(const QVector<RecordGroup> &wanted);
     // Takes settings pushed from another history, keeping those it holds
     // (ON CONFLICT DO NOTHING): INSERT and SELECT are enough.
     bool acceptGroups(const QVector<RecordGroup> &settings);

@@ -89,6 +89,28 @@ bool SqlHistoryStore::setGroup(int number, const QString &name, bool control)
     return true;
 }
 
+bool SqlHistoryStore::setGroups(const QVector<RecordGroup> &wanted)
+{
+    const auto inForce = groups();
+    if (!inForce)
+        return false;
+    for (const RecordGroup &one : wanted) {
+        const auto was = std::find_if(inForce->cbegin(), inForce->cend(),
+                                      [&one](const RecordGroup &g) { return g.number == one.number; });
+        const bool same = was != inForce->cend() ? was->name == keptName(one.name) && was->control == one.control
+                                                 : keptName(one.name).isEmpty() && !one.control;
+        if (!same && !setGroup(one.number, one.name, one.control))
+            return false;
+    }
+    for (const RecordGroup &one : *inForce) {
+        const bool kept = std::any_of(wanted.cbegin(), wanted.cend(),
+                                      [&one](const RecordGroup &g) { return g.number == one.number; });
+        if (!kept && !setGroup(one.number, QString(), false))
+            return false;
+    }
+    return true;
+}
+
 bool SqlHistoryStore::acceptGroups(const QVector<RecordGroup> &settings)
 {
     const Watched watched(*this);

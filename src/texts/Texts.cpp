@@ -317,6 +317,9 @@ const char *const kTexts[] = {
     "Вне предела: %1",                                                    // HistoryOutsideLimit
     "не менее %1",                                                        // HistoryLimitLower
     "не более %1",                                                        // HistoryLimitUpper
+    "Группы…",                                                            // HistoryGroupsButton
+    "Группы проб",                                                        // HistoryGroupsCaption
+    "контрольное молоко",                                                 // HistoryGroupControl
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 
 #include "sim/SimInstrument.h"
 #include "ui/GridTableModel.h"
+#include "ui/GroupsDialog.h"
 #include "ui/ReportDialog.h"
 
 #include "ScriptedDialogs.h"
@@ -161,6 +163,47 @@ private slots:
         QCOMPARE(model.data(cell, Qt::BackgroundRole).isValid(), !note.isEmpty());
         QVERIFY(!model.data(model.index(0, column - 1), Qt::BackgroundRole).isValid());
         QCOMPARE(model.data(cell, Qt::DisplayRole).toString(), grid.cell(column, 1));
+    }
+
+    // "Группы…": a row renamed, one emptied, one typed into the empty row
+    // (a new empty row follows), one with no valid number; what the dialog
+    // gives becomes the groups in force, and only the changed ones are
+    // written: a second time writes nothing.
+    void groupsEditedAndKept()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        QVERIFY(demoHistory(file));
+        HistoryFailure failure = HistoryFailure::None;
+        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        QVERIFY(store->setGroup(1, QStringLiteral("Ферма"), false));
+        QVERIFY(store->setGroup(9, QStringLiteral("Контроль"), true));
+        QVERIFY(store->setGroup(4, QStringLiteral("Маршрут 4"), false));
+        GroupsDialog dialog(*store->groups(), nullptr);
+        QTableWidget *table = dialog.table();
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->item(2, 0)->text(), QStringLiteral("9"));
+        QCOMPARE(table->item(2, 2)->checkState(), Qt::Checked);
+        table->item(0, 1)->setText(QStringLiteral("Ферма «Заря»"));
+        table->item(2, 1)->setText(QString());
+        table->item(2, 2)->setCheckState(Qt::Unchecked);
+        table->item(3, 0)->setText(QStringLiteral("3"));
+        QCOMPARE(table->rowCount(), 5);
+        table->item(3, 1)->setText(QStringLiteral("Маршрут 3"));
+        table->item(4, 0)->setText(QStringLiteral("300"));
+        table->item(4, 1)->setText(QStringLiteral("никакой"));
+        const QVector<RecordGroup> wanted = dialog.groups();
+        QCOMPARE(wanted.size(), 3);
+        const qsizetype before = store->groupSettings()->size();
+        QVERIFY(store->setGroups(wanted));
+        const auto groups = store->groups();
+        QCOMPARE(groups->size(), 3);
+        QCOMPARE(groups->at(0).name, QStringLiteral("Ферма «Заря»"));
+        QCOMPARE(groups->at(1).number, 3);
+        QCOMPARE(groups->at(2).name, QStringLiteral("Маршрут 4"));
+        QCOMPARE(store->groupSettings()->size(), before + 3); // 1 renamed, 3 added, 9 cleared
+        QVERIFY(store->setGroups(wanted));
+        QCOMPARE(store->groupSettings()->size(), before + 3);
     }
 
     // A file that is no history: the dialog says why, shows no table, and

@@ -37,6 +37,7 @@
 #include "ui/ArchiveChartView.h"
 #include "ui/ElidedLabel.h"
 #include "ui/GridTableModel.h"
+#include "ui/GroupsDialog.h"
 #include "ui/HistoryServerDialog.h"
 #include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
@@ -119,6 +120,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
     , m_reportButton(Named(new QPushButton(m_tab), "btnHistoryReport"))
+    , m_groupsButton(Named(new QPushButton(m_tab), "btnHistoryGroups"))
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
@@ -183,6 +185,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     auto *facts = new QHBoxLayout;
     facts->addWidget(m_span);
     facts->addStretch();
+    facts->addWidget(m_groupsButton);
     facts->addWidget(m_reportButton);
     facts->addWidget(m_pushNow);
     facts->addWidget(m_serverButton);
@@ -208,6 +211,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
     connect(m_reportButton, &QPushButton::clicked, this, &HistoryPage::openReport);
+    connect(m_groupsButton, &QPushButton::clicked, this, &HistoryPage::editGroups);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (!pushing())
             forwardToServer();
@@ -230,6 +234,7 @@ void HistoryPage::applyTexts()
     m_merge->setText(Text(TextId::HistoryMergeSetting));
     m_serverButton->setText(Text(TextId::HistoryServerButton));
     m_reportButton->setText(Text(TextId::HistoryReportButton));
+    m_groupsButton->setText(Text(TextId::HistoryGroupsButton));
     m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
@@ -760,6 +765,22 @@ void HistoryPage::openReport()
                         ReportPeriodText(chosen.from ? std::optional<QDate>(chosen.from->date()) : std::nullopt, last),
                         m_dialogs, m_tab);
     dialog.exec();
+}
+
+void HistoryPage::editGroups()
+{
+    HistoryFailure failure = HistoryFailure::None;
+    const auto history = SqlHistoryStore::OpenSqlite(m_file, &failure);
+    const auto groups = history ? history->groups() : std::nullopt;
+    if (!groups) {
+        m_dialogs->showError(m_tab, HistoryFailureDetail(history ? history->lastFailure() : failure, m_file));
+        return;
+    }
+    GroupsDialog dialog(*groups, m_tab);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!history->setGroups(dialog.groups()))
+        m_dialogs->showError(m_tab, HistoryFailureDetail(history->lastFailure(), m_file));
 }
 
 HistoryFilter HistoryPage::filter() const
