@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace tamers2;
 
@@ -40,13 +41,15 @@ ReportDialog::Maker fromFile(const QString &file)
     };
 }
 
-// The demo history of one instrument in `file`.
-bool demoHistory(const QString &file)
+// The demo history of one instrument in `file`, open; null when it failed.
+std::unique_ptr<SqlHistoryStore> demoHistory(const QString &file)
 {
     HistoryFailure failure = HistoryFailure::None;
     auto store = SqlHistoryStore::OpenSqlite(file, &failure);
     const InstrumentSeen seen{0, QStringLiteral("ttyUSB0"), QStringLiteral("M4.21"), QStringLiteral("pc")};
-    return store && MergeArchiveImage(*store, sim::MakeDemoImage(), PlanRead(4, Page::LastMeas).range, seen).ok();
+    if (store && !MergeArchiveImage(*store, sim::MakeDemoImage(), PlanRead(4, Page::LastMeas).range, seen).ok())
+        store.reset();
+    return store;
 }
 
 QString pdfText(const QString &file)
@@ -73,10 +76,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("history.sqlite"));
-        QVERIFY(demoHistory(file));
         {
-            HistoryFailure failure = HistoryFailure::None;
-            auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+            const auto store = demoHistory(file);
             QVERIFY(store && store->setGroup(1, QStringLiteral("Ферма Заря"), false));
         }
         ScriptedDialogs dialogs;
@@ -131,9 +132,9 @@ private slots:
         QFETCH(QString, note);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("history.sqlite"));
-        QVERIFY(demoHistory(file));
+        const auto store = demoHistory(file);
+        QVERIFY(store);
         HistoryFailure failure = HistoryFailure::None;
-        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
         HistoryGrid grid;
         grid.setRows(*store->rows({}), QLocale::c());
         GridTableModel model(grid);
@@ -173,9 +174,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("history.sqlite"));
-        QVERIFY(demoHistory(file));
-        HistoryFailure failure = HistoryFailure::None;
-        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        const auto store = demoHistory(file);
+        QVERIFY(store);
         QVERIFY(store->setGroup(1, QStringLiteral("Ферма"), false));
         QVERIFY(store->setGroup(9, QStringLiteral("Контроль"), true));
         QVERIFY(store->setGroup(4, QStringLiteral("Маршрут 4"), false));

@@ -185,13 +185,18 @@ HistoryPage::HistoryPage(const PageContext &context)
     auto *facts = new QHBoxLayout;
     facts->addWidget(m_span);
     facts->addStretch();
-    facts->addWidget(m_groupsButton);
-    facts->addWidget(m_reportButton);
     facts->addWidget(m_pushNow);
     facts->addWidget(m_serverButton);
     auto *layout = qobject_cast<QVBoxLayout *>(m_tab->layout());
     layout->addLayout(filters);
     layout->addLayout(facts);
+    // What the lab does with the records, on a row of its own: beside the
+    // span it would widen the window.
+    auto *reports = new QHBoxLayout;
+    reports->addStretch();
+    reports->addWidget(m_groupsButton);
+    reports->addWidget(m_reportButton);
+    layout->addLayout(reports);
     // The server's address on a line of its own: beside the span it would be cut short.
     layout->addWidget(m_server);
     layout->addWidget(m_serverNote);
