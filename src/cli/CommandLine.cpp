@@ -478,7 +478,7 @@ QString UsageText()
                           "  history export FILE [--format csv|txt|json] [--device N] [--from DATE] [--to DATE]\n"
                           "                                  csv: RFC 4180, '.' decimals, ISO 8601 dates;\n"
                           "                                  txt: the measurement table's export\n"
-                          "  history report FILE [--by group|day|day-group|instrument] [--format csv|txt|json]\n"
+                          "  history report FILE [--by group|day|day-group|instrument] [--format csv|txt|json|pdf]\n"
                           "         [--device N] [--from DATE] [--to DATE]\n"
                           "                                  per group (default), day, day and group or\n"
                           "                                  instrument: the records' count, each measured\n"

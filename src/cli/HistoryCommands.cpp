@@ -23,6 +23,9 @@
 #include "cli/DeviceSession.h"
 #include "cli/GapsAndHealth.h"
 #include "cli/InterruptWatcher.h"
+#include "cli/ReportCommands.h"
+
+#include "print/ReportPages.h"
 
 #include <memory>
 
@@ -171,6 +174,8 @@ Outcome exportRows(HistoryStore &store, const HistoryOptions &options)
     case HistoryFileFormat::Json:
         format = HistoryFormat::Json;
         break;
+    case HistoryFileFormat::Pdf:
+        return Outcome::usage(QStringLiteral("--format pdf belongs to history report"));
     }
     FileFailure failure;
     if (!SaveBytesToFile(HistoryExportBytes(*rows, format), options.files.at(0), &failure))
@@ -186,6 +191,7 @@ ReportFormat reportFormat(HistoryFileFormat format)
     case HistoryFileFormat::Txt:
         return ReportFormat::Text;
     case HistoryFileFormat::Json:
+    case HistoryFileFormat::Pdf: // laid out from the same report, see WriteReport
         return ReportFormat::Json;
     }
     return ReportFormat::Csv;
@@ -290,8 +296,11 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
             options.format = HistoryFileFormat::Txt;
         else if (format == QLatin1String("json"))
             options.format = HistoryFileFormat::Json;
+        else if (format == QLatin1String("pdf") && spec->action == HistoryAction::Report)
+            options.format = HistoryFileFormat::Pdf;
         else
-            return QStringLiteral("--format must be csv, txt or json, not %1").arg(QuoteInput(format));
+            return QStringLiteral("--format must be csv, txt or json%1, not %2")
+                .arg(spec->action == HistoryAction::Report ? QStringLiteral(" or pdf") : QString(), QuoteInput(format));
     }
     return QString();
 }
@@ -361,6 +370,9 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     case HistoryAction::Export:
         return exportRows(*store, options);
     case HistoryAction::Report:
+        if (options.format == HistoryFileFormat::Pdf)
+            return WriteReportPdf(*store, filterOf(options), options.report.by,
+                                  ReportPeriodText(options.from, options.to), options.files.at(0));
         return WriteReport(*store, filterOf(options), options.report.by, reportFormat(options.format),
                            options.files.at(0));
     case HistoryAction::Qc:

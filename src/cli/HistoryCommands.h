@@ -23,7 +23,7 @@ class DeviceSession;
 
 enum class HistoryAction { Sync, Import, List, Export, New, Push, Report, Qc, Gaps, Instruments };
 
-enum class HistoryFileFormat { Csv, Txt, Json };
+enum class HistoryFileFormat { Csv, Txt, Json, Pdf }; // Pdf: history report only
 
 struct HistoryOptions
 {

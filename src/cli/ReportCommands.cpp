@@ -14,6 +14,8 @@
 
 #include "cli/Console.h"
 
+#include "print/ReportPages.h"
+
 namespace tamers2::cli {
 
 namespace {
@@ -122,6 +124,22 @@ Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportG
         return reportFailed(report, store);
     FileFailure failure;
     if (!SaveBytesToFile(PeriodReportBytes(*made, format), file, &failure))
+        return FileFailed(failure);
+    return Outcome::success();
+}
+
+Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, const QString &period,
+                       const QString &file)
+{
+    HistoryReport report(store);
+    const std::optional<PeriodReport> made = report.report(filter, by);
+    if (!made)
+        return reportFailed(report, store);
+    const QByteArray pdf = PeriodReportPdf(*made, period);
+    if (pdf.isEmpty())
+        return Outcome::failed(QStringLiteral("the report could not be laid out as PDF"));
+    FileFailure failure;
+    if (!SaveBytesToFile(pdf, file, &failure))
         return FileFailed(failure);
     return Outcome::success();
 }

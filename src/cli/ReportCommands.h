@@ -44,6 +44,10 @@ QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool q
 // Writes the report of the filter's records to `file` (left as it was on failure).
 Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, ReportFormat format,
                     const QString &file);
+// The same report laid out on A4 pages as a PDF file (ReportPages), the
+// period named as `period`.
+Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, const QString &period,
+                       const QString &file);
 
 // Checks every instrument's series of the control milk (one quantity, or
 // each) and prints one TAB-separated line per violation: instrument name,

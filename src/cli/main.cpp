@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/Dispatch.h"
 #include "cli/PlatformConsole.h"
 #include "cli/PlatformInterrupts.h"
+
+#include <memory>
 
 using namespace tamers2::cli;
 
@@ -29,6 +32,18 @@ int finish(const Outcome &outcome)
     return kExitSuccess;
 }
 
+// Whether the command lays out pages (--format pdf): that needs Qt Gui's
+// fonts, so a QGuiApplication, on no display at all.
+bool laysOutPages(int argc, char *argv[])
+{
+    for (int k = 1; k < argc; ++k) {
+        const QByteArray word(argv[k]);
+        if (word == "--format=pdf" || (word == "--format" && k + 1 < argc && QByteArray(argv[k + 1]) == "pdf"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -43,7 +58,14 @@ int main(int argc, char *argv[])
     platform::IgnoreFileSizeSignal();
     ShowQtMessages(false);
 
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (laysOutPages(argc, argv)) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("tamers2ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMERS2_VERSION));
 

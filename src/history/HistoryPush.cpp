@@ -70,6 +70,16 @@ PushResult PushHistory(SqlHistoryStore &local, SqlHistoryStore &server, int batc
         if (!local.markPushed(key, batch->constLast().id))
             return failedOn(local, result);
     }
+    // The lab's group names go with the instruments, every setting: the
+    // server keeps them as the local history does.
+    const auto groups = local.groupSettings();
+    if (!groups)
+        return failedOn(local, result);
+    if (!server.acceptGroups(*groups)) {
+        result = failedOn(server, result);
+        countPending(local, key, result);
+        return result;
+    }
     countPending(local, key, result);
     return result;
 }

@@ -180,6 +180,20 @@ std::optional<PeriodReport> HistoryReport::report(const HistoryFilter &filter, R
             groupOf(key).quantity[index] = one;
         ++index;
     }
+    // A group number takes the name the lab gave it.
+    if (grouping == ReportGrouping::Group || grouping == ReportGrouping::DayAndGroup) {
+        const auto named = m_store.groups();
+        if (!named) {
+            m_failure = m_store.lastFailure();
+            return std::nullopt;
+        }
+        for (ReportGroup &group : groups) {
+            for (const RecordGroup &one : *named) {
+                if (group.key.group == one.number)
+                    group.key.name = one.name;
+            }
+        }
+    }
     std::sort(groups.begin(), groups.end(),
               [](const ReportGroup &a, const ReportGroup &b) { return ReportKeyBefore(a.key, b.key); });
     result.totals = ReportTotals(groups, quantities);
@@ -222,6 +236,32 @@ std::optional<QVector<ControlSeries>> HistoryReport::controlSeries(const History
     if (!endedWell(query))
         return fail(query);
     return series;
+}
+
+std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const HistoryFilter &filter,
+                                                ReportGrouping grouping, HistoryFailure *failure)
+{
+    SqlHistoryStore::Options options;
+    options.access = SqlHistoryStore::Access::ReadOnly;
+    const auto store = SqlHistoryStore::OpenSqlite(file, failure, options);
+    if (!store)
+        return std::nullopt;
+    HistoryReport report(*store);
+    auto made = report.report(filter, grouping);
+    *failure = report.lastFailure();
+    return made;
+}
+
+std::optional<QVector<QualityLimit>> QualityLimitsOfHistoryFile(const QString &file, HistoryFailure *failure)
+{
+    SqlHistoryStore::Options options;
+    options.access = SqlHistoryStore::Access::ReadOnly;
+    const auto store = SqlHistoryStore::OpenSqlite(file, failure, options);
+    if (!store)
+        return std::nullopt;
+    auto limits = store->qualityLimits();
+    *failure = store->lastFailure();
+    return limits;
 }
 
 } // namespace tamers2

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "model/PeriodReport.h"
+#include "model/QualityLimits.h"
 
 #include "history/HistoryStore.h"
 
@@ -77,6 +78,15 @@ private:
     SqlHistoryStore &m_store;
     HistoryFailure m_failure = HistoryFailure::None;
 };
+
+// The report of the SQLite history in `file`, opened only to read; nothing
+// with *failure set when it cannot be opened or read.
+std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const HistoryFilter &filter,
+                                                ReportGrouping grouping, HistoryFailure *failure);
+
+// The quality limits kept in the SQLite history in `file`, opened only to
+// read; nothing with *failure set when they cannot be read.
+std::optional<QVector<QualityLimit>> QualityLimitsOfHistoryFile(const QString &file, HistoryFailure *failure);
 
 // The two statements report() runs, the records' count per group and the
 // sums per group and column, with the values to bind to them in order

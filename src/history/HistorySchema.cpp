@@ -101,6 +101,19 @@ QStringList MigrationStatements(int version, SqlDialect dialect)
                            "rate_seconds DOUBLE PRECISION NOT NULL DEFAULT 0)"),
         };
         break;
+    case kGroupNamesVersion:
+        statements = {
+            // The lab's name of a group number and whether its records are
+            // the control milk. Rows are only ever added, the newest of a
+            // number in force: a server takes them with INSERT alone.
+            // set_at: milliseconds since 1970-01-01 UTC.
+            QStringLiteral("CREATE TABLE group_name (number INTEGER NOT NULL, name TEXT NOT NULL, "
+                           "control INTEGER NOT NULL, set_at BIGINT NOT NULL, PRIMARY KEY (number, set_at))"),
+            // Lower and upper bound per column of measured values, NULL where open.
+            QStringLiteral("CREATE TABLE quality_limit (position INTEGER PRIMARY KEY, "
+                           "lower_bound DOUBLE PRECISION, upper_bound DOUBLE PRECISION)"),
+        };
+        break;
     default:
         return {};
     }

@@ -11,12 +11,16 @@ namespace tamers2 {
 enum class SqlDialect { Sqlite, Postgres };
 
 // The schema version this program writes.
-constexpr int kHistorySchemaVersion = 4;
+constexpr int kHistorySchemaVersion = 5;
 
 // The version whose migration changes no table but joins the instruments an
 // earlier version split (SqlHistoryStore): one instrument met on another
 // port or through a file was kept as two holding records in common.
 constexpr int kJoinedInstrumentsVersion = 3;
+
+// The version that adds the lab's names of record groups and its quality
+// limits. Its tables stand alone, so it applies after any earlier version.
+constexpr int kGroupNamesVersion = 5;
 
 // What a history file of this program carries in SQLite's application_id
 // header field ("Tmr2"): the mark that tells it from another program's database.

@@ -40,6 +40,20 @@ struct HistoryInstrument
     std::optional<ArchiveShape> shape; // of the archive last merged whole or in part
 };
 
+// The lab's name for a group number (the first field "№ гр."): a
+// supplier, a route, the control milk.
+struct RecordGroup
+{
+    int number = 0;       // 0..255
+    QString name;         // a BoundedName; empty: none given
+    bool control = false; // its records are the control milk
+    qint64 setAtMs = 0;   // when it was set, ms since 1970-01-01 UTC
+    friend bool operator==(const RecordGroup &a, const RecordGroup &b)
+    {
+        return a.number == b.number && a.name == b.name && a.control == b.control && a.setAtMs == b.setAtMs;
+    }
+};
+
 // Which records to give back. Times are the instrument's wall clock in UTC
 // (RecordMoment); with a time bound, records without a time are left out.
 struct HistoryFilter

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "model/QualityLimits.h"
+
 #include "history/ConnectionWatch.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
@@ -156,6 +158,29 @@ public:
     // its name; `mapping` (pushing history's id to this one's) remembers them.
     MergeResult acceptPush(const QVector<PendingRecord> &records, const QHash<qint64, HistoryInstrument> &instruments,
                            const QHash<qint64, ArchiveRecord> &pushedBefore, QHash<qint64, qint64> &mapping);
+
+    // The lab's names of record groups and its quality limits, shared by
+    // the window and the tool (SqlHistoryStoreGroups.cpp).
+
+    // The setting in force of each group number named or marked control
+    // (its newest), by number; nothing, with lastFailure() set, on failure.
+    std::optional<QVector<RecordGroup>> groups();
+    // Every setting kept, oldest first: what a push sends to a server.
+    std::optional<QVector<RecordGroup>> groupSettings();
+    // Names a group (BoundedName; empty takes its name away) and marks it
+    // the control milk or not, from now on. number: 0..255.
+    bool setGroup(int number, const QString &name, bool control);
+    // Makes `wanted` the groups in force: each one that differs from its
+    // setting in force is set anew, each one in force that `wanted` leaves
+    // out loses its name and mark; nothing is written for the others.
+    bool setGroups(const QVector<RecordGroup> &wanted);
+    // Takes settings pushed from another history, keeping those it holds
+    // (ON CONFLICT DO NOTHING): INSERT and SELECT are enough.
+    bool acceptGroups(const QVector<RecordGroup> &settings);
+    // The limits, by column; none set: empty.
+    std::optional<QVector<QualityLimit>> qualityLimits();
+    // Replaces every limit by these (a limit open at both ends is left out).
+    bool setQualityLimits(const QVector<QualityLimit> &limits);
 
 private:
     // For the length of one call on a server: its connection is cut when

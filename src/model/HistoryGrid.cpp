@@ -5,6 +5,7 @@
 
 #include "model/ArchiveFields.h"
 #include "model/HistoryExport.h"
+#include "model/MeasuredValue.h"
 
 #include <algorithm>
 
@@ -39,6 +40,24 @@ QString HistoryGrid::cell(int col, int row) const
     if (col == 1)
         return record.instrumentName;
     return cellsOf(row - 1).value(col - 2);
+}
+
+QString HistoryGrid::cellNote(int col, int row) const
+{
+    // Column 2 is the first field.
+    const int position = col - 1;
+    if (row < 1 || row > m_rows.size() || position < 1)
+        return QString();
+    const auto limit = std::find_if(m_limits.cbegin(), m_limits.cend(),
+                                    [position](const QualityLimit &one) { return one.column == position; });
+    if (limit == m_limits.cend() || !ColumnsOutsideLimits(m_rows.at(row - 1).record, {*limit}).contains(position))
+        return QString();
+    QStringList bounds;
+    if (limit->lower)
+        bounds << Text(TextId::HistoryLimitLower).arg(FormatMeasuredValue(*limit->lower, m_locale));
+    if (limit->upper)
+        bounds << Text(TextId::HistoryLimitUpper).arg(FormatMeasuredValue(*limit->upper, m_locale));
+    return Text(TextId::HistoryOutsideLimit).arg(bounds.join(QStringLiteral(", ")));
 }
 
 const QStringList &HistoryGrid::cellsOf(int record) const

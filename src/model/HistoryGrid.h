@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include "model/HistoryRows.h"
+#include "model/QualityLimits.h"
 #include "model/StringGrid.h"
 
 namespace tamers2 {
@@ -38,6 +39,12 @@ public:
     void setDefaultColWidth(int) override {}
     int clientWidth() const override { return 0; }
 
+    // The lab's quality limits, by field position: a value cell outside its
+    // limit has a note (ColumnsOutsideLimits decides, as the table shows
+    // the value): "Вне предела: не менее 1027.00".
+    void setLimits(QVector<QualityLimit> limits) { m_limits = std::move(limits); }
+    QString cellNote(int col, int row) const override;
+
 private:
     const QStringList &cellsOf(int record) const;
 
@@ -48,6 +55,7 @@ private:
     mutable QVector<QStringList> m_cells; // by record; empty until asked for
     mutable QVector<bool> m_made;
     mutable QHash<QByteArray, QStringList> m_fieldTitles; // ArchiveTitles by field codes
+    QVector<QualityLimit> m_limits;
 };
 
 } // namespace tamers2

@@ -32,7 +32,7 @@ struct ReportKey
     std::optional<QDate> day;
     std::optional<qint64> instrumentId;
     quint16 instrumentNumber = 0;
-    QString name; // the instrument's name when grouped by instrument; else empty
+    QString name; // the instrument's name when grouped by instrument, the group's the lab gave it; else empty
     friend bool operator==(const ReportKey &a, const ReportKey &b)
     {
         return a.group == b.group && a.day == b.day && a.instrumentId == b.instrumentId;

@@ -13,10 +13,12 @@ namespace {
 // The value as the table shows it, read back: what the operator compares.
 double shownValue(double value) { return FormatMeasuredValue(value, QLocale::c()).toDouble(); }
 
+// Both as shown: a bound of more decimals than the table shows must not put
+// a value outside "не менее 1027.85" that the table shows as 1027.85.
 bool outside(double value, const QualityLimit &limit)
 {
     const double shown = shownValue(value);
-    return (limit.lower && shown < *limit.lower) || (limit.upper && shown > *limit.upper);
+    return (limit.lower && shown < shownValue(*limit.lower)) || (limit.upper && shown > shownValue(*limit.upper));
 }
 
 // For each limit, whether the record's value in its column lies outside it.

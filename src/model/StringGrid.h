@@ -25,6 +25,9 @@ public:
     // writing it never fails (a title beyond the last column is kept but not shown).
     virtual QString cell(int col, int row) const = 0;
     virtual void setCell(int col, int row, const QString &text) = 0;
+    // Why a cell stands out (a value outside the lab's limits), for its mark
+    // and tooltip; empty for most cells and by default.
+    virtual QString cellNote(int, int) const { return QString(); }
 
     // Column widths in pixels, and the width available to the columns.
     virtual int defaultColWidth() const = 0;

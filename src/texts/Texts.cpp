@@ -357,6 +357,32 @@ const char *const kTexts[] = {
     "Измерения не переданы на сервер",                                    // HistoryServerNotPushed
     "Показана история этого компьютера",                                  // HistoryServerShownLocal
     "Измерения не переданы на сервер, показана история этого компьютера", // HistoryServerNotPushedShownLocal
+    "Отчёт за период",                                                    // ReportTitle
+    "Период",                                                             // ReportPeriodLabel
+    "вся история",                                                        // ReportWholeHistory
+    "Группа",                                                             // ReportGroupColumn
+    "Дата",                                                               // ReportDayColumn
+    "Прибор",                                                             // ReportInstrumentColumn
+    "Название",                                                           // ReportNameColumn
+    "Проб",                                                               // ReportCountColumn
+    "Среднее",                                                            // ReportMeanColumn
+    "Мин.",                                                               // ReportMinColumn
+    "Макс.",                                                              // ReportMaxColumn
+    "СКО",                                                                // ReportSdColumn
+    "Итого",                                                              // ReportTotalRow
+    "без номера",                                                         // ReportNoGroup
+    "Стр.",                                                               // ReportPageLabel
+    "День и группа",                                                      // ReportDayAndGroup
+    "Печать…",                                                            // ReportPrint
+    "Сохранить PDF…",                                                     // ReportSavePdf
+    "файлы PDF",                                                          // ReportPdfFilter
+    "Отчёт…",                                                             // HistoryReportButton
+    "Вне предела: %1",                                                    // HistoryOutsideLimit
+    "не менее %1",                                                        // HistoryLimitLower
+    "не более %1",                                                        // HistoryLimitUpper
+    "Группы…",                                                            // HistoryGroupsButton
+    "Группы проб",                                                        // HistoryGroupsCaption
+    "контрольное молоко",                                                 // HistoryGroupControl
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/GridTableModel.h"
 
+#include <QColor>
+
 #include "model/StringGrid.h"
 
 #include <algorithm>
@@ -28,9 +30,17 @@ int GridTableModel::columnCount(const QModelIndex &parent) const { return parent
 
 QVariant GridTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
-    return m_grid.cell(index.column(), index.row() + 1);
+    if (role == Qt::DisplayRole)
+        return m_grid.cell(index.column(), index.row() + 1);
+    if (role != Qt::ToolTipRole && role != Qt::BackgroundRole)
+        return {};
+    const QString note = m_grid.cellNote(index.column(), index.row() + 1);
+    if (note.isEmpty())
+        return {};
+    // A light red that dark text stays readable on.
+    return role == Qt::ToolTipRole ? QVariant(note) : QVariant(QColor(255, 205, 205));
 }
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const

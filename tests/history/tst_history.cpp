@@ -981,9 +981,9 @@ void TestHistory::damagedPagesFailEveryUse_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("plainly"); // what the reader without checks shows
-    QTest::newRow("the instrument's row: no records") << 22u << "nothing";
-    QTest::newRow("a record's row: records missing") << 6u << "fewer";
-    QTest::newRow("a record's bytes: other values") << 0u << "other values";
+    QTest::newRow("the instrument's row: no records") << 62u << "nothing";
+    QTest::newRow("a record's row: records missing") << 55u << "fewer";
+    QTest::newRow("a record's bytes: other values") << 4u << "other values";
 }
 
 void TestHistory::damagedPagesFailEveryUse()
@@ -1202,7 +1202,9 @@ void TestHistory::gapsAndHealthFromVersion3()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("v3.sqlite"));
     QVERIFY(MakeHistory(file));
+    // Version 3 had neither the tables of gaps and health nor those after them.
     QVERIFY(runStatements(file, {QStringLiteral("DROP TABLE gap"), QStringLiteral("DROP TABLE instrument_health"),
+                                 QStringLiteral("DROP TABLE group_name"), QStringLiteral("DROP TABLE quality_limit"),
                                  QStringLiteral("UPDATE schema_version SET version = 3")}));
     auto store = open(file);
     QVERIFY(store);
@@ -1213,7 +1215,7 @@ void TestHistory::gapsAndHealthFromVersion3()
             version = query.value(0).toInt();
         return true;
     });
-    QCOMPARE(version, 4);
+    QCOMPARE(version, kHistorySchemaVersion);
     store = open(file);
     QCOMPARE(recordCount(*store), kSlots);
     const auto before = store->health(std::nullopt);

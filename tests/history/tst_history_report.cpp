@@ -8,11 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "texts/Quoting.h"
 
 #include "model/ArchiveFields.h"
 #include "model/HistoryPeriod.h"
@@ -30,6 +33,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 
 using namespace tamers2;
 
@@ -316,6 +320,30 @@ QVector<ArchiveRecord> controls(const QVector<double> &after, int firstHour = 0)
     return records;
 }
 
+// The text of a PDF's pages as poppler's pdftotext lays it out, one
+// string a page; a failure's message as the only page when it fails.
+QStringList pdfPages(const QString &file)
+{
+    QStringList pages;
+    for (int page = 1;; ++page) {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                      QString::number(page), file, QStringLiteral("-")});
+        if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit)
+            return {QStringLiteral("pdftotext failed (scripts/install-deps installs poppler-utils)")};
+        if (reader.exitCode() != 0)
+            return page == 1 ? QStringList{QString::fromUtf8(reader.readAllStandardError())} : pages;
+        pages << QString::fromUtf8(reader.readAllStandardOutput());
+    }
+}
+
+// The cells of a pdftotext line: its words split at runs of spaces.
+QStringList cellsOf(const QString &line)
+{
+    return line.split(QRegularExpression(QStringLiteral("\\s{2,}")), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Period)
@@ -528,6 +556,135 @@ private slots:
         QVERIFY(run.errText().contains("--by must be"));
         run = tool({"--history", history, "history", "list", "--by", "day"});
         QCOMPARE(run.exitCode, 2);
+    }
+
+    // The lab's names of groups: the newest setting of a number holds, an
+    // empty name with no control mark takes the group away, names are
+    // bounded like instruments', and the report shows them by group. A
+    // history written before them (version 3) takes the tables on opening.
+    void groupNamesAndLimits()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(file);
+            QVERIFY(store);
+            QCOMPARE(store->groups()->size(), 0);
+            QCOMPARE(store->qualityLimits()->size(), 0);
+            QSqlQuery old(store->database());
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE group_name")));
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE quality_limit")));
+            // Version 3 had the tables of gaps and health neither.
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE gap")));
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE instrument_health")));
+            QVERIFY(old.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
+        }
+        HistoryFailure failure = HistoryFailure::None;
+        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        QVERIFY2(store, HistoryFailureName(failure));
+        QVERIFY(store->setGroup(1, QStringLiteral("Ферма"), false));
+        QVERIFY(store->setGroup(1, QStringLiteral("Ферма «Заря»"), false)); // same millisecond or not: the later holds
+        QVERIFY2(store->setGroup(9, QString(), true), HistoryFailureName(store->lastFailure()));
+        QVERIFY(store->setGroup(3, QStringLiteral("Маршрут 3"), false));
+        QVERIFY(store->setGroup(3, QString(), false));
+        QVERIFY(store->setGroup(2, QString(500, QLatin1Char('x')) + QLatin1Char('\n'), false));
+        const auto groups = store->groups();
+        QVERIFY(groups);
+        QCOMPARE(groups->size(), 3);
+        QCOMPARE(groups->at(0).number, 1);
+        QCOMPARE(groups->at(0).name, QStringLiteral("Ферма «Заря»"));
+        QCOMPARE(groups->at(1).name, BoundedName(QString(500, QLatin1Char('x'))));
+        QCOMPARE(groups->at(2).number, 9);
+        QVERIFY(groups->at(2).control);
+        QCOMPARE(store->groupSettings()->size(), 6);
+
+        HistoryReport report(*store);
+        for (const ReportGrouping grouping : {ReportGrouping::Group, ReportGrouping::DayAndGroup}) {
+            const auto made = report.report({}, grouping);
+            QVERIFY(made);
+            for (const ReportGroup &group : made->groups) {
+                QCOMPARE(group.key.name, group.key.group == 1   ? QStringLiteral("Ферма «Заря»")
+                                         : group.key.group == 2 ? groups->at(1).name
+                                                                : QString());
+            }
+        }
+
+        // Limits: open ends kept open, a limit open at both ends dropped,
+        // a second setting replaces the first whole.
+        QVERIFY(store->setQualityLimits({{3, 1027.0, std::nullopt}, {4, std::nullopt, -0.52}, {5, {}, {}}}));
+        auto limits = store->qualityLimits();
+        QVERIFY(limits);
+        QCOMPARE(limits->size(), 2);
+        QCOMPARE(limits->at(0).lower, std::optional<double>(1027.0));
+        QVERIFY(!limits->at(0).upper);
+        QVERIFY(!limits->at(1).lower);
+        QCOMPARE(limits->at(1).upper, std::optional<double>(-0.52));
+        QVERIFY(store->setQualityLimits({{6, 2.8, 6.0}}));
+        limits = store->qualityLimits();
+        QCOMPARE(limits->size(), 1);
+        QCOMPARE(limits->at(0).column, 6);
+    }
+
+    // history report --format pdf, read back by poppler: the title and the
+    // period on every page, a table per quantity under its title, each
+    // group's row with its name and values in their columns, the totals
+    // last; a name longer than its column is cut, never spilled into the
+    // numbers.
+    void toolWritesThePdf()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(history);
+            QVERIFY(store);
+            QVERIFY(store->setGroup(1, QStringLiteral("Ферма Заря"), false));
+            QVERIFY(store->setGroup(2, QStringLiteral("Очень длинное название поставщика, что не входит"), false));
+        }
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        const ToolRun run = tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--from",
+                                  "2024-03-01", "--to", "2024-03-03"});
+        QCOMPARE(run.exitCode, 0);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Отчёт за период"))),
+                 qPrintable(infoText));
+        QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))));
+
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(!pages.isEmpty() && pages.at(0).contains(QStringLiteral("Отчёт за период")),
+                 qPrintable(pages.value(0)));
+        for (int page = 0; page < pages.size(); ++page) {
+            QVERIFY(pages.at(page).contains(QStringLiteral("Период: 01.03.2024 – 03.03.2024")));
+            QVERIFY(pages.at(page).contains(QStringLiteral("Стр. %1").arg(page + 1)));
+        }
+        // The table under column 4's title: titles, groups 1, 2, 3, the
+        // record without a number, the totals.
+        const QStringList lines = pages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const qsizetype title = lines.indexOf(ReportQuantityTitle(4));
+        QVERIFY2(title >= 0, qPrintable(pages.join(QLatin1Char('\n'))));
+        QCOMPARE(cellsOf(lines.at(title + 1)),
+                 (QStringList{"Группа", "Название", "Проб", "Среднее", "Мин.", "Макс.", "СКО"}));
+        const QVector<double> values{3.5, 3.75, 3.625, 3.41};
+        const double mean = std::accumulate(values.cbegin(), values.cend(), 0.0) / values.size();
+        double squares = 0;
+        for (const double value : values)
+            squares += (value - mean) * (value - mean);
+        const QString sd = QString::number(std::sqrt(squares / (values.size() - 1)), 'f', 2);
+        QCOMPARE(cellsOf(lines.at(title + 2)),
+                 (QStringList{"1", "Ферма Заря", "4", QString::number(mean, 'f', 2), "3.41", "3.75", sd}));
+        const QStringList second = cellsOf(lines.at(title + 3));
+        QCOMPARE(second.at(0), QStringLiteral("2"));
+        QVERIFY2(second.at(1).startsWith(QStringLiteral("Очень длинное")) && second.at(1).endsWith(QStringLiteral("…")),
+                 qPrintable(second.join(QLatin1Char('|'))));
+        QCOMPARE(second.size(), 7);
+        QCOMPARE(cellsOf(lines.at(title + 5)).at(0), QStringLiteral("без номера"));
+        QCOMPARE(cellsOf(lines.at(title + 6)).mid(0, 2), (QStringList{"Итого", "9"}));
+
+        // Only the report is laid out as pages.
+        const ToolRun exported = tool({"--history", history, "history", "export", pdf, "--format", "pdf"});
+        QCOMPARE(exported.exitCode, 2);
     }
 
     // history qc: a forced 1-3s of the control milk fails the run (status

@@ -311,8 +311,8 @@ void TestServerHistory::createAndMigrate()
     Admin admin(address);
     QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
     // A history of the first version, as the first program left it.
-    QVERIFY(admin.exec(
-        QStringLiteral("DROP TABLE gap, instrument_health, field, record, instrument, push_state, schema_version")));
+    QVERIFY(admin.exec(QStringLiteral("DROP TABLE gap, instrument_health, field, record, instrument, push_state, "
+                                      "schema_version, group_name, quality_limit")));
     for (const QString &statement : MigrationStatements(1, SqlDialect::Postgres))
         QVERIFY2(admin.exec(statement), qPrintable(admin.error()));
     QVERIFY(admin.exec(QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, "
@@ -341,7 +341,8 @@ void TestServerHistory::gapsAndHealthOnTheServer()
     HistoryFailure failure = HistoryFailure::None;
     QVERIFY2(SqlHistoryStore::OpenServer(address, &failure), HistoryFailureName(failure));
     Admin admin(address);
-    QVERIFY(admin.exec(QStringLiteral("DROP TABLE gap, instrument_health")));
+    // Version 3 had neither the tables of gaps and health nor those after them.
+    QVERIFY(admin.exec(QStringLiteral("DROP TABLE gap, instrument_health, group_name, quality_limit")));
     QVERIFY(admin.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
     auto server = SqlHistoryStore::OpenServer(address, &failure);
     QVERIFY2(server, HistoryFailureName(failure));
@@ -382,6 +383,8 @@ void TestServerHistory::pushStoresEachRecordOnce()
         MergeArchiveImage(*local, second, kArchiveRead, seenAt(QStringLiteral("pc1"), QStringLiteral("COM2"))).ok());
     const auto instruments = local->instruments();
     QVERIFY(local->renameInstrument(instruments->at(1).id, QStringLiteral("Цех 2")));
+    QVERIFY(local->setGroup(4, QStringLiteral("Ферма"), false));
+    QVERIFY(local->setGroup(9, QStringLiteral("Контроль"), true));
     QCOMPARE(*local->pendingCount(key), 2 * kSlots);
 
     // A batch the server committed though the reply was lost: sent again, kept once.
@@ -421,13 +424,18 @@ void TestServerHistory::pushStoresEachRecordOnce()
     QCOMPARE(serverInstruments->at(1).host, QStringLiteral("pc1"));
     QCOMPARE(serverInstruments->at(1).lastPort, QStringLiteral("COM2"));
     QVERIFY(serverInstruments->at(1).shape);
+    QCOMPARE(*server->groups(), *local->groups());
 
-    // Three new measurements: three wait, three go.
+    // Three new measurements: three wait, three go; a group renamed
+    // meanwhile arrives too, every setting kept once.
     sim::TakeMeasurements(first, 3);
     QVERIFY(MergeArchiveImage(*local, first, kArchiveRead, seenAt(QStringLiteral("pc1"))).ok());
+    QVERIFY(local->setGroup(4, QStringLiteral("Ферма «Заря»"), false));
     QCOMPARE(*local->pendingCount(key), 3);
     pushed = PushToServer(*local, address);
     QCOMPARE(pushed.added, 3);
+    QCOMPARE(*server->groups(), *local->groups());
+    QCOMPARE(server->groupSettings()->size(), 3);
     const ServerCheck after = check(address);
     QCOMPARE(after.records, 2 * kSlots + 3);
     QCOMPARE(after.fields, after.records * 9);
@@ -618,7 +626,8 @@ void TestServerHistory::insertAndSelectOnly()
     PushResult pushed = PushToServer(*local, address);
     QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
     QCOMPARE(pushed.added, kSlots);
-    // Known instrument, new records: still no UPDATE needed.
+    // Known instrument, new records, a group named: still no UPDATE needed.
+    QVERIFY(local->setGroup(4, QStringLiteral("Ферма"), false));
     sim::TakeMeasurements(image, 4);
     QVERIFY(MergeArchiveImage(*local, image, kArchiveRead, seenAt(QStringLiteral("pc"))).ok());
     pushed = PushToServer(*local, address);

@@ -6,16 +6,18 @@
 
 cmake_minimum_required(VERSION 3.21)
 
-set(layers texts protocol model link history sim cli ui)
+set(layers texts protocol model link history print sim cli ui)
 set(may_texts    texts)
 set(may_protocol protocol)
 set(may_model    texts model)
 set(may_link     texts protocol model link)
 set(may_history  texts model history)
+# Reports on paper: Qt Gui only, below both front ends.
+set(may_print    texts model print)
 # The simulator implements the serial-port seam and nothing else of the link.
 set(may_sim      texts protocol model link sim)
-set(may_cli      texts protocol model link history sim cli)
-set(may_ui       texts protocol model link history sim ui)
+set(may_cli      texts protocol model link history print sim cli)
+set(may_ui       texts protocol model link history print sim ui)
 
 set(problems "")
 file(GLOB_RECURSE sources RELATIVE "${ROOT}/src" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")

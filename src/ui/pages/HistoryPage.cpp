@@ -31,6 +31,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
+#include "history/HistoryReport.h"
 #include "history/ServerHistoryWorker.h"
 #include "history/SqlHistoryStore.h"
 #include "link/LinkFailureText.h"
@@ -38,11 +39,15 @@
 #include "ui/ArchiveChartView.h"
 #include "ui/ElidedLabel.h"
 #include "ui/GridTableModel.h"
+#include "ui/GroupsDialog.h"
 #include "ui/HistoryServerDialog.h"
 #include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
+#include "ui/ReportDialog.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
+
+#include "print/ReportPages.h"
 
 namespace tamers2 {
 
@@ -154,6 +159,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_gaps(Named(new QLabel(m_tab), "lblHistoryGaps"))
     , m_server(Named(new ElidedLabel(m_tab), "lblHistoryServer"))
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
+    , m_reportButton(Named(new QPushButton(m_tab), "btnHistoryReport"))
+    , m_groupsButton(Named(new QPushButton(m_tab), "btnHistoryGroups"))
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
@@ -237,6 +244,13 @@ HistoryPage::HistoryPage(const PageContext &context)
     layout->addLayout(facts);
     layout->addWidget(m_health);
     layout->addWidget(m_gaps);
+    // What the lab does with the records, on a row of its own: beside the
+    // span it would widen the window.
+    auto *reports = new QHBoxLayout;
+    reports->addStretch();
+    reports->addWidget(m_groupsButton);
+    reports->addWidget(m_reportButton);
+    layout->addLayout(reports);
     // The server's address on a line of its own: beside the span it would be cut short.
     layout->addWidget(m_server);
     layout->addWidget(m_serverNote);
@@ -271,6 +285,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_autoTimer, &QTimer::timeout, this, &HistoryPage::autoReadDue);
     connect(m_serverButton, &QPushButton::clicked, this, &HistoryPage::chooseServer);
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
+    connect(m_reportButton, &QPushButton::clicked, this, &HistoryPage::openReport);
+    connect(m_groupsButton, &QPushButton::clicked, this, &HistoryPage::editGroups);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (!pushing())
             forwardToServer();
@@ -294,6 +310,8 @@ void HistoryPage::applyTexts()
     m_autoRead->setText(Text(TextId::HistoryAutoRead));
     m_autoMinutes->setSuffix(QLatin1Char(' ') + Text(TextId::HistoryAutoReadMinutes));
     m_serverButton->setText(Text(TextId::HistoryServerButton));
+    m_reportButton->setText(Text(TextId::HistoryReportButton));
+    m_groupsButton->setText(Text(TextId::HistoryGroupsButton));
     m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
@@ -795,6 +813,10 @@ void HistoryPage::showGapsAndHealth(HistoryStore *history)
 void HistoryPage::showRows(QVector<HistoryRow> rows)
 {
     m_grid.setRows(std::move(rows));
+    // The lab's limits, kept in this computer's history; none when it
+    // cannot be read (its failure is said where the records are read).
+    HistoryFailure failure = HistoryFailure::None;
+    m_grid.setLimits(QualityLimitsOfHistoryFile(m_file, &failure).value_or(QVector<QualityLimit>()));
     m_model->reset();
     // The instrument's name is in the filter when there is only one to show:
     // its column would only cost the table's last columns their room.
@@ -858,6 +880,42 @@ void HistoryPage::renameChosen()
 }
 
 HistoryPeriod HistoryPage::period() const { return kPeriods[std::clamp(m_period->currentIndex(), 0, 4)]; }
+
+void HistoryPage::openReport()
+{
+    const HistoryFilter chosen = filter();
+    const QString file = m_file;
+    auto make = [chosen, file](ReportGrouping grouping, QString *why) {
+        HistoryFailure failure = HistoryFailure::None;
+        auto made = ReportOfHistoryFile(file, chosen, grouping, &failure);
+        if (!made)
+            *why = HistoryFailureDetail(failure, file);
+        return made;
+    };
+    std::optional<QDate> last;
+    if (chosen.to)
+        last = chosen.to->addSecs(-1).date();
+    ReportDialog dialog(make,
+                        ReportPeriodText(chosen.from ? std::optional<QDate>(chosen.from->date()) : std::nullopt, last),
+                        m_dialogs, m_tab);
+    dialog.exec();
+}
+
+void HistoryPage::editGroups()
+{
+    HistoryFailure failure = HistoryFailure::None;
+    const auto history = SqlHistoryStore::OpenSqlite(m_file, &failure);
+    const auto groups = history ? history->groups() : std::nullopt;
+    if (!groups) {
+        m_dialogs->showError(m_tab, HistoryFailureDetail(history ? history->lastFailure() : failure, m_file));
+        return;
+    }
+    GroupsDialog dialog(*groups, m_tab);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!history->setGroups(dialog.groups()))
+        m_dialogs->showError(m_tab, HistoryFailureDetail(history->lastFailure(), m_file));
+}
 
 HistoryFilter HistoryPage::filter() const
 {

@@ -185,6 +185,12 @@ private:
     // from the local history (a server keeps neither).
     void showGapsAndHealth(HistoryStore *history);
     void renameChosen();
+    // "Отчёт…": the report of the page's instrument and period, from the
+    // history file of this computer.
+    void openReport();
+    // "Группы…": the lab's group names, kept in this computer's history
+    // (and pushed to the server with the records).
+    void editGroups();
     HistoryPeriod period() const;
     HistoryFilter filter() const;
     void showSpan();
@@ -213,6 +219,8 @@ private:
     QLabel *m_gaps;
     ElidedLabel *m_server;
     QPushButton *m_serverButton;
+    QPushButton *m_reportButton;
+    QPushButton *m_groupsButton;
     QPushButton *m_pushNow;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
