@@ -54,8 +54,9 @@ QString parseFleet(const QCommandLineParser &parser, const QCommandLineOption &d
             return QStringLiteral("--table belongs to jobs over --devices");
         return {};
     }
-    if (call.command != Command::Info && call.command != Command::Clock && call.command != Command::Write)
-        return QStringLiteral("--devices belongs to info, clock and write");
+    if (call.command != Command::Info && call.command != Command::Clock && call.command != Command::Write
+        && call.command != Command::Restore)
+        return QStringLiteral("--devices belongs to info, clock, write and restore");
     for (const QString &value : parser.values(devices)) {
         if (const QString error = AddFleetDevices(value, fleet); !error.isEmpty())
             return error;
@@ -382,8 +383,8 @@ QString UsageText()
                           "                          or network port: tcp://HOST:PORT (socket:// alike) for\n"
                           "                          a raw device server, rfc2217://HOST:PORT for RFC 2217\n"
                           "  --device N              instrument number 0..65535 (default 0)\n"
-                          "  --devices LIST          info, clock and write on many instruments, one after\n"
-                          "                          the other: numbers on --port (1,3,5-9), PORT:NUMBERS\n"
+                          "  --devices LIST          info, clock, write and restore on many instruments, one\n"
+                          "                          after the other: numbers on --port (1,3,5-9), PORT:NUMBERS\n"
                           "                          on another port (tcp://HOST:PORT:1,3; give --devices\n"
                           "                          again for each port), scan (the numbers that answer\n"
                           "                          --from..--to on --port) or history (the instruments\n"
@@ -498,6 +499,18 @@ QString UsageText()
                           "                                  last failure and why, clock offset, rates\n"
                           "  history new                     move a damaged history aside (kept) and start\n"
                           "                                  a new one\n"
+                          "  history push --server ADDRESS   send the server what the local history has not\n"
+                          "                                  sent it yet (sync and import do it too when\n"
+                          "                                  given --server; a failed push loses nothing:\n"
+                          "                                  the records wait for the next one)\n"
+                          "                                  Every snapshot and read archive also adds its\n"
+                          "                                  records to the history (see --no-history).\n"
+                          "  diff A B [--format text|json]   compare two of: a snapshot (.bin), a receipt\n"
+                          "                                  (.prn) or indicator (.ind) file, or device\n"
+                          "                                  (the instrument, read where the other side\n"
+                          "                                  holds memory), page by page; exit status 0\n"
+                          "                                  when they agree, 1 when they differ, 2 when\n"
+                          "                                  they cannot be compared\n"
                           "  collect [--instrument PORT[:NUMBER]]... [--config FILE]\n"
                           "          [--min-interval S] [--max-interval S] [--for S]\n"
                           "                                  read every instrument as history sync does,\n"
@@ -511,18 +524,6 @@ QString UsageText()
                           "                                  \"instrument = PORT[:NUMBER]\" lines, and may\n"
                           "                                  set min-interval, max-interval, history and\n"
                           "                                  server. One line per sync and per failure\n"
-                          "  history push --server ADDRESS   send the server what the local history has not\n"
-                          "                                  sent it yet (sync and import do it too when\n"
-                          "                                  given --server; a failed push loses nothing:\n"
-                          "                                  the records wait for the next one)\n"
-                          "                                  Every snapshot and read archive also adds its\n"
-                          "                                  records to the history (see --no-history).\n"
-                          "  diff A B [--format text|json]   compare two of: a snapshot (.bin), a receipt\n"
-                          "                                  (.prn) or indicator (.ind) file, or device\n"
-                          "                                  (the instrument, read where the other side\n"
-                          "                                  holds memory), page by page; exit status 0\n"
-                          "                                  when they agree, 1 when they differ, 2 when\n"
-                          "                                  they cannot be compared\n"
                           "\n"
                           "Exit status: 0 success, 1 refused or failed, 2 wrong usage; diff as cmp: 0 the\n"
                           "same, 1 different, 2 trouble.\n")

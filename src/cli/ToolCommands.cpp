@@ -38,10 +38,12 @@ QString actionName(const Invocation &call)
         return QStringLiteral("write %1 %2").arg(QLatin1String(SpecOf(call.page).toolName), call.files.at(0));
     if (call.command == Command::Clock && call.setClock)
         return QStringLiteral("clock --set");
+    if (call.command == Command::Restore)
+        return QStringLiteral("restore %1").arg(call.files.at(0));
     return QLatin1String(ToolCommandOf(call.command).name);
 }
 
-// info, clock and write: with --devices the same command on each instrument
+// info, clock, write and restore: with --devices the same command on each instrument
 // of the list, one session each, and a table of how each ended.
 template <Outcome (*Job)(const Invocation &, DeviceSession &)>
 Outcome OnSessions(const Invocation &call, const InstrumentLine &line)
@@ -51,7 +53,7 @@ Outcome OnSessions(const Invocation &call, const InstrumentLine &line)
     FleetAction action;
     action.name = actionName(call);
     action.run = [&call](DeviceSession &session) { return Job(call, session); };
-    action.writes = call.command == Command::Write;
+    action.writes = call.command == Command::Write || call.command == Command::Restore;
     return RunFleetCommand(call, line, action);
 }
 
@@ -142,7 +144,7 @@ const std::array<ToolCommand, 16> kToolCommands{{
     {"snapshot", Command::Snapshot, 1, &Always, &OnSession<&Snapshot>},
     {"read", Command::Read, 1, &Always, &OnSession<&Read>},
     {"write", Command::Write, 1, &Always, &OnSessions<&Write>},
-    {"restore", Command::Restore, 1, &Always, &OnSession<&RestoreFile>},
+    {"restore", Command::Restore, 1, &Always, &OnSessions<&RestoreFile>},
     {"backups", Command::Backups, 0, &Never, &Backups},
     {"decode", Command::Decode, 1, &Never, &Decode},
     {"export-archive", Command::ExportArchive, 2, &Never, &Export},

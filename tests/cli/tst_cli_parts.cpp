@@ -408,7 +408,7 @@ private slots:
         QTest::newRow("with --device") << QStringList{"--port", "COM3", "--devices", "1", "--device", "2", "info"}
                                        << QStringLiteral("--device is not used");
         QTest::newRow("another command") << QStringList{"--port", "COM3", "--devices", "1", "snapshot", "s.bin"}
-                                         << QStringLiteral("belongs to info, clock and write");
+                                         << QStringLiteral("belongs to info, clock, write and restore");
         QTest::newRow("ports with --sim")
             << QStringList{"--sim", "--devices", "COM3:1", "info"} << QStringLiteral("not PORT:NUMBERS");
         QTest::newRow("another format") << QStringList{"--port", "COM3", "--devices", "1", "--format", "csv", "info"}

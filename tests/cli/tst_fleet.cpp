@@ -218,6 +218,37 @@ private slots:
         QVERIFY(m_line->device()->stepCount() < stepsBefore + kReceiptLength);
     }
 
+    // A snapshot's receipt restored to the instruments of one line: each
+    // written and read back alone, the mute one failing in its own row.
+    void restoreOnSeveralInstruments()
+    {
+        const MemoryImage demo = sim::MakeDemoImage();
+        const QString snapshot = path(QStringLiteral("demo.bin"));
+        QVERIFY(SaveSnapshotFile(demo, snapshot, kImageSize));
+        auto receiptOf = [](const MemoryImage &image) {
+            return QByteArray(reinterpret_cast<const char *>(image.data()) + kReceiptFirst, kReceiptLength);
+        };
+        for (const quint16 number : {1, 3}) {
+            MemoryImage changed = demo;
+            changed[kReceiptFirst + 300] = quint8(changed[kReceiptFirst + 300] ^ 0x01);
+            m_line->device()->setMemory(number, changed);
+            QVERIFY(receiptOf(m_line->device()->memory(number)) != receiptOf(demo));
+        }
+        const ToolRun run = runTool({"--port", m_line->portName(), "--devices", "1,3,5", "--keep-backups", "3",
+                                     "restore", snapshot, "--pages", "receipt"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errText().contains("1 of 3 instruments failed"), run.err.constData());
+        const std::map<int, QStringList> rows = tableRows(run.out);
+        QCOMPARE(rows.size(), std::size_t(3));
+        for (const int number : {1, 3}) {
+            QCOMPARE(rows.at(number).at(3), QStringLiteral("restore ") + snapshot);
+            QCOMPARE(rows.at(number).at(4), QStringLiteral("ok"));
+            QCOMPARE(rows.at(number).at(5), QStringLiteral("verified"));
+            QCOMPARE(receiptOf(m_line->device()->memory(quint16(number))), receiptOf(demo));
+        }
+        QCOMPARE(rows.at(5).at(4), QStringLiteral("failed"));
+    }
+
     // The instruments the history met, each on the port it was met on: no --port needed.
     void historyKnowsWhereEachInstrumentIs()
     {
