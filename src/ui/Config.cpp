@@ -21,7 +21,6 @@
 #include "ui/FolderMemoryDialogs.h"
 #include "ui/QtTextsFallback.h"
 #include "ui/ScreenshotRun.h"
-#include "ui/SettingsPlace.h"
 #include "ui/StoredSettings.h"
 #include "ui/TForm1.h"
 #include "ui/WidgetDialogs.h"
@@ -101,8 +100,8 @@ void SetUp(QCommandLineParser &parser, const Options &options)
 
 void NameTheApplication()
 {
-    // Also where QSettings keeps what the window remembers: ~/.config/tamers2/, or the registry's Software\tamers2
-    // (portable.ini beside the program in a portable folder).
+    // Also where StoredSettings keeps what the window remembers: ~/.config/tamers2/, or the registry's
+    // Software\tamers2 (portable.ini beside the program in a portable folder).
     QCoreApplication::setOrganizationName(QStringLiteral("tamers2"));
     QCoreApplication::setApplicationName(QStringLiteral("tamers2"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMERS2_VERSION));
@@ -148,7 +147,7 @@ int main(int argc, char **argv)
     PreferRussianTimeWhereUnset();
     QApplication app(argc, argv);
     NameTheApplication();
-    KeepQtSettingsInPortableFolder();
+    StoredSettings::KeepQtSettingsInPortableFolder();
     QApplication::setWindowIcon(AppIcon());
     QLocale::setDefault(WindowLocale());
     // Every operator text is Russian, so Qt's own (box buttons, file

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include "model/DataFolder.h"
@@ -22,16 +21,6 @@ QString SettingsFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
            + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
            + QStringLiteral(".conf");
-#endif
-}
-
-void KeepQtSettingsInPortableFolder()
-{
-#ifndef Q_OS_WIN
-    if (PortableFolder().isEmpty())
-        return;
-    // The native format is INI here, so its user files can be moved.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ProgramDataFolder());
 #endif
 }
 

@@ -12,10 +12,4 @@ namespace tamers2 {
 // live in the registry and no file is read.
 QString SettingsFilePath();
 
-// In a portable folder, sends what Qt itself keeps between runs (the file
-// dialog's last folder and view, in QSettings of its own) to the folder's
-// "data" instead of the user's profile. Does nothing elsewhere, and on
-// Windows, where Qt keeps those in the registry whatever is asked.
-void KeepQtSettingsInPortableFolder();
-
 } // namespace tamers2

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 
+#include "model/DataFolder.h"
 #include "model/ReceiptPreview.h"
 
 #include "history/ServerAddress.h"
@@ -128,6 +130,16 @@ StoredSettings::StoredSettings(const QString &iniFile)
     }
     m_settings = std::make_unique<QSettings>(readFrom, QSettings::IniFormat);
     m_readable = m_settings->status() == QSettings::NoError;
+}
+
+void StoredSettings::KeepQtSettingsInPortableFolder()
+{
+#ifndef Q_OS_WIN
+    if (PortableFolder().isEmpty())
+        return;
+    // The native format is INI here, so its user files can be moved.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ProgramDataFolder());
+#endif
 }
 
 StoredSettings::~StoredSettings()

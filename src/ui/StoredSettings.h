@@ -2,16 +2,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QVariant>
 
 #include "history/ServerAddress.h"
 
 #include <memory>
 #include <optional>
 #include <utility>
+
+class QSettings;
 
 namespace tamers2 {
 
@@ -42,6 +44,13 @@ public:
     // An INI file of that name instead, for trying the rules on a file of one's own.
     explicit StoredSettings(const QString &iniFile);
     ~StoredSettings();
+
+    // In a portable folder, sends what Qt itself keeps between runs (the file
+    // dialog's last folder and view, in a QSettings of its own) to the
+    // folder's "data" instead of the user's profile. Does nothing elsewhere,
+    // and on Windows, where Qt keeps those in the registry whatever is asked.
+    // Call once, after the application is named and before any dialog.
+    static void KeepQtSettingsInPortableFolder();
 
     // The chosen port; empty when none is remembered.
     QString port() const;

@@ -3,11 +3,20 @@
 # includes a header of one system (POSIX or Windows), or when a listed
 # platform file is missing, so the list cannot go stale.
 #   cmake -DROOT=<tree> -DPLATFORM_FILES=<a;b> -P CheckPlatformHeaders.cmake
+# With -DHEADERS=<regex> -DWHAT=<words> -DHINT=<words>, the same for other
+# headers that only the listed files may include.
 
 cmake_minimum_required(VERSION 3.21)
 
 # <csignal>, <cerrno> and the like are standard C++ and stay allowed.
 set(system_header "(unistd|termios|pty|poll|signal|fcntl|pthread|dirent|dlfcn|grp|pwd|sys/[^>\"]+|windows|io|conio|winbase|winsock2)\\.h")
+set(what "System headers outside the platform files, or a missing platform file")
+set(hint "Move the code into a platform file of its own and list it in tests/platform/CMakeLists.txt.")
+if(DEFINED HEADERS)
+    set(system_header "${HEADERS}")
+    set(what "${WHAT}")
+    set(hint "${HINT}")
+endif()
 
 set(problems "")
 foreach(listed IN LISTS PLATFORM_FILES)
@@ -32,6 +41,5 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(problems)
-    message(FATAL_ERROR "System headers outside the platform files, or a missing platform file:\n${problems}"
-                        "Move the code into a platform file of its own and list it in tests/platform/CMakeLists.txt.")
+    message(FATAL_ERROR "${what}:\n${problems}" "${hint}")
 endif()

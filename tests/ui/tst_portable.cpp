@@ -34,7 +34,7 @@ int SettingsRun(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("tamers2"));
     QCoreApplication::setApplicationName(QStringLiteral("tamers2"));
-    tamers2::KeepQtSettingsInPortableFolder();
+    tamers2::StoredSettings::KeepQtSettingsInPortableFolder();
     tamers2::StoredSettings settings;
     const auto remembered = settings.deviceNumber();
     std::printf("%d\n", remembered ? int(*remembered) : -1);
