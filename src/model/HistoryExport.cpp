@@ -259,9 +259,3 @@ QString HistoryListLine(const HistoryRow &row)
 }
 
 } // namespace tamers2
-
-namespace tamers2 {
-
-QString HistoryCsvLine(const QStringList &cells, QChar separator) { return csvLine(cells, separator); }
-
-} // namespace tamers2

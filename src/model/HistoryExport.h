@@ -50,8 +50,4 @@ QString CsvLine(const QStringList &cells, QChar separator);
 // breaks too) are escaped as every message escapes them (EscapeControls).
 QString HistoryListLine(const HistoryRow &row);
 
-// One line of a CSV file: the cells quoted as RFC 4180 asks (where they hold
-// the separator, a quote or a line break), joined by `separator`, CR LF.
-QString HistoryCsvLine(const QStringList &cells, QChar separator);
-
 } // namespace tamers2

@@ -102,7 +102,7 @@ QByteArray table(const PeriodReport &report, QChar separator)
     }
     const bool csv = separator == QLatin1Char(',');
     const auto line = [csv, separator](const QStringList &cells) {
-        return csv ? HistoryCsvLine(cells, separator) : cells.join(separator) + QLatin1Char('\n');
+        return csv ? CsvLine(cells, separator) : cells.join(separator) + QLatin1Char('\n');
     };
     const auto oneLine = [](QString text) {
         return text.replace(QLatin1Char('\t'), QLatin1Char(' '))
