@@ -7,6 +7,7 @@
 
 #include "texts/Quoting.h"
 
+#include "model/ClockOffset.h"
 #include "model/DeviceGates.h"
 #include "model/HistoryExport.h"
 
@@ -58,7 +59,7 @@ FleetRow runOne(const FleetTarget &target, const FleetAction &action, SerialPort
     if (PlanRead(row.versionCode, Page::Main).refreshClock) {
         const QDateTime clock = session.queryClock();
         if (!clock.isNull())
-            row.clockOffsetS = QDateTime::currentDateTime().secsTo(clock);
+            row.clockOffsetS = ClockOffsetS(clock, QDateTime::currentDateTime());
     }
     Outcome outcome;
     QStringList said;

@@ -59,14 +59,6 @@ SyncResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, c
     return result;
 }
 
-qint64 ClockOffsetS(const QDateTime &instrumentClock, const QDateTime &computerNow)
-{
-    // Both as wall clocks: the instrument keeps no time zone.
-    const QDateTime computer(computerNow.date(), computerNow.time(), Qt::UTC);
-    const QDateTime instrument(instrumentClock.date(), instrumentClock.time(), Qt::UTC);
-    return computer.secsTo(instrument);
-}
-
 MergeResult MergeTextRecords(HistoryStore &store, const InstrumentSeen &seen, const QVector<ArchiveRecord> &records)
 {
     if (records.isEmpty()) // an empty table names no instrument worth keeping

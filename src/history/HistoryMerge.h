@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ArchiveSync.h"
+#include "model/ClockOffset.h"
 #include "model/MemoryImage.h"
 #include "model/MemoryMap.h"
 #include "model/TransferKind.h"
@@ -51,10 +52,6 @@ struct SyncResult
 // the read walked the whole ring new, is kept.
 SyncResult MergeSyncedArchive(HistoryStore &store, const InstrumentSeen &seen, const ArchiveSyncPlan &plan,
                               std::optional<qint64> clockOffsetS = std::nullopt);
-
-// The instrument's clock (its wall clock, as ClockFromReply gives it)
-// minus the computer's local wall clock at `computerNow`, in seconds.
-qint64 ClockOffsetS(const QDateTime &instrumentClock, const QDateTime &computerNow);
 
 // The archive's records in the image within the range read, with its shape;
 // nothing when the image holds no archive or the range misses its descriptor.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "model/ArchiveRecords.h"
+#include "model/ClockOffset.h"
 #include "model/ImageFiles.h"
 #include "model/PageFiles.h"
 #include "model/PageSpecs.h"
@@ -288,7 +289,7 @@ std::optional<qint64> clockOffset(const ComparedSide &side)
 {
     if (!side.clock || !side.clock->isValid() || !side.readAt.isValid())
         return std::nullopt;
-    return side.readAt.secsTo(*side.clock);
+    return ClockOffsetS(*side.clock, side.readAt);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "texts/Texts.h"
 
+#include "model/ClockOffset.h"
 #include "model/Pages.h"
 
 #include "ui/WindowLocale.h"
@@ -102,7 +103,7 @@ void GeneralPage::showDeviceTime(const QDateTime &time)
         return;
     }
     m_indTime->setText(DateTimeWithSeconds(time, QStringLiteral("  ")) + QStringLiteral(", ")
-                       + ClockDifferenceText(QDateTime::currentDateTime().secsTo(time)));
+                       + ClockDifferenceText(ClockOffsetS(time, QDateTime::currentDateTime())));
 }
 
 void GeneralPage::showSnapshotFile(const QString &fileName)
