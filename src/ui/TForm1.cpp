@@ -117,11 +117,11 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     EEP1.setVerifyWrites(ui->chkVerifyWrites->isChecked());
     m_writeConfirmation.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
 
-    connect(&m_session, &InstrumentSession::transferStarted, this, &TForm1::TransferStarted);
-    connect(&m_session, &InstrumentSession::transferProgressed, this, [this] { m_gauge->step(); });
-    connect(&m_session, &InstrumentSession::transferStepEnded, this, &TForm1::TransferStepEnded);
-    connect(&m_session, &InstrumentSession::portNotOpened, this, &TForm1::PortNotOpened);
-    connect(&m_session, &InstrumentSession::noAnswer, this, &TForm1::NoAnswerDevice);
+    connect(&m_session, &InstrumentSession::transferStarted, this, &TForm1::EEP1StartReadWrite);
+    connect(&m_session, &InstrumentSession::transferProgressed, this, &TForm1::EEP1ProgressReadWrite);
+    connect(&m_session, &InstrumentSession::transferStepEnded, this, &TForm1::EEP1CompleteReadWrite);
+    connect(&m_session, &InstrumentSession::portNotOpened, this, &TForm1::EEP1ErrorOpenPort);
+    connect(&m_session, &InstrumentSession::noAnswer, this, &TForm1::EEP1NoAnswerDevice);
 
     Timer1.setInterval(1000);
     // The shown clock and its error against the computer's stay true for hours.
@@ -290,7 +290,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 // ---- link events -------------------------------------------------------------
 
-void TForm1::TransferStarted()
+void TForm1::EEP1StartReadWrite()
 {
     // The automatic read keeps every command live: one the operator gives stops it.
     if (m_session.automatic()) {
@@ -309,7 +309,9 @@ void TForm1::TransferStarted()
     ApplyCommandStates(true);
 }
 
-void TForm1::TransferStepEnded(bool Error)
+void TForm1::EEP1ProgressReadWrite() { m_gauge->step(); }
+
+void TForm1::EEP1CompleteReadWrite(bool Error)
 {
     const TransferKind done = m_session.kind();
     if (!done.snapshot && !done.isWrite() && PageOf(done.page).readsInSteps()) {
@@ -382,7 +384,7 @@ void TForm1::RestoreCaptions()
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
 }
 
-void TForm1::PortNotOpened()
+void TForm1::EEP1ErrorOpenPort()
 {
     const QString message = FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), PlaceOf(EEP1));
     if (m_session.automatic())
@@ -391,7 +393,7 @@ void TForm1::PortNotOpened()
         Report(message);
 }
 
-void TForm1::NoAnswerDevice()
+void TForm1::EEP1NoAnswerDevice()
 {
     const QString message = FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, PlaceOf(EEP1));
     if (m_session.automatic())

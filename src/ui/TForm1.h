@@ -100,10 +100,12 @@ private slots:
     void PageControl1Change();
     void ApplyTexts();
 
-    void TransferStarted();
-    void TransferStepEnded(bool Error);
-    void PortNotOpened();
-    void NoAnswerDevice();
+    // EEP1's events, as the session passes them on.
+    void EEP1StartReadWrite();
+    void EEP1ProgressReadWrite();
+    void EEP1CompleteReadWrite(bool Error);
+    void EEP1ErrorOpenPort();
+    void EEP1NoAnswerDevice();
 
     void btnReadClick();
     void btnWriteClick();
