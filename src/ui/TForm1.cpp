@@ -40,6 +40,7 @@ namespace tamers2 {
 TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     : QWidget(parent)
     , EEP1(this)
+    , m_session(EEP1, this)
     , ui(std::make_unique<Ui::TForm1>())
     , m_dialogs(dialogs)
 {
@@ -55,26 +56,22 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     m_general = static_cast<GeneralPage *>(&PageOf(Page::Main));
     const WindowMessages messages{this, m_dialogs, m_status};
     // The callbacks are set one by one below.
-    FileCommandsContext files{messages, &EEP1, &m_pages, {}, {}, {}, {}};
+    FileCommandsContext files{messages, &m_session, &m_pages, {}, {}, {}, {}};
     files.shownPage = [this] { return CurrentPage().page(); };
-    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) {
-        m_compare->holds(PageFileOf(page.page())->range);
-        PageTaken(page, fileBytes);
-    };
+    files.pageFileOpened = [this](WindowPage &page, const QByteArray &fileBytes) { PageTaken(page, fileBytes); };
     files.snapshotOpened = [this](const QString &fileName) {
-        m_compare->holdsOnlyFirst(EEP1.SnapshotLength());
         ShowFullSnapshot();
         ShowSnapshotFile(fileName);
     };
     files.pageSaved = [this] { PageEdited(); };
     m_files = std::make_unique<WindowFileCommands>(std::move(files));
-    ComparisonContext compare{messages, &EEP1, &m_pages, [this] { return DeviceTime; }, {}, {}};
+    ComparisonContext compare{messages, &m_session, &m_pages, [this] { return DeviceTime; }, {}, {}};
     compare.showPage = [this](Page page) { ui->PageControl1->setCurrentWidget(PageOf(page).tab()); };
     compare.keepEdits = [this](PageReplacement replacement) { return m_files->keepEdits(replacement); };
     m_compare = std::make_unique<WindowComparison>(std::move(compare));
-    DeviceCommandsContext device{messages, &EEP1, ui->ComboBox1, ui->NumberEdit1, &m_writeConfirmation, {}, {}, {}, {}};
+    DeviceCommandsContext device{messages, &m_session, ui->ComboBox1, ui->NumberEdit1, &m_writeConfirmation, {},
+                                 {},       {}};
     device.keepEdits = [this](PageReplacement replacement) { return m_files->keepEdits(replacement); };
-    device.startTransfer = [this](const TransferKind &kind, const AddressRange &range) { StartTransfer(kind, range); };
     device.clearClock = [this] {
         DeviceTime = QDateTime();
         ShowDeviceTime(DeviceTime);
@@ -120,11 +117,11 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     EEP1.setVerifyWrites(ui->chkVerifyWrites->isChecked());
     m_writeConfirmation.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
 
-    connect(&EEP1, &TEEP::OnStartReadWrite, this, &TForm1::EEP1StartReadWrite);
-    connect(&EEP1, &TEEP::OnProgressReadWrite, this, &TForm1::EEP1ProgressReadWrite);
-    connect(&EEP1, &TEEP::OnCompleteReadWrite, this, &TForm1::EEP1CompleteReadWrite);
-    connect(&EEP1, &TEEP::OnErrorOpenPort, this, &TForm1::EEP1ErrorOpenPort);
-    connect(&EEP1, &TEEP::OnNoAnswerDevice, this, &TForm1::EEP1NoAnswerDevice);
+    connect(&m_session, &InstrumentSession::transferStarted, this, &TForm1::EEP1StartReadWrite);
+    connect(&m_session, &InstrumentSession::transferProgressed, this, &TForm1::EEP1ProgressReadWrite);
+    connect(&m_session, &InstrumentSession::transferStepEnded, this, &TForm1::EEP1CompleteReadWrite);
+    connect(&m_session, &InstrumentSession::portNotOpened, this, &TForm1::EEP1ErrorOpenPort);
+    connect(&m_session, &InstrumentSession::noAnswer, this, &TForm1::EEP1NoAnswerDevice);
 
     Timer1.setInterval(1000);
     // The shown clock and its error against the computer's stay true for hours.
@@ -140,7 +137,7 @@ TForm1::~TForm1()
     // A transfer still running ends while EEP1 is destroyed; its completion
     // must not reach controls that are gone by then.
     Timer1.stop();
-    disconnect(&EEP1, nullptr, this, nullptr);
+    disconnect(&m_session, nullptr, this, nullptr);
 }
 
 void TForm1::AddPort(const QString &name, const QString &description)
@@ -203,7 +200,7 @@ void TForm1::PageControl1Change() { ApplyCommandStates(OperatorBusy()); }
 
 void TForm1::ApplyCommandStates(bool busy)
 {
-    const CommandStates states = CommandsFor(CurrentPage().page(), busy, EEP1.Tag(), Held());
+    const CommandStates states = CommandsFor(CurrentPage().page(), busy, m_session.kind(), Held());
     ui->btnOpen->setEnabled(states.open);
     ui->btnSave->setEnabled(states.save);
     ui->btnRead->setEnabled(states.read);
@@ -220,10 +217,10 @@ void TForm1::ApplyCommandStates(bool busy)
     // A restore writes: it waits for the end of a transfer, as the port does.
     ui->btnRestore->setEnabled(states.portAndNumber);
     for (const auto &page : m_pages)
-        page->setTransferRunning(busy && EEP1.Tag().touches(page->page()));
+        page->setTransferRunning(busy && m_session.kind().touches(page->page()));
 }
 
-HeldFacts TForm1::Held() const { return {m_wholeSnapshot, CurrentPage().holdsWritable()}; }
+HeldFacts TForm1::Held() const { return {m_session.wholeSnapshot(), CurrentPage().holdsWritable()}; }
 
 // ---- edits of the pages ----------------------------------------------------------
 
@@ -277,7 +274,7 @@ void TForm1::Report(const QString &text)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // A write waits for the answers: the operator is asked to abort it.
-    const bool writing = EEP1.Busy() && WriteButtonStops(EEP1.Tag());
+    const bool writing = m_session.busy() && WriteButtonStops(m_session.kind());
     if (writing)
         HoldTransfer(true);
     if ((writing && !m_dialogs->askQuestion(this, Text(TextId::CloseDuringWrite)))
@@ -293,24 +290,17 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 // ---- link events -------------------------------------------------------------
 
-void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
+void TForm1::EEP1StartReadWrite()
 {
-    // A further step of a read in steps goes on under the gauge and the
-    // stop button of its first.
-    if (m_readStep) {
-        m_readStep = false;
-        return;
-    }
-    m_readRunning = TheRead;
     // The automatic read keeps every command live: one the operator gives stops it.
-    if (m_autoReading) {
+    if (m_session.automatic()) {
         ApplyCommandStates(false);
         return;
     }
     // What the last command said no longer holds once this one runs.
     m_status->clear();
     // The read for a write's backup is the write's: its button, its gauge.
-    const TransferKind kind = EEP1.Tag();
+    const TransferKind kind = m_session.kind();
     m_stopArming.start(kind.snapshot    ? ui->btnReadFull
                        : kind.isWrite() ? ui->btnWrite
                                         : ui->btnRead,
@@ -319,15 +309,11 @@ void TForm1::EEP1StartReadWrite(TEEP *, bool TheRead)
     ApplyCommandStates(true);
 }
 
-void TForm1::EEP1ProgressReadWrite(TEEP *) { m_gauge->step(); }
+void TForm1::EEP1ProgressReadWrite() { m_gauge->step(); }
 
-void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
+void TForm1::EEP1CompleteReadWrite(bool Error)
 {
-    const TransferKind done = EEP1.Tag();
-    if (!Error && done.snapshot)
-        m_compare->holdsFirst(EEP1.SnapshotLength());
-    else if (!Error)
-        m_compare->holds(m_stepRange);
+    const TransferKind done = m_session.kind();
     if (!done.snapshot && !done.isWrite() && PageOf(done.page).readsInSteps()) {
         WindowPage &page = PageOf(done.page);
         if (Error) {
@@ -340,7 +326,7 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     }
     m_gauge->hide();
     m_stopArming.reset();
-    if (m_device->transferEnded(done, m_transferRange, Error)) {
+    if (m_device->transferEnded(done, m_session.range(), Error)) {
         RestoreCaptions();
         ApplyCommandStates(false);
         return;
@@ -348,9 +334,9 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     // A restore goes no further than a page that failed.
     if (Error)
         m_restore.reset();
-    if (Error && m_autoReading) {
+    if (Error && m_session.automatic()) {
         // Stopped for the operator's command, which says what it does itself.
-        if (!m_afterAutoRead)
+        if (!m_session.automaticYielded())
             m_quietReport->failed(done);
     } else if (Error) {
         // TEEP is busy until this handler returns: write again after it.
@@ -361,13 +347,13 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
         QStringList notes;
         for (const auto &page : m_pages) {
             const QString note =
-                page->transferDone(done, EEP1.Memory, m_transferRange, EEP1.DeviceNumber(), EEP1.Port());
+                page->transferDone(done, EEP1.Memory, m_session.range(), EEP1.DeviceNumber(), EEP1.Port());
             if (!note.isEmpty())
                 notes << note;
         }
-        m_transferReport->done(done, m_transferBytes, m_gauge->elapsed(), notes.join(QStringLiteral("; ")));
+        m_transferReport->done(done, m_session.bytes(), m_gauge->elapsed(), notes.join(QStringLiteral("; ")));
         // What the pages show now comes from the instrument, not from a file.
-        if (m_readRunning)
+        if (m_session.readRunning())
             ShowSnapshotFile({});
         if (done.snapshot) {
             ShowFullSnapshot();
@@ -387,7 +373,7 @@ void TForm1::EEP1CompleteReadWrite(TEEP *, bool Error)
     RestoreCaptions();
     // TEEP is still busy until this handler returns.
     ApplyCommandStates(false);
-    if (m_autoReading)
+    if (m_session.automatic())
         AutoReadEnded();
 }
 
@@ -398,19 +384,19 @@ void TForm1::RestoreCaptions()
     ui->btnReadFull->setText(Text(TextId::TakeFullSnapshot));
 }
 
-void TForm1::EEP1ErrorOpenPort(TEEP *)
+void TForm1::EEP1ErrorOpenPort()
 {
     const QString message = FailureMessage(TextId::PortOpenError, EEP1.LastFailure(), PlaceOf(EEP1));
-    if (m_autoReading)
+    if (m_session.automatic())
         m_status->say(message);
     else
         Report(message);
 }
 
-void TForm1::EEP1NoAnswerDevice(TEEP *)
+void TForm1::EEP1NoAnswerDevice()
 {
     const QString message = FailureMessage(TextId::DeviceNoAnswer, LinkFailure::NoAnswer, PlaceOf(EEP1));
-    if (m_autoReading)
+    if (m_session.automatic())
         m_status->say(message);
     else
         Report(message);
@@ -422,7 +408,6 @@ void TForm1::ShowFullSnapshot()
 {
     for (const auto &page : m_pages)
         page->showSnapshot(EEP1.Memory, EEP1.SnapshotLength());
-    m_wholeSnapshot = true;
     for (const auto &page : m_pages)
         PageTaken(*page);
 }
@@ -434,7 +419,13 @@ void TForm1::ShowSnapshotFile(const QString &fileName)
     ShowTitle();
 }
 
-bool TForm1::StorePrintTemplate(quint8 versionCode) { return PageOf(Page::Print).store(EEP1.Memory, versionCode); }
+bool TForm1::StorePrintTemplate(quint8 versionCode)
+{
+    if (!PageOf(Page::Print).store(EEP1.Memory, versionCode))
+        return false;
+    m_session.encoded(SpecOf(Page::Print).write->range);
+    return true;
+}
 
 void TForm1::ShowMeasurementTable() { PageOf(Page::LastMeas).show(EEP1.Memory); }
 
@@ -442,14 +433,14 @@ void TForm1::ShowMeasurementTable() { PageOf(Page::LastMeas).show(EEP1.Memory); 
 
 bool TForm1::StopIfBusy(bool (*buttonStops)(const TransferKind &kind))
 {
-    if (!EEP1.Busy())
+    if (!m_session.busy())
         return false;
     // Within the double-click interval of the start a click is the start's
     // own second click: it is swallowed.
-    if (!buttonStops(EEP1.Tag()) || !m_stopArming.armed())
+    if (!buttonStops(m_session.kind()) || !m_stopArming.armed())
         return true;
     // A write stopped now leaves a partly written page in the instrument.
-    const QString question = StopWriteQuestion(EEP1.Tag());
+    const QString question = StopWriteQuestion(m_session.kind());
     if (!question.isEmpty() && !AskWithTransferHeld(question))
         return true;
     EEP1.StopTransfer();
@@ -477,66 +468,40 @@ void TForm1::HoldTransfer(bool hold)
     }
 }
 
-void TForm1::StartTransfer(const TransferKind &kind, const AddressRange &range)
-{
-    m_transferBytes = range.length();
-    m_transferRange = range;
-    m_stepRange = range;
-    EEP1.setTag(kind);
-    EEP1.Transfer(kind.lineDirection(), {range});
-}
-
 void TForm1::ContinueRead(const WindowPage &page, const AddressRange &range)
 {
-    if (m_autoReading && m_afterAutoRead) {
+    if (m_session.automatic() && m_session.automaticYielded()) {
         // The operator's command came between two steps: the read ends here.
         PageOf(page.page()).readStepsAborted(LinkFailure::Stopped);
         ApplyCommandStates(false);
         AutoReadEnded();
         return;
     }
-    m_transferBytes = page.readStepBytes();
-    m_readStep = true;
-    m_stepRange = range;
-    EEP1.Transfer(TransferDirection::Read, {range});
-    m_readStep = false;
+    m_session.continueRead(range, page.readStepBytes());
 }
 
 bool TForm1::BetweenReadSteps() const
 {
-    return !EEP1.Busy()
+    return !m_session.busy()
            && std::any_of(m_pages.begin(), m_pages.end(), [](const auto &page) { return page->readsInSteps(); });
 }
 
 void TForm1::AutoRead()
 {
     // Never in the operator's way: nothing runs, no dialog is open.
-    if (m_autoReading || EEP1.Busy() || BetweenReadSteps() || QApplication::activeModalWidget())
+    if (m_session.automatic() || m_session.busy() || BetweenReadSteps() || QApplication::activeModalWidget())
         return;
-    m_autoReading = true;
+    m_session.beginAutomatic();
     m_quietDevice->read(PageOf(Page::History));
     // Nothing started: no port or number, no answer, the history failed (said).
-    if (!EEP1.Busy())
-        m_autoReading = false;
-}
-
-bool TForm1::YieldAutoRead(std::function<void()> command)
-{
-    if (!m_autoReading)
-        return false;
-    m_afterAutoRead = std::move(command);
-    if (EEP1.Busy())
-        EEP1.StopTransfer();
-    return true;
+    if (!m_session.busy())
+        m_session.endAutomatic();
 }
 
 void TForm1::AutoReadEnded()
 {
-    m_autoReading = false;
+    m_session.endAutomatic();
     ApplyCommandStates(false);
-    // TEEP is busy until the handler that ended the read returns.
-    if (auto command = std::exchange(m_afterAutoRead, {}))
-        QTimer::singleShot(0, this, std::move(command));
 }
 
 void TForm1::btnReadClick()
@@ -583,18 +548,21 @@ void TForm1::btnOpenSnapshotClick() { m_files->openSnapshot(); }
 
 void TForm1::btnRestoreClick()
 {
-    if (EEP1.Busy())
+    if (m_session.busy())
         return;
     RestoreDialog dialog(BackupFolder().list(), *m_dialogs, this);
     if (dialog.exec() != QDialog::Accepted || !dialog.source() || !m_files->keepEdits(PageReplacement::OpenSnapshot))
         return;
-    m_restore = RestoreJob{*dialog.source(), dialog.pages(), dialog.setClock()};
+    // What goes back is a document of its own: the pages take from it one by one.
+    auto source = std::make_unique<InstrumentSession>();
+    source->openForRestore(*dialog.source());
+    m_restore = RestoreJob{std::move(source), dialog.pages(), dialog.setClock()};
     RestoreNext();
 }
 
 void TForm1::RestoreNext()
 {
-    if (!m_restore || EEP1.Busy())
+    if (!m_restore || m_session.busy())
         return;
     if (m_restore->pages.empty()) {
         const bool setClock = m_restore->setClock;
@@ -608,13 +576,13 @@ void TForm1::RestoreNext()
     // The page shows what goes back, taken as a file: written as it stands or not at all.
     WindowPage &page = PageOf(next);
     ui->PageControl1->setCurrentWidget(findChild<QWidget *>(QLatin1String(SpecOf(next).tabName)));
-    const MemoryImage &image = m_restore->source.image;
+    const MemoryImage &image = m_restore->source->image();
     const AddressRange range = SpecOf(next).write->range;
     page.show(image);
     PageTaken(page, QByteArray(reinterpret_cast<const char *>(image.data()) + range.first, range.length()));
     m_device->write(page);
     // Refused, or "Нет": the rest is not written either.
-    if (!EEP1.Busy())
+    if (!m_session.busy())
         m_restore.reset();
 }
 
@@ -624,7 +592,7 @@ void TForm1::btnFindDeviceClick()
 {
     if (YieldAutoRead([this] { btnFindDeviceClick(); }))
         return;
-    if (EEP1.Busy())
+    if (m_session.busy())
         return;
     ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);
     if (dialog.exec() != QDialog::Accepted || !dialog.chosenNumber())

@@ -20,9 +20,12 @@
 #include "ui/StopArming.h"
 #include "ui/pages/WindowPage.h"
 
+#include "app/InstrumentSession.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Ui {
@@ -46,8 +49,9 @@ class WindowSettings;
 // The configurator's one window: port and instrument number, the four
 // page-dependent commands, the pages, the transfer gauge, and the TEEP
 // component that holds the memory image and talks to the instrument. It
-// wires; the file and instrument commands, the report of a transfer's end,
-// the gauge and the remembered controls are units of their own.
+// wires; the session around the TEEP (where the image's bytes came from,
+// the transfer running), the file and instrument commands, the report of a
+// transfer's end, the gauge and the remembered controls are units of their own.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -97,11 +101,12 @@ private slots:
     void PageControl1Change();
     void ApplyTexts();
 
-    void EEP1StartReadWrite(tamers2::TEEP *Sender, bool TheRead);
-    void EEP1ProgressReadWrite(tamers2::TEEP *Sender);
-    void EEP1CompleteReadWrite(tamers2::TEEP *Sender, bool Error);
-    void EEP1ErrorOpenPort(tamers2::TEEP *Sender);
-    void EEP1NoAnswerDevice(tamers2::TEEP *Sender);
+    // EEP1's events, as the session passes them on.
+    void EEP1StartReadWrite();
+    void EEP1ProgressReadWrite();
+    void EEP1CompleteReadWrite(bool Error);
+    void EEP1ErrorOpenPort();
+    void EEP1NoAnswerDevice();
 
     void btnReadClick();
     void btnWriteClick();
@@ -142,7 +147,6 @@ private:
     bool AskWithTransferHeld(const QString &question);
     // The transfer and the gauge's clock hold, or go on.
     void HoldTransfer(bool hold);
-    void StartTransfer(const TransferKind &kind, const AddressRange &range);
     // The next step of a page's read in steps, within the transfer the
     // operator started: the gauge and the stop button go on.
     void ContinueRead(const WindowPage &page, const AddressRange &range);
@@ -155,12 +159,14 @@ private:
     // A command of the operator while the automatic read runs: that read
     // stops (merging nothing) and `command` runs once it has ended. False
     // when no automatic read runs.
-    bool YieldAutoRead(std::function<void()> command);
+    bool YieldAutoRead(std::function<void()> command) { return m_session.yieldAutomatic(std::move(command)); }
     void AutoReadEnded();
     // A transfer the operator started runs (the automatic read is none).
-    bool OperatorBusy() const { return EEP1.Busy() && !m_autoReading; }
+    bool OperatorBusy() const { return m_session.busy() && !m_session.automatic(); }
     void RestoreCaptions();
 
+    // The document the pages show, around EEP1.
+    InstrumentSession m_session;
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<OperatorDialogs> m_ownDialogs;
     OperatorDialogs *m_dialogs;
@@ -177,26 +183,16 @@ private:
     // The same for the automatic read: no box, no question.
     std::unique_ptr<WindowDeviceCommands> m_quietDevice;
     std::unique_ptr<TransferReport> m_quietReport;
-    bool m_autoReading = false;
-    std::function<void()> m_afterAutoRead;
     std::unique_ptr<WindowSettings> m_settings;
-    int m_transferBytes = 0;
-    AddressRange m_transferRange;
-    // The range of the transfer's step running, for what the image holds once it ends.
-    AddressRange m_stepRange;
-    // Set while a further step of a read in steps is being started.
-    bool m_readStep = false;
-    bool m_readRunning = false;
-    // The image is a whole snapshot (read or opened) that no page read or
-    // page file has replaced part of since.
-    bool m_wholeSnapshot = false;
+    // The snapshot file the title names.
     QString m_snapshotFile;
     WriteConfirmation m_writeConfirmation;
     StopArming m_stopArming;
-    // A restore under way: its source and the pages still to write.
+    // A restore under way: its source, a document of its own, and the pages
+    // still to write.
     struct RestoreJob
     {
-        RestoreSource source;
+        std::unique_ptr<InstrumentSession> source;
         std::vector<Page> pages;
         bool setClock = false;
     };

@@ -10,11 +10,11 @@
 #include "model/EncodeResult.h"
 #include "model/PageSpecs.h"
 
-#include "link/TEEP.h"
-
 #include "ui/CompareDialog.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/pages/WindowPage.h"
+
+#include "app/InstrumentSession.h"
 
 namespace tamers2 {
 
@@ -49,29 +49,9 @@ WindowComparison::WindowComparison(ComparisonContext context)
 {
 }
 
-void WindowComparison::holds(const AddressRange &range)
-{
-    m_held.push_back(range);
-    // Kept merged: reads of the same page repeat its range.
-    m_held = SharedRanges(m_held, m_held);
-}
-
-void WindowComparison::holdsFirst(int length)
-{
-    if (length > 0)
-        holds({0, quint16(qMin(length, kImageSize) - 1)});
-}
-
-void WindowComparison::holdsOnlyFirst(int length)
-{
-    m_held.clear();
-    holdsFirst(length);
-}
-
 bool WindowComparison::windowSide(ComparedSide &side) const
 {
-    side.image = m_context.eep->Memory;
-    side.held = m_held;
+    side = m_context.session->comparedSide();
     // A page the operator edited holds what it shows, not what the image
     // last took; one left as it was keeps the bytes as read or loaded.
     for (const auto &page : *m_context.pages) {
@@ -92,22 +72,23 @@ bool WindowComparison::windowSide(ComparedSide &side) const
 
 void WindowComparison::compare()
 {
-    if (m_context.eep->Busy())
+    if (m_context.session->busy())
         return;
     const WindowMessages &messages = m_context.messages;
     const QString name = messages.dialogs().openFileName(messages.window(), ComparedFiles());
     if (name.isEmpty())
         return;
-    ComparedSide other;
+    // The file is a document of its own: opening it changes nothing the pages show.
+    InstrumentSession file;
     FileFailure failure;
-    if (!LoadComparedFile(name, other, &failure)) {
+    if (!file.openForComparison(name, &failure)) {
         messages.report(FileFailureMessage(failure));
         return;
     }
     ComparedSide mine;
     if (!windowSide(mine))
         return;
-    const ImageComparison comparison = CompareImages(mine, other);
+    const ImageComparison comparison = CompareImages(mine, file.comparedSide());
     const QString shown = QDir::toNativeSeparators(name);
     if (!comparison.comparedAnything) {
         messages.report(Text(TextId::CompareNothingInCommon).arg(shown));
@@ -118,10 +99,10 @@ void WindowComparison::compare()
     CompareDialog dialog(comparison, QFileInfo(name).fileName(), messages.window());
     dialog.exec();
     if (const std::optional<Page> page = dialog.takenPage())
-        take(*page, other, shown);
+        take(*page, file.image(), shown);
 }
 
-void WindowComparison::take(Page page, const ComparedSide &other, const QString &fileName)
+void WindowComparison::take(Page page, const MemoryImage &other, const QString &fileName)
 {
     // As a file load: the page is shown, and edits it holds are saved or let go first.
     m_context.showPage(page);
@@ -129,7 +110,7 @@ void WindowComparison::take(Page page, const ComparedSide &other, const QString 
         return;
     for (const auto &shown : *m_context.pages) {
         if (shown->page() == page)
-            shown->adopt(other.image);
+            shown->adopt(other);
     }
     m_context.messages.say(Text(TextId::CompareTakenStatus).arg(Text(SpecOf(page).tabCaption), fileName));
 }

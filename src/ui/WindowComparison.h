@@ -15,14 +15,15 @@
 
 namespace tamers2 {
 
-class TEEP;
+class InstrumentSession;
 class WindowPage;
 
 // What "Сравнить…" gets from the window.
 struct ComparisonContext
 {
     WindowMessages messages;
-    TEEP *eep = nullptr; // the window's memory image
+    // The window's document: its image and what the image holds.
+    InstrumentSession *session = nullptr;
     const std::vector<std::unique_ptr<WindowPage>> *pages = nullptr;
     // The instrument's clock as the general page shows it; null when none is known.
     std::function<QDateTime()> deviceClock;
@@ -37,20 +38,11 @@ struct ComparisonContext
 // edit of the window's page. The window's document is what the pages hold
 // now: the image where it holds what was read, loaded or written, and the
 // receipt and indicator pages as edited. The file is loaded into an image
-// of its own; the window's stays as it was.
+// of its own session; the window's stays as it was.
 class WindowComparison
 {
 public:
     explicit WindowComparison(ComparisonContext context);
-
-    // The image now holds `range` as it came from the instrument or a page
-    // file (a transfer that ended without error, a page file opened).
-    void holds(const AddressRange &range);
-    // The image now holds its first `length` bytes as a snapshot read them.
-    void holdsFirst(int length);
-    // The image was replaced whole and holds only its first `length` bytes
-    // (a snapshot file opened).
-    void holdsOnlyFirst(int length);
 
     // The window's side; false when a page with edits could not be stored
     // (the page has said why).
@@ -61,10 +53,9 @@ public:
     void compare();
 
 private:
-    void take(Page page, const ComparedSide &other, const QString &fileName);
+    void take(Page page, const MemoryImage &other, const QString &fileName);
 
     ComparisonContext m_context;
-    std::vector<AddressRange> m_held;
 };
 
 } // namespace tamers2

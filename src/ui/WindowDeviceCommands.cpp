@@ -18,6 +18,8 @@
 #include "ui/TransferTexts.h"
 #include "ui/pages/WindowPage.h"
 
+#include "app/InstrumentSession.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -42,21 +44,21 @@ bool WindowDeviceCommands::handOver()
         m_context.port->setFocus();
         return false;
     }
-    m_context.eep->setDeviceNumber(quint16(m_context.number->value()));
-    m_context.eep->setPort(m_context.port->currentText());
+    m_context.session->link().setDeviceNumber(quint16(m_context.number->value()));
+    m_context.session->link().setPort(m_context.port->currentText());
     return true;
 }
 
 void WindowDeviceCommands::reportNoAnswer()
 {
-    const TEEP &eep = *m_context.eep;
+    const TEEP &eep = m_context.session->link();
     if (!QueryFailureAnnounced(eep.LastFailure()))
         m_context.messages.report(FailureMessage(TextId::DeviceNoAnswer, eep.LastFailure(), PlaceOf(eep)));
 }
 
 quint8 WindowDeviceCommands::queryVersion()
 {
-    const quint8 versionCode = m_context.eep->GetVersion();
+    const quint8 versionCode = m_context.session->link().GetVersion();
     if (versionCode == 0)
         reportNoAnswer();
     return versionCode;
@@ -76,14 +78,14 @@ void WindowDeviceCommands::read(WindowPage &page)
     if (plan.refreshClock)
         m_context.refreshClock();
     // A page may take only what it lacks of the range (the history's read).
-    const TEEP &eep = *m_context.eep;
+    const TEEP &eep = m_context.session->link();
     if (const auto first = page.beginRead(plan.range, eep.DeviceNumber(), eep.Port()))
-        m_context.startTransfer(plan.kind, *first);
+        m_context.session->start(plan.kind, *first);
 }
 
 void WindowDeviceCommands::write(WindowPage &page)
 {
-    TEEP &eep = *m_context.eep;
+    TEEP &eep = m_context.session->link();
     if (eep.Busy() || !handOver())
         return;
     const quint8 versionCode = queryVersion();
@@ -95,7 +97,7 @@ void WindowDeviceCommands::write(WindowPage &page)
     if (!page.confirmStore(StoreFor::Write))
         return;
     const InstrumentPlace place{eep.DeviceNumber(), eep.Port()};
-    const std::optional<QByteArray> held = m_freshReads.bytesOf(place, plan.range);
+    const std::optional<QByteArray> held = m_context.session->instrumentHolds(place, plan.range);
     WriteConfirmation &confirmation = *m_context.writeConfirmation;
     if (confirmation.mustAsk()) {
         QString question = WriteQuestion(page.page(), place.device, place.port);
@@ -108,6 +110,7 @@ void WindowDeviceCommands::write(WindowPage &page)
     const QByteArray fileBytes = page.unchangedFileBytes();
     if (!page.store(eep.Memory, versionCode))
         return;
+    m_context.session->encoded(plan.range);
     // A file shown unchanged is written as it stands or not at all.
     if (!fileBytes.isEmpty()) {
         MemoryImage fromFile = eep.Memory;
@@ -119,19 +122,19 @@ void WindowDeviceCommands::write(WindowPage &page)
     }
     if (held) {
         if (keepBackup(page.page(), versionCode, *held))
-            m_context.startTransfer(plan.kind, plan.range);
+            m_context.session->start(plan.kind, plan.range);
         return;
     }
     // The read lands in the image: the bytes to send wait beside it.
     m_pending = PendingWrite{
         page.page(), versionCode, plan,
         QByteArray(reinterpret_cast<const char *>(eep.Memory.data()) + plan.range.first, plan.range.length())};
-    m_context.startTransfer(TransferKind::BackupReadOf(page.page()), plan.range);
+    m_context.session->start(TransferKind::BackupReadOf(page.page()), plan.range);
 }
 
 bool WindowDeviceCommands::keepBackup(Page page, quint8 versionCode, const QByteArray &held)
 {
-    const TEEP &eep = *m_context.eep;
+    const TEEP &eep = m_context.session->link();
     FileFailure failure;
     const auto backup = m_backups.save({eep.DeviceNumber(), eep.Port()}, versionCode, page, held,
                                        QDateTime::currentDateTime(), &failure);
@@ -144,31 +147,21 @@ bool WindowDeviceCommands::keepBackup(Page page, quint8 versionCode, const QByte
 
 bool WindowDeviceCommands::transferEnded(const TransferKind &kind, const AddressRange &range, bool error)
 {
-    TEEP &eep = *m_context.eep;
-    const InstrumentPlace place{eep.DeviceNumber(), eep.Port()};
-    if (!kind.backupRead) {
-        if (kind.isWrite() && eep.LastWriteReachedDevice())
-            m_freshReads.written(place, range);
-        // Only what a write could replace: a snapshot, or a page that writes.
-        if (!kind.isWrite() && !error && (kind.snapshot || SpecOf(kind.page).writes()))
-            m_freshReads.read(place, range, eep.Memory);
+    if (!kind.backupRead || !m_pending)
         return false;
-    }
-    if (!m_pending)
-        return false;
+    TEEP &eep = m_context.session->link();
     const PendingWrite pending = *std::exchange(m_pending, std::nullopt);
-    if (!error)
-        m_freshReads.read(place, range, eep.Memory);
     // A failed or stopped read is told as any read; nothing is written.
     if (error)
         return false;
     const QByteArray held(reinterpret_cast<const char *>(eep.Memory.data()) + range.first, range.length());
     std::copy(pending.bytes.begin(), pending.bytes.end(), eep.Memory.begin() + range.first);
+    m_context.session->encoded(range);
     if (!keepBackup(pending.page, pending.versionCode, held))
         return true;
     // TEEP is busy until the completion handler returns: the write after it.
     QTimer::singleShot(0, m_context.messages.window(),
-                       [this, plan = pending.plan] { m_context.startTransfer(plan.kind, plan.range); });
+                       [this, plan = pending.plan] { m_context.session->start(plan.kind, plan.range); });
     return true;
 }
 
@@ -176,18 +169,18 @@ void WindowDeviceCommands::takeSnapshot()
 {
     if (!m_context.keepEdits(PageReplacement::FullSnapshot) || !handOver())
         return;
-    m_context.eep->setTag(TransferKind::Snapshot());
+    m_context.session->link().setTag(TransferKind::Snapshot());
     const ReadPlan plan = PlanSnapshot(queryVersion());
     if (plan.action != GateAction::Proceed)
         return;
     if (plan.refreshClock)
         m_context.refreshClock();
-    m_context.startTransfer(plan.kind, plan.range);
+    m_context.session->start(plan.kind, plan.range);
 }
 
 void WindowDeviceCommands::setTime()
 {
-    TEEP &eep = *m_context.eep;
+    TEEP &eep = m_context.session->link();
     if (eep.Busy() || !handOver())
         return;
     const SetTimePlan plan = PlanSetTime(queryVersion());

@@ -14,9 +14,9 @@
 
 namespace tamers2 {
 
+class InstrumentSession;
 class NumberEdit;
 class PortComboBox;
-class TEEP;
 class WindowPage;
 class WriteConfirmation;
 
@@ -24,15 +24,14 @@ class WriteConfirmation;
 struct DeviceCommandsContext
 {
     WindowMessages messages;
-    TEEP *eep = nullptr;
+    // The window's document: its TEEP, and the transfers run on it.
+    InstrumentSession *session = nullptr;
     // The panel's port and instrument number.
     PortComboBox *port = nullptr;
     NumberEdit *number = nullptr;
     WriteConfirmation *writeConfirmation = nullptr;
     // True to go on: the edits `replacement` would throw away were saved or let go.
     std::function<bool(PageReplacement replacement)> keepEdits;
-    // The transfer of `range` as `kind` begins; the window runs it to its end.
-    std::function<void(const TransferKind &kind, const AddressRange &range)> startTransfer;
     // The instrument clock on the general page: forgotten, or read again.
     std::function<void()> clearClock;
     std::function<void()> refreshClock;
@@ -40,8 +39,8 @@ struct DeviceCommandsContext
 
 // The window's instrument commands: each hands the panel's port and number
 // to TEEP, asks the version and acts by the plan of DeviceGates for it,
-// telling why when it goes no further. A transfer is started, never
-// awaited; none starts while one runs.
+// telling why when it goes no further. A transfer is started on the
+// session, never awaited; none starts while one runs.
 class WindowDeviceCommands
 {
 public:
@@ -52,13 +51,12 @@ public:
     // "Записать в прибор" on `page`: its own confirmation, the write
     // question, the encoding, and a file shown unchanged written as it
     // stands or not at all. What the instrument holds in the range is kept
-    // as a backup first: from this session's read of it when nothing was
+    // as a backup first: from the session's read of it when nothing was
     // written there since, otherwise read first (the question says so).
     void write(WindowPage &page);
-    // A transfer of `range` ended, TEEP still busy: what its read brought
-    // counts as the instrument's content, a write makes it unknown. True
-    // when it was the read for a write's backup, which it then keeps, the
-    // write following by itself; false when the window reports it as usual.
+    // A transfer of `range` ended, TEEP still busy. True when it was the
+    // read for a write's backup, which it then keeps, the write following by
+    // itself; false when the window reports it as usual.
     bool transferEnded(const TransferKind &kind, const AddressRange &range, bool error);
     // "Снять полный снимок".
     void takeSnapshot();
@@ -85,7 +83,6 @@ private:
     };
 
     DeviceCommandsContext m_context;
-    FreshReads m_freshReads;
     BackupFolder m_backups;
     std::optional<PendingWrite> m_pending;
 };

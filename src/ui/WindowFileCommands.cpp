@@ -19,6 +19,8 @@
 #include "ui/WindowLocale.h"
 #include "ui/pages/WindowPage.h"
 
+#include "app/InstrumentSession.h"
+
 namespace tamers2 {
 
 namespace {
@@ -68,12 +70,13 @@ void WindowFileCommands::openPage(WindowPage &page, quint16 number)
     const QString name = messages.dialogs().openFileName(messages.window(), PageFilter(*file));
     if (name.isEmpty())
         return;
-    MemoryImage &image = m_context.eep->Memory;
+    MemoryImage &image = m_context.session->image();
     // A refused file changes neither the image nor the page.
     if (const FileFailure failure = LoadPageFile(image, page.page(), name); failure.failed()) {
         reportFailure(failure);
         return;
     }
+    m_context.session->pageFileLoaded(file->range, name);
     page.show(image);
     m_context.pageFileOpened(
         page, QByteArray(reinterpret_cast<const char *>(image.data()) + file->range.first, file->range.length()));
@@ -98,14 +101,15 @@ bool WindowFileCommands::savePage(WindowPage &page)
     if (file->imageSlice) {
         if (!page.confirmStore(StoreFor::Save))
             return false;
-        const PageSaveResult result =
-            SavePageFile(m_context.eep->Memory, page.page(), name, [&page](MemoryImage &image, quint8 versionCode) {
-                EncodeResult stored;
-                stored.ok = page.store(image, versionCode);
-                return stored;
-            });
+        const PageSaveResult result = SavePageFile(m_context.session->image(), page.page(), name,
+                                                   [&page](MemoryImage &image, quint8 versionCode) {
+                                                       EncodeResult stored;
+                                                       stored.ok = page.store(image, versionCode);
+                                                       return stored;
+                                                   });
         if (!result.stored)
             return false;
+        m_context.session->encoded(file->range);
         failure = result.failure;
     } else {
         page.saveText(name, &failure);
@@ -122,7 +126,7 @@ bool WindowFileCommands::savePage(WindowPage &page)
 
 void WindowFileCommands::openSnapshot()
 {
-    TEEP &eep = *m_context.eep;
+    TEEP &eep = m_context.session->link();
     // A read running would replace what the file shows as soon as it completes.
     if (eep.Busy() || !keepEdits(PageReplacement::OpenSnapshot))
         return;
@@ -138,6 +142,7 @@ void WindowFileCommands::openSnapshot()
         reportFailure(eep.LastFileFailure());
         return;
     }
+    m_context.session->snapshotFileLoaded(name);
     m_context.snapshotOpened(name);
     messages.say(Text(TextId::SnapshotOpenedStatus)
                      .arg(QDir::toNativeSeparators(name), DateTimeWithSeconds(QFileInfo(name).lastModified()),
@@ -151,7 +156,7 @@ void WindowFileCommands::saveSnapshot(int number)
     const QString name = messages.dialogs().saveFileName(messages.window(), SnapshotFiles(), proposed);
     if (name.isEmpty())
         return;
-    TEEP &eep = *m_context.eep;
+    TEEP &eep = m_context.session->link();
     if (!eep.SaveToFile(name))
         reportFailure(eep.LastFileFailure());
     else

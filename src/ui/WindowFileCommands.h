@@ -16,14 +16,16 @@
 
 namespace tamers2 {
 
-class TEEP;
+class InstrumentSession;
 class WindowPage;
 
 // What the window's file commands get from it.
 struct FileCommandsContext
 {
     WindowMessages messages;
-    TEEP *eep = nullptr; // the memory image and its snapshot files
+    // The window's document: the memory image, its snapshot files and where
+    // each region came from.
+    InstrumentSession *session = nullptr;
     // The window's pages, in the order it asks about their edits.
     const std::vector<std::unique_ptr<WindowPage>> *pages = nullptr;
     // The page on view.
