@@ -255,6 +255,8 @@ QString ControlTimeText(const QDateTime &time) { return time.toString(QStringLit
 
 QString ControlReferenceText(const ControlChart &chart)
 {
+    if (!chart.check.reference && chart.points.size() >= kReferenceValues)
+        return Text(TextId::ControlNoSpread).arg(kReferenceValues);
     if (!chart.check.reference)
         return Text(TextId::ControlTooFew).arg(chart.points.size()).arg(kReferenceValues);
     const ControlReference &reference = *chart.check.reference;

@@ -375,6 +375,7 @@ enum class TextId {
     ControlReferenceGiven, // "Опорное значение %1, СКО %2: заданы лабораторией"
     ControlReferenceComputed, // "Опорное значение %1, СКО %2: по первым %3 контрольным изм ..."
     ControlTooFew, // "Контрольных измерений %1, для опорного значения нужно не  ..."
+    ControlNoSpread, // "Первые %1 контрольных измерений равны: СКО не вычислить, з ..."
     ControlNoValues, // "Контрольных измерений за период нет (контрольное молоко отмеч ..."
     ControlRuleColumn,        // "Правило"
     ControlKindColumn,        // "Вид"

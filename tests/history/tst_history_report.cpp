@@ -734,6 +734,63 @@ private slots:
                      .exitCode,
                  2);
     }
+
+    // history qc --format pdf FILE: a page per chart with the instrument,
+    // the quantity, the control milk and its reference, and the violations
+    // listed with their rule, kind and records' time; a rejection still
+    // fails the run (the PDF is written all the same), and wrong usage
+    // writes nothing.
+    void toolWritesTheControlPdf()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(history);
+            QVERIFY(store);
+            QVERIFY(store->setGroup(9, QStringLiteral("Контроль ГОСТ"), true));
+            QVERIFY(store->merge({12, "ttyUSB0", "M4.21", "lab-pc"}, controls({3.55, 4.2}), std::nullopt).ok());
+        }
+        const QString fat = ReportQuantityTitle(4);
+        const QString pdf = dir.filePath(QStringLiteral("qc.pdf"));
+        ToolRun run = tool({"--history", history, "history", "qc", "--group", "9", "--quantity", fat, "--format", "pdf",
+                            pdf, "--from", "2024-03-10", "--to", "2024-03-10"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.out).count(QLatin1Char('\n')), 2); // the text lines as without --format
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Контрольная карта"))),
+                 qPrintable(infoText));
+        QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        const QString page = pdfPages(pdf).join(QLatin1Char('\n'));
+        const QStringList lines = page.split(QLatin1Char('\n'));
+        for (const QString &wanted :
+             {QStringLiteral("Период: 10.03.2024 – 10.03.2024"), QStringLiteral("Прибор: №12"),
+              QStringLiteral("Показатель: ") + fat, QStringLiteral("Контрольное молоко: группа 9 «Контроль ГОСТ»"),
+              QStringLiteral("по первым 20 контрольным измерениям"), QStringLiteral("Нарушения правил Вестгарда")})
+            QVERIFY2(page.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + page));
+        const qsizetype titles =
+            lines.indexOf(QRegularExpression(QStringLiteral("^\\s*Правило\\s+Вид\\s+Измерения\\s*$")));
+        QVERIFY2(titles >= 0, qPrintable(page));
+        QCOMPARE(cellsOf(lines.at(titles + 1)).mid(0, 2), (QStringList{"1-2s", "предупреждение"}));
+        QCOMPARE(cellsOf(lines.at(titles + 2)), (QStringList{"1-3s", "отбраковка", "10.03.2024 21:00"}));
+
+        // Every quantity: a page each; the constant ones say why they have no reference.
+        run = tool({"--history", history, "history", "qc", "--group", "9", "--format", "pdf", pdf});
+        QCOMPARE(run.exitCode, 1);
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY2(pages.at(1).contains(QStringLiteral("СКО не вычислить")), qPrintable(pages.at(1)));
+
+        const QString none = dir.filePath(QStringLiteral("none.pdf"));
+        for (const QStringList &wrong : {QStringList{"history", "qc", "--group", "9", none},
+                                         QStringList{"history", "qc", "--group", "9", "--format", "pdf"},
+                                         QStringList{"history", "qc", "--group", "9", "--format", "csv", none}}) {
+            QCOMPARE(tool(QStringList{"--history", history} + wrong).exitCode, 2);
+            QVERIFY(!QFile::exists(none));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(HistoryReportTest)
