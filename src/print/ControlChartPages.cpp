@@ -21,15 +21,19 @@ namespace {
 
 QString shown(double value) { return FormatMeasuredValue(value, QLocale::c()); }
 
-// The span of the chart's y axis in SDs from the mean: at least ±3.5, and
-// wide enough for the farthest value.
-double halfSpan(const ControlChart &chart)
+// The chart's y axis in SDs from the mean: at least ±3.5, and wide enough
+// for the farthest values with room for the rules' names beside them.
+std::pair<double, double> spanOf(const ControlChart &chart)
 {
-    double span = 3.5;
+    double low = -3.5;
+    double high = 3.5;
     const ControlReference &reference = *chart.check.reference;
-    for (const ControlPoint &point : chart.points)
-        span = std::max(span, std::abs(point.value - reference.mean) / reference.sd + 0.5);
-    return span;
+    for (const ControlPoint &point : chart.points) {
+        const double z = (point.value - reference.mean) / reference.sd;
+        low = std::min(low, z - 1.5);
+        high = std::max(high, z + 1.5);
+    }
+    return {low, high};
 }
 
 // The value range drawn without a reference: the values' own, widened a little.
@@ -50,8 +54,8 @@ std::pair<double, double> rangeOf(const ControlChart &chart)
     if (!chart.check.reference)
         return plainRange(chart);
     const ControlReference &reference = *chart.check.reference;
-    const double span = halfSpan(chart);
-    return {reference.mean - span * reference.sd, reference.mean + span * reference.sd};
+    const auto span = spanOf(chart);
+    return {reference.mean + span.first * reference.sd, reference.mean + span.second * reference.sd};
 }
 
 qreal yOf(const QRectF &plot, const std::pair<double, double> &range, double value)
@@ -86,8 +90,8 @@ void paintLines(QPainter &painter, const QRectF &area, const QRectF &plot, const
     }
 }
 
-// Each violation's rule above its first value.
-void paintRuleNames(QPainter &painter, const QRectF &plot, const ControlChart &chart)
+// Each violation's rule beside its first value, clear of its dot (`radius`).
+void paintRuleNames(QPainter &painter, const QRectF &plot, const ControlChart &chart, qreal radius)
 {
     const QFontMetricsF metrics(painter.font(), painter.device());
     QVector<int> labelled(chart.points.size(), 0);
@@ -100,8 +104,11 @@ void paintRuleNames(QPainter &painter, const QRectF &plot, const ControlChart &c
         const qreal width = metrics.horizontalAdvance(name);
         // Above a value over the mean, below one under it, so the name keeps off the line.
         const bool above = chart.check.reference && chart.points.at(first).value >= chart.check.reference->mean;
-        const qreal y = above ? at.y() - metrics.height() * (row + 1.4) : at.y() + metrics.height() * (row + 0.4);
-        painter.drawText(QRectF(at.x() - width / 2, y, width, metrics.height()), Qt::AlignCenter, name);
+        const qreal y =
+            above ? at.y() - radius - metrics.height() * (row + 1) : at.y() + radius + metrics.height() * row;
+        // Kept inside the plot: a value at either end would cut its name.
+        const qreal x = std::clamp(at.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
+        painter.drawText(QRectF(x, y, width, metrics.height()), Qt::AlignCenter, name);
     }
 }
 
@@ -218,7 +225,8 @@ void paintChartPage(ChartPages &pages, QPainter &painter, const ControlChart &ch
         const std::optional<QDateTime> &last = chart.points.constLast().measuredAt;
         const QString outcome = chart.check.lastPassed
                                     ? Text(TextId::ControlPassed)
-                                    : Text(TextId::ControlFailed).arg(Text(TextId::ControlRejection));
+                                    : Text(TextId::ControlFailed)
+                                          .arg(LastControls({chart}).value(0).brokenRules.join(QStringLiteral(", ")));
         pages.say(QStringLiteral("%1: %2, %3")
                       .arg(Text(TextId::ControlLastLabel), last ? ControlTimeText(*last) : Text(TextId::ControlNoTime),
                            outcome),
@@ -269,7 +277,8 @@ QString ControlReferenceText(const ControlChart &chart)
 
 QString ControlInstrumentText(quint16 number, const QString &name)
 {
-    return name.isEmpty() ? QStringLiteral("№%1").arg(number) : QStringLiteral("№%1 %2").arg(number).arg(name);
+    // The history names an instrument "Прибор № 12 (COM1)" until the lab renames it: no number twice.
+    return name.isEmpty() ? QStringLiteral("№%1").arg(number) : name;
 }
 
 QString ControlGroupText(const ControlChart &chart)
@@ -347,7 +356,14 @@ void PaintLeveyJennings(QPainter &painter, const QRectF &area, const ControlChar
         painter.drawEllipse(ControlPointAt(plot, chart, k), r, r);
     }
     painter.setBrush(Qt::NoBrush);
-    paintRuleNames(painter, plot, chart);
+    paintRuleNames(painter, plot, chart, radius * 1.8);
+    // The first and the last value's times under the plot.
+    painter.setPen(Qt::black);
+    const QRectF times(plot.left(), plot.bottom(), plot.width(), area.bottom() - plot.bottom());
+    if (const auto &first = chart.points.constFirst().measuredAt)
+        painter.drawText(times, Qt::AlignLeft | Qt::AlignVCenter, ControlTimeText(*first));
+    if (const auto &last = chart.points.constLast().measuredAt; last && chart.points.size() > 1)
+        painter.drawText(times, Qt::AlignRight | Qt::AlignVCenter, ControlTimeText(*last));
 }
 
 int PaintControlCharts(QPagedPaintDevice &device, const QVector<ControlChart> &charts, const QString &period)

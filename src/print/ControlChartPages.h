@@ -28,7 +28,7 @@ QString ControlTimeText(const QDateTime &time);
 // How the chart's reference was come by ("Опорное значение 3.50, СКО 0.10:
 // заданы лабораторией"), or why there is none.
 QString ControlReferenceText(const ControlChart &chart);
-// "№12 Клевер" (the name left out when none).
+// The instrument's name, or "№12" when it has none.
 QString ControlInstrumentText(quint16 number, const QString &name);
 // "группа 9 «Контроль»".
 QString ControlGroupText(const ControlChart &chart);

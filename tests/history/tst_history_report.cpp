@@ -766,7 +766,7 @@ private slots:
         const QString page = pdfPages(pdf).join(QLatin1Char('\n'));
         const QStringList lines = page.split(QLatin1Char('\n'));
         for (const QString &wanted :
-             {QStringLiteral("Период: 10.03.2024 – 10.03.2024"), QStringLiteral("Прибор: №12"),
+             {QStringLiteral("Период: 10.03.2024 – 10.03.2024"), QStringLiteral("Прибор: Прибор № 12 (ttyUSB0)"),
               QStringLiteral("Показатель: ") + fat, QStringLiteral("Контрольное молоко: группа 9 «Контроль ГОСТ»"),
               QStringLiteral("по первым 20 контрольным измерениям"), QStringLiteral("Нарушения правил Вестгарда")})
             QVERIFY2(page.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + page));

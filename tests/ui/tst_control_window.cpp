@@ -120,7 +120,7 @@ private slots:
                 store->merge({12, QStringLiteral("COM1"), {}, {}}, controls({3.55, 4.2}).mid(21), std::nullopt).ok());
         }
         page.setHistoryFile(file);
-        QVERIFY2(line->text().startsWith(QStringLiteral("Последний контроль №12"))
+        QVERIFY2(line->text().startsWith(QStringLiteral("Последний контроль Прибор № 12 (COM1)"))
                      && line->text().endsWith(QStringLiteral(": 10.03.2024 21:00, не пройден (1-3s)")),
                  qPrintable(line->text()));
 
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(QColor(seen.forced), ControlMarkColour(PointMark::Rejection));
         QCOMPARE(QColor(seen.plain), ControlMarkColour(PointMark::None));
         QVERIFY(f.dialogs.errors.isEmpty());
-        for (const QString &wanted : {QStringLiteral("Контрольная карта"), QStringLiteral("Прибор: №12"),
+        for (const QString &wanted : {QStringLiteral("Контрольная карта"), QStringLiteral("Прибор: Прибор № 12 (COM1)"),
                                       QStringLiteral("1-3s"), QStringLiteral("отбраковка")})
             QVERIFY2(seen.pdf.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + seen.pdf));
         QVERIFY2(seen.givenReference.contains(QStringLiteral("заданы лабораторией")), qPrintable(seen.givenReference));
