@@ -49,6 +49,17 @@ QString shown(double value) { return FormatMeasuredValue(value, QLocale::c()); }
 
 QString isoMinute(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm")); }
 
+// Writes pages laid out as PDF (empty: they could not be) into `file`.
+Outcome savePdf(const QByteArray &pdf, const QString &file, const char *what)
+{
+    if (pdf.isEmpty())
+        return Outcome::failed(QStringLiteral("%1 could not be laid out as PDF").arg(QLatin1String(what)));
+    FileFailure failure;
+    if (!SaveBytesToFile(pdf, file, &failure))
+        return FileFailed(failure);
+    return Outcome::success();
+}
+
 QString oneLine(QString text)
 {
     return text.replace(QLatin1Char('\t'), QLatin1Char(' '))
@@ -134,13 +145,7 @@ Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, Repo
     const std::optional<PeriodReport> made = report.report(filter, by);
     if (!made)
         return reportFailed(report, store);
-    const QByteArray pdf = PeriodReportPdf(*made, period);
-    if (pdf.isEmpty())
-        return Outcome::failed(QStringLiteral("the report could not be laid out as PDF"));
-    FileFailure failure;
-    if (!SaveBytesToFile(pdf, file, &failure))
-        return FileFailed(failure);
-    return Outcome::success();
+    return savePdf(PeriodReportPdf(*made, period), file, "the report");
 }
 
 Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options,
@@ -203,12 +208,9 @@ Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, co
                 .arg(options.quantity.isEmpty() ? QString() : QStringLiteral(" for ") + QuoteInput(options.quantity)));
     if (!pdfFile.isEmpty()) {
         // The charts are written whatever their rules said; the status still tells a rejection.
-        const QByteArray pdf = ControlChartsPdf(*charts, period);
-        if (pdf.isEmpty())
-            return Outcome::failed(QStringLiteral("the control charts could not be laid out as PDF"));
-        FileFailure failure;
-        if (!SaveBytesToFile(pdf, pdfFile, &failure))
-            return FileFailed(failure);
+        if (const Outcome saved = savePdf(ControlChartsPdf(*charts, period), pdfFile, "the control charts");
+            !saved.ok())
+            return saved;
     }
     if (rejections > 0)
         return Outcome::failed(

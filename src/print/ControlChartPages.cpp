@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/ControlChartPages.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 
 #include "texts/Texts.h"
 
 #include "model/MeasuredValue.h"
+
+#include "print/PdfBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,17 +384,8 @@ int PaintControlCharts(QPagedPaintDevice &device, const QVector<ControlChart> &c
 
 QByteArray ControlChartsPdf(const QVector<ControlChart> &charts, const QString &period)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("tamers2"));
-        writer.setTitle(Text(TextId::ControlTitle));
-        if (PaintControlCharts(writer, charts, period) == 0)
-            return {};
-    }
-    return buffer.data();
+    return PdfBytes(Text(TextId::ControlTitle),
+                    [&](QPagedPaintDevice &device) { return PaintControlCharts(device, charts, period); });
 }
 
 } // namespace tamers2

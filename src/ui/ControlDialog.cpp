@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -22,9 +21,9 @@
 #include "model/ImageFiles.h"
 
 #include "ui/OperatorDialogs.h"
+#include "ui/PrintCommands.h"
 
 #include "print/ControlChartPages.h"
-#include "print/ReportPages.h"
 
 namespace tamers2 {
 
@@ -288,27 +287,15 @@ bool ControlDialog::savePdf(const QString &file, FileFailure *failure) const
 
 void ControlDialog::print()
 {
-    if (!m_shown)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *target) { PaintControlCharts(*target, {*m_shown}, m_period); });
-    preview.exec();
+    if (m_shown)
+        PreviewAndPrint(this, [this](QPrinter &printer) { PaintControlCharts(printer, {*m_shown}, m_period); });
 }
 
 void ControlDialog::choosePdf()
 {
-    if (!m_shown)
-        return;
-    const QString file = m_dialogs->saveFileName(
-        this, FileFilter{Text(TextId::ReportPdfFilter), QStringLiteral("*.pdf"), QStringLiteral("pdf"), QString()},
-        QStringLiteral("control.pdf"));
-    if (file.isEmpty())
-        return;
-    FileFailure failure;
-    if (!savePdf(file, &failure))
-        m_dialogs->showError(this, FileFailureMessage(failure));
+    if (m_shown)
+        SavePdfAs(this, m_dialogs, QStringLiteral("control.pdf"),
+                  [this](const QString &file, FileFailure *failure) { return savePdf(file, failure); });
 }
 
 void RunControlDialog(const QString &file, const HistoryFilter &filter, OperatorDialogs *dialogs, QWidget *parent)
@@ -323,13 +310,7 @@ void RunControlDialog(const QString &file, const HistoryFilter &filter, Operator
             *why = HistoryFailureDetail(failure, file);
         return made;
     };
-    // The page's bound is the start of the day after its last.
-    std::optional<QDate> last;
-    if (filter.to)
-        last = filter.to->addSecs(-1).date();
-    ControlDialog dialog(make,
-                         ReportPeriodText(filter.from ? std::optional<QDate>(filter.from->date()) : std::nullopt, last),
-                         filter.instrumentId.value_or(0), dialogs, parent);
+    ControlDialog dialog(make, FilterPeriodText(filter), filter.instrumentId.value_or(0), dialogs, parent);
     dialog.exec();
 }
 

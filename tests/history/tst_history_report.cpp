@@ -27,6 +27,7 @@
 
 #include "sim/DeviceRealEncoder.h"
 
+#include "PdfText.h"
 #include "TestPostgres.h"
 #include "ToolRun.h"
 
@@ -318,24 +319,6 @@ QVector<ArchiveRecord> controls(const QVector<double> &after, int firstHour = 0)
         records << recordOf(
             Sample{0, "BDTFFF", 9, 10 + (firstHour + k) / 24, (firstHour + k) % 24, {values.at(k), 1028.0, 3.0}});
     return records;
-}
-
-// The text of a PDF's pages as poppler's pdftotext lays it out, one
-// string a page; a failure's message as the only page when it fails.
-QStringList pdfPages(const QString &file)
-{
-    QStringList pages;
-    for (int page = 1;; ++page) {
-        QProcess reader;
-        reader.start(QStringLiteral("pdftotext"),
-                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                      QString::number(page), file, QStringLiteral("-")});
-        if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit)
-            return {QStringLiteral("pdftotext failed (scripts/install-deps installs poppler-utils)")};
-        if (reader.exitCode() != 0)
-            return page == 1 ? QStringList{QString::fromUtf8(reader.readAllStandardError())} : pages;
-        pages << QString::fromUtf8(reader.readAllStandardOutput());
-    }
 }
 
 // The cells of a pdftotext line: its words split at runs of spaces.
@@ -652,7 +635,7 @@ private slots:
                  qPrintable(infoText));
         QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))));
 
-        const QStringList pages = pdfPages(pdf);
+        const QStringList pages = PdfPages(pdf);
         QVERIFY2(!pages.isEmpty() && pages.at(0).contains(QStringLiteral("Отчёт за период")),
                  qPrintable(pages.value(0)));
         for (int page = 0; page < pages.size(); ++page) {
@@ -763,7 +746,7 @@ private slots:
         QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Контрольная карта"))),
                  qPrintable(infoText));
         QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
-        const QString page = pdfPages(pdf).join(QLatin1Char('\n'));
+        const QString page = PdfPages(pdf).join(QLatin1Char('\n'));
         const QStringList lines = page.split(QLatin1Char('\n'));
         for (const QString &wanted :
              {QStringLiteral("Период: 10.03.2024 – 10.03.2024"), QStringLiteral("Прибор: Прибор № 12 (ttyUSB0)"),
@@ -779,7 +762,7 @@ private slots:
         // Every quantity: a page each; the constant ones say why they have no reference.
         run = tool({"--history", history, "history", "qc", "--group", "9", "--format", "pdf", pdf});
         QCOMPARE(run.exitCode, 1);
-        const QStringList pages = pdfPages(pdf);
+        const QStringList pages = PdfPages(pdf);
         QCOMPARE(pages.size(), 3);
         QVERIFY2(pages.at(1).contains(QStringLiteral("СКО не вычислить")), qPrintable(pages.at(1)));
 

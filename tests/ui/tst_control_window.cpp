@@ -4,7 +4,6 @@
 // SQLite history whose control series has a forced value beyond 3 SD.
 #include <QApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "ui/pages/HistoryPage.h"
 
 #include "FormFixture.h"
+#include "PdfText.h"
 #include "ScratchFolder.h"
 #include "print/ControlChartPages.h"
 
@@ -47,15 +47,6 @@ QVector<ArchiveRecord> controls(const QVector<double> &after)
         records << ArchiveRecord{QByteArray("BDTF"), bytes};
     }
     return records;
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return QStringLiteral("pdftotext failed (scripts/install-deps installs poppler-utils)");
-    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 // What the dialog showed, read while it was open.
@@ -145,7 +136,7 @@ private slots:
                 seen.forced = colourAt(*dialog, 21);
                 seen.plain = colourAt(*dialog, 5);
                 dialog->findChild<QPushButton *>(QStringLiteral("btnControlPdf"))->click();
-                seen.pdf = pdfText(pdf);
+                seen.pdf = PdfText(pdf);
                 dialog->setReference(ControlReference{3.5, 0.4, false});
                 seen.givenReference = ControlReferenceText(*dialog->chart());
                 seen.givenRows = dialog->violations()->rowCount();
