@@ -82,12 +82,14 @@ class ControlWindowTest : public QObject
 private slots:
     void initTestCase() { UseTestSettings(); }
 
-    // The line says the last control passed, then, with a value 6.8 SD off
-    // measured after it, that it failed by 1-3s. "Контроль…" charts that
-    // series: the forced value's dot in the rejection's colour, the list
-    // naming 1-3s with its record's time; against a reference the lab
-    // enters wide enough, nothing is broken and the dot is plain. The PDF
-    // saved holds the chart's rules.
+    // Two instruments' control milk: the line tells each that its last
+    // control passed; with a value 6.8 SD off measured after them on
+    // instrument 12, that 12's failed by 1-3s, and the page's instrument
+    // chosen, only its line. "Контроль…" opens on the page's instrument and
+    // charts its series: the forced value's dot in the rejection's colour,
+    // the list naming 1-3s with its record's time; against a reference the
+    // lab enters wide enough, nothing is broken and the dot is plain. The
+    // PDF saved holds the chart's rules.
     void forcedRejectionIsMarkedAndSaid()
     {
         FormFixture f;
@@ -97,6 +99,7 @@ private slots:
         {
             const auto store = SqlHistoryStore::OpenSqlite(file, &failure);
             QVERIFY(store && store->setGroup(9, QStringLiteral("Контроль"), true));
+            QVERIFY(store->merge({7, QStringLiteral("COM2"), {}, {}}, controls({3.55}), std::nullopt).ok());
             QVERIFY(store->merge({12, QStringLiteral("COM1"), {}, {}}, controls({3.55}), std::nullopt).ok());
         }
         auto &page = static_cast<HistoryPage &>(f.form->PageOf(Page::History));
@@ -104,16 +107,23 @@ private slots:
         f.showPage("TabHistory");
         auto *line = f.control<QLabel>("lblHistoryLastControl");
         QTRY_VERIFY(line->isVisible());
-        QVERIFY2(line->text().endsWith(QStringLiteral(": 10.03.2024 20:00, пройден")), qPrintable(line->text()));
+        QCOMPARE(line->text(), QStringLiteral("Последний контроль Прибор № 7 (COM2): 10.03.2024 20:00, пройден\n"
+                                              "Последний контроль Прибор № 12 (COM1): 10.03.2024 20:00, пройден"));
         {
             const auto store = SqlHistoryStore::OpenSqlite(file, &failure);
             QVERIFY(
                 store->merge({12, QStringLiteral("COM1"), {}, {}}, controls({3.55, 4.2}).mid(21), std::nullopt).ok());
         }
         page.setHistoryFile(file);
-        QVERIFY2(line->text().startsWith(QStringLiteral("Последний контроль Прибор № 12 (COM1)"))
-                     && line->text().endsWith(QStringLiteral(": 10.03.2024 21:00, не пройден (1-3s)")),
-                 qPrintable(line->text()));
+        const QString failed =
+            QStringLiteral("Последний контроль Прибор № 12 (COM1): 10.03.2024 21:00, не пройден (1-3s)");
+        QCOMPARE(line->text().split(QLatin1Char('\n')).value(1), failed);
+        auto *instrument = f.control<QComboBox>("cmbHistoryInstrument");
+        const int twelve = instrument->findText(QStringLiteral("№ 12"), Qt::MatchContains);
+        QVERIFY(twelve > 0);
+        instrument->setCurrentIndex(twelve);
+        emit instrument->activated(twelve);
+        QCOMPARE(line->text(), failed);
 
         Seen seen;
         const QString pdf = folder.path(QStringLiteral("control.pdf"));
@@ -124,7 +134,8 @@ private slots:
                 return;
             if (!QTest::qWaitForWindowExposed(dialog))
                 qWarning("the control dialog was not exposed");
-            seen.opened = dialog->chart() != nullptr;
+            // The chart of instrument 12, with the forced 22nd value.
+            seen.opened = dialog->chart() && dialog->chart()->points.size() == 22;
             if (seen.opened) {
                 seen.quantity = dialog->chart()->quantity;
                 seen.reference = ControlReferenceText(*dialog->chart());
