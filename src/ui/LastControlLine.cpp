@@ -19,11 +19,16 @@ LastControlLine::LastControlLine(QWidget *parent)
 void LastControlLine::showControls(const std::optional<QVector<ControlChart>> &charts)
 {
     QStringList lines;
+    bool failed = false;
     if (charts) {
-        for (const LastControl &last : LastControls(*charts))
+        for (const LastControl &last : LastControls(*charts)) {
             lines << LastControlText(last);
+            failed = failed || (last.checked && !last.passed);
+        }
     }
     setText(lines.join(QLatin1Char('\n')));
+    // A failed control should catch the eye before the next sample is measured.
+    setStyleSheet(failed ? QStringLiteral("color: #b00000;") : QString());
     setVisible(!lines.isEmpty());
 }
 

@@ -11,7 +11,7 @@ namespace tamers2 {
 
 // The history page's line of each instrument's last control: when its
 // control milk was last measured and whether that control passed
-// (LastControls), one line an instrument. Hidden when there is no control
+// (LastControls), one line an instrument, red when one failed. Hidden when there is no control
 // milk to tell of, or the history could not be read (the page says that).
 class LastControlLine : public QLabel
 {
