@@ -251,7 +251,7 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         {"sync", HistoryAction::Sync, 0, 0},     {"import", HistoryAction::Import, 1, 1 << 20},
         {"list", HistoryAction::List, 0, 0},     {"export", HistoryAction::Export, 1, 1},
         {"new", HistoryAction::New, 0, 0},       {"push", HistoryAction::Push, 0, 0},
-        {"report", HistoryAction::Report, 1, 1}, {"qc", HistoryAction::Qc, 0, 0},
+        {"report", HistoryAction::Report, 1, 1}, {"qc", HistoryAction::Qc, 0, 1},
         {"gaps", HistoryAction::Gaps, 0, 0},     {"instruments", HistoryAction::Instruments, 0, 0},
     };
     if (words.isEmpty())
@@ -267,7 +267,9 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     if (words.size() < spec->minFiles || words.size() > spec->maxFiles)
         return QStringLiteral("history %1 takes %2 file argument(s), %3 given")
             .arg(name)
-            .arg(spec->minFiles == spec->maxFiles ? QString::number(spec->minFiles) : QStringLiteral("1 or more"))
+            .arg(spec->minFiles == spec->maxFiles ? QString::number(spec->minFiles)
+                 : spec->maxFiles == 1            ? QStringLiteral("0 or 1")
+                                                  : QStringLiteral("1 or more"))
             .arg(words.size());
     options.action = spec->action;
     options.files = words;
@@ -283,13 +285,23 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         return error;
     if (options.from && options.to && *options.from > *options.to)
         return QStringLiteral("--from %1 comes after --to %2").arg(from, to);
+    if (spec->action == HistoryAction::Qc && !options.files.isEmpty() && format != QLatin1String("pdf"))
+        return QStringLiteral("history qc writes a file only as --format pdf");
     if (!format.isNull() && spec->action == HistoryAction::Instruments) {
         if (format != QLatin1String("json"))
             return QStringLiteral("--format of history instruments must be json, not %1").arg(QuoteInput(format));
         options.json = true;
     } else if (!format.isNull()) {
+        if (spec->action == HistoryAction::Qc) {
+            if (format != QLatin1String("pdf"))
+                return QStringLiteral("--format of history qc must be pdf, not %1").arg(QuoteInput(format));
+            if (options.files.isEmpty())
+                return QStringLiteral("history qc --format pdf needs the PDF file to write");
+            options.format = HistoryFileFormat::Pdf;
+            return QString();
+        }
         if (spec->action != HistoryAction::Export && spec->action != HistoryAction::Report)
-            return QStringLiteral("--format belongs to history export, report and instruments");
+            return QStringLiteral("--format belongs to history export, report, qc and instruments");
         if (format == QLatin1String("csv"))
             options.format = HistoryFileFormat::Csv;
         else if (format == QLatin1String("txt"))
@@ -376,7 +388,8 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
         return WriteReport(*store, filterOf(options), options.report.by, reportFormat(options.format),
                            options.files.at(0));
     case HistoryAction::Qc:
-        return CheckControlMilk(*store, filterOf(options), options.report);
+        return CheckControlMilk(*store, filterOf(options), options.report, options.files.value(0),
+                                ReportPeriodText(options.from, options.to));
     case HistoryAction::Gaps: {
         const auto gaps = store->gaps(filterOf(options));
         if (!gaps)

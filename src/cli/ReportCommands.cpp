@@ -5,15 +5,18 @@
 
 #include "texts/Quoting.h"
 
+#include "model/ControlChart.h"
 #include "model/ImageFiles.h"
 #include "model/MeasuredValue.h"
 #include "model/Westgard.h"
 
+#include "history/ControlCharts.h"
 #include "history/HistoryReport.h"
 #include "history/SqlHistoryStore.h"
 
 #include "cli/Console.h"
 
+#include "print/ControlChartPages.h"
 #include "print/ReportPages.h"
 
 namespace tamers2::cli {
@@ -44,10 +47,17 @@ std::optional<double> numberOf(const QCommandLineParser &parser, const QString &
 
 QString shown(double value) { return FormatMeasuredValue(value, QLocale::c()); }
 
-QString timeOf(const ControlValue &value, int index)
+QString isoMinute(const QDateTime &time) { return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm")); }
+
+// Writes pages laid out as PDF (empty: they could not be) into `file`.
+Outcome savePdf(const QByteArray &pdf, const QString &file, const char *what)
 {
-    return value.measuredAt ? value.measuredAt->toString(QStringLiteral("yyyy-MM-ddTHH:mm"))
-                            : QStringLiteral("#%1").arg(index + 1);
+    if (pdf.isEmpty())
+        return Outcome::failed(QStringLiteral("%1 could not be laid out as PDF").arg(QLatin1String(what)));
+    FileFailure failure;
+    if (!SaveBytesToFile(pdf, file, &failure))
+        return FileFailed(failure);
+    return Outcome::success();
 }
 
 QString oneLine(QString text)
@@ -135,62 +145,60 @@ Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, Repo
     const std::optional<PeriodReport> made = report.report(filter, by);
     if (!made)
         return reportFailed(report, store);
-    const QByteArray pdf = PeriodReportPdf(*made, period);
-    if (pdf.isEmpty())
-        return Outcome::failed(QStringLiteral("the report could not be laid out as PDF"));
-    FileFailure failure;
-    if (!SaveBytesToFile(pdf, file, &failure))
-        return FileFailed(failure);
-    return Outcome::success();
+    return savePdf(PeriodReportPdf(*made, period), file, "the report");
 }
 
-Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options)
+Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options,
+                         const QString &pdfFile, const QString &period)
 {
-    HistoryReport report(store);
-    const auto series = report.controlSeries(filter, *options.group);
-    if (!series)
-        return reportFailed(report, store);
-    std::optional<ControlReference> given;
+    const auto groups = store.groups();
+    if (!groups)
+        return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+    RecordGroup group{*options.group, QString(), true, 0};
+    for (const RecordGroup &named : *groups) {
+        if (named.number == group.number)
+            group.name = named.name;
+    }
+    ControlChoice choice{options.quantity, std::nullopt};
     if (options.mean)
-        given = ControlReference{*options.mean, *options.sd, false};
+        choice.given = ControlReference{*options.mean, *options.sd, false};
+    HistoryReport report(store);
+    const auto charts = ControlCharts(report, filter, group, choice);
+    if (!charts)
+        return reportFailed(report, store);
     int checked = 0;
     int rejections = 0;
-    for (const ControlSeries &one : *series) {
-        if (!options.quantity.isEmpty() && one.quantity.title != options.quantity)
-            continue;
-        QVector<double> values;
-        for (const ControlValue &value : one.values)
-            values << value.value;
-        const ControlCheck check = CheckControls(values, given);
-        const QString name = oneLine(one.instrumentName);
-        const QString what = QStringLiteral("%1 (%2), %3").arg(name).arg(one.instrumentNumber).arg(one.quantity.title);
+    for (const ControlChart &chart : *charts) {
+        const QString name = oneLine(chart.instrumentName);
+        const QString what = QStringLiteral("%1 (%2), %3").arg(name).arg(chart.instrumentNumber).arg(chart.quantity);
+        const ControlCheck &check = chart.check;
         if (!check.reference) {
             PrintErrorLine(QStringLiteral("%1: %2 control values, fewer than %3 to compute the reference from; "
                                           "give --mean and --sd")
                                .arg(what)
-                               .arg(values.size())
+                               .arg(chart.points.size())
                                .arg(kReferenceValues));
             continue;
         }
         ++checked;
         for (const WestgardViolation &violation : check.violations) {
-            QStringList times;
-            for (const int index : violation.indices)
-                times << timeOf(one.values.at(index), index);
             const bool rejection = IsRejection(violation.rule);
             rejections += rejection ? 1 : 0;
-            PrintLine(QStringList{
-                name, QString::number(one.instrumentNumber), one.quantity.title, WestgardRuleName(violation.rule),
-                rejection ? QStringLiteral("rejection") : QStringLiteral("warning"), times.join(QLatin1Char(','))}
+            PrintLine(QStringList{name, QString::number(chart.instrumentNumber), chart.quantity,
+                                  WestgardRuleName(violation.rule),
+                                  rejection ? QStringLiteral("rejection") : QStringLiteral("warning"),
+                                  ViolationTimes(chart, violation, &isoMinute).join(QLatin1Char(','))}
                           .join(QLatin1Char('\t')));
         }
+        const int last = int(chart.points.size()) - 1;
+        const std::optional<QDateTime> &lastAt = chart.points.constLast().measuredAt;
         PrintErrorLine(QStringLiteral("%1: %2 control values against mean %3, SD %4 (%5); last control %6 %7")
                            .arg(what)
-                           .arg(values.size())
+                           .arg(chart.points.size())
                            .arg(shown(check.reference->mean), shown(check.reference->sd),
                                 check.reference->computed ? QStringLiteral("from the first %1").arg(kReferenceValues)
                                                           : QStringLiteral("given"),
-                                timeOf(one.values.constLast(), int(one.values.size()) - 1),
+                                lastAt ? isoMinute(*lastAt) : QStringLiteral("#%1").arg(last + 1),
                                 check.lastPassed ? QStringLiteral("passed") : QStringLiteral("rejected")));
     }
     if (checked == 0)
@@ -198,6 +206,12 @@ Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, co
             QStringLiteral("no control values of group %1%2 could be checked")
                 .arg(*options.group)
                 .arg(options.quantity.isEmpty() ? QString() : QStringLiteral(" for ") + QuoteInput(options.quantity)));
+    if (!pdfFile.isEmpty()) {
+        // The charts are written whatever their rules said; the status still tells a rejection.
+        if (const Outcome saved = savePdf(ControlChartsPdf(*charts, period), pdfFile, "the control charts");
+            !saved.ok())
+            return saved;
+    }
     if (rejections > 0)
         return Outcome::failed(
             QStringLiteral("control milk of group %1: %2 rejection(s)").arg(*options.group).arg(rejections));

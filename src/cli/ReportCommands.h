@@ -54,8 +54,11 @@ Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, Repo
 // number, quantity, rule, "warning" or "rejection", then the records' times
 // of measurement (ISO 8601; "#N", the value's place in the series, for one
 // without). Standard error gets each series' reference and its last
-// control's result. Fails (status 1) when a rejection rule fired, and when
-// no series could be checked.
-Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options);
+// control's result. With `pdfFile`, the charts with their violations are
+// laid out on A4 pages into it as well (ControlChartPages), the period named
+// as `period`. Fails (status 1) when a rejection rule fired, and when no
+// series could be checked (then no PDF is written).
+Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options,
+                         const QString &pdfFile, const QString &period);
 
 } // namespace tamers2::cli

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/ReportPages.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include "texts/Texts.h"
 
 #include "model/MeasuredValue.h"
+
+#include "print/PdfBytes.h"
 
 namespace tamers2 {
 
@@ -213,17 +214,8 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
 
 QByteArray PeriodReportPdf(const PeriodReport &report, const QString &period)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("tamers2"));
-        writer.setTitle(Text(TextId::ReportTitle));
-        if (PaintPeriodReport(writer, report, period) == 0)
-            return {};
-    }
-    return buffer.data();
+    return PdfBytes(Text(TextId::ReportTitle),
+                    [&](QPagedPaintDevice &device) { return PaintPeriodReport(device, report, period); });
 }
 
 } // namespace tamers2

@@ -383,6 +383,30 @@ const char *const kTexts[] = {
     "Группы…",                                                            // HistoryGroupsButton
     "Группы проб",                                                        // HistoryGroupsCaption
     "контрольное молоко",                                                 // HistoryGroupControl
+    "Контроль…",                                                          // ControlButton
+    "Контрольная карта",                                                  // ControlTitle
+    "Контрольное молоко",                                                 // ControlMilkLabel
+    "Показатель",                                                         // ControlQuantityLabel
+    "группа %1",                                                          // ControlGroupText
+    "Задать опорное значение и СКО",                                      // ControlGiveReference
+    "Опорное значение",                                                   // ControlMeanLabel
+    "Опорное значение %1, СКО %2: заданы лабораторией",                   // ControlReferenceGiven
+    "Опорное значение %1, СКО %2: по первым %3 контрольным измерениям",   // ControlReferenceComputed
+    "Контрольных измерений %1, для опорного значения нужно не менее %2: задайте его", // ControlTooFew
+    "Первые %1 контрольных измерений равны: СКО не вычислить, задайте опорное значение", // ControlNoSpread
+    "Контрольных измерений за период нет (контрольное молоко отмечают в «Группы…»)", // ControlNoValues
+    "Правило",                                                            // ControlRuleColumn
+    "Вид",                                                                // ControlKindColumn
+    "Измерения",                                                          // ControlRecordsColumn
+    "предупреждение",                                                     // ControlWarning
+    "отбраковка",                                                         // ControlRejection
+    "Нарушения правил Вестгарда",                                         // ControlViolationsHeading
+    "Правила Вестгарда не нарушены",                                      // ControlNoViolations
+    "Последний контроль",                                                 // ControlLastLabel
+    "пройден",                                                            // ControlPassed
+    "не пройден (%1)",                                                    // ControlFailed
+    "не оценён: мало измерений",                                          // ControlUnchecked
+    "время неизвестно",                                                   // ControlNoTime
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail

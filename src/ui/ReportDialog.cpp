@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -20,6 +19,7 @@
 #include "model/MeasuredValue.h"
 
 #include "ui/OperatorDialogs.h"
+#include "ui/PrintCommands.h"
 
 #include "print/ReportPages.h"
 
@@ -143,27 +143,15 @@ bool ReportDialog::savePdf(const QString &file, FileFailure *failure) const
 
 void ReportDialog::print()
 {
-    if (!m_report)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *target) { PaintPeriodReport(*target, *m_report, m_period); });
-    preview.exec();
+    if (m_report)
+        PreviewAndPrint(this, [this](QPrinter &printer) { PaintPeriodReport(printer, *m_report, m_period); });
 }
 
 void ReportDialog::choosePdf()
 {
-    if (!m_report)
-        return;
-    const QString file = m_dialogs->saveFileName(
-        this, FileFilter{Text(TextId::ReportPdfFilter), QStringLiteral("*.pdf"), QStringLiteral("pdf"), QString()},
-        QStringLiteral("report.pdf"));
-    if (file.isEmpty())
-        return;
-    FileFailure failure;
-    if (!savePdf(file, &failure))
-        m_dialogs->showError(this, FileFailureMessage(failure));
+    if (m_report)
+        SavePdfAs(this, m_dialogs, QStringLiteral("report.pdf"),
+                  [this](const QString &file, FileFailure *failure) { return savePdf(file, failure); });
 }
 
 } // namespace tamers2

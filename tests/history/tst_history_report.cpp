@@ -27,6 +27,7 @@
 
 #include "sim/DeviceRealEncoder.h"
 
+#include "PdfText.h"
 #include "TestPostgres.h"
 #include "ToolRun.h"
 
@@ -318,24 +319,6 @@ QVector<ArchiveRecord> controls(const QVector<double> &after, int firstHour = 0)
         records << recordOf(
             Sample{0, "BDTFFF", 9, 10 + (firstHour + k) / 24, (firstHour + k) % 24, {values.at(k), 1028.0, 3.0}});
     return records;
-}
-
-// The text of a PDF's pages as poppler's pdftotext lays it out, one
-// string a page; a failure's message as the only page when it fails.
-QStringList pdfPages(const QString &file)
-{
-    QStringList pages;
-    for (int page = 1;; ++page) {
-        QProcess reader;
-        reader.start(QStringLiteral("pdftotext"),
-                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                      QString::number(page), file, QStringLiteral("-")});
-        if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit)
-            return {QStringLiteral("pdftotext failed (scripts/install-deps installs poppler-utils)")};
-        if (reader.exitCode() != 0)
-            return page == 1 ? QStringList{QString::fromUtf8(reader.readAllStandardError())} : pages;
-        pages << QString::fromUtf8(reader.readAllStandardOutput());
-    }
 }
 
 // The cells of a pdftotext line: its words split at runs of spaces.
@@ -652,7 +635,7 @@ private slots:
                  qPrintable(infoText));
         QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))));
 
-        const QStringList pages = pdfPages(pdf);
+        const QStringList pages = PdfPages(pdf);
         QVERIFY2(!pages.isEmpty() && pages.at(0).contains(QStringLiteral("Отчёт за период")),
                  qPrintable(pages.value(0)));
         for (int page = 0; page < pages.size(); ++page) {
@@ -733,6 +716,63 @@ private slots:
                        "--sd", "0"})
                      .exitCode,
                  2);
+    }
+
+    // history qc --format pdf FILE: a page per chart with the instrument,
+    // the quantity, the control milk and its reference, and the violations
+    // listed with their rule, kind and records' time; a rejection still
+    // fails the run (the PDF is written all the same), and wrong usage
+    // writes nothing.
+    void toolWritesTheControlPdf()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(history);
+            QVERIFY(store);
+            QVERIFY(store->setGroup(9, QStringLiteral("Контроль ГОСТ"), true));
+            QVERIFY(store->merge({12, "ttyUSB0", "M4.21", "lab-pc"}, controls({3.55, 4.2}), std::nullopt).ok());
+        }
+        const QString fat = ReportQuantityTitle(4);
+        const QString pdf = dir.filePath(QStringLiteral("qc.pdf"));
+        ToolRun run = tool({"--history", history, "history", "qc", "--group", "9", "--quantity", fat, "--format", "pdf",
+                            pdf, "--from", "2024-03-10", "--to", "2024-03-10"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.out).count(QLatin1Char('\n')), 2); // the text lines as without --format
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Title:\\s+Контрольная карта"))),
+                 qPrintable(infoText));
+        QVERIFY(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+        const QString page = PdfPages(pdf).join(QLatin1Char('\n'));
+        const QStringList lines = page.split(QLatin1Char('\n'));
+        for (const QString &wanted :
+             {QStringLiteral("Период: 10.03.2024 – 10.03.2024"), QStringLiteral("Прибор: Прибор № 12 (ttyUSB0)"),
+              QStringLiteral("Показатель: ") + fat, QStringLiteral("Контрольное молоко: группа 9 «Контроль ГОСТ»"),
+              QStringLiteral("по первым 20 контрольным измерениям"), QStringLiteral("Нарушения правил Вестгарда")})
+            QVERIFY2(page.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + page));
+        const qsizetype titles =
+            lines.indexOf(QRegularExpression(QStringLiteral("^\\s*Правило\\s+Вид\\s+Измерения\\s*$")));
+        QVERIFY2(titles >= 0, qPrintable(page));
+        QCOMPARE(cellsOf(lines.at(titles + 1)).mid(0, 2), (QStringList{"1-2s", "предупреждение"}));
+        QCOMPARE(cellsOf(lines.at(titles + 2)), (QStringList{"1-3s", "отбраковка", "10.03.2024 21:00"}));
+
+        // Every quantity: a page each; the constant ones say why they have no reference.
+        run = tool({"--history", history, "history", "qc", "--group", "9", "--format", "pdf", pdf});
+        QCOMPARE(run.exitCode, 1);
+        const QStringList pages = PdfPages(pdf);
+        QCOMPARE(pages.size(), 3);
+        QVERIFY2(pages.at(1).contains(QStringLiteral("СКО не вычислить")), qPrintable(pages.at(1)));
+
+        const QString none = dir.filePath(QStringLiteral("none.pdf"));
+        for (const QStringList &wrong : {QStringList{"history", "qc", "--group", "9", none},
+                                         QStringList{"history", "qc", "--group", "9", "--format", "pdf"},
+                                         QStringList{"history", "qc", "--group", "9", "--format", "csv", none}}) {
+            QCOMPARE(tool(QStringList{"--history", history} + wrong).exitCode, 2);
+            QVERIFY(!QFile::exists(none));
+        }
     }
 };
 

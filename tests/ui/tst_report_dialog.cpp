@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -20,6 +19,7 @@
 #include "ui/GroupsDialog.h"
 #include "ui/ReportDialog.h"
 
+#include "PdfText.h"
 #include "ScriptedDialogs.h"
 
 #include <cmath>
@@ -50,15 +50,6 @@ std::unique_ptr<SqlHistoryStore> demoHistory(const QString &file)
     if (store && !MergeArchiveImage(*store, sim::MakeDemoImage(), PlanRead(4, Page::LastMeas).range, seen).ok())
         store.reset();
     return store;
-}
-
-QString pdfText(const QString &file)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        return QStringLiteral("pdftotext failed (scripts/install-deps installs poppler-utils)");
-    return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
 } // namespace
@@ -102,7 +93,7 @@ private slots:
         dialogs.fileAnswers << pdf;
         dialog.findChild<QPushButton *>(QStringLiteral("btnReportPdf"))->click();
         QVERIFY(dialogs.errors.isEmpty());
-        const QString text = pdfText(pdf);
+        const QString text = PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Отчёт за период")) && text.contains(QStringLiteral("Ферма Заря"))
                      && text.contains(QStringLiteral("Период: вся история")),
                  qPrintable(text));

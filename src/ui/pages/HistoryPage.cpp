@@ -28,6 +28,7 @@
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 
+#include "history/ControlCharts.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryImport.h"
 #include "history/HistoryMerge.h"
@@ -37,10 +38,12 @@
 #include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"
+#include "ui/ControlDialog.h"
 #include "ui/ElidedLabel.h"
 #include "ui/GridTableModel.h"
 #include "ui/GroupsDialog.h"
 #include "ui/HistoryServerDialog.h"
+#include "ui/LastControlLine.h"
 #include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/ReportDialog.h"
@@ -161,6 +164,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
     , m_reportButton(Named(new QPushButton(m_tab), "btnHistoryReport"))
     , m_groupsButton(Named(new QPushButton(m_tab), "btnHistoryGroups"))
+    , m_controlButton(Named(new QPushButton(m_tab), "btnHistoryControl"))
+    , m_lastControl(new LastControlLine(m_tab))
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
@@ -247,9 +252,10 @@ HistoryPage::HistoryPage(const PageContext &context)
     // What the lab does with the records, on a row of its own: beside the
     // span it would widen the window.
     auto *reports = new QHBoxLayout;
-    reports->addStretch();
+    reports->addWidget(m_lastControl, 1);
     reports->addWidget(m_groupsButton);
     reports->addWidget(m_reportButton);
+    reports->addWidget(m_controlButton);
     layout->addLayout(reports);
     // The server's address on a line of its own: beside the span it would be cut short.
     layout->addWidget(m_server);
@@ -287,6 +293,8 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
     connect(m_reportButton, &QPushButton::clicked, this, &HistoryPage::openReport);
     connect(m_groupsButton, &QPushButton::clicked, this, &HistoryPage::editGroups);
+    connect(m_controlButton, &QPushButton::clicked, this,
+            [this] { RunControlDialog(m_file, filter(), m_dialogs, m_tab); });
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (!pushing())
             forwardToServer();
@@ -312,6 +320,7 @@ void HistoryPage::applyTexts()
     m_serverButton->setText(Text(TextId::HistoryServerButton));
     m_reportButton->setText(Text(TextId::HistoryReportButton));
     m_groupsButton->setText(Text(TextId::HistoryGroupsButton));
+    m_controlButton->setText(Text(TextId::ControlButton));
     m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
@@ -754,6 +763,10 @@ void HistoryPage::reload()
 {
     m_stale = false;
     m_shownPeriod = period();
+    // The last control whatever the period: of the chosen instrument, or of each.
+    HistoryFailure controlFailure = HistoryFailure::None;
+    m_lastControl->showControls(
+        ControlChartsOfHistoryFile(m_file, {std::nullopt, filter().instrumentId, {}, {}}, {}, &controlFailure));
     if (usesServer())
         m_readTicket = m_worker->read(*m_serverAddress, filter());
     else
@@ -915,6 +928,8 @@ void HistoryPage::editGroups()
         return;
     if (!history->setGroups(dialog.groups()))
         m_dialogs->showError(m_tab, HistoryFailureDetail(history->lastFailure(), m_file));
+    else
+        reload(); // the control milk may be another group now
 }
 
 HistoryFilter HistoryPage::filter() const

@@ -30,6 +30,7 @@ namespace tamers2 {
 class ArchiveChartView;
 class ElidedLabel;
 class GridTableModel;
+class LastControlLine;
 class ServerHistoryWorker;
 class StoredSettings;
 struct PushResult;
@@ -221,6 +222,8 @@ private:
     QPushButton *m_serverButton;
     QPushButton *m_reportButton;
     QPushButton *m_groupsButton;
+    QPushButton *m_controlButton;
+    LastControlLine *m_lastControl;
     QPushButton *m_pushNow;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
