@@ -7,10 +7,11 @@
 
 #include "model/ImageFiles.h"
 #include "model/MeasuredValue.h"
-#include "model/Westgard.h"
 
-#include "history/HistoryReport.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/Westgard.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/sql/HistoryReport.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "cli/Console.h"
 

@@ -20,15 +20,16 @@
 #include "model/ArchiveRecords.h"
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
-#include "model/HistoryExport.h"
 #include "model/ImageFiles.h"
-#include "model/MeasurementText.h"
 
-#include "history/HistoryFile.h"
-#include "history/HistoryImport.h"
-#include "history/HistoryMerge.h"
-#include "history/ServerAddress.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryExport.h"
+#include "history/core/HistoryImport.h"
+#include "history/core/HistoryMerge.h"
+#include "history/core/MeasurementText.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/server/ServerAddress.h"
+#include "history/sql/HistoryFile.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/DeviceRealEncoder.h"
 #include "sim/Measurements.h"
@@ -1108,7 +1109,7 @@ void TestHistory::historyMarkAndEarlierVersions()
     {
         auto writer = open(old, &failure);
         QVERIFY(writer);
-        QVERIFY(writer->pendingCount(QStringLiteral("server")).has_value()); // version 2's push_state
+        QVERIFY(writer->outbox().pendingCount(QStringLiteral("server")).has_value()); // version 2's push_state
         QCOMPARE(recordCount(*writer), 1);
     }
     QCOMPARE(mark(old), kHistoryApplicationId);
