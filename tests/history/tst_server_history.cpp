@@ -37,10 +37,28 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 using namespace tamers2;
 
 namespace {
+
+// Only a store on a server takes a push: a local history file has no
+// acceptPush to call, so pushing into one does not build.
+template <typename Store, typename = void> struct TakesPush : std::false_type
+{
+};
+template <typename Store>
+struct TakesPush<
+    Store, std::void_t<decltype(std::declval<Store &>().acceptPush(
+               std::declval<const QVector<PendingRecord> &>(), std::declval<const QHash<qint64, HistoryInstrument> &>(),
+               std::declval<const QHash<qint64, ArchiveRecord> &>(), std::declval<QHash<qint64, qint64> &>()))>>
+    : std::true_type
+{
+};
+static_assert(TakesPush<ServerHistoryStore>::value);
+static_assert(!TakesPush<SqlHistoryStore>::value);
 
 constexpr int kSlots = 50; // the demonstration archive's ring
 const AddressRange kArchiveRead = PlanRead(4, Page::LastMeas).range;

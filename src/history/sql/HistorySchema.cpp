@@ -82,7 +82,7 @@ QStringList MigrationStatements(int version, SqlDialect dialect)
         };
         break;
     case kJoinedInstrumentsVersion:
-        break; // rows only: SqlHistoryStore joins the split instruments first
+        break; // rows only: InstrumentIdentity joins the split instruments first
     case 4:
         statements = {
             // Measurements lost between two reads (HistoryGap): after and

@@ -14,7 +14,7 @@ enum class SqlDialect { Sqlite, Postgres };
 constexpr int kHistorySchemaVersion = 5;
 
 // The version whose migration changes no table but joins the instruments an
-// earlier version split (SqlHistoryStore): one instrument met on another
+// earlier version split (InstrumentIdentity): one instrument met on another
 // port or through a file was kept as two holding records in common.
 constexpr int kJoinedInstrumentsVersion = 3;
 
