@@ -1,118 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/server/ServerHistoryStore.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "history/server/ConnectionWatch.h"
-#include "history/server/PasswordFile.h"
 #include "history/server/PostgresArray.h"
-#include "history/server/ServerProbe.h"
+#include "history/server/ServerConnection.h"
 #include "history/sql/HistoryMigration.h"
 
-#include <algorithm>
-
 namespace tamers2 {
-
-namespace {
-
-const QString kPostgresDriver = QStringLiteral("QPSQL");
-
-} // namespace
-
-// Cuts the server's connection when a call waits for its answer longer than
-// the answer time-out, or past the store's bound.
-class ServerAnswerWatch : public AnswerWatch
-{
-public:
-    explicit ServerAnswerWatch(int answerTimeoutMs)
-        : m_answerTimeoutMs(answerTimeoutMs)
-    {
-    }
-    void arm(const QSqlDatabase &database) override
-    {
-        const std::optional<qintptr> socket = PostgresSocket(database.driver()->handle());
-        if (!socket)
-            return;
-        m_watch.arm(*socket, std::min(QDeadlineTimer(m_answerTimeoutMs), m_bound));
-    }
-    void disarm() override { m_watch.disarm(); }
-    bool cut() const override { return m_watch.cut(); }
-    void setBound(QDeadlineTimer deadline) { m_bound = deadline; }
-
-private:
-    ConnectionWatch m_watch;
-    int m_answerTimeoutMs = 0;
-    QDeadlineTimer m_bound{QDeadlineTimer::Forever};
-};
 
 std::unique_ptr<ServerHistoryStore> ServerHistoryStore::OpenServer(const ServerAddress &address,
                                                                    HistoryFailure *failure, const Options &options)
 {
-    *failure = HistoryFailure::None;
-    if (!QSqlDatabase::isDriverAvailable(kPostgresDriver)) {
-        *failure = HistoryFailure::DriverMissing;
+    ServerOpening opened = OpenServerConnection(address, options, failure);
+    if (!opened.connection)
         return nullptr;
-    }
-    auto connection = std::make_unique<SqlConnection>(kPostgresDriver, SqlDialect::Postgres);
-    QSqlDatabase &db = connection->database();
-    if (!address.host.isEmpty())
-        db.setHostName(address.host);
-    db.setPort(address.port);
-    if (!address.database.isEmpty())
-        db.setDatabaseName(address.database);
-    if (!address.user.isEmpty())
-        db.setUserName(address.user);
-    // No password: libpq reads it from the password file. Keepalives and
-    // the user time-out give up a TCP connection whose host is gone.
-    const int keepaliveS = std::max(1, options.answerTimeoutMs / 3000);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=tamers2;keepalives=1;"
-                                        "keepalives_idle=%3;keepalives_interval=%3;keepalives_count=3;"
-                                        "tcp_user_timeout=%4")
-                             .arg(ServerTlsName(address.tls))
-                             .arg(options.connectTimeoutS)
-                             .arg(keepaliveS)
-                             .arg(options.answerTimeoutMs));
-    if (!db.open()) {
-        // libpq says why only in words; ask the address itself.
-        const int probeMs = std::max(options.connectTimeoutS * 1000, 2000);
-        switch (ProbeServer(address, probeMs)) {
-        case ServerReach::Answers:
-            *failure = PasswordFileIgnored() ? HistoryFailure::PasswordFileIgnored : HistoryFailure::LoginRefused;
-            break;
-        case ServerReach::Absent:
-            *failure = HistoryFailure::Unreachable;
-            break;
-        case ServerReach::Silent:
-            *failure = HistoryFailure::NoAnswer;
-            break;
-        case ServerReach::NoTls:
-            *failure = HistoryFailure::TlsUnavailable;
-            break;
-        case ServerReach::CertificateNotForHost:
-            *failure = HistoryFailure::CertificateNotForHost;
-            break;
-        case ServerReach::RootCertificateMissing:
-            *failure = HistoryFailure::RootCertificateMissing;
-            break;
-        case ServerReach::CertificateUntrusted:
-            *failure = HistoryFailure::CertificateUntrusted;
-            break;
-        }
-        return nullptr;
-    }
-    QuietPostgresNotices(db.driver()->handle());
-    auto watch = std::make_unique<ServerAnswerWatch>(options.answerTimeoutMs);
-    ServerAnswerWatch *bound = watch.get();
-    connection->setWatch(std::move(watch));
-    std::unique_ptr<ServerHistoryStore> store(new ServerHistoryStore(std::move(connection), address));
-    store->m_watch = bound;
+    std::unique_ptr<ServerHistoryStore> store(new ServerHistoryStore(std::move(opened.connection), address));
+    store->m_watch = opened.watch;
     {
         const SqlConnection::Watched watched(store->connection());
         // A writer waits for another one as long as a SQLite writer would,
         // and no statement runs longer than its answer may take.
-        QSqlQuery wait(db);
+        QSqlQuery wait(store->connection().database());
         if (!wait.exec(QStringLiteral("SET lock_timeout = %1").arg(options.busyTimeoutMs))
             || !wait.exec(QStringLiteral("SET statement_timeout = %1").arg(options.answerTimeoutMs))) {
             store->connection().fail(wait.lastError());
