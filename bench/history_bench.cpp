@@ -13,8 +13,9 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 
-#include "history/HistorySchema.h"
-#include "history/SqlHistoryStore.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/sql/HistorySchema.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"

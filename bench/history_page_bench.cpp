@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "history/SqlHistoryStore.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "ui/TForm1.h"
 #include "ui/pages/HistoryPage.h"

@@ -16,8 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "history/HistoryPush.h"
-#include "history/SqlHistoryStore.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/server/HistoryPush.h"
+#include "history/server/ServerHistoryStore.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "ManyRecords.h"
 
@@ -63,7 +65,7 @@ ServerAddress freshDatabase(const ServerAddress &cluster, const QString &name)
     ServerAddress address = cluster;
     address.database = name;
     HistoryFailure failure = HistoryFailure::None;
-    if (!SqlHistoryStore::OpenServer(address, &failure))
+    if (!ServerHistoryStore::OpenServer(address, &failure))
         die(HistoryFailureSentence(failure, ServerAddressText(address)));
     return address;
 }
@@ -151,7 +153,7 @@ int main(int argc, char *argv[])
     const double copyMs = psqlMs(copied, in);
 
     // A month back: through the store, and as COPY out through psql.
-    auto server = SqlHistoryStore::OpenServer(pushed, &failure);
+    auto server = ServerHistoryStore::OpenServer(pushed, &failure);
     if (!server)
         die(HistoryFailureSentence(failure, ServerAddressText(pushed)));
     HistoryFilter month;

@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "model/PeriodReport.h"
-
-#include "history/HistoryReport.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/PeriodReport.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/sql/HistoryReport.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "ManyRecords.h"
 

@@ -6,9 +6,10 @@
 
 #include "model/Archive.h"
 #include "model/ArchiveRecords.h"
-#include "model/MeasurementText.h"
 #include "model/MemoryMap.h"
 #include "model/Pages.h"
+
+#include "history/core/MeasurementText.h"
 
 #include "FuzzSupport.h"
 

@@ -4,7 +4,8 @@
 // records decode as the history shows them.
 
 #include "model/ArchiveRecords.h"
-#include "model/MeasurementText.h"
+
+#include "history/core/MeasurementText.h"
 
 #include "FuzzSupport.h"
 

@@ -9,8 +9,8 @@
 
 #include "model/ClockOffset.h"
 #include "model/DeviceGates.h"
-#include "model/HistoryExport.h"
 
+#include "history/core/HistoryExport.h"
 #include "link/NetworkAddress.h"
 
 #include "cli/Console.h"

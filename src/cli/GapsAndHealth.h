@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVector>
 
-#include "history/HistoryStore.h"
+#include "history/core/HistoryStore.h"
 
 namespace tamers2::cli {
 

@@ -8,16 +8,18 @@
 
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
-#include "model/HistoryExport.h"
-#include "model/HistoryPeriod.h"
 #include "model/ImageFiles.h"
 #include "model/Pages.h"
 
-#include "history/HistoryFile.h"
-#include "history/HistoryImport.h"
-#include "history/HistoryMerge.h"
-#include "history/HistoryPush.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryExport.h"
+#include "history/core/HistoryImport.h"
+#include "history/core/HistoryMerge.h"
+#include "history/core/HistoryPeriod.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/server/HistoryPush.h"
+#include "history/server/ServerHistoryStore.h"
+#include "history/sql/HistoryFile.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
@@ -60,7 +62,7 @@ std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outc
         QString error;
         const auto address = ParseServerAddress(location, &error);
         location = ServerAddressText(*address); // checked with the command line
-        store = SqlHistoryStore::OpenServer(*address, &failure, serverOptions(options));
+        store = ServerHistoryStore::OpenServer(*address, &failure, serverOptions(options));
     } else {
         SqlHistoryStore::Options open;
         open.access = access;

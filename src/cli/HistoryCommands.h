@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "history/HistoryMerge.h"
-#include "history/HistoryStore.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryMerge.h"
+#include "history/core/HistoryStore.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "cli/Outcome.h"
 #include "cli/ReportCommands.h"

@@ -5,14 +5,15 @@
 
 #include "texts/Quoting.h"
 
-#include "model/ControlChart.h"
 #include "model/ImageFiles.h"
 #include "model/MeasuredValue.h"
-#include "model/Westgard.h"
 
-#include "history/ControlCharts.h"
-#include "history/HistoryReport.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/ControlChart.h"
+#include "history/core/Westgard.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/sql/ControlCharts.h"
+#include "history/sql/HistoryReport.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "cli/Console.h"
 

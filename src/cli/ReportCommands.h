@@ -5,9 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "model/PeriodReport.h"
-
-#include "history/HistoryStore.h"
+#include "history/core/HistoryStore.h"
+#include "history/core/PeriodReport.h"
 
 #include "cli/Outcome.h"
 

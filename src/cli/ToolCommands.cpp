@@ -3,7 +3,7 @@
 
 #include "model/PageSpecs.h"
 
-#include "history/HistoryMerge.h"
+#include "history/core/HistoryMerge.h"
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
-#include "model/ControlChart.h"
+#include "history/core/ControlChart.h"
 
 class QPagedPaintDevice;
 class QPainter;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/PeriodReport.h"
+#include "history/core/PeriodReport.h"
 
 #include <optional>
 

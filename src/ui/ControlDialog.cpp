@@ -20,6 +20,8 @@
 #include "model/FileFailure.h"
 #include "model/ImageFiles.h"
 
+#include "history/server/HistoryFailureText.h"
+
 #include "ui/OperatorDialogs.h"
 #include "ui/PrintCommands.h"
 

@@ -4,9 +4,9 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "model/ControlChart.h"
+#include "history/core/ControlChart.h"
 
-#include "history/ControlCharts.h"
+#include "history/sql/ControlCharts.h"
 
 #include <functional>
 #include <optional>

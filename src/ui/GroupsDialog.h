@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "history/HistoryStore.h"
+#include "history/core/HistoryStore.h"
 
 class QTableWidget;
 

@@ -13,8 +13,9 @@
 
 #include "texts/Texts.h"
 
-#include "history/PasswordFile.h"
-#include "history/ServerHistoryWorker.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/server/PasswordFile.h"
+#include "history/server/ServerHistoryWorker.h"
 
 namespace tamers2 {
 

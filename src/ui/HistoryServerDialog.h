@@ -3,8 +3,8 @@
 
 #include <QDialog>
 
-#include "history/HistoryFailure.h"
-#include "history/ServerAddress.h"
+#include "history/core/HistoryFailure.h"
+#include "history/server/ServerAddress.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-#include "model/ControlChart.h"
+#include "history/core/ControlChart.h"
 
 #include <optional>
 

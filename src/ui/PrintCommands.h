@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "history/HistoryStore.h"
+#include "history/core/HistoryStore.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "model/PeriodReport.h"
+#include "history/core/PeriodReport.h"
 
 #include <functional>
 #include <optional>

@@ -10,7 +10,7 @@
 #include "model/DataFolder.h"
 #include "model/ReceiptPreview.h"
 
-#include "history/ServerAddress.h"
+#include "history/server/ServerAddress.h"
 #include "link/NetworkAddress.h"
 
 #include "ui/SettingsPlace.h"

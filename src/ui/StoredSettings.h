@@ -7,7 +7,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
-#include "history/ServerAddress.h"
+#include "history/server/ServerAddress.h"
 
 #include <memory>
 #include <optional>

@@ -7,9 +7,10 @@
 
 #include "model/Archive.h"
 #include "model/ArchiveRecords.h"
-#include "model/HistoryExport.h"
-#include "model/MeasurementText.h"
 #include "model/MemoryMap.h"
+
+#include "history/core/HistoryExport.h"
+#include "history/core/MeasurementText.h"
 
 #include "FileSizeLimit.h"
 #include "ScratchFolder.h"

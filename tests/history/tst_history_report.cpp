@@ -18,12 +18,13 @@
 #include "texts/Quoting.h"
 
 #include "model/ArchiveFields.h"
-#include "model/HistoryPeriod.h"
-#include "model/PeriodReport.h"
 
-#include "history/HistoryPush.h"
-#include "history/HistoryReport.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryPeriod.h"
+#include "history/core/PeriodReport.h"
+#include "history/server/HistoryPush.h"
+#include "history/server/ServerHistoryStore.h"
+#include "history/sql/HistoryReport.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/DeviceRealEncoder.h"
 
@@ -397,7 +398,7 @@ private slots:
         QVERIFY(local);
         QVERIFY(PushToServer(*local, address).ok());
         HistoryFailure failure = HistoryFailure::None;
-        auto server = SqlHistoryStore::OpenServer(address, &failure);
+        auto server = ServerHistoryStore::OpenServer(address, &failure);
         QVERIFY2(server, HistoryFailureName(failure));
         for (const ReportGrouping grouping :
              {ReportGrouping::Group, ReportGrouping::Day, ReportGrouping::DayAndGroup, ReportGrouping::Instrument}) {

@@ -16,13 +16,15 @@
 #include "texts/Quoting.h"
 
 #include "model/DeviceGates.h"
-#include "model/HistoryExport.h"
-#include "model/MeasurementText.h"
 
-#include "history/HistoryMerge.h"
-#include "history/HistoryPush.h"
-#include "history/PasswordFile.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryExport.h"
+#include "history/core/HistoryMerge.h"
+#include "history/core/MeasurementText.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/server/HistoryPush.h"
+#include "history/server/PasswordFile.h"
+#include "history/server/ServerHistoryStore.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"
@@ -35,10 +37,28 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 using namespace tamers2;
 
 namespace {
+
+// Only a store on a server takes a push: a local history file has no
+// acceptPush to call, so pushing into one does not build.
+template <typename Store, typename = void> struct TakesPush : std::false_type
+{
+};
+template <typename Store>
+struct TakesPush<
+    Store, std::void_t<decltype(std::declval<Store &>().acceptPush(
+               std::declval<const QVector<PendingRecord> &>(), std::declval<const QHash<qint64, HistoryInstrument> &>(),
+               std::declval<const QHash<qint64, ArchiveRecord> &>(), std::declval<QHash<qint64, qint64> &>()))>>
+    : std::true_type
+{
+};
+static_assert(TakesPush<ServerHistoryStore>::value);
+static_assert(!TakesPush<SqlHistoryStore>::value);
 
 constexpr int kSlots = 50; // the demonstration archive's ring
 const AddressRange kArchiveRead = PlanRead(4, Page::LastMeas).range;
@@ -303,7 +323,7 @@ void TestServerHistory::createAndMigrate()
     const ServerAddress address = freshDatabase("created");
     HistoryFailure failure = HistoryFailure::None;
     {
-        auto store = SqlHistoryStore::OpenServer(address, &failure);
+        auto store = ServerHistoryStore::OpenServer(address, &failure);
         QVERIFY2(store, HistoryFailureName(failure));
         QCOMPARE(store->location(), ServerAddressText(address));
         QCOMPARE(store->rows({})->size(), 0);
@@ -318,14 +338,14 @@ void TestServerHistory::createAndMigrate()
     QVERIFY(admin.exec(QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, "
                                       "first_seen, last_seen) VALUES ('old', 7, '', 'pc', 'COM1', 0, 0)")));
     {
-        auto store = SqlHistoryStore::OpenServer(address, &failure);
+        auto store = ServerHistoryStore::OpenServer(address, &failure);
         QVERIFY2(store, HistoryFailureName(failure));
         QCOMPARE(store->instruments()->size(), 1);
     }
     QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
     QCOMPARE(admin.number(QStringLiteral("SELECT COUNT(*) FROM push_state")), qint64(0));
     QVERIFY(admin.exec(QStringLiteral("UPDATE schema_version SET version = 99")));
-    QVERIFY(!SqlHistoryStore::OpenServer(address, &failure));
+    QVERIFY(!ServerHistoryStore::OpenServer(address, &failure));
     QCOMPARE(failure, HistoryFailure::TooNew);
     QVERIFY(HistoryFailureSentence(failure, ServerAddressText(address)).contains(QStringLiteral("server")));
 }
@@ -339,12 +359,12 @@ void TestServerHistory::gapsAndHealthOnTheServer()
 {
     const ServerAddress address = freshDatabase("gaps");
     HistoryFailure failure = HistoryFailure::None;
-    QVERIFY2(SqlHistoryStore::OpenServer(address, &failure), HistoryFailureName(failure));
+    QVERIFY2(ServerHistoryStore::OpenServer(address, &failure), HistoryFailureName(failure));
     Admin admin(address);
     // Version 3 had neither the tables of gaps and health nor those after them.
     QVERIFY(admin.exec(QStringLiteral("DROP TABLE gap, instrument_health, group_name, quality_limit")));
     QVERIFY(admin.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
-    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    auto server = ServerHistoryStore::OpenServer(address, &failure);
     QVERIFY2(server, HistoryFailureName(failure));
     QCOMPARE(admin.number(QStringLiteral("SELECT version FROM schema_version")), qint64(kHistorySchemaVersion));
 
@@ -385,29 +405,29 @@ void TestServerHistory::pushStoresEachRecordOnce()
     QVERIFY(local->renameInstrument(instruments->at(1).id, QStringLiteral("Цех 2")));
     QVERIFY(local->setGroup(4, QStringLiteral("Ферма"), false));
     QVERIFY(local->setGroup(9, QStringLiteral("Контроль"), true));
-    QCOMPARE(*local->pendingCount(key), 2 * kSlots);
+    QCOMPARE(*local->outbox().pendingCount(key), 2 * kSlots);
 
     // A batch the server committed though the reply was lost: sent again, kept once.
     {
         HistoryFailure failure = HistoryFailure::None;
-        auto server = SqlHistoryStore::OpenServer(address, &failure);
+        auto server = ServerHistoryStore::OpenServer(address, &failure);
         QVERIFY(server);
         QHash<qint64, HistoryInstrument> byId;
         for (const HistoryInstrument &one : *instruments)
             byId.insert(one.id, one);
         QHash<qint64, qint64> mapping;
-        QCOMPARE(server->acceptPush(*local->pendingRecords(key, 10), byId, {}, mapping).added, 10);
+        QCOMPARE(server->acceptPush(*local->outbox().pendingRecords(key, 10), byId, {}, mapping).added, 10);
     }
     PushResult pushed = PushToServer(*local, address);
     QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
     QCOMPARE(pushed.sent, 2 * kSlots);
     QCOMPARE(pushed.added, 2 * kSlots - 10);
     QCOMPARE(pushed.pending, 0);
-    QCOMPARE(*local->pendingCount(key), 0);
+    QCOMPARE(*local->outbox().pendingCount(key), 0);
 
     // The server shows what the local history shows, names included.
     HistoryFailure failure = HistoryFailure::None;
-    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    auto server = ServerHistoryStore::OpenServer(address, &failure);
     QVERIFY(server);
     const auto there = server->rows({});
     const auto here = local->rows({});
@@ -431,7 +451,7 @@ void TestServerHistory::pushStoresEachRecordOnce()
     sim::TakeMeasurements(first, 3);
     QVERIFY(MergeArchiveImage(*local, first, kArchiveRead, seenAt(QStringLiteral("pc1"))).ok());
     QVERIFY(local->setGroup(4, QStringLiteral("Ферма «Заря»"), false));
-    QCOMPARE(*local->pendingCount(key), 3);
+    QCOMPARE(*local->outbox().pendingCount(key), 3);
     pushed = PushToServer(*local, address);
     QCOMPARE(pushed.added, 3);
     QCOMPARE(*server->groups(), *local->groups());
@@ -461,7 +481,7 @@ void TestServerHistory::twoPushersAtOnce()
     HistoryFailure failures[2] = {HistoryFailure::None, HistoryFailure::None};
     auto pusher = [&](int desk) {
         auto local = openLocal(files.at(desk));
-        auto server = local ? SqlHistoryStore::OpenServer(address, &failures[desk]) : nullptr;
+        auto server = local ? ServerHistoryStore::OpenServer(address, &failures[desk]) : nullptr;
         if (server)
             failures[desk] = PushHistory(*local, *server, 50).failure;
     };
@@ -492,7 +512,7 @@ void TestServerHistory::serverRestartedMidPush()
     std::thread push([&]() {
         auto local = openLocal(file);
         HistoryFailure failure = HistoryFailure::None;
-        auto server = SqlHistoryStore::OpenServer(address, &failure);
+        auto server = ServerHistoryStore::OpenServer(address, &failure);
         if (local && server)
             cut = PushHistory(*local, *server, 100);
         else
@@ -501,13 +521,13 @@ void TestServerHistory::serverRestartedMidPush()
     // Stopped once a few batches are in.
     auto watcher = openLocal(file);
     QVERIFY(watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 500, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->outbox().pendingCount(key) <= kRecords - 500, 60000);
     QVERIFY(TestServerControl("pause"));
     push.join();
     QCOMPARE(cut.failure, HistoryFailure::Unreachable);
     QVERIFY(cut.failedAt.startsWith(QStringLiteral("postgresql://")));
     QVERIFY(cut.pending > 0 && cut.pending < kRecords);
-    QCOMPARE(*watcher->pendingCount(key), cut.pending);
+    QCOMPARE(*watcher->outbox().pendingCount(key), cut.pending);
     QCOMPARE(watcher->rows({})->size(), kRecords); // the local history as it was
 
     // While it is down: the same kind, at once, nothing lost.
@@ -530,7 +550,7 @@ void TestServerHistory::refusedLogin()
     QVERIFY(admin.exec(QStringLiteral("CREATE ROLE clerk LOGIN PASSWORD 'right horse'")));
     {
         HistoryFailure failure = HistoryFailure::None;
-        QVERIFY(SqlHistoryStore::OpenServer(created, &failure)); // the tables, made by their owner
+        QVERIFY(ServerHistoryStore::OpenServer(created, &failure)); // the tables, made by their owner
     }
     QVERIFY(admin.exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk")));
     QVERIFY(admin.exec(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk")));
@@ -582,7 +602,7 @@ void TestServerHistory::tlsRequiredButNotOffered()
     address.database = QStringLiteral("milk");
     address.tls = ServerTls::Require;
     HistoryFailure failure = HistoryFailure::None;
-    QVERIFY(!SqlHistoryStore::OpenServer(address, &failure));
+    QVERIFY(!ServerHistoryStore::OpenServer(address, &failure));
     QCOMPARE(failure, HistoryFailure::TlsUnavailable);
     QVERIFY(HistoryFailureDetail(failure, ServerAddressText(address)).contains(QStringLiteral("TLS")));
 }
@@ -595,7 +615,7 @@ void TestServerHistory::insertAndSelectOnly()
     const ServerAddress created = freshDatabase("restricted");
     {
         HistoryFailure failure = HistoryFailure::None;
-        QVERIFY(SqlHistoryStore::OpenServer(created, &failure));
+        QVERIFY(ServerHistoryStore::OpenServer(created, &failure));
     }
     Admin admin(created);
     admin.exec(QStringLiteral("DROP OWNED BY pusher"));
@@ -634,14 +654,14 @@ void TestServerHistory::insertAndSelectOnly()
     QVERIFY2(pushed.ok(), qPrintable(HistoryFailureSentence(pushed.failure, pushed.failedAt)));
     QCOMPARE(pushed.added, 4);
     HistoryFailure failure = HistoryFailure::None;
-    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    auto server = ServerHistoryStore::OpenServer(address, &failure);
     QVERIFY2(server, HistoryFailureName(failure));
     QCOMPARE(server->rows({})->size(), kSlots + 4);
 
     // An empty database is no place this role may make tables in.
     ServerAddress empty = freshDatabase("unmade");
     empty.user = QStringLiteral("pusher");
-    QVERIFY(!SqlHistoryStore::OpenServer(empty, &failure));
+    QVERIFY(!ServerHistoryStore::OpenServer(empty, &failure));
     QCOMPARE(failure, HistoryFailure::NotPermitted);
     qunsetenv("PGPASSFILE");
 }
@@ -725,7 +745,7 @@ void TestServerHistory::instrumentRecordsReplaceTheirText()
 {
     const ServerAddress address = freshDatabase("upgraded");
     HistoryFailure failure = HistoryFailure::None;
-    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    auto server = ServerHistoryStore::OpenServer(address, &failure);
     QVERIFY2(server, HistoryFailureName(failure));
     QTemporaryDir dir;
     const MemoryImage instrument = sim::MakeDemoImage();
@@ -790,7 +810,7 @@ void TestServerHistory::migrationJoinsSplitInstruments()
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     HistoryFailure failure = HistoryFailure::None;
-    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    auto server = ServerHistoryStore::OpenServer(address, &failure);
     QVERIFY2(server, HistoryFailureName(failure));
     const auto instruments = server->instruments();
     QVERIFY(instruments);
@@ -826,7 +846,7 @@ void TestServerHistory::aStoppedServerDoesNotAnswer()
     std::thread push([&]() {
         auto local = openLocal(file);
         HistoryFailure failure = HistoryFailure::None;
-        auto server = SqlHistoryStore::OpenServer(address, &failure, quickOptions());
+        auto server = ServerHistoryStore::OpenServer(address, &failure, quickOptions());
         if (local && server)
             cut = PushHistory(*local, *server, 100);
         else
@@ -835,7 +855,7 @@ void TestServerHistory::aStoppedServerDoesNotAnswer()
     });
     auto watcher = openLocal(file);
     QVERIFY(watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 500, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->outbox().pendingCount(key) <= kRecords - 500, 60000);
     QVERIFY(TestServerFreeze(true));
     // A generous bound: a push that hangs fails here, not by hanging the test.
     if (!QTest::qWaitFor([&done] { return done.load(); }, 60000)) {
@@ -846,7 +866,7 @@ void TestServerHistory::aStoppedServerDoesNotAnswer()
     push.join();
     QCOMPARE(cut.failure, HistoryFailure::NoAnswer);
     QVERIFY(cut.pending > 0 && cut.pending < kRecords);
-    QCOMPARE(*watcher->pendingCount(key), cut.pending);
+    QCOMPARE(*watcher->outbox().pendingCount(key), cut.pending);
     QVERIFY(HistoryFailureSentence(cut.failure, cut.failedAt).contains(QStringLiteral("does not answer")));
     QVERIFY(HistoryFailureDetail(cut.failure, cut.failedAt).contains(QStringLiteral("не отвечает")));
 
@@ -858,7 +878,7 @@ void TestServerHistory::aStoppedServerDoesNotAnswer()
     // A read on a connection made while the server ran.
     QVERIFY(TestServerFreeze(false));
     HistoryFailure failure = HistoryFailure::None;
-    auto reader = SqlHistoryStore::OpenServer(address, &failure, quickOptions());
+    auto reader = ServerHistoryStore::OpenServer(address, &failure, quickOptions());
     QVERIFY2(reader, HistoryFailureName(failure));
     QVERIFY(TestServerFreeze(true));
     QVERIFY(!reader->rows({}));
@@ -911,13 +931,13 @@ void TestServerHistory::toolOnAStoppedServer()
                    + timeout);
     auto watcher = openLocal(file);
     QVERIFY(watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(ServerHistoryKey(address)) <= kRecords - 1000, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->outbox().pendingCount(ServerHistoryKey(address)) <= kRecords - 1000, 60000);
     QVERIFY(TestServerFreeze(true));
     const bool ended = tool.waitForFinished(60000);
     const QString err = QString::fromUtf8(tool.readAllStandardError());
     QVERIFY2(ended, "the push hung on a stopped server");
     QCOMPARE(tool.exitCode(), 1);
-    const qint64 pending = *watcher->pendingCount(ServerHistoryKey(address));
+    const qint64 pending = *watcher->outbox().pendingCount(ServerHistoryKey(address));
     QVERIFY(pending > 0);
     QVERIFY2(err.contains(QStringLiteral("does not answer"))
                  && err.contains(QStringLiteral("%1 records wait to be pushed").arg(pending)),
@@ -1048,7 +1068,7 @@ void TestServerHistory::certificatesAndPasswordFile()
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     HistoryFailure failure = HistoryFailure::None;
-    const auto store = SqlHistoryStore::OpenServer(address, &failure, quickOptions());
+    const auto store = ServerHistoryStore::OpenServer(address, &failure, quickOptions());
     qunsetenv("PGPASSFILE");
     qunsetenv("PGSSLROOTCERT");
     QCOMPARE(failure, HistoryFailure(expected));
@@ -1108,7 +1128,7 @@ void TestServerHistory::hostileNameFromAnotherPc()
 
     // What the window lists: the same, and the local history keeps its own name.
     HistoryFailure failure = HistoryFailure::None;
-    auto server = SqlHistoryStore::OpenServer(address, &failure);
+    auto server = ServerHistoryStore::OpenServer(address, &failure);
     QVERIFY(server);
     QCOMPARE(server->instruments()->at(0).name, shown);
     QCOMPARE(server->rows({})->at(0).instrumentName, shown);
@@ -1129,7 +1149,7 @@ void TestServerHistory::toolFailsInOneLineWhenTheServerStops()
     QVERIFY(tool.waitForStarted());
     auto watcher = openLocal(waiting.file);
     QVERIFY(watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(waiting.key) < kRecords, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(*watcher->outbox().pendingCount(waiting.key) < kRecords, 120000);
     QVERIFY(TestServerControl("pause"));
     const bool ended = tool.waitForFinished(120000);
     QVERIFY(TestServerControl("resume"));
@@ -1139,7 +1159,7 @@ void TestServerHistory::toolFailsInOneLineWhenTheServerStops()
     QVERIFY2(err.count('\n') == 1 && err.startsWith("tamers2ctl: ") && err.endsWith("wait to be pushed\n"),
              err.constData());
     QVERIFY2(!err.contains("QSql") && !err.contains("statement"), err.constData());
-    QVERIFY(*watcher->pendingCount(waiting.key) > 0);
+    QVERIFY(*watcher->outbox().pendingCount(waiting.key) > 0);
 }
 
 #include "tst_server_history.moc"

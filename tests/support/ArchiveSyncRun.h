@@ -4,7 +4,7 @@
 #include "model/ArchiveSync.h"
 #include "model/DeviceGates.h"
 
-#include "history/HistoryMerge.h"
+#include "history/core/HistoryMerge.h"
 
 #include <algorithm>
 

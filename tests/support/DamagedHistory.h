@@ -9,8 +9,8 @@
 
 #include "model/DeviceGates.h"
 
-#include "history/HistoryMerge.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryMerge.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/SimInstrument.h"
 

@@ -15,11 +15,11 @@
 
 #include "model/ArchiveRecords.h"
 #include "model/ArchiveSync.h"
-#include "model/HistoryExport.h"
-#include "model/MeasurementText.h"
 #include "model/MemoryMap.h"
 
-#include "history/HistorySchema.h"
+#include "history/core/HistoryExport.h"
+#include "history/core/MeasurementText.h"
+#include "history/sql/HistorySchema.h"
 
 #include "sim/Measurements.h"
 #include "sim/SimInstrument.h"

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "history/ServerAddress.h"
+#include "history/server/ServerAddress.h"
 
 #include <optional>
 #include <signal.h>

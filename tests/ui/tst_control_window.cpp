@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "model/ArchiveRecords.h"
-#include "model/PeriodReport.h"
+#include "history/core/PeriodReport.h"
 
-#include "history/SqlHistoryStore.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/DeviceRealEncoder.h"
 #include "ui/ControlDialog.h"

@@ -19,8 +19,9 @@
 
 #include "model/ArchiveRecords.h"
 
-#include "history/HistoryFailure.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryFailure.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/sql/SqlHistoryStore.h"
 #include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"

@@ -19,9 +19,10 @@
 
 #include "texts/Texts.h"
 
-#include "history/HistoryPush.h"
-#include "history/PasswordFile.h"
-#include "history/ServerHistoryWorker.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/server/HistoryPush.h"
+#include "history/server/PasswordFile.h"
+#include "history/server/ServerHistoryWorker.h"
 
 #include "ui/ElidedLabel.h"
 #include "ui/HistoryServerDialog.h"
@@ -385,7 +386,7 @@ private slots:
         auto watcher = SqlHistoryStore::OpenSqlite(file, &failure);
         QVERIFY(watcher);
         f.chooseServer(server);
-        QTRY_VERIFY_WITH_TIMEOUT(*watcher->pendingCount(key) <= kRecords - 1000, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(*watcher->outbox().pendingCount(key) <= kRecords - 1000, 60000);
         QVERIFY(TestServerFreeze(true));
         const auto thaw = qScopeGuard([] { TestServerFreeze(false); });
 

@@ -8,15 +8,16 @@
 #include <QTest>
 
 #include "model/DeviceGates.h"
-#include "model/HistoryGrid.h"
 
-#include "history/HistoryMerge.h"
-#include "history/HistoryReport.h"
-#include "history/SqlHistoryStore.h"
+#include "history/core/HistoryMerge.h"
+#include "history/server/HistoryFailureText.h"
+#include "history/sql/HistoryReport.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/SimInstrument.h"
 #include "ui/GridTableModel.h"
 #include "ui/GroupsDialog.h"
+#include "ui/HistoryGrid.h"
 #include "ui/ReportDialog.h"
 
 #include "PdfText.h"

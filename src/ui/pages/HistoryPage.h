@@ -4,12 +4,12 @@
 #include <QObject>
 
 #include "model/ArchiveSync.h"
-#include "model/HistoryGrid.h"
-#include "model/HistoryPeriod.h"
 
-#include "history/HistoryStore.h"
-#include "history/ServerAddress.h"
+#include "history/core/HistoryPeriod.h"
+#include "history/core/HistoryStore.h"
+#include "history/server/ServerAddress.h"
 
+#include "ui/HistoryGrid.h"
 #include "ui/pages/WindowPage.h"
 
 #include <functional>

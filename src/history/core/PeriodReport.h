@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include "history/core/HistoryRows.h"
+
+#include <optional>
+
+namespace tamers2 {
+
+// A period's report: the history's records grouped, with the number of
+// records of each group and each measured quantity's mean, minimum,
+// maximum and standard deviation, and the same over the whole period.
+
+enum class ReportGrouping {
+    Group,       // by the group number, the first field "№ гр." where the record has one
+    Day,         // by the day measured (the instrument's wall clock)
+    DayAndGroup, // by day, then group number within the day
+    Instrument,  // by instrument
+};
+
+// What a group of the report is. Only the members of its grouping are set;
+// a record without a group number or a valid date is in the group whose
+// member is empty.
+struct ReportKey
+{
+    std::optional<int> group;
+    std::optional<QDate> day;
+    std::optional<qint64> instrumentId;
+    quint16 instrumentNumber = 0;
+    QString name; // the instrument's name when grouped by instrument, the group's the lab gave it; else empty
+    friend bool operator==(const ReportKey &a, const ReportKey &b)
+    {
+        return a.group == b.group && a.day == b.day && a.instrumentId == b.instrumentId;
+    }
+};
+
+// The group number of a record: its first field when that is a B field
+// (the column "№ гр." of the measurement table), else none.
+std::optional<int> RecordGroupNumber(const ArchiveRecord &record);
+
+// The key of a row under a grouping, by the same rules as the database's
+// report: group number, day of measurement, instrument.
+ReportKey ReportKeyOf(const HistoryRow &row, ReportGrouping grouping);
+
+// Groups in the report's order: by day, group number and instrument name
+// (then id), a group whose member is empty after the others.
+bool ReportKeyBefore(const ReportKey &a, const ReportKey &b);
+
+// The sums the database gives for one quantity over some records: the
+// number of values, their sum and sum of squares, least and greatest.
+// Records whose field shows "?" bring no value.
+struct QuantitySums
+{
+    qint64 count = 0;
+    double sum = 0;
+    double sumOfSquares = 0;
+    double min = 0;
+    double max = 0;
+
+    // Both sets of values together.
+    void add(const QuantitySums &other);
+    // Nothing without values.
+    std::optional<double> mean() const;
+    // The sample standard deviation (n − 1), from the sums; nothing below two
+    // values. A rounding error that would make the variance negative gives 0.
+    std::optional<double> sd() const;
+};
+
+// A measured quantity: a column of F fields of the measurement table.
+struct ReportQuantity
+{
+    int column = 0; // 1-based field position, as the table's column
+    QString title;  // ReportQuantityTitle(column)
+};
+
+// The title of the measured values in a column: the measurement table's
+// title for an F field there; an untitled column by its number ("14").
+QString ReportQuantityTitle(int column);
+
+struct ReportGroup
+{
+    ReportKey key;
+    qint64 count = 0;               // records
+    QVector<QuantitySums> quantity; // by index in PeriodReport::quantities
+};
+
+struct PeriodReport
+{
+    ReportGrouping grouping = ReportGrouping::Group;
+    QVector<ReportQuantity> quantities; // by column
+    QVector<ReportGroup> groups;        // in ReportKeyBefore order
+    ReportGroup totals;                 // every record of the period; its key is empty
+};
+
+// The totals of the groups, from their sums: the same as over their records.
+ReportGroup ReportTotals(const QVector<ReportGroup> &groups, int quantities);
+
+// The text of a group's key: the group number, the day as YYYY-MM-DD, both
+// ("2024-03-05 3"), or the instrument's number; empty where the records
+// have none.
+QString ReportKeyText(const ReportKey &key, ReportGrouping grouping);
+
+enum class ReportFormat {
+    Csv,  // RFC 4180, '.' decimals, UTF-8, CR LF; the totals last, keyed "total"
+    Text, // the same columns TAB-separated, UTF-8, LF
+    Json, // {"by", "groups": [{"key", "name", "count", "quantities": {title: {count, mean, min, max, sd}}}], "totals"}
+};
+
+// The report as a file. Csv and Text show the values as the measurement
+// table does (two decimals, FormatMeasuredValue); Json gives them unrounded,
+// null where a group has no value.
+QByteArray PeriodReportBytes(const PeriodReport &report, ReportFormat format);
+
+} // namespace tamers2

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "texts/Quoting.h"
+
+#include "history/sql/SqlHistoryStore.h"
+
+#include <algorithm>
+
+namespace tamers2 {
+
+namespace {
+
+// A name as kept: bounded, never NULL.
+QString keptName(const QString &name)
+{
+    const QString bounded = BoundedName(name);
+    return bounded.isNull() ? QStringLiteral("") : bounded;
+}
+
+QVariant boundValue(const std::optional<double> &bound) { return bound ? QVariant(*bound) : QVariant(); }
+
+std::optional<double> boundOf(const QVariant &value)
+{
+    return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
+}
+
+} // namespace
+
+std::optional<QVector<RecordGroup>> SqlHistoryStore::groupSettings()
+{
+    const SqlConnection::Watched watched(*m_connection);
+    m_connection->setFailure(HistoryFailure::None);
+    QSqlQuery query(m_connection->database());
+    if (!m_sql.run(query,
+                   QStringLiteral("SELECT number, name, control, set_at FROM group_name ORDER BY set_at, number"), {}))
+        return std::nullopt;
+    QVector<RecordGroup> all;
+    while (m_sql.nextRow(query))
+        all << RecordGroup{query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt() != 0,
+                           query.value(3).toLongLong()};
+    if (m_connection->failed())
+        return std::nullopt;
+    return all;
+}
+
+std::optional<QVector<RecordGroup>> SqlHistoryStore::groups()
+{
+    const auto all = groupSettings();
+    if (!all)
+        return std::nullopt;
+    // Oldest first: a later setting of a number takes the earlier's place.
+    std::map<int, RecordGroup> newest;
+    for (const RecordGroup &one : *all)
+        newest[one.number] = one;
+    QVector<RecordGroup> inForce;
+    for (const auto &[number, one] : newest) {
+        if (!one.name.isEmpty() || one.control)
+            inForce << one;
+    }
+    return inForce;
+}
+
+bool SqlHistoryStore::setGroup(int number, const QString &name, bool control)
+{
+    Q_ASSERT(number >= 0 && number <= 255);
+    const SqlConnection::Watched watched(*m_connection);
+    m_connection->setFailure(HistoryFailure::None);
+    if (!m_sql.begin())
+        return false;
+    // Later than any setting of the number kept, whatever the clock did.
+    QSqlQuery latest(m_connection->database());
+    if (!m_sql.run(latest, QStringLiteral("SELECT MAX(set_at) FROM group_name WHERE number = ?"), {number})) {
+        m_sql.rollback();
+        return false;
+    }
+    qint64 at = QDateTime::currentMSecsSinceEpoch();
+    if (m_sql.nextRow(latest) && !latest.value(0).isNull())
+        at = std::max(at, latest.value(0).toLongLong() + 1);
+    latest.finish();
+    QSqlQuery insert(m_connection->database());
+    if (m_connection->failed()
+        || !m_sql.run(insert,
+                      QStringLiteral("INSERT INTO group_name (number, name, control, set_at) VALUES (?, ?, ?, ?)"),
+                      {number, keptName(name), control ? 1 : 0, at})
+        || !m_sql.commit()) {
+        m_sql.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool SqlHistoryStore::setGroups(const QVector<RecordGroup> &wanted)
+{
+    const auto inForce = groups();
+    if (!inForce)
+        return false;
+    for (const RecordGroup &one : wanted) {
+        const auto was = std::find_if(inForce->cbegin(), inForce->cend(),
+                                      [&one](const RecordGroup &g) { return g.number == one.number; });
+        const bool same = was != inForce->cend() ? was->name == keptName(one.name) && was->control == one.control
+                                                 : keptName(one.name).isEmpty() && !one.control;
+        if (!same && !setGroup(one.number, one.name, one.control))
+            return false;
+    }
+    for (const RecordGroup &one : *inForce) {
+        const bool kept = std::any_of(wanted.cbegin(), wanted.cend(),
+                                      [&one](const RecordGroup &g) { return g.number == one.number; });
+        if (!kept && !setGroup(one.number, QString(), false))
+            return false;
+    }
+    return true;
+}
+
+bool SqlHistoryStore::acceptGroups(const QVector<RecordGroup> &settings)
+{
+    const SqlConnection::Watched watched(*m_connection);
+    m_connection->setFailure(HistoryFailure::None);
+    if (settings.isEmpty())
+        return true;
+    if (!m_sql.begin())
+        return false;
+    for (const RecordGroup &one : settings) {
+        QSqlQuery insert(m_connection->database());
+        if (!m_sql.run(insert,
+                       QStringLiteral("INSERT INTO group_name (number, name, control, set_at) VALUES (?, ?, ?, ?) "
+                                      "ON CONFLICT DO NOTHING"),
+                       {one.number, keptName(one.name), one.control ? 1 : 0, one.setAtMs})) {
+            m_sql.rollback();
+            return false;
+        }
+    }
+    if (!m_sql.commit()) {
+        m_sql.rollback();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QVector<QualityLimit>> SqlHistoryStore::qualityLimits()
+{
+    const SqlConnection::Watched watched(*m_connection);
+    m_connection->setFailure(HistoryFailure::None);
+    QSqlQuery query(m_connection->database());
+    if (!m_sql.run(query,
+                   QStringLiteral("SELECT position, lower_bound, upper_bound FROM quality_limit ORDER BY position"),
+                   {}))
+        return std::nullopt;
+    QVector<QualityLimit> limits;
+    while (m_sql.nextRow(query))
+        limits << QualityLimit{query.value(0).toInt(), boundOf(query.value(1)), boundOf(query.value(2))};
+    if (m_connection->failed())
+        return std::nullopt;
+    return limits;
+}
+
+bool SqlHistoryStore::setQualityLimits(const QVector<QualityLimit> &limits)
+{
+    const SqlConnection::Watched watched(*m_connection);
+    m_connection->setFailure(HistoryFailure::None);
+    if (!m_sql.begin())
+        return false;
+    QSqlQuery clear(m_connection->database());
+    bool ok = m_sql.run(clear, QStringLiteral("DELETE FROM quality_limit"), {});
+    for (const QualityLimit &one : limits) {
+        if (!ok)
+            break;
+        if (!one.lower && !one.upper)
+            continue;
+        QSqlQuery insert(m_connection->database());
+        ok = m_sql.run(
+            insert, QStringLiteral("INSERT INTO quality_limit (position, lower_bound, upper_bound) VALUES (?, ?, ?)"),
+            {one.column, boundValue(one.lower), boundValue(one.upper)});
+    }
+    if (!ok || !m_sql.commit()) {
+        m_sql.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tamers2
