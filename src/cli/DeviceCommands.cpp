@@ -64,23 +64,24 @@ Outcome saveReadPage(MemoryImage &image, Page page, const QString &file)
 }
 
 // What the instrument holds in `range` before it is written, kept as a
-// backup: the session's own read of it when nothing was written there since,
-// otherwise read now. Keeps session.memory() as it was; none, with the
-// session's failure set, when it could not be kept.
+// backup: what the session knows it holds, otherwise read now. Keeps
+// session.memory() as it was; none, with the session's failure set, when it
+// could not be kept.
 std::optional<Backup> keepBackup(DeviceSession &session, Page page, quint8 code, const AddressRange &range,
                                  const BackupFolder &folder)
 {
-    const InstrumentPlace place{session.deviceNumber(), session.port()};
-    std::optional<QByteArray> held = session.freshReads().bytesOf(place, range);
+    const InstrumentPlace place = session.place();
+    std::optional<QByteArray> held = session.instrument().instrumentHolds(place, range);
     if (!held) {
         const MemoryImage toWrite = session.memory();
-        if (!session.read(range)) {
+        if (!session.read(TransferKind::BackupReadOf(page), range)) {
             session.setFailure(QStringLiteral("%1; nothing written").arg(session.failure()));
             return std::nullopt;
         }
-        held = session.freshReads().bytesOf(place, range);
+        held = session.instrument().instrumentHolds(place, range);
         std::copy(toWrite.begin() + range.first, toWrite.begin() + range.last + 1,
                   session.memory().begin() + range.first);
+        session.instrument().encoded(range);
     }
     FileFailure failure;
     const auto backup = folder.save(place, code, page, *held, QDateTime::currentDateTime(), &failure);
@@ -107,7 +108,7 @@ Outcome ShowInfo(DeviceSession &session)
     QDateTime clock;
     if (plan.refreshClock)
         clock = session.queryClock();
-    if (!session.read(plan.range))
+    if (!session.read(plan.kind, plan.range))
         return Outcome::failed(session.failure());
     // The instrument's own bytes: escaped like every other input.
     PrintLine(QStringLiteral("version text: %1").arg(EscapeControls(VersionText(session.memory()))));
@@ -161,7 +162,7 @@ Outcome TakeSnapshot(DeviceSession &session, const QString &binFile)
     const ReadPlan plan = PlanSnapshot(code);
     if (Outcome gate = readGate(plan, code); !gate.ok())
         return gate;
-    if (!session.read(plan.range))
+    if (!session.read(plan.kind, plan.range))
         return Outcome::failed(session.failure());
     // Exactly the bytes read, whatever the version text's marker says.
     FileFailure failure;
@@ -178,7 +179,7 @@ Outcome ReadPage(DeviceSession &session, Page page, const QString &file)
     const ReadPlan plan = PlanRead(code, page);
     if (Outcome gate = readGate(plan, code); !gate.ok())
         return gate;
-    if (!session.read(plan.range))
+    if (!session.read(plan.kind, plan.range))
         return Outcome::failed(session.failure());
     return saveReadPage(session.memory(), page, file);
 }
@@ -204,6 +205,7 @@ Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &sour
 {
     const AddressRange range = SpecOf(page).write->range;
     std::copy(source.begin() + range.first, source.begin() + range.last + 1, session.memory().begin() + range.first);
+    session.instrument().encoded(range);
 
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
@@ -232,7 +234,7 @@ Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &sour
         return Outcome::failed(session.failure());
 
     session.setVerifyWrites(options.verify);
-    if (!session.write(plan.range, PartlyWrittenNote(plan.kind)))
+    if (!session.write(plan.kind, plan.range, PartlyWrittenNote(plan.kind)))
         return Outcome::failed(QStringLiteral("%1; what it held before is kept in %2")
                                    .arg(session.failure(), EscapeControls(backup->file)));
     PrintLine(QStringLiteral("backup: %1").arg(EscapeControls(backup->file)));

@@ -51,8 +51,9 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file, const 
 // Writes the page's range as `source` holds it, encoded for the instrument's
 // version code: refused, with nothing sent, where the encoding would change a
 // byte of it (`sourceName` says whose). Before the write, what the instrument
-// holds there is kept in options.backups (read first unless this session read
-// it and wrote nothing there since); with nothing written when it cannot be.
+// holds there is kept in options.backups (read first unless the instrument's
+// session knows what it holds there, InstrumentSession::instrumentHolds);
+// with nothing written when it cannot be.
 Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &source, const QString &sourceName,
                       const WriteOptions &options);
 

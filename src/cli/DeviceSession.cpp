@@ -19,9 +19,10 @@ QString interruptedMessage() { return QStringLiteral("stopped by the user"); }
 } // namespace
 
 DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts, SerialPortFactory ports)
-    : m_eep(std::move(ports))
+    : m_eep(m_session.link())
     , m_interrupts(interrupts)
 {
+    m_eep.setPortFactory(std::move(ports));
     m_eep.setPort(port);
     m_eep.setDeviceNumber(device);
 }
@@ -102,26 +103,22 @@ bool DeviceSession::setClock()
     return confirmed;
 }
 
-bool DeviceSession::read(const AddressRange &range)
+bool DeviceSession::read(const TransferKind &kind, const AddressRange &range)
 {
-    if (!transfer(range, nullptr))
+    if (!transfer(kind, range, nullptr))
         return false;
     m_lastRead = range;
-    m_freshReads.read({deviceNumber(), port()}, range, memory());
     return true;
 }
 
-bool DeviceSession::write(const AddressRange &range, const QString &leftBehind)
+bool DeviceSession::write(const TransferKind &kind, const AddressRange &range, const QString &leftBehind)
 {
-    const bool written = transfer(range, &leftBehind);
-    // Whatever became of it, what was read there before no longer counts.
-    m_freshReads.written({deviceNumber(), port()}, range);
-    return written;
+    return transfer(kind, range, &leftBehind);
 }
 
-bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehind)
+bool DeviceSession::transfer(const TransferKind &kind, const AddressRange &range, const QString *leftBehind)
 {
-    const TransferDirection direction = leftBehind ? TransferDirection::Write : TransferDirection::Read;
+    const TransferDirection direction = kind.lineDirection();
     m_failure.clear();
     if (InterruptWatcher::interrupted()) {
         m_failure = interruptedMessage();
@@ -135,16 +132,16 @@ bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehin
     bool completed = false;
     bool failed = false;
     QObject context; // every connection below ends with this transfer
-    connect(&m_eep, &TEEP::OnStartReadWrite, &context, [&] { started = true; });
-    connect(&m_eep, &TEEP::OnProgressReadWrite, &context, [&] { progress.step(); });
-    connect(&m_eep, &TEEP::OnCompleteReadWrite, &context, [&](TEEP *, bool error) {
+    connect(&m_session, &InstrumentSession::transferStarted, &context, [&] { started = true; });
+    connect(&m_session, &InstrumentSession::transferProgressed, &context, [&] { progress.step(); });
+    connect(&m_session, &InstrumentSession::transferStepEnded, &context, [&](bool error) {
         completed = true;
         failed = error;
         loop.quit();
     });
     connect(m_interrupts, &InterruptWatcher::interruptRequested, &context, [this] { m_eep.StopTransfer(); });
 
-    m_eep.Transfer(direction, {range});
+    m_session.start(kind, range);
     if (!started) {
         m_failure = QStringLiteral("the transfer of bytes %1..%2 could not start").arg(range.first).arg(range.last);
         return false;

@@ -12,6 +12,10 @@
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 
+#include "app/InstrumentSession.h"
+
+#include <array>
+#include <memory>
 #include <optional>
 
 namespace tamers2::cli {
@@ -53,39 +57,47 @@ QString changeWord(ReceiptRowChange::Kind kind)
 // What the instrument is asked for to set beside `other`: the page's read where
 // the other side is a page file, otherwise the snapshot's range, each cut to
 // what the other side holds.
-ReadPlan planFor(quint8 versionCode, const ComparedSide &other)
+ReadPlan planFor(quint8 versionCode, const std::vector<AddressRange> &other)
 {
     for (const PageSpec &spec : PageSpecs()) {
-        if (spec.file && spec.file->imageSlice && other.held.size() == 1 && other.held.front() == spec.file->range)
+        if (spec.file && spec.file->imageSlice && other.size() == 1 && other.front() == spec.file->range)
             return PlanRead(versionCode, spec.page);
     }
     return PlanSnapshot(versionCode);
 }
 
-Outcome readDeviceSide(DeviceSession &session, const ComparedSide &other, ComparedSide &side)
+// Reads into the instrument's own session what `other` holds, as far as the
+// version code reads it; `side` is then that session's side, with the clock.
+Outcome readDeviceSide(DeviceSession &session, const InstrumentSession &other, ComparedSide &side)
 {
     const quint8 code = session.queryVersion();
     if (code == 0)
         return trouble(session.failure());
-    const ReadPlan plan = planFor(code, other);
+    const std::vector<AddressRange> wanted = other.held();
+    const ReadPlan plan = planFor(code, wanted);
     if (plan.action != GateAction::Proceed)
         return trouble(VersionRefused(code).error);
     // The clock where the general page reads it; a clock that cannot be read
     // leaves the rest to compare.
+    std::optional<QDateTime> clock;
+    QDateTime readAt;
     if (PlanRead(code, Page::Main).refreshClock) {
-        const QDateTime clock = session.queryClock();
-        side.readAt = QDateTime::currentDateTime();
-        if (!clock.isNull())
-            side.clock = clock;
+        const QDateTime read = session.queryClock();
+        readAt = QDateTime::currentDateTime();
+        if (!read.isNull())
+            clock = read;
         else
             PrintErrorLine(QStringLiteral("warning: %1").arg(session.failure()));
     }
-    for (const AddressRange &range : SharedRanges(other.held, {plan.range})) {
-        if (!session.read(range))
+    // A file holds one run of addresses (its page, or a snapshot's from 0 on):
+    // one piece, read as the plan's own kind.
+    for (const AddressRange &range : SharedRanges(wanted, {plan.range})) {
+        if (!session.read(plan.kind, range))
             return trouble(session.failure());
-        side.held.push_back(range);
     }
-    side.image = session.memory();
+    side = session.instrument().comparedSide();
+    side.clock = clock;
+    side.readAt = readAt;
     return Outcome::success();
 }
 
@@ -423,7 +435,9 @@ Outcome DiffSides(const QStringList &sides, bool json, const InstrumentLine &lin
     if (sides.count(QLatin1String(kDeviceSideWord)) > 1)
         return trouble(QStringLiteral("diff compares the instrument with a file, not with itself"));
     // The files first: a file that cannot be compared costs no line time.
-    std::array<ComparedSide, 2> loaded;
+    // Each side is a session of its own, as in the window's comparison.
+    std::array<std::unique_ptr<InstrumentSession>, 2> files;
+    std::array<ComparedSide, 2> compared;
     std::array<QString, 2> names;
     int deviceIndex = -1;
     for (int i = 0; i < 2; ++i) {
@@ -432,23 +446,26 @@ Outcome DiffSides(const QStringList &sides, bool json, const InstrumentLine &lin
             continue;
         }
         names[std::size_t(i)] = sides.at(i);
+        auto &file = files[std::size_t(i)];
+        file = std::make_unique<InstrumentSession>();
         FileFailure failure;
-        if (!LoadComparedFile(sides.at(i), loaded[std::size_t(i)], &failure))
+        if (!file->openForComparison(sides.at(i), &failure))
             return trouble(failure.kind == FileFailureKind::WrongSuffix
                                ? QStringLiteral("%1 is no .bin, .prn or .ind file; give one of these or %2")
                                      .arg(QuoteInput(sides.at(i)), QLatin1String(kDeviceSideWord))
                                : FileFailureSentence(failure));
+        compared[std::size_t(i)] = file->comparedSide();
     }
     if (deviceIndex >= 0) {
         DeviceSession session(line.port, device, line.interrupts, line.ports);
         const Outcome read =
-            readDeviceSide(session, loaded[std::size_t(1 - deviceIndex)], loaded[std::size_t(deviceIndex)]);
+            readDeviceSide(session, *files[std::size_t(1 - deviceIndex)], compared[std::size_t(deviceIndex)]);
         if (!read.ok())
             return read;
         names[std::size_t(deviceIndex)] = QStringLiteral("instrument %1 on port %2").arg(device).arg(session.port());
     }
 
-    const ImageComparison comparison = CompareImages(loaded[0], loaded[1]);
+    const ImageComparison comparison = CompareImages(compared[0], compared[1]);
     if (!comparison.comparedAnything)
         return trouble(QStringLiteral("%1 and %2 hold no memory in common: nothing to compare")
                            .arg(QuoteInput(names[0]), QuoteInput(names[1])));

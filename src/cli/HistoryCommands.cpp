@@ -459,7 +459,7 @@ ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint1
     ArchiveSyncPlan plan(gate.range, shape,
                          [&store, device](const ArchiveRecord &record) { return store.holds(device, record); });
     for (auto step = plan.next(); !step.done; step = plan.next()) {
-        if (!session.read(step.range)) {
+        if (!session.read(gate.kind, step.range)) {
             synced.result.bytes = plan.bytesPlanned();
             synced.bytes = synced.result.bytes;
             return lineFailed();

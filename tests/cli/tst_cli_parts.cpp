@@ -22,6 +22,40 @@
 using namespace tamers2;
 using namespace tamers2::cli;
 
+namespace {
+
+QByteArray IndicatorsOf(const MemoryImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()) + kIndicatorSlotsFirst, kIndicatorSlotsLength);
+}
+
+// A session on the demo instrument, a backups folder of its own, and the
+// demo's indicators with the first slot showing another parameter.
+struct BackupBench
+{
+    std::shared_ptr<sim::SimDevice> instrument = std::make_shared<sim::SimDevice>(sim::SimOptions());
+    MemoryImage held = sim::MakeDemoImage();
+    MemoryImage changed = held;
+    InterruptWatcher interrupts;
+    DeviceSession session{sim::kSimPortName, 0, &interrupts, sim::SimSerialPort::Factory(instrument)};
+    QTemporaryDir root;
+    WriteOptions options{true, BackupFolder(root.path())};
+
+    BackupBench()
+    {
+        instrument->setMemory(held);
+        changed[kIndicatorSlotsFirst] = quint8(changed[kIndicatorSlotsFirst] == 80 ? 92 : 80);
+    }
+    Outcome write(const MemoryImage &source) { return WritePageFrom(session, Page::ExtInd, source, "source", options); }
+    QByteArray newestBackup() const
+    {
+        QFile file(options.backups.list().at(0).file);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
 // The pieces of the tool that hold logic of their own rather than the model's.
 class CliPartsTest : public QObject
 {
@@ -274,7 +308,7 @@ private slots:
         QVERIFY2(session.failure().contains("stopped by the user"), qPrintable(session.failure()));
         QVERIFY(!session.setClock());
         QVERIFY(session.queryClock().isNull());
-        QVERIFY(!session.read({0, 9}));
+        QVERIFY(!session.read(TransferKind::ReadOf(Page::Main), {0, 9}));
         QVERIFY2(session.failure().contains("stopped by the user"), qPrintable(session.failure()));
         QCOMPARE(instrument->requestCount(), 0);
         QTRY_COMPARE(reported.size(), 1);
@@ -285,42 +319,74 @@ private slots:
     // the session wrote there, the next write reads the range first again.
     void backupComesFromAFreshRead()
     {
-        const auto instrument = std::make_shared<sim::SimDevice>(sim::SimOptions());
-        const MemoryImage held = sim::MakeDemoImage();
-        instrument->setMemory(held);
-        InterruptWatcher interrupts;
-        DeviceSession session(sim::kSimPortName, 0, &interrupts, sim::SimSerialPort::Factory(instrument));
-        QTemporaryDir root;
-        const WriteOptions options{true, BackupFolder(root.path())};
-        MemoryImage changed = held;
-        changed[kIndicatorSlotsFirst] = quint8(changed[kIndicatorSlotsFirst] == 80 ? 92 : 80);
-        const auto heldIndicators = [&] {
-            return QByteArray(reinterpret_cast<const char *>(held.data()) + kIndicatorSlotsFirst,
-                              kIndicatorSlotsLength);
-        };
-
-        QVERIFY(session.read(kIndicatorRange));
-        const int afterRead = instrument->requestCount();
-        QVERIFY2(WritePageFrom(session, Page::ExtInd, changed, "changed", options).ok(), qPrintable(session.failure()));
+        BackupBench b;
+        QVERIFY(b.session.read(TransferKind::ReadOf(Page::ExtInd), kIndicatorRange));
+        const int afterRead = b.instrument->requestCount();
+        QVERIFY2(b.write(b.changed).ok(), qPrintable(b.session.failure()));
         // The version query, then every byte written and read back: nothing more.
-        QCOMPARE(instrument->requestCount() - afterRead, 1 + 2 * kIndicatorSlotsLength);
-        QCOMPARE(instrument->memory()[kIndicatorSlotsFirst], changed[kIndicatorSlotsFirst]);
-        QList<Backup> kept = options.backups.list();
-        QCOMPARE(kept.size(), 1);
-        QFile first(kept.at(0).file);
-        QVERIFY(first.open(QIODevice::ReadOnly));
-        QCOMPARE(first.readAll(), heldIndicators());
+        QCOMPARE(b.instrument->requestCount() - afterRead, 1 + 2 * kIndicatorSlotsLength);
+        QCOMPARE(b.instrument->memory()[kIndicatorSlotsFirst], b.changed[kIndicatorSlotsFirst]);
+        QCOMPARE(b.options.backups.list().size(), 1);
+        QCOMPARE(b.newestBackup(), IndicatorsOf(b.held));
 
         // Written since: this time the range is read for the backup first.
-        const int afterWrite = instrument->requestCount();
-        QVERIFY(WritePageFrom(session, Page::ExtInd, held, "held", options).ok());
-        QCOMPARE(instrument->requestCount() - afterWrite, 1 + 3 * kIndicatorSlotsLength);
-        kept = options.backups.list();
-        QCOMPARE(kept.size(), 2);
-        QFile second(kept.at(0).file);
-        QVERIFY(second.open(QIODevice::ReadOnly));
-        QCOMPARE(second.readAll().at(0), char(changed[kIndicatorSlotsFirst]));
-        QCOMPARE(instrument->memory(), held);
+        const int afterWrite = b.instrument->requestCount();
+        QVERIFY(b.write(b.held).ok());
+        QCOMPARE(b.instrument->requestCount() - afterWrite, 1 + 3 * kIndicatorSlotsLength);
+        QCOMPARE(b.options.backups.list().size(), 2);
+        QCOMPARE(b.newestBackup().at(0), char(b.changed[kIndicatorSlotsFirst]));
+        QCOMPARE(b.instrument->memory(), b.held);
+    }
+
+    // The instrument session's rule decides the backup: a read of the range
+    // stays the backup through a write that never went out (stopped before
+    // its first request), and no longer once a write reached the instrument,
+    // even one that failed part way.
+    void writeThatNeverWentOutLeavesTheBackup_data()
+    {
+        QTest::addColumn<bool>("wentOut");
+        QTest::newRow("stopped before it went out") << false;
+        QTest::newRow("failed part way") << true;
+    }
+    void writeThatNeverWentOutLeavesTheBackup()
+    {
+#ifdef _WIN32
+        QSKIP("Windows sends console events, not signals");
+#endif
+        QFETCH(bool, wentOut);
+        BackupBench b;
+        QVERIFY(b.session.read(TransferKind::ReadOf(Page::ExtInd), kIndicatorRange));
+
+        const int before = b.instrument->requestCount();
+        if (wentOut) {
+            sim::SimOptions mute = b.instrument->options();
+            mute.faults.muteAfterSteps = b.instrument->stepCount() + 3;
+            b.instrument->setOptions(mute);
+            const Outcome failed = b.write(b.changed);
+            QVERIFY2(failed.error.contains("partly written"), qPrintable(failed.error));
+            QVERIFY(b.instrument->requestCount() > before + 1);
+            b.instrument->setOptions(sim::SimOptions());
+        } else {
+            std::raise(SIGINT);
+            QVERIFY(!b.session.write(TransferKind::WriteOf(Page::ExtInd), kIndicatorRange, "left behind"));
+            QVERIFY2(b.session.failure().contains("stopped by the user"), qPrintable(b.session.failure()));
+            QCOMPARE(b.instrument->requestCount(), before);
+            platform::ForgetStopRequests();
+        }
+
+        // The part that went out holds the changed byte: a backup taken from
+        // the read before it would hold the old one.
+        const MemoryImage instrumentHeld = b.instrument->memory();
+        QCOMPARE(instrumentHeld[kIndicatorSlotsFirst],
+                 wentOut ? b.changed[kIndicatorSlotsFirst] : b.held[kIndicatorSlotsFirst]);
+        const int afterFirst = b.instrument->requestCount();
+        const Outcome written = b.write(b.changed);
+        QVERIFY2(written.ok(), qPrintable(written.error));
+        // The version query, the backup's read where one is needed, every byte written and read back.
+        QCOMPARE(b.instrument->requestCount() - afterFirst, 1 + (wentOut ? 3 : 2) * kIndicatorSlotsLength);
+        QCOMPARE(b.options.backups.list().size(), wentOut ? 2 : 1);
+        QCOMPARE(b.newestBackup(), IndicatorsOf(instrumentHeld));
+        QCOMPARE(b.instrument->memory(), b.changed);
     }
 
     // SIGTERM and SIGHUP are stop requests as Ctrl-C is; none ends the
