@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QShortcut>
+#include <QSpinBox>
 
 #include "texts/Texts.h"
 
@@ -90,7 +91,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     m_transferReport = std::make_unique<TransferReport>(messages, EEP1);
     connect(static_cast<HistoryPage *>(&PageOf(Page::History)), &HistoryPage::autoReadDue, this, &TForm1::AutoRead);
     m_settings = std::make_unique<WindowSettings>(this, ui->ComboBox1, ui->NumberEdit1, ui->PageControl1,
-                                                  ui->chkAskEveryWrite, ui->chkVerifyWrites);
+                                                  ui->chkAskEveryWrite, ui->chkVerifyWrites, ui->spinBackupsKept);
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
@@ -118,6 +119,8 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
             [this](bool ask) { m_writeConfirmation.setAskEveryWrite(ask); });
     connect(ui->chkVerifyWrites, &QCheckBox::toggled, this, [this](bool verify) { EEP1.setVerifyWrites(verify); });
     EEP1.setVerifyWrites(ui->chkVerifyWrites->isChecked());
+    connect(ui->spinBackupsKept, &QSpinBox::valueChanged, this, [this](int kept) { m_device->setBackupsKept(kept); });
+    m_device->setBackupsKept(ui->spinBackupsKept->value());
     m_writeConfirmation.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
 
     connect(&EEP1, &TEEP::OnStartReadWrite, this, &TForm1::EEP1StartReadWrite);

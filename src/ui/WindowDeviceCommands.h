@@ -64,6 +64,8 @@ public:
     void takeSnapshot();
     // "Установить время".
     void setTime();
+    // How many backups of each instrument its writes keep from now on.
+    void setBackupsKept(int kept) { m_backups = BackupFolder(QString(), kept); }
 
 private:
     // False, with a box, when the number field or the port is empty.
