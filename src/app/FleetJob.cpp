@@ -509,9 +509,11 @@ QStringList FleetCells(const FleetRow &row, FleetWords words)
         status = !done ? QString() : Text(row.ok ? TextId::FleetStatusDone : TextId::FleetStatusFailed);
         break;
     }
+    // The window shows no version code before one came.
+    const bool noCode = row.versionCode == 0 && words == FleetWords::Window;
     return {QString::number(row.target.number),
             row.target.port,
-            QString::number(row.versionCode),
+            noCode ? QString() : QString::number(row.versionCode),
             row.action,
             status,
             FleetResultText(row, words),

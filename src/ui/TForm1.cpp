@@ -14,6 +14,7 @@
 
 #include "ui/AboutBox.h"
 #include "ui/CommandStates.h"
+#include "ui/FleetDialog.h"
 #include "ui/RestoreDialog.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
@@ -630,7 +631,22 @@ void TForm1::btnFindDeviceClick()
     if (EEP1.Busy())
         return;
     ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.chosenNumber())
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!dialog.jobNumbers().empty()) {
+        FleetDialogContext job{{},
+                               EEP1.PortFactory(),
+                               m_dialogs,
+                               &m_device->freshReads(),
+                               ui->spinBackupsKept->value(),
+                               ui->chkVerifyWrites->isChecked(),
+                               [this](Page page) { return m_device->pageToWrite(PageOf(page)); }};
+        for (const quint16 number : dialog.jobNumbers())
+            job.targets.push_back({ui->ComboBox1->currentText(), number});
+        FleetDialog(std::move(job), this).exec();
+        return;
+    }
+    if (!dialog.chosenNumber())
         return;
     ui->NumberEdit1->setValue(*dialog.chosenNumber());
     // What an earlier command said of another number no longer holds.

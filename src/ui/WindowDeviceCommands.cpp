@@ -129,6 +129,22 @@ void WindowDeviceCommands::write(WindowPage &page)
     m_context.startTransfer(TransferKind::BackupReadOf(page.page()), plan.range);
 }
 
+std::optional<MemoryImage> WindowDeviceCommands::pageToWrite(WindowPage &page) const
+{
+    if (!page.holdsWritable() || !page.confirmStore(StoreFor::Write))
+        return std::nullopt;
+    MemoryImage image = m_context.eep->Memory;
+    const QByteArray fileBytes = page.unchangedFileBytes();
+    if (!fileBytes.isEmpty()) {
+        std::copy(fileBytes.begin(), fileBytes.end(), image.begin() + SpecOf(page.page()).write->range.first);
+        return image;
+    }
+    // Each instrument's version code is checked by the job: here nothing is refused yet.
+    if (!page.store(image, kVersionRefusingNothing))
+        return std::nullopt;
+    return image;
+}
+
 bool WindowDeviceCommands::keepBackup(Page page, quint8 versionCode, const QByteArray &held)
 {
     const TEEP &eep = *m_context.eep;

@@ -25,6 +25,7 @@
 #include "ui/StoredSettings.h"
 #include "ui/TransferTexts.h"
 
+#include "DataFolderIn.h"
 #include "ScratchFolder.h"
 #include "SimFormFixture.h"
 
@@ -54,25 +55,6 @@ void ReadReceipt(SimFixture &f)
 }
 
 enum class Action { Close, Read, Load, OpenSnapshot, FullSnapshot };
-
-// The program's data folder, and with it the backups, in a folder of the
-// test's own while it lives (with Qt's test mode or without).
-struct DataFolderIn : QTemporaryDir
-{
-    DataFolderIn()
-    {
-        for (const char *name : {"HOME", "XDG_DATA_HOME"}) {
-            m_old.append(qgetenv(name));
-            qputenv(name, path().toLocal8Bit());
-        }
-    }
-    ~DataFolderIn()
-    {
-        qputenv("HOME", m_old.at(0));
-        qputenv("XDG_DATA_HOME", m_old.at(1));
-    }
-    QList<QByteArray> m_old;
-};
 
 } // namespace
 
