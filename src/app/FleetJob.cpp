@@ -67,7 +67,7 @@ QString windowFailureText(const FleetRow &row)
     case FleetFailure::WriteFailed: {
         QString text = row.stopped ? Text(TextId::StoppedByOperator) : linkText(row.link);
         if (row.link.leftPartly)
-            text += QStringLiteral("; ") + Text(SpecOf(row.page).write->partlyWrittenText);
+            text += QStringLiteral(". ") + Text(SpecOf(row.page).write->partlyWrittenText);
         return text;
     }
     }
@@ -205,8 +205,8 @@ void FleetJob::beginInstrument()
     m_eep->setDeviceNumber(row().target.number);
     m_eep->setVerifyWrites(m_action.verify);
     connect(m_eep.get(), &TEEP::OnProgressReadWrite, this, [this] {
-        ++m_moved;
-        emit transferProgressed(m_index, m_moved, m_total);
+        ++m_events;
+        emit transferProgressed(m_index, int(qMin<qint64>(100, qint64(m_events) * 100 / qMax(1, m_eventsExpected))));
     });
     connect(m_eep.get(), &TEEP::OnCompleteReadWrite, this, [this](TEEP *, bool error) { transferEnded(error); });
     emit instrumentStarted(m_index);
@@ -391,9 +391,11 @@ void FleetJob::startTransfer(TransferDirection direction, const TransferKind &ki
 {
     m_direction = direction;
     m_range = range;
-    m_moved = 0;
     // A verified write reads its range back: twice the steps.
-    m_total = range.length() * (direction == TransferDirection::Write && m_action.verify ? 2 : 1);
+    const int passes = direction == TransferDirection::Write && m_action.verify ? 2 : 1;
+    m_events = 0;
+    m_eventsExpected = passes * qMin(range.length(), 100);
+    emit transferStarted(m_index, passes * range.length());
     m_eep->setTag(kind);
     m_eep->Transfer(direction, {range});
     if (!m_eep->Busy()) {

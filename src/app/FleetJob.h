@@ -142,8 +142,11 @@ signals:
     void instrumentStarted(int index);
     // Its row changed (stage, result).
     void rowChanged(int index);
-    // A step of its transfer ended: `moved` of `total` (a verified write counts its read-back too).
-    void transferProgressed(int index, int moved, int total);
+    // Its transfer of `totalBytes` begins (a verified write counts its read-back too).
+    void transferStarted(int index, int totalBytes);
+    // A progress event of that transfer (one a byte below 100 bytes, else one
+    // a hundredth, each pass): `percent` of it done.
+    void transferProgressed(int index, int percent);
     void finished();
 
 private:
@@ -181,8 +184,8 @@ private:
     bool m_allVerified = true;
     TransferDirection m_direction = TransferDirection::Read;
     AddressRange m_range;
-    int m_moved = 0;
-    int m_total = 0;
+    int m_events = 0;
+    int m_eventsExpected = 0;
 };
 
 // The table's words, for the tool (English) or the window (the text table's).

@@ -134,12 +134,12 @@ std::vector<FleetRow> runJob(const std::vector<FleetTarget> &targets, const Flee
                                .arg(targets.at(std::size_t(index)).number)
                                .arg(EscapeControls(targets.at(std::size_t(index)).port)));
     });
-    QObject::connect(&job, &FleetJob::transferProgressed, &job, [&](int, int moved, int total) {
-        if (moved == 1) {
-            if (progress)
-                progress->finish();
-            progress = std::make_unique<TransferProgress>(total, showProgress);
-        }
+    QObject::connect(&job, &FleetJob::transferStarted, &job, [&](int, int totalBytes) {
+        if (progress)
+            progress->finish();
+        progress = std::make_unique<TransferProgress>(totalBytes, showProgress);
+    });
+    QObject::connect(&job, &FleetJob::transferProgressed, &job, [&](int, int) {
         if (progress)
             progress->step();
     });

@@ -133,6 +133,7 @@ const char *const kTexts[] = {
     "Ни один номер не ответил",                                                       // ScanNothingFound
     "Выберите прибор двойным щелчком или кнопкой «Выбрать»",                          // ScanChooseHint
     "Выбрать",                                                                        // ScanChoose
+    "Отметьте несколько, чтобы выполнить для них одно задание",                       // ScanTickHint
     "Закрыть",                                                                        // ScanClose
     "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
     "Открыть снимок…",                                                                // OpenSnapshot
@@ -173,7 +174,7 @@ const char *const kTexts[] = {
     "Действие",                                                                               // FleetColumnAction
     "Итог",                                                                                   // FleetColumnStatus
     "Результат",                                                                              // FleetColumnResult
-    "Часы прибора минус часы компьютера, с",                                                  // FleetColumnClockOffset
+    "Расхождение часов, с",                                                                   // FleetColumnClockOffset
     "выполнено",                                                                              // FleetStatusDone
     "не выполнено",                                                                           // FleetStatusFailed
     "ждёт очереди",                                                                           // FleetWaiting

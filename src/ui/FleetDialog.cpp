@@ -123,7 +123,7 @@ FleetDialog::FleetDialog(FleetDialogContext context, QWidget *parent)
     connect(m_start, &QPushButton::clicked, this, &FleetDialog::startClicked);
     connect(m_save, &QPushButton::clicked, this, &FleetDialog::saveTable);
     connect(buttons, &QDialogButtonBox::rejected, this, &FleetDialog::reject);
-    m_table->resizeColumnsToContents();
+    fitColumns();
     resize(900, 420);
 }
 
@@ -254,10 +254,14 @@ void FleetDialog::startClicked()
     if (!action || !m_context.dialogs->askQuestion(this, question(*action)))
         return;
     m_job = std::make_unique<FleetJob>(m_context.targets, std::move(*action), m_context.ports, m_context.freshReads);
-    connect(m_job.get(), &FleetJob::rowChanged, this, [this](int index) { showRow(index); });
-    connect(m_job.get(), &FleetJob::transferProgressed, this, [this](int index, int moved, int total) {
-        showRow(index, QStringLiteral("%1 %").arg(total > 0 ? qint64(moved) * 100 / total : 100));
+    connect(m_job.get(), &FleetJob::rowChanged, this, [this](int index) {
+        showRow(index);
+        // A row that ended says its result: the narrow columns follow it.
+        if (m_job->rows().at(std::size_t(index)).stage == FleetStage::Finished)
+            fitColumns();
     });
+    connect(m_job.get(), &FleetJob::transferProgressed, this,
+            [this](int index, int percent) { showRow(index, QStringLiteral("%1 %").arg(percent)); });
     connect(m_job.get(), &FleetJob::finished, this, &FleetDialog::jobFinished);
     for (int index = 0; index < int(m_context.targets.size()); ++index)
         showRow(index);
@@ -265,6 +269,7 @@ void FleetDialog::startClicked()
     m_choice->setEnabled(false);
     m_save->setEnabled(false);
     m_close->setEnabled(false);
+    fitColumns();
     m_stopArming->start(m_start, Text(TextId::Stop));
     m_job->start();
 }
@@ -277,6 +282,7 @@ void FleetDialog::showRow(int index, const QString &progress)
         if (col == kResultColumn && !progress.isEmpty())
             text += QStringLiteral(", ") + progress;
         m_table->item(index, col)->setText(text);
+        m_table->item(index, col)->setToolTip(text);
     }
 }
 
@@ -291,7 +297,16 @@ void FleetDialog::jobFinished()
     const auto done = std::count_if(rows.begin(), rows.end(), [](const FleetRow &row) { return row.ok; });
     m_status->setText(
         Text(m_job->stopRequested() ? TextId::FleetStoppedStatus : TextId::FleetFinished).arg(done).arg(rows.size()));
-    m_table->resizeColumnsToContents();
+    fitColumns();
+}
+
+void FleetDialog::fitColumns()
+{
+    // The result takes the room left; its whole text is its tooltip.
+    for (int col = 0; col < m_table->columnCount(); ++col) {
+        if (col != kResultColumn)
+            m_table->resizeColumnToContents(col);
+    }
 }
 
 void FleetDialog::saveTable()

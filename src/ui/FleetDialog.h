@@ -89,6 +89,7 @@ private:
     void showRow(int index, const QString &progress = {});
     void jobFinished();
     void saveTable();
+    void fitColumns();
 
     FleetDialogContext m_context;
     std::unique_ptr<FleetJob> m_job;

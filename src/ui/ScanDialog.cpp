@@ -151,8 +151,11 @@ void ScanDialog::scanFinished()
         return;
     }
     const TextId verb = NounFormAfter(answered) == NounForm::One ? TextId::ScanAnsweredOne : TextId::ScanAnsweredMany;
-    m_status->setText(Text(verb).arg(Counted(answered, CountedNoun::Instrument)) + QStringLiteral(". ")
-                      + Text(TextId::ScanChooseHint));
+    QString status = Text(verb).arg(Counted(answered, CountedNoun::Instrument)) + QStringLiteral(". ")
+                     + Text(TextId::ScanChooseHint);
+    if (answered > 1)
+        status += QStringLiteral(". ") + Text(TextId::ScanTickHint);
+    m_status->setText(status);
 }
 
 std::vector<quint16> ScanDialog::tickedNumbers() const
