@@ -382,8 +382,13 @@ void FleetJob::afterPages()
         failRow(FleetFailure::Query, QueryFailureEnglish(current.link, QStringLiteral("clock setting")));
         return;
     }
-    if (PlanSetTime(current.versionCode).refreshClock)
+    if (PlanSetTime(current.versionCode).refreshClock) {
         current.clock = m_eep->GetDeviceTime();
+        if (current.clock.isNull())
+            emit toolNote(m_index,
+                          QStringLiteral("warning: %1")
+                              .arg(QueryFailureEnglish(LinkFailureFacts::of(*m_eep), QStringLiteral("clock query"))));
+    }
     finishRow(true);
 }
 
@@ -410,6 +415,10 @@ void FleetJob::transferEnded(bool error)
     FleetRow &current = row();
     const InstrumentPlace place{current.target.number, current.target.port};
     const TransferKind kind = m_eep->Tag();
+    // Steps asked once more are worth knowing: a line that needs them often
+    // is a poor one. (A failed transfer says what failed instead.)
+    if (const int retries = m_eep->LastRetries(); !error && retries > 0)
+        emit toolNote(m_index, RetriesEnglish(retries));
     if (m_direction == TransferDirection::Write) {
         // Whatever became of it, what was read there before no longer counts.
         m_freshReads->written(place, m_range);

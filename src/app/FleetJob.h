@@ -147,6 +147,9 @@ signals:
     // A progress event of that transfer (one a byte below 100 bytes, else one
     // a hundredth, each pass): `percent` of it done.
     void transferProgressed(int index, int percent);
+    // A line the tool prints on standard error beside the table, in
+    // English: steps asked again, a clock not read back after its setting.
+    void toolNote(int index, const QString &english);
     void finished();
 
 private:

@@ -19,6 +19,13 @@ LinkFailureFacts LinkFailureFacts::of(const TEEP &eep)
     return facts;
 }
 
+QString RetriesEnglish(int retries)
+{
+    return QStringLiteral("%1 %2 asked again after no whole reply")
+        .arg(retries)
+        .arg(retries == 1 ? QStringLiteral("step was") : QStringLiteral("steps were"));
+}
+
 QString StoppedEnglish() { return QStringLiteral("stopped by the user"); }
 
 QString QueryFailureEnglish(const LinkFailureFacts &facts, const QString &what)

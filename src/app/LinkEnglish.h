@@ -36,6 +36,9 @@ QString QueryFailureEnglish(const LinkFailureFacts &facts, const QString &what);
 QString TransferFailureEnglish(const LinkFailureFacts &facts, TransferDirection direction, const AddressRange &range,
                                bool stopped, const QString &leftBehind = {});
 
+// A transfer that had to ask `retries` steps again (more than none).
+QString RetriesEnglish(int retries);
+
 // What a stopped query or command says.
 QString StoppedEnglish();
 

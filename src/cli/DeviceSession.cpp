@@ -129,9 +129,7 @@ bool DeviceSession::transfer(const AddressRange &range, const QString *leftBehin
         // Steps asked once more are worth knowing: a line that needs them
         // often is a poor one. (A failed transfer says what failed instead.)
         if (const int retries = m_eep.LastRetries(); retries > 0)
-            PrintErrorLine(QStringLiteral("%1 %2 asked again after no whole reply")
-                               .arg(retries)
-                               .arg(retries == 1 ? QStringLiteral("step was") : QStringLiteral("steps were")));
+            PrintErrorLine(RetriesEnglish(retries));
         return true;
     }
 

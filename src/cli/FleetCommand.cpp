@@ -147,6 +147,7 @@ std::vector<FleetRow> runJob(const std::vector<FleetTarget> &targets, const Flee
         if (progress && job.rows().at(std::size_t(index)).stage == FleetStage::Finished)
             std::exchange(progress, nullptr)->finish();
     });
+    QObject::connect(&job, &FleetJob::toolNote, &job, [](int, const QString &line) { PrintErrorLine(line); });
     QEventLoop loop;
     QObject::connect(&job, &FleetJob::finished, &loop, &QEventLoop::quit);
     QObject::connect(line.interrupts, &InterruptWatcher::interruptRequested, &job, &FleetJob::stop);

@@ -234,6 +234,48 @@ private slots:
         QCOMPARE(dialog.statusLabel()->text(), Text(TextId::FleetTableSaved).arg("job.csv"));
     }
 
+    // A snapshot's pages go back to each instrument; a file that is no
+    // snapshot is said so, with nothing asked and nothing sent.
+    void restoreTakesTheSnapshotsPages()
+    {
+        const DataFolderIn home;
+        ScratchFolder folder;
+        const QString snapshot = folder.path("demo.bin");
+        QVERIFY(SaveSnapshotFile(sim::MakeDemoImage(), snapshot, kImageSize));
+        const QString torn = folder.path("torn.bin");
+        QVERIFY(SaveBytesToFile(QByteArray(100, '\0'), torn));
+        auto line = FiveOnOneLine();
+        MemoryImage changed = sim::MakeDemoImage();
+        changed[kReceiptFirst + 300] = quint8(changed[kReceiptFirst + 300] ^ 0x01);
+        changed[kIndicatorSlotsFirst] = quint8(changed[kIndicatorSlotsFirst] ^ 0x01);
+        line->setMemory(3, changed);
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers << torn << snapshot;
+        FleetDialog dialog(ContextFor(line, dialogs));
+        dialog.show();
+        dialog.choose(FleetDialog::Choice::Restore);
+        const int requests = line->requestCount();
+
+        dialog.startButton()->click();
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY(dialogs.questions.isEmpty());
+        QVERIFY(!dialog.job());
+        QCOMPARE(line->requestCount(), requests);
+
+        dialog.startButton()->click();
+        QVERIFY(WaitForJob(dialog));
+        QCOMPARE(dialogs.questions.size(), 1);
+        QVERIFY2(dialogs.questions.first().startsWith(
+                     Text(TextId::FleetRestoreQuestion)
+                         .arg("demo.bin", Text(TextId::RestoreReceipt) + ", " + Text(TextId::RestoreIndicators),
+                              "5 приборов", "№ 1, 3, 5, 7, 9 (SIM)")),
+                 qPrintable(dialogs.questions.first()));
+        QCOMPARE(Cell(dialog, 1, 5), Text(TextId::WrittenAndVerified));
+        for (const AddressRange &range : {kReceiptRange, kIndicatorRange})
+            QCOMPARE(Slice(line->memory(3), range), Slice(sim::MakeDemoImage(), range));
+        QCOMPARE(dialog.statusLabel()->text(), Text(TextId::FleetFinished).arg(4).arg(5));
+    }
+
     // The start button stops the job only after the double-click interval;
     // a write under way asks first, then ends as a stopped write does, and
     // the instruments after it are not done and not touched.
