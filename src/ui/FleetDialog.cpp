@@ -27,6 +27,7 @@ namespace tamers2 {
 
 namespace {
 
+constexpr int kActionColumn = 3;
 constexpr int kResultColumn = 5;
 
 struct ChoiceRow
@@ -97,6 +98,8 @@ FleetDialog::FleetDialog(FleetDialogContext context, QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->horizontalHeader()->setSectionResizeMode(kResultColumn, QHeaderView::Stretch);
+    // Every row has the one action "Что сделать" shows; the saved table keeps it.
+    m_table->setColumnHidden(kActionColumn, true);
     m_status->setWordWrap(true);
     m_save->setEnabled(false);
     // Nothing has run yet: the rows wait.
