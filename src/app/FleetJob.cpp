@@ -48,7 +48,7 @@ QString windowFailureText(const FleetRow &row)
     case FleetFailure::Query:
     case FleetFailure::ReadFailed:
         return row.stopped ? Text(TextId::StoppedByOperator) : linkText(row.link);
-    case FleetFailure::WriteRefused:
+    case FleetFailure::Refused:
         switch (row.refusal.refusal) {
         case WriteRefusal::None:
         case WriteRefusal::Version:
@@ -279,7 +279,7 @@ void FleetJob::runWork()
         const ReadPlan plan = PlanRead(code, Page::Main);
         if (plan.action != GateAction::Proceed) {
             current.refusal.refusal = WriteRefusal::Version;
-            failRow(FleetFailure::WriteRefused, VersionRefusedEnglish(code));
+            failRow(FleetFailure::Refused, VersionRefusedEnglish(code));
             return;
         }
         current.clock = clock;
@@ -290,7 +290,7 @@ void FleetJob::runWork()
     case FleetWork::ShowClock:
         if (!PlanRead(code, Page::Main).refreshClock) {
             current.refusal.refusal = WriteRefusal::Version;
-            failRow(FleetFailure::WriteRefused, VersionRefusedEnglish(code));
+            failRow(FleetFailure::Refused, VersionRefusedEnglish(code));
             return;
         }
         if (clock.isNull()) {
@@ -327,7 +327,7 @@ void FleetJob::nextPage()
     m_check = CheckPageWrite(m_eep->Memory, current.page, m_action.source, current.versionCode);
     if (!m_check) {
         current.refusal = m_check;
-        failRow(FleetFailure::WriteRefused, WriteRefusalEnglish(m_check, m_action.sourceName, current.versionCode));
+        failRow(FleetFailure::Refused, WriteRefusalEnglish(m_check, m_action.sourceName, current.versionCode));
         return;
     }
     m_toWrite = m_eep->Memory;
@@ -371,7 +371,7 @@ void FleetJob::afterPages()
     FleetRow &current = row();
     if (PlanSetTime(current.versionCode).action != GateAction::Proceed) {
         current.refusal.refusal = WriteRefusal::Version;
-        failRow(FleetFailure::WriteRefused, VersionRefusedEnglish(current.versionCode));
+        failRow(FleetFailure::Refused, VersionRefusedEnglish(current.versionCode));
         return;
     }
     if (stoppedBeforeStep(FleetFailure::Query))

@@ -73,7 +73,7 @@ enum class FleetStage {
 enum class FleetFailure {
     None,
     Query,         // a version or clock query found no answer (link)
-    WriteRefused,  // the version code or the encoder refuses the page (refusal)
+    Refused,       // the version code refuses the work, or the encoder the page (refusal)
     BackupNotRead, // the range could not be read for the backup: nothing written (link)
     BackupNotKept, // the backup file could not be written: nothing written (file)
     ReadFailed,    // the version text could not be read (link)
@@ -97,9 +97,9 @@ struct FleetRow
     QDateTime clock;       // Info, ShowClock; SetClock: read back after the setting (null: none)
     FleetFailure failure = FleetFailure::None;
     bool stopped = false;    // the operator's stop ended it
-    Page page = Page::Print; // WriteRefused, BackupNot*, WriteFailed: the page
+    Page page = Page::Print; // Refused, BackupNot*, WriteFailed: the page
     LinkFailureFacts link;   // Query, BackupNotRead, ReadFailed, WriteFailed
-    PageWriteCheck refusal;  // WriteRefused
+    PageWriteCheck refusal;  // Refused
     FileFailure file;        // BackupNotKept
     QString backupFile;      // WriteFailed: what the write replaced is kept here
     QString english;         // the tool's one line for a failure

@@ -133,7 +133,7 @@ const char *const kTexts[] = {
     "Ни один номер не ответил",                                                       // ScanNothingFound
     "Выберите прибор двойным щелчком или кнопкой «Выбрать»",                          // ScanChooseHint
     "Выбрать",                                                                        // ScanChoose
-    "Отметьте несколько, чтобы выполнить для них одно задание",                       // ScanTickHint
+    "Отметьте несколько, чтобы выполнить для них одно задание", // ScanTickHint
     "Закрыть",                                                                        // ScanClose
     "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
     "Открыть снимок…",                                                                // OpenSnapshot
@@ -151,53 +151,53 @@ const char *const kTexts[] = {
     "Установить время прибора",                                                       // RestoreSetClock
     "Восстановить",                                                                   // RestoreStart
     "Восстановить из: %1",                                                            // RestoreSourceShown
-    "Задание для отмеченных…",                                                        // FleetCommand
-    "Задание для нескольких приборов",                                                // FleetTitle
-    "Что сделать:",                                                                   // FleetWorkLabel
-    "Записать шаблон чека из окна",                                                   // FleetWriteReceiptWindow
-    "Записать шаблон чека из файла…",                                                 // FleetWriteReceiptFile
-    "Записать настройки внешней индикации из окна",                                   // FleetWriteIndicatorsWindow
-    "Записать настройки внешней индикации из файла…",                                 // FleetWriteIndicatorsFile
-    "Восстановить страницы снимка…",                                                  // FleetRestoreSnapshot
-    "Начать",                                                                         // FleetStart
-    "Сохранить таблицу…",                                                             // FleetSaveTable
-    "таблицы CSV",                                                                    // FleetTableFilter
-    "Таблица сохранена в %1",                                                         // FleetTableSaved
-    "Записать шаблон чека в %1: %2? Текущий шаблон в приборах будет заменён.",        // FleetReceiptQuestion
+    "Задание для отмеченных…", // FleetCommand
+    "Задание для нескольких приборов", // FleetTitle
+    "Что сделать:", // FleetWorkLabel
+    "Записать шаблон чека из окна", // FleetWriteReceiptWindow
+    "Записать шаблон чека из файла…", // FleetWriteReceiptFile
+    "Записать настройки внешней индикации из окна", // FleetWriteIndicatorsWindow
+    "Записать настройки внешней индикации из файла…", // FleetWriteIndicatorsFile
+    "Восстановить страницы снимка…", // FleetRestoreSnapshot
+    "Начать", // FleetStart
+    "Сохранить таблицу…", // FleetSaveTable
+    "таблицы CSV", // FleetTableFilter
+    "Таблица сохранена в %1", // FleetTableSaved
+    "Записать шаблон чека в %1: %2? Текущий шаблон в приборах будет заменён.", // FleetReceiptQuestion
     "Записать настройки внешней индикации в %1: %2? Текущие настройки в приборах будут заменены.", // FleetIndicatorsQuestion
-    "Восстановить из %1 (%2) в %3: %4? То, что приборы хранят сейчас, будет заменено.",       // FleetRestoreQuestion
-    "Установить время компьютера в %1: %2?",                                                  // FleetClockQuestion
+    "Восстановить из %1 (%2) в %3: %4? То, что приборы хранят сейчас, будет заменено.", // FleetRestoreQuestion
+    "Установить время компьютера в %1: %2?", // FleetClockQuestion
     "Перед записью каждый прибор будет прочитан для резервной копии (около %1 с на прибор).", // FleetBackupReadFirst
-    "В окне нет страницы для записи: прочитайте её из прибора, из файла или снимка",          // FleetNothingToWrite
-    "Задание завершено: выполнено — %1 из %2",                                                // FleetFinished
-    "Задание остановлено: выполнено — %1 из %2, остальные приборы не тронуты",                // FleetStoppedStatus
-    "Действие",                                                                               // FleetColumnAction
-    "Итог",                                                                                   // FleetColumnStatus
-    "Результат",                                                                              // FleetColumnResult
-    "Расхождение часов, с",                                                                   // FleetColumnClockOffset
-    "выполнено",                                                                              // FleetStatusDone
-    "не выполнено",                                                                           // FleetStatusFailed
-    "ждёт очереди",                                                                           // FleetWaiting
-    "опрос прибора",                                                                          // FleetAsking
-    "чтение",                                                                                 // FleetReading
-    "запись",                                                                                 // FleetWriting
-    "не выполнено: задание остановлено",                                                      // FleetNotDone
-    "записано, без проверки",                                                                 // FleetWrittenNotVerified
-    "код версии %1; версия программы: %2; часы: %3",                                          // FleetInfoDone
-    "снимок",                                                                                 // SnapshotShown
-    "Снимок",                                                                                 // SnapshotTakenLabel
-    "%1, файл от %2",                                                                         // SnapshotTakenValue
-    "Открыт снимок %1 от %2, версия программы %3",                                            // SnapshotOpenedStatus
-    "спешит на %1",                                                                           // ClockAhead
-    "отстаёт на %1",                                                                          // ClockBehind
-    "идёт точно",                                                                             // ClockOnTime
-    "%1 с",                                                                                   // DurationSeconds
-    "%1 мин %2 с",                                                                            // DurationMinutes
-    "%1 ч %2 мин",                                                                            // DurationHours
-    "%1 сут. %2 ч",                                                                           // DurationDays
-    "Выбран прибор № %1 на порту %2, код версии %3",                                          // ScanChosenStatus
-    "О программе",                                                                            // AboutProgram
-    "Версия конфигуратора",                                                                   // AboutVersion
+    "В окне нет страницы для записи: прочитайте её из прибора, из файла или снимка", // FleetNothingToWrite
+    "Задание завершено: выполнено — %1 из %2", // FleetFinished
+    "Задание остановлено: выполнено — %1 из %2, остальные приборы не тронуты", // FleetStoppedStatus
+    "Действие", // FleetColumnAction
+    "Итог", // FleetColumnStatus
+    "Результат", // FleetColumnResult
+    "Расхождение часов, с", // FleetColumnClockOffset
+    "выполнено", // FleetStatusDone
+    "не выполнено", // FleetStatusFailed
+    "ждёт очереди", // FleetWaiting
+    "опрос прибора", // FleetAsking
+    "чтение", // FleetReading
+    "запись", // FleetWriting
+    "не выполнено: задание остановлено", // FleetNotDone
+    "записано, без проверки", // FleetWrittenNotVerified
+    "код версии %1; версия программы: %2; часы: %3", // FleetInfoDone
+    "снимок",                                                                         // SnapshotShown
+    "Снимок",                                                                         // SnapshotTakenLabel
+    "%1, файл от %2",                                                                 // SnapshotTakenValue
+    "Открыт снимок %1 от %2, версия программы %3",                                    // SnapshotOpenedStatus
+    "спешит на %1",                                                                   // ClockAhead
+    "отстаёт на %1",                                                                  // ClockBehind
+    "идёт точно",                                                                     // ClockOnTime
+    "%1 с",                                                                           // DurationSeconds
+    "%1 мин %2 с",                                                                    // DurationMinutes
+    "%1 ч %2 мин",                                                                    // DurationHours
+    "%1 сут. %2 ч",                                                                   // DurationDays
+    "Выбран прибор № %1 на порту %2, код версии %3",                                  // ScanChosenStatus
+    "О программе",                                                                    // AboutProgram
+    "Версия конфигуратора",                                                           // AboutVersion
 
     "Сравнить…",                                                            // CompareWith
     "снимки и файлы страниц",                                               // CompareFilesFilter
@@ -315,43 +315,43 @@ const char *const kTexts[] = {
     "Сертификату сервера истории %1 нет доверия: он не подписан сертификатом из файла "
     "%2", // HistoryServerCertificateUntrusted
     "Файл паролей %1 не используется: его могут прочесть другие пользователи, а PostgreSQL "
-    "требует права 0600. Выполните: chmod 600 %1",                             // HistoryServerPasswordFileIgnored
-    "Сервер истории %1 занят передачей с другого компьютера: повторите позже", // HistoryServerLocked
-    "На сервере истории %1 нет места",                                         // HistoryServerDiskFull
-    "История на сервере %1 записана более новой версией программы",            // HistoryServerTooNew
-    "Ошибка сервера истории %1",                                               // HistoryServerFailed
-    "Ждут передачи на сервер: %1",                                             // HistoryPendingPush
-    "История",                                                                 // TabHistoryCaption
-    "Все приборы",                                                             // HistoryAllInstruments
-    "№ %1, порт %2",                                                           // HistoryInstrumentDetail
-    "Период",                                                                  // HistoryPeriodLabel
-    "сегодня",                                                                 // HistoryPeriodToday
-    "неделя",                                                                  // HistoryPeriodWeek
-    "месяц",                                                                   // HistoryPeriodMonth
-    "всё",                                                                     // HistoryPeriodAll
-    "с – по",                                                                  // HistoryPeriodBetween
-    "Записей нет",                                                             // HistoryNoRecords
-    "Записей: %1, с %2 по %3",                                                 // HistoryRecordsSpan
-    "Начало периода (%1) позже его конца (%2): поменяйте даты местами",        // HistoryRangeReversed
-    "Прибор № %1 теперь называется «%2»",                                      // HistoryRenamedStatus
-    "На сервер %1 передано записей: %2, из них новых: %3",                     // HistoryServerPushed
-    "без даты: %1",                                                            // HistoryUndatedRecords
-    "Добавлять прочитанные измерения в историю",                               // HistoryMergeSetting
+    "требует права 0600. Выполните: chmod 600 %1",                                 // HistoryServerPasswordFileIgnored
+    "Сервер истории %1 занят передачей с другого компьютера: повторите позже",     // HistoryServerLocked
+    "На сервере истории %1 нет места",                                             // HistoryServerDiskFull
+    "История на сервере %1 записана более новой версией программы",                // HistoryServerTooNew
+    "Ошибка сервера истории %1",                                                   // HistoryServerFailed
+    "Ждут передачи на сервер: %1",                                                 // HistoryPendingPush
+    "История",                                                                     // TabHistoryCaption
+    "Все приборы",                                                                 // HistoryAllInstruments
+    "№ %1, порт %2",                                                               // HistoryInstrumentDetail
+    "Период",                                                                      // HistoryPeriodLabel
+    "сегодня",                                                                     // HistoryPeriodToday
+    "неделя",                                                                      // HistoryPeriodWeek
+    "месяц",                                                                       // HistoryPeriodMonth
+    "всё",                                                                         // HistoryPeriodAll
+    "с – по",                                                                      // HistoryPeriodBetween
+    "Записей нет",                                                                 // HistoryNoRecords
+    "Записей: %1, с %2 по %3",                                                     // HistoryRecordsSpan
+    "Начало периода (%1) позже его конца (%2): поменяйте даты местами",            // HistoryRangeReversed
+    "Прибор № %1 теперь называется «%2»",                                          // HistoryRenamedStatus
+    "На сервер %1 передано записей: %2, из них новых: %3",                         // HistoryServerPushed
+    "без даты: %1",                                                                // HistoryUndatedRecords
+    "Добавлять прочитанные измерения в историю",                                   // HistoryMergeSetting
     "Читать новые измерения автоматически, каждые",                            // HistoryAutoRead
     "мин",                                                                     // HistoryAutoReadMinutes
-    "таблицы CSV или текстовые файлы",                                         // HistoryFilesFilter
-    "снимки памяти и таблицы измерений",                                       // HistoryImportFilter
-    "История пополнена из прибора № %1 (%2)",                                  // HistorySyncStatus
-    "новых записей: %1",                                                       // HistoryNewRecords
-    "возможно, потеряны измерения: %1",                                        // HistoryGapFound
-    "с %1 по %2, не менее %3 зап.",                                            // HistoryGapSpan
-    "время неизвестно",                                                        // HistoryGapTimeUnknown
-    "Пропуски в измерениях: %1",                                               // HistoryGaps
-    "Последнее чтение: %1",                                                    // HistoryHealthRead
-    "Прибор ещё не читался",                                                   // HistoryHealthNeverRead
-    "последний сбой %1: %2",                                                   // HistoryHealthFailure
-    "часы прибора: %1 с",                                                      // HistoryHealthClock
-    "измерений в сутки: %1",                                                   // HistoryHealthPerDay
+    "таблицы CSV или текстовые файлы",                                             // HistoryFilesFilter
+    "снимки памяти и таблицы измерений",                                           // HistoryImportFilter
+    "История пополнена из прибора № %1 (%2)",                                      // HistorySyncStatus
+    "новых записей: %1",                                                           // HistoryNewRecords
+    "возможно, потеряны измерения: %1",                                            // HistoryGapFound
+    "с %1 по %2, не менее %3 зап.",                                                // HistoryGapSpan
+    "время неизвестно",                                                            // HistoryGapTimeUnknown
+    "Пропуски в измерениях: %1",                                                   // HistoryGaps
+    "Последнее чтение: %1",                                                        // HistoryHealthRead
+    "Прибор ещё не читался",                                                       // HistoryHealthNeverRead
+    "последний сбой %1: %2",                                                       // HistoryHealthFailure
+    "часы прибора: %1 с",                                                          // HistoryHealthClock
+    "измерений в сутки: %1",                                                       // HistoryHealthPerDay
     "Файл %1 добавлен в историю, новых записей: %2; "
     "записи отнесены к прибору № %3", // HistoryImportedStatus
     "Файл %1 добавлен в историю, новых записей: %2; "
@@ -462,7 +462,7 @@ const char *const kTexts[] = {
     "Запись в прибор",                                                                         // WriteSettingsGroup
     "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
     "Проверять записанное чтением",                                                            // VerifyAfterWrite
-    "Резервных копий каждого прибора хранить:",                                                // BackupsKeptLabel
+    "Резервных копий каждого прибора хранить:", // BackupsKeptLabel
     "В прибор ушло бы не то, что в файле (адрес %1): ничего не записано",                      // WriteDiffersFromFile
     "Сначала будет прочитано, что прибор хранит сейчас, для резервной копии (около %1 с).", // BackupReadFirst
     "Резервная копия не сохранена: ничего не записано",                                     // BackupNotKept
