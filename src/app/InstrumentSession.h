@@ -99,6 +99,9 @@ public:
     // covers all of it and nothing was written there after: the backup
     // before a write, without reading again.
     std::optional<QByteArray> instrumentHolds(const InstrumentPlace &place, const AddressRange &range) const;
+    // The reads behind instrumentHolds, for a job over many instruments that
+    // takes the window's reads as its backups and notes its own writes there.
+    FreshReads &freshReads() { return m_freshReads; }
 
     // A page file `file` now fills `range` of the image.
     void pageFileLoaded(const AddressRange &range, const QString &file);

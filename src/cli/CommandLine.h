@@ -9,7 +9,7 @@
 #include "model/ReceiptPreview.h"
 
 #include "cli/CollectConfig.h"
-#include "cli/FleetJob.h"
+#include "cli/FleetOptions.h"
 #include "cli/HistoryCommands.h"
 
 #include <optional>

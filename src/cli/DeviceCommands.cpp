@@ -16,6 +16,8 @@
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 
+#include "app/PageWriteCheck.h"
+
 #include <algorithm>
 
 namespace tamers2::cli {
@@ -75,7 +77,7 @@ std::optional<Backup> keepBackup(DeviceSession &session, Page page, quint8 code,
     if (!held) {
         const MemoryImage toWrite = session.memory();
         if (!session.read(TransferKind::BackupReadOf(page), range)) {
-            session.setFailure(QStringLiteral("%1; nothing written").arg(session.failure()));
+            session.setFailure(BackupNotReadEnglish(session.failure()));
             return std::nullopt;
         }
         held = session.instrument().instrumentHolds(place, range);
@@ -86,8 +88,7 @@ std::optional<Backup> keepBackup(DeviceSession &session, Page page, quint8 code,
     FileFailure failure;
     const auto backup = folder.save(place, code, page, *held, QDateTime::currentDateTime(), &failure);
     if (!backup)
-        session.setFailure(
-            QStringLiteral("the backup could not be kept: %1; nothing written").arg(FileFailed(failure).error));
+        session.setFailure(BackupNotKeptEnglish(failure));
     return backup;
 }
 
@@ -203,31 +204,15 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file, const 
 Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &source, const QString &sourceName,
                       const WriteOptions &options)
 {
-    const AddressRange range = SpecOf(page).write->range;
-    std::copy(source.begin() + range.first, source.begin() + range.last + 1, session.memory().begin() + range.first);
-    session.instrument().encoded(range);
-
     quint8 code = 0;
     if (Outcome version = queryVersion(session, code); !version.ok())
         return version;
-    const WritePlan plan = PlanWrite(code, page);
-    if (plan.action != GateAction::Proceed)
-        return VersionRefused(code);
-    const PageWrite &write = *SpecOf(page).write;
-    const EncodeResult encoded = write.reencode(session.memory(), code);
-    if (!encoded)
-        return EncoderRefused(encoded, QString::fromLatin1(write.refusedAt).arg(encoded.row + write.refusedRowBase),
-                              code);
-    // The page is written as it stands or not at all: what the window would
-    // make of it must be the source's own bytes.
-    if (const auto differs = FirstMismatch(plan.range, source, session.memory()))
-        return Outcome::failed(
-            QStringLiteral("%1 would not be written as it stands (byte %2 would be 0x%3, the file holds 0x%4); "
-                           "nothing written")
-                .arg(sourceName)
-                .arg(differs->address)
-                .arg(differs->found, 2, 16, QLatin1Char('0'))
-                .arg(differs->expected, 2, 16, QLatin1Char('0')));
+    const PageWriteCheck check = CheckPageWrite(session.memory(), page, source, code);
+    if (!check)
+        return Outcome::failed(WriteRefusalEnglish(check, sourceName, code));
+    const WritePlan &plan = check.plan;
+    // The check put the source's page into the image: an edit, not the instrument's bytes.
+    session.instrument().encoded(SpecOf(page).write->range);
 
     const std::optional<Backup> backup = keepBackup(session, page, code, plan.range, options.backups);
     if (!backup)
@@ -235,8 +220,7 @@ Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &sour
 
     session.setVerifyWrites(options.verify);
     if (!session.write(plan.kind, plan.range, PartlyWrittenNote(plan.kind)))
-        return Outcome::failed(QStringLiteral("%1; what it held before is kept in %2")
-                                   .arg(session.failure(), EscapeControls(backup->file)));
+        return Outcome::failed(WriteFailedEnglish(session.failure(), backup->file));
     PrintLine(QStringLiteral("backup: %1").arg(EscapeControls(backup->file)));
     PrintLine(QStringLiteral("%1 bytes written to instrument %2 on port %3%4")
                   .arg(plan.range.length())
@@ -262,27 +246,37 @@ Outcome ListBackups(const BackupFolder &folder, std::optional<quint16> device)
     return Outcome::success();
 }
 
-Outcome Restore(DeviceSession &session, const QString &file, const std::vector<Page> &pages, bool setClock,
-                const WriteOptions &options)
+Outcome LoadRestorePages(const QString &file, const std::vector<Page> &pages, RestoreSource &source)
 {
-    // Everything is read and checked before anything is sent.
     FileFailure failure;
-    const std::optional<RestoreSource> source = LoadRestoreSource(file, &failure);
-    if (!source) {
+    const std::optional<RestoreSource> loaded = LoadRestoreSource(file, &failure);
+    if (!loaded) {
         if (failure.kind == FileFailureKind::WrongSuffix)
             return Outcome::failed(QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)")
                                        .arg(QuoteInput(file)));
         return FileFailed(failure);
     }
-    const std::vector<Page> &held = source->pages;
-    const std::vector<Page> chosen = pages.empty() ? held : pages;
-    for (Page page : chosen) {
+    const std::vector<Page> &held = loaded->pages;
+    for (Page page : pages) {
         if (std::find(held.begin(), held.end(), page) == held.end())
             return Outcome::failed(QStringLiteral("%1 holds no %2; nothing written")
                                        .arg(QuoteInput(file), QLatin1String(SpecOf(page).toolName)));
     }
-    for (Page page : chosen) {
-        if (Outcome written = WritePageFrom(session, page, source->image, QuoteInput(file), options); !written.ok())
+    source = *loaded;
+    if (!pages.empty())
+        source.pages = pages;
+    return Outcome::success();
+}
+
+Outcome Restore(DeviceSession &session, const QString &file, const std::vector<Page> &pages, bool setClock,
+                const WriteOptions &options)
+{
+    // Everything is read and checked before anything is sent.
+    RestoreSource source;
+    if (Outcome loaded = LoadRestorePages(file, pages, source); !loaded.ok())
+        return loaded;
+    for (Page page : source.pages) {
+        if (Outcome written = WritePageFrom(session, page, source.image, QuoteInput(file), options); !written.ok())
             return written;
     }
     return setClock ? SetClock(session) : Outcome::success();

@@ -57,6 +57,11 @@ Outcome WritePage(DeviceSession &session, Page page, const QString &file, const 
 Outcome WritePageFrom(DeviceSession &session, Page page, const MemoryImage &source, const QString &sourceName,
                       const WriteOptions &options);
 
+// Reads a file to restore from (.bin, .prn, .ind) into `source`, its pages
+// cut to `pages` unless empty; fails, with `source` untouched, when the file
+// cannot be loaded or holds one of `pages` not.
+Outcome LoadRestorePages(const QString &file, const std::vector<Page> &pages, RestoreSource &source);
+
 // Writes pages of a snapshot (.bin) or a backup (.prn, .ind) back to the
 // instrument, each as WritePageFrom does: `pages`, or every page the file
 // holds when empty; then with `setClock` sets the clock. A page the file does

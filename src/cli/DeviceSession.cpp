@@ -10,13 +10,9 @@
 #include "cli/Outcome.h"
 #include "cli/TransferProgress.h"
 
+#include "app/LinkEnglish.h"
+
 namespace tamers2::cli {
-
-namespace {
-
-QString interruptedMessage() { return QStringLiteral("stopped by the user"); }
-
-} // namespace
 
 DeviceSession::DeviceSession(const QString &port, quint16 device, InterruptWatcher *interrupts, SerialPortFactory ports)
     : m_eep(m_session.link())
@@ -32,37 +28,14 @@ bool DeviceSession::beginQuery()
     m_failure.clear();
     if (!InterruptWatcher::interrupted())
         return true;
-    m_failure = interruptedMessage();
+    m_failure = StoppedEnglish();
     return false;
 }
 
 void DeviceSession::failQuery(const QString &what)
 {
-    const QString port = m_eep.Port();
-    const QString reason = m_eep.LastError();
-    const LinkFailure failure = m_eep.LastFailure();
-    const FailurePlace place{port, m_eep.DeviceNumber(), m_eep.EchoedDeviceNumber(), {}};
-    if (IsPortOpenFailure(failure)) {
-        // The system's reason follows the kind: a lock held by another
-        // program must read as busy, whatever the system called it.
-        QString english = FailureSentence(failure, place);
-        if (!reason.isEmpty() && failure != LinkFailure::PortBusy)
-            english += QStringLiteral(" (%1)").arg(reason);
-        m_failure = english;
-    } else if (failure == LinkFailure::NoAnswer) {
-        // A forgotten number is the usual cause: say how to find it.
-        m_failure = QStringLiteral("%1 (%2); tamers2ctl --port %3 scan lists the numbers that answer")
-                        .arg(FailureSentence(failure, place), what, port);
-    } else if (failure == LinkFailure::WrongDevice) {
-        m_failure = QStringLiteral("%1 failed: %2").arg(what, FailureSentence(failure, place));
-    } else {
-        m_failure = QStringLiteral("%1 failed: no valid answer from instrument %2 on port %3%4")
-                        .arg(what)
-                        .arg(m_eep.DeviceNumber())
-                        .arg(port, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    }
-    if (InterruptWatcher::interrupted())
-        m_failure = interruptedMessage();
+    m_failure =
+        InterruptWatcher::interrupted() ? StoppedEnglish() : QueryFailureEnglish(LinkFailureFacts::of(m_eep), what);
 }
 
 // A stop asked for during a query ends the command with it: what the query
@@ -121,7 +94,7 @@ bool DeviceSession::transfer(const TransferKind &kind, const AddressRange &range
     const TransferDirection direction = kind.lineDirection();
     m_failure.clear();
     if (InterruptWatcher::interrupted()) {
-        m_failure = interruptedMessage();
+        m_failure = StoppedEnglish();
         return false;
     }
     // A verified write reads its range back: twice the steps.
@@ -153,35 +126,12 @@ bool DeviceSession::transfer(const TransferKind &kind, const AddressRange &range
         // Steps asked once more are worth knowing: a line that needs them
         // often is a poor one. (A failed transfer says what failed instead.)
         if (const int retries = m_eep.LastRetries(); retries > 0)
-            PrintErrorLine(QStringLiteral("%1 %2 asked again after no whole reply")
-                               .arg(retries)
-                               .arg(retries == 1 ? QStringLiteral("step was") : QStringLiteral("steps were")));
+            PrintErrorLine(RetriesEnglish(retries));
         return true;
     }
 
-    const QString reason = m_eep.LastError();
-    // How far it got: a script can tell a line lost at once from one lost near the end.
-    const QString howFar = !m_eep.LastTransferExtentKnown() ? QString()
-                                                            : QStringLiteral(" after %1 of %2 bytes, at address %3")
-                                                                  .arg(m_eep.LastTransferMoved())
-                                                                  .arg(m_eep.LastTransferTotal())
-                                                                  .arg(m_eep.LastTransferStopAddress());
-    const bool mismatch = m_eep.LastFailure() == LinkFailure::VerifyMismatch;
-    QString what = direction == TransferDirection::Read ? QStringLiteral("reading") : QStringLiteral("writing");
-    if (mismatch)
-        what = QStringLiteral("verifying the written");
-    QString english =
-        InterruptWatcher::interrupted()
-            ? QStringLiteral("stopped by the user") + howFar
-            : QStringLiteral("%1 bytes %2..%3 of instrument %4 on port %5 failed%6%7")
-                  .arg(what)
-                  .arg(range.first)
-                  .arg(range.last)
-                  .arg(m_eep.DeviceNumber())
-                  .arg(m_eep.Port(), howFar, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    if (leftBehind && m_eep.LastWriteLeftPartly())
-        english += QStringLiteral("; ") + *leftBehind;
-    m_failure = english;
+    m_failure = TransferFailureEnglish(LinkFailureFacts::of(m_eep), direction, range, InterruptWatcher::interrupted(),
+                                       leftBehind ? *leftBehind : QString());
     return false;
 }
 

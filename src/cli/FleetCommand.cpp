@@ -1,28 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FleetCommand.h"
 
+#include <QEventLoop>
 #include <QSysInfo>
 
 #include "texts/Quoting.h"
 
 #include "model/ImageFiles.h"
+#include "model/PageSpecs.h"
 
 #include "cli/Console.h"
+#include "cli/DeviceCommands.h"
 #include "cli/HistoryCommands.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/ScanCommand.h"
+#include "cli/TransferProgress.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace tamers2::cli {
 
 namespace {
-
-void addOnce(std::vector<FleetTarget> &targets, const FleetTarget &target)
-{
-    if (std::find(targets.begin(), targets.end(), target) == targets.end())
-        targets.push_back(target);
-}
 
 // The job's instruments in order: typed, then those a scan found, then those the history knows.
 Outcome collectTargets(const Invocation &call, const InstrumentLine &line, std::vector<FleetTarget> &targets)
@@ -31,12 +31,12 @@ Outcome collectTargets(const Invocation &call, const InstrumentLine &line, std::
     for (FleetTarget target : fleet.targets) {
         if (target.port.isEmpty())
             target.port = line.port;
-        addOnce(targets, target);
+        AddFleetTarget(targets, target);
     }
     if (fleet.fromScan) {
         const Outcome scanned = ScanPorts({line.port}, line.ports, {call.scanFrom, call.scanTo}, line.interrupts,
                                           [&](const QString &port, const ScanAnswer &answer) {
-                                              addOnce(targets, {port, answer.number});
+                                              AddFleetTarget(targets, {port, answer.number});
                                           });
         if (!scanned.ok())
             return scanned;
@@ -51,7 +51,7 @@ Outcome collectTargets(const Invocation &call, const InstrumentLine &line, std::
         for (const HistoryInstrument &instrument : *known) {
             const QString port = line.port.isEmpty() ? instrument.lastPort : line.port;
             if ((instrument.host.isEmpty() || instrument.host == here) && !port.isEmpty())
-                addOnce(targets, {port, instrument.number});
+                AddFleetTarget(targets, {port, instrument.number});
         }
     }
     if (targets.empty())
@@ -62,25 +62,114 @@ Outcome collectTargets(const Invocation &call, const InstrumentLine &line, std::
     return Outcome::success();
 }
 
+// What the table says was done.
+QString actionName(const Invocation &call)
+{
+    if (call.command == Command::Write)
+        return QStringLiteral("write %1 %2").arg(QLatin1String(SpecOf(call.page).toolName), call.files.at(0));
+    if (call.command == Command::Clock && call.setClock)
+        return QStringLiteral("clock --set");
+    if (call.command == Command::Restore)
+        return QStringLiteral("restore %1").arg(call.files.at(0));
+    return QLatin1String(ToolCommandOf(call.command).name);
+}
+
+// The command as the job's action; its files read once, before any instrument is reached.
+Outcome actionOf(const Invocation &call, FleetAction &action)
+{
+    action.name = actionName(call);
+    action.verify = call.verify;
+    action.backups = BackupFolder(QString(), call.keepBackups);
+    switch (call.command) {
+    case Command::Write:
+        action.work = FleetWork::WritePages;
+        action.pages = {call.page};
+        action.sourceName = QuoteInput(call.files.at(0));
+        return cli::LoadPageFile(action.source, call.page, call.files.at(0));
+    case Command::Restore: {
+        action.work = FleetWork::WritePages;
+        action.sourceName = QuoteInput(call.files.at(0));
+        action.setClockAfter = call.restoreClock;
+        RestoreSource source;
+        const Outcome loaded = LoadRestorePages(call.files.at(0), call.restorePages, source);
+        action.source = source.image;
+        action.pages = source.pages;
+        return loaded;
+    }
+    case Command::Clock:
+        action.work = call.setClock ? FleetWork::SetClock : FleetWork::ShowClock;
+        return Outcome::success();
+    case Command::Info:
+    case Command::Ports:
+    case Command::Snapshot:
+    case Command::Read:
+    case Command::Backups:
+    case Command::Decode:
+    case Command::ExportArchive:
+    case Command::EncodeReceipt:
+    case Command::Preview:
+    case Command::Scan:
+    case Command::History:
+    case Command::Diff:
+    case Command::Collect:
+        action.work = FleetWork::Info;
+        return Outcome::success();
+    }
+    return Outcome::success();
+}
+
+// Runs the job on the event loop; Ctrl-C stops it. The progress of each
+// transfer on a terminal, as for one instrument.
+std::vector<FleetRow> runJob(const std::vector<FleetTarget> &targets, const FleetAction &action,
+                             const InstrumentLine &line)
+{
+    FleetJob job(targets, action, line.ports);
+    const bool showProgress = ErrorIsTerminal();
+    std::unique_ptr<TransferProgress> progress;
+    QObject::connect(&job, &FleetJob::instrumentStarted, &job, [&](int index) {
+        if (showProgress)
+            PrintErrorLine(QStringLiteral("instrument %1 of %2: number %3 on %4")
+                               .arg(index + 1)
+                               .arg(targets.size())
+                               .arg(targets.at(std::size_t(index)).number)
+                               .arg(EscapeControls(targets.at(std::size_t(index)).port)));
+    });
+    QObject::connect(&job, &FleetJob::transferStarted, &job, [&](int, int totalBytes) {
+        if (progress)
+            progress->finish();
+        progress = std::make_unique<TransferProgress>(totalBytes, showProgress);
+    });
+    QObject::connect(&job, &FleetJob::transferProgressed, &job, [&](int, int) {
+        if (progress)
+            progress->step();
+    });
+    QObject::connect(&job, &FleetJob::rowChanged, &job, [&](int index) {
+        if (progress && job.rows().at(std::size_t(index)).stage == FleetStage::Finished)
+            std::exchange(progress, nullptr)->finish();
+    });
+    QObject::connect(&job, &FleetJob::toolNote, &job, [](int, const QString &line) { PrintErrorLine(line); });
+    QEventLoop loop;
+    QObject::connect(&job, &FleetJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(line.interrupts, &InterruptWatcher::interruptRequested, &job, &FleetJob::stop);
+    job.start();
+    if (InterruptWatcher::interrupted())
+        job.stop();
+    loop.exec();
+    return job.rows();
+}
+
 } // namespace
 
-Outcome RunFleetCommand(const Invocation &call, const InstrumentLine &line, const FleetAction &action)
+Outcome RunFleetCommand(const Invocation &call, const InstrumentLine &line)
 {
+    FleetAction action;
+    if (Outcome made = actionOf(call, action); !made.ok())
+        return made;
     std::vector<FleetTarget> targets;
     if (Outcome collected = collectTargets(call, line, targets); !collected.ok())
         return collected;
 
-    const bool showProgress = ErrorIsTerminal();
-    const std::vector<FleetRow> rows =
-        RunFleetJob(targets, action, line.ports, line.interrupts, [&](int index, const FleetTarget &target) {
-            if (showProgress)
-                PrintErrorLine(QStringLiteral("instrument %1 of %2: number %3 on %4")
-                                   .arg(index + 1)
-                                   .arg(targets.size())
-                                   .arg(target.number)
-                                   .arg(EscapeControls(target.port)));
-        });
-
+    const std::vector<FleetRow> rows = runJob(targets, action, line);
     if (call.fleet.json)
         PrintLine(QString::fromUtf8(FleetTableJson(rows)).trimmed());
     else
@@ -90,7 +179,7 @@ Outcome RunFleetCommand(const Invocation &call, const InstrumentLine &line, cons
     const auto failed = std::count_if(rows.begin(), rows.end(), [](const FleetRow &row) { return !row.ok; });
     if (!call.fleet.tableFile.isEmpty()) {
         FileFailure failure;
-        if (!SaveBytesToFile(FleetTableCsv(rows), call.fleet.tableFile, &failure))
+        if (!SaveBytesToFile(FleetTableCsv(rows, FleetWords::Tool), call.fleet.tableFile, &failure))
             return FileFailed(failure);
     }
     if (InterruptWatcher::interrupted())

@@ -31,30 +31,12 @@ Outcome OnSession(const Invocation &call, const InstrumentLine &line)
     return Job(call, session);
 }
 
-// What the table of a job over --devices says was done.
-QString actionName(const Invocation &call)
-{
-    if (call.command == Command::Write)
-        return QStringLiteral("write %1 %2").arg(QLatin1String(SpecOf(call.page).toolName), call.files.at(0));
-    if (call.command == Command::Clock && call.setClock)
-        return QStringLiteral("clock --set");
-    if (call.command == Command::Restore)
-        return QStringLiteral("restore %1").arg(call.files.at(0));
-    return QLatin1String(ToolCommandOf(call.command).name);
-}
-
 // info, clock, write and restore: with --devices the same command on each instrument
 // of the list, one session each, and a table of how each ended.
 template <Outcome (*Job)(const Invocation &, DeviceSession &)>
 Outcome OnSessions(const Invocation &call, const InstrumentLine &line)
 {
-    if (!call.fleet.requested())
-        return OnSession<Job>(call, line);
-    FleetAction action;
-    action.name = actionName(call);
-    action.run = [&call](DeviceSession &session) { return Job(call, session); };
-    action.writes = call.command == Command::Write || call.command == Command::Restore;
-    return RunFleetCommand(call, line, action);
+    return call.fleet.requested() ? RunFleetCommand(call, line) : OnSession<Job>(call, line);
 }
 
 Outcome Info(const Invocation &, DeviceSession &session) { return ShowInfo(session); }

@@ -133,6 +133,7 @@ const char *const kTexts[] = {
     "Ни один номер не ответил",                                                       // ScanNothingFound
     "Выберите прибор двойным щелчком или кнопкой «Выбрать»",                          // ScanChooseHint
     "Выбрать",                                                                        // ScanChoose
+    "Отметьте несколько, чтобы выполнить для них одно задание", // ScanTickHint
     "Закрыть",                                                                        // ScanClose
     "Номер прибора можно узнать кнопкой «Найти прибор»",                              // ScanHint
     "Открыть снимок…",                                                                // OpenSnapshot
@@ -150,6 +151,39 @@ const char *const kTexts[] = {
     "Установить время прибора",                                                       // RestoreSetClock
     "Восстановить",                                                                   // RestoreStart
     "Восстановить из: %1",                                                            // RestoreSourceShown
+    "Задание для отмеченных…", // FleetCommand
+    "Задание для нескольких приборов", // FleetTitle
+    "Что сделать:", // FleetWorkLabel
+    "Записать шаблон чека из окна", // FleetWriteReceiptWindow
+    "Записать шаблон чека из файла…", // FleetWriteReceiptFile
+    "Записать настройки внешней индикации из окна", // FleetWriteIndicatorsWindow
+    "Записать настройки внешней индикации из файла…", // FleetWriteIndicatorsFile
+    "Восстановить страницы снимка…", // FleetRestoreSnapshot
+    "Начать", // FleetStart
+    "Сохранить таблицу…", // FleetSaveTable
+    "таблицы CSV", // FleetTableFilter
+    "Таблица сохранена в %1", // FleetTableSaved
+    "Записать шаблон чека в %1: %2? Текущий шаблон в приборах будет заменён.", // FleetReceiptQuestion
+    "Записать настройки внешней индикации в %1: %2? Текущие настройки в приборах будут заменены.", // FleetIndicatorsQuestion
+    "Восстановить из %1 (%2) в %3: %4? То, что приборы хранят сейчас, будет заменено.", // FleetRestoreQuestion
+    "Установить время компьютера в %1: %2?", // FleetClockQuestion
+    "Перед записью каждый прибор будет прочитан для резервной копии (около %1 с на прибор).", // FleetBackupReadFirst
+    "В окне нет страницы для записи: прочитайте её из прибора, из файла или снимка", // FleetNothingToWrite
+    "Задание завершено: выполнено — %1 из %2", // FleetFinished
+    "Задание остановлено: выполнено — %1 из %2, остальные приборы не тронуты", // FleetStoppedStatus
+    "Действие", // FleetColumnAction
+    "Итог", // FleetColumnStatus
+    "Результат", // FleetColumnResult
+    "Расхождение часов, с", // FleetColumnClockOffset
+    "выполнено", // FleetStatusDone
+    "не выполнено", // FleetStatusFailed
+    "ждёт очереди", // FleetWaiting
+    "опрос прибора", // FleetAsking
+    "чтение", // FleetReading
+    "запись", // FleetWriting
+    "не выполнено: задание остановлено", // FleetNotDone
+    "записано, без проверки", // FleetWrittenNotVerified
+    "код версии %1; версия программы: %2; часы: %3", // FleetInfoDone
     "снимок",                                                                         // SnapshotShown
     "Снимок",                                                                         // SnapshotTakenLabel
     "%1, файл от %2",                                                                 // SnapshotTakenValue
@@ -452,6 +486,7 @@ const char *const kTexts[] = {
     "Запись в прибор",                                                                         // WriteSettingsGroup
     "Спрашивать перед каждой записью (первая запись сеанса спрашивает всегда)",                // AskBeforeEveryWrite
     "Проверять записанное чтением",                                                            // VerifyAfterWrite
+    "Резервных копий каждого прибора хранить:", // BackupsKeptLabel
     "В прибор ушло бы не то, что в файле (адрес %1): ничего не записано",                      // WriteDiffersFromFile
     "Сначала будет прочитано, что прибор хранит сейчас, для резервной копии (около %1 с).", // BackupReadFirst
     "Резервная копия не сохранена: ничего не записано",                                     // BackupNotKept

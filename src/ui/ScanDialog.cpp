@@ -26,6 +26,7 @@ ScanDialog::ScanDialog(const QString &port, SerialPortFactory ports, QWidget *pa
     , m_status(new QLabel(this))
     , m_table(new QTableWidget(0, 3, this))
     , m_choose(new QPushButton(Text(TextId::ScanChoose), this))
+    , m_job(new QPushButton(Text(TextId::FleetCommand), this))
 {
     setWindowTitle(Text(TextId::FindDeviceTitle) + QStringLiteral(" — ") + port);
     const ScanRange defaults;
@@ -46,9 +47,11 @@ ScanDialog::ScanDialog(const QString &port, SerialPortFactory ports, QWidget *pa
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_choose->setEnabled(false);
+    m_job->setEnabled(false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(Text(TextId::ScanClose));
+    buttons->addButton(m_job, QDialogButtonBox::ActionRole);
     buttons->addButton(m_choose, QDialogButtonBox::AcceptRole);
 
     auto *layout = new QGridLayout(this);
@@ -70,6 +73,12 @@ ScanDialog::ScanDialog(const QString &port, SerialPortFactory ports, QWidget *pa
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             [this] { m_choose->setEnabled(!m_table->selectedItems().isEmpty()); });
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &ScanDialog::choose);
+    connect(m_table, &QTableWidget::itemChanged, this, [this] { m_job->setEnabled(!tickedNumbers().empty()); });
+    connect(m_job, &QPushButton::clicked, this, [this] {
+        m_jobNumbers = tickedNumbers();
+        m_scan.stop();
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &ScanDialog::choose);
     connect(buttons, &QDialogButtonBox::rejected, this, &ScanDialog::reject);
     resize(460, 360);
@@ -117,6 +126,10 @@ void ScanDialog::addAnswer(const ScanAnswer &answer)
     const QStringList cells{QString::number(answer.number), QString::number(answer.versionCode), answer.versionText};
     for (int col = 0; col < cells.size(); ++col)
         m_table->setItem(row, col, new QTableWidgetItem(cells.at(col)));
+    // The tick chooses the instrument for a job over several.
+    QTableWidgetItem *number = m_table->item(row, 0);
+    number->setFlags(number->flags() | Qt::ItemIsUserCheckable);
+    number->setCheckState(Qt::Unchecked);
     if (row == 0)
         m_table->selectRow(0);
 }
@@ -138,8 +151,22 @@ void ScanDialog::scanFinished()
         return;
     }
     const TextId verb = NounFormAfter(answered) == NounForm::One ? TextId::ScanAnsweredOne : TextId::ScanAnsweredMany;
-    m_status->setText(Text(verb).arg(Counted(answered, CountedNoun::Instrument)) + QStringLiteral(". ")
-                      + Text(TextId::ScanChooseHint));
+    QString status = Text(verb).arg(Counted(answered, CountedNoun::Instrument)) + QStringLiteral(". ")
+                     + Text(TextId::ScanChooseHint);
+    if (answered > 1)
+        status += QStringLiteral(". ") + Text(TextId::ScanTickHint);
+    m_status->setText(status);
+}
+
+std::vector<quint16> ScanDialog::tickedNumbers() const
+{
+    std::vector<quint16> numbers;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *number = m_table->item(row, 0);
+        if (number && number->checkState() == Qt::Checked)
+            numbers.push_back(quint16(number->text().toUInt()));
+    }
+    return numbers;
 }
 
 void ScanDialog::choose()

@@ -29,6 +29,7 @@ const QString kPageKey = QStringLiteral("window/page");
 const QString kFolderGroup = QStringLiteral("folders/");
 const QString kAskEveryWriteKey = QStringLiteral("write/ask");
 const QString kVerifyWritesKey = QStringLiteral("write/verify");
+const QString kBackupsKeptKey = QStringLiteral("write/backupsKept");
 const QString kMergeIntoHistoryKey = QStringLiteral("history/merge");
 const QString kHistoryServerKey = QStringLiteral("history/server");
 const QString kPaperWidthKey = QStringLiteral("receipt/paperWidth");
@@ -77,6 +78,15 @@ std::optional<qlonglong> WholeNumber(const QVariant &stored)
     bool ok = false;
     const qlonglong number = stored.toString().trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<qlonglong>(number) : std::nullopt;
+}
+
+// A whole number within `range` (both ends included).
+std::optional<int> NumberWithin(const QVariant &stored, std::pair<int, int> range)
+{
+    const auto number = WholeNumber(stored);
+    if (!number || *number < range.first || *number > range.second)
+        return std::nullopt;
+    return int(*number);
 }
 
 // A flag written by us: true or false, nothing else.
@@ -233,6 +243,13 @@ std::optional<bool> StoredSettings::verifyWrites() const { return Flag(value(kVe
 
 void StoredSettings::setVerifyWrites(bool verify) { setValue(kVerifyWritesKey, verify); }
 
+std::optional<int> StoredSettings::backupsKept() const
+{
+    return NumberWithin(value(kBackupsKeptKey), kBackupsKeptRange);
+}
+
+void StoredSettings::setBackupsKept(int kept) { setValue(kBackupsKeptKey, kept); }
+
 std::optional<bool> StoredSettings::mergeIntoHistory() const { return Flag(value(kMergeIntoHistoryKey)); }
 
 void StoredSettings::setMergeIntoHistory(bool merge) { setValue(kMergeIntoHistoryKey, merge); }
@@ -243,10 +260,7 @@ void StoredSettings::setAutoReadHistory(bool on) { setValue(kAutoReadKey, on); }
 
 std::optional<int> StoredSettings::autoReadMinutes() const
 {
-    const auto minutes = WholeNumber(value(kAutoReadMinutesKey));
-    if (!minutes || *minutes < kAutoReadMinutesRange.first || *minutes > kAutoReadMinutesRange.second)
-        return std::nullopt;
-    return int(*minutes);
+    return NumberWithin(value(kAutoReadMinutesKey), kAutoReadMinutesRange);
 }
 
 void StoredSettings::setAutoReadMinutes(int minutes) { setValue(kAutoReadMinutesKey, minutes); }

@@ -19,6 +19,8 @@ namespace tamers2 {
 
 // The minutes the history page's own reading may wait between two reads.
 inline constexpr std::pair<int, int> kAutoReadMinutesRange{1, 240};
+// How many backups the window keeps of each instrument.
+inline constexpr std::pair<int, int> kBackupsKeptRange{1, 999};
 
 // What the window remembers between runs, in the platform's usual place
 // (~/.config/tamers2/tamers2.conf, or the registry's Software\tamers2; in a
@@ -73,6 +75,9 @@ public:
     void setAskEveryWrite(bool ask);
     std::optional<bool> verifyWrites() const;
     void setVerifyWrites(bool verify);
+    // How many backups before writes are kept of each instrument (kBackupsKeptRange).
+    std::optional<int> backupsKept() const;
+    void setBackupsKept(int kept);
     // Whether completed archive reads and snapshots go into the measurement history.
     std::optional<bool> mergeIntoHistory() const;
     void setMergeIntoHistory(bool merge);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QShortcut>
+#include <QSpinBox>
 
 #include "texts/Texts.h"
 
@@ -13,6 +14,7 @@
 
 #include "ui/AboutBox.h"
 #include "ui/CommandStates.h"
+#include "ui/FleetDialog.h"
 #include "ui/RestoreDialog.h"
 #include "ui/ScanDialog.h"
 #include "ui/SnapshotName.h"
@@ -87,7 +89,7 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
     m_transferReport = std::make_unique<TransferReport>(messages, EEP1);
     connect(static_cast<HistoryPage *>(&PageOf(Page::History)), &HistoryPage::autoReadDue, this, &TForm1::AutoRead);
     m_settings = std::make_unique<WindowSettings>(this, ui->ComboBox1, ui->NumberEdit1, ui->PageControl1,
-                                                  ui->chkAskEveryWrite, ui->chkVerifyWrites);
+                                                  ui->chkAskEveryWrite, ui->chkVerifyWrites, ui->spinBackupsKept);
 
     connect(ui->NumberEdit1, &NumberEdit::inputRefused, this,
             [this] { m_status->hint(Text(TextId::DeviceNumberRange)); });
@@ -115,6 +117,8 @@ TForm1::TForm1(OperatorDialogs *dialogs, QWidget *parent)
             [this](bool ask) { m_writeConfirmation.setAskEveryWrite(ask); });
     connect(ui->chkVerifyWrites, &QCheckBox::toggled, this, [this](bool verify) { EEP1.setVerifyWrites(verify); });
     EEP1.setVerifyWrites(ui->chkVerifyWrites->isChecked());
+    connect(ui->spinBackupsKept, &QSpinBox::valueChanged, this, [this](int kept) { m_device->setBackupsKept(kept); });
+    m_device->setBackupsKept(ui->spinBackupsKept->value());
     m_writeConfirmation.setAskEveryWrite(ui->chkAskEveryWrite->isChecked());
 
     connect(&m_session, &InstrumentSession::transferStarted, this, &TForm1::EEP1StartReadWrite);
@@ -595,7 +599,22 @@ void TForm1::btnFindDeviceClick()
     if (m_session.busy())
         return;
     ScanDialog dialog(ui->ComboBox1->currentText(), EEP1.PortFactory(), this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.chosenNumber())
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!dialog.jobNumbers().empty()) {
+        FleetDialogContext job{{},
+                               EEP1.PortFactory(),
+                               m_dialogs,
+                               &m_device->freshReads(),
+                               ui->spinBackupsKept->value(),
+                               ui->chkVerifyWrites->isChecked(),
+                               [this](Page page) { return m_device->pageToWrite(PageOf(page)); }};
+        for (const quint16 number : dialog.jobNumbers())
+            job.targets.push_back({ui->ComboBox1->currentText(), number});
+        FleetDialog(std::move(job), this).exec();
+        return;
+    }
+    if (!dialog.chosenNumber())
         return;
     ui->NumberEdit1->setValue(*dialog.chosenNumber());
     // What an earlier command said of another number no longer holds.

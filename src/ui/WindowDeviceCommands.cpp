@@ -132,6 +132,24 @@ void WindowDeviceCommands::write(WindowPage &page)
     m_context.session->start(TransferKind::BackupReadOf(page.page()), plan.range);
 }
 
+FreshReads &WindowDeviceCommands::freshReads() { return m_context.session->freshReads(); }
+
+std::optional<MemoryImage> WindowDeviceCommands::pageToWrite(WindowPage &page) const
+{
+    if (!page.holdsWritable() || !page.confirmStore(StoreFor::Write))
+        return std::nullopt;
+    MemoryImage image = m_context.session->image();
+    const QByteArray fileBytes = page.unchangedFileBytes();
+    if (!fileBytes.isEmpty()) {
+        std::copy(fileBytes.begin(), fileBytes.end(), image.begin() + SpecOf(page.page()).write->range.first);
+        return image;
+    }
+    // Each instrument's version code is checked by the job: here nothing is refused yet.
+    if (!page.store(image, kVersionRefusingNothing))
+        return std::nullopt;
+    return image;
+}
+
 bool WindowDeviceCommands::keepBackup(Page page, quint8 versionCode, const QByteArray &held)
 {
     const TEEP &eep = m_context.session->link();

@@ -62,6 +62,15 @@ public:
     void takeSnapshot();
     // "Установить время".
     void setTime();
+    // The page as "Записать в прибор" would send it, for a job over many
+    // instruments: a file shown unchanged as the file holds it, otherwise
+    // stored from the page; none when the page holds nothing to write or
+    // its own question was answered No.
+    std::optional<MemoryImage> pageToWrite(WindowPage &page) const;
+    // What was read from which instrument and not written since.
+    FreshReads &freshReads();
+    // How many backups of each instrument its writes keep from now on.
+    void setBackupsKept(int kept) { m_backups = BackupFolder(QString(), kept); }
 
 private:
     // False, with a box, when the number field or the port is empty.

@@ -2,7 +2,10 @@
 #include "ui/WindowSettings.h"
 
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QTabWidget>
+
+#include "model/Backups.h"
 
 #include "ui/NumberEdit.h"
 #include "ui/PortComboBox.h"
@@ -12,13 +15,14 @@
 namespace tamers2 {
 
 WindowSettings::WindowSettings(QWidget *window, PortComboBox *port, NumberEdit *number, QTabWidget *pages,
-                               QCheckBox *askEveryWrite, QCheckBox *verifyWrites)
+                               QCheckBox *askEveryWrite, QCheckBox *verifyWrites, QSpinBox *backupsKept)
     : m_window(window)
     , m_port(port)
     , m_number(number)
     , m_pages(pages)
     , m_askEveryWrite(askEveryWrite)
     , m_verifyWrites(verifyWrites)
+    , m_backupsKept(backupsKept)
 {
 }
 
@@ -34,6 +38,7 @@ void WindowSettings::restore(const StoredSettings &settings) const
     RestoreWindowGeometry(*m_window, settings.windowGeometry());
     m_askEveryWrite->setChecked(settings.askEveryWrite().value_or(true));
     m_verifyWrites->setChecked(settings.verifyWrites().value_or(true));
+    m_backupsKept->setValue(settings.backupsKept().value_or(kDefaultBackupsKept));
 }
 
 void WindowSettings::store(StoredSettings &settings) const
@@ -45,6 +50,7 @@ void WindowSettings::store(StoredSettings &settings) const
     settings.setWindowGeometry(m_window->saveGeometry());
     settings.setAskEveryWrite(m_askEveryWrite->isChecked());
     settings.setVerifyWrites(m_verifyWrites->isChecked());
+    settings.setBackupsKept(m_backupsKept->value());
 }
 
 } // namespace tamers2

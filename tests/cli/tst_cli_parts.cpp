@@ -8,7 +8,7 @@
 #include "cli/CommandLine.h"
 #include "cli/DeviceCommands.h"
 #include "cli/DeviceSession.h"
-#include "cli/FleetJob.h"
+#include "cli/FleetOptions.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/PlatformInterrupts.h"
 #include "cli/ReceiptTemplateJson.h"

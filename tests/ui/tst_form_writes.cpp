@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -20,8 +22,10 @@
 #include "model/WriteConfirmation.h"
 
 #include "ui/RestoreDialog.h"
+#include "ui/StoredSettings.h"
 #include "ui/TransferTexts.h"
 
+#include "DataFolderIn.h"
 #include "ScratchFolder.h"
 #include "SimFormFixture.h"
 
@@ -51,25 +55,6 @@ void ReadReceipt(SimFixture &f)
 }
 
 enum class Action { Close, Read, Load, OpenSnapshot, FullSnapshot };
-
-// The program's data folder, and with it the backups, in a folder of the
-// test's own while it lives (with Qt's test mode or without).
-struct DataFolderIn : QTemporaryDir
-{
-    DataFolderIn()
-    {
-        for (const char *name : {"HOME", "XDG_DATA_HOME"}) {
-            m_old.append(qgetenv(name));
-            qputenv(name, path().toLocal8Bit());
-        }
-    }
-    ~DataFolderIn()
-    {
-        qputenv("HOME", m_old.at(0));
-        qputenv("XDG_DATA_HOME", m_old.at(1));
-    }
-    QList<QByteArray> m_old;
-};
 
 } // namespace
 
@@ -347,6 +332,47 @@ private slots:
         QVERIFY(Slice(f.device->memory(), kReceiptRange).contains(ToOem(QStringLiteral("Вторая запись"))));
         QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
+    }
+
+    // The window's setting of how many backups each instrument keeps: the
+    // default, one remembered, one out of range read as none; the oldest go
+    // beyond it, the newest stay.
+    void backupsKeptFollowTheSetting()
+    {
+        const DataFolderIn home;
+        ScratchFolder folder;
+        const QString file = folder.path("tamers2.conf");
+        {
+            FormFixture fresh;
+            QCOMPARE(fresh.control<QSpinBox>("spinBackupsKept")->value(), kDefaultBackupsKept);
+            StoredSettings settings(file);
+            settings.setBackupsKept(0);
+            fresh.form->RestoreSettings(settings);
+            QCOMPARE(fresh.control<QSpinBox>("spinBackupsKept")->value(), kDefaultBackupsKept);
+            settings.setBackupsKept(2);
+        }
+        SimFixture f;
+        f.form->RestoreSettings(StoredSettings(file));
+        QCOMPARE(f.control<QSpinBox>("spinBackupsKept")->value(), 2);
+        // Nothing else was remembered: the simulated instrument's port again.
+        f.control<QComboBox>("ComboBox1")->setCurrentText(sim::kSimPortName);
+        f.control<QCheckBox>("chkAskEveryWrite")->setChecked(false);
+        ReadReceipt(f);
+        QList<QByteArray> held;
+        for (const QString &text : {QStringLiteral("Раз"), QStringLiteral("Два"), QStringLiteral("Три")}) {
+            held << Slice(f.device->memory(), kReceiptRange);
+            f.setPrintCell(1, 1, text);
+            f.button("btnWrite")->click();
+            QVERIFY(f.waitIdle());
+            QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        }
+        const QList<Backup> kept = BackupFolder().list(5);
+        QCOMPARE(kept.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QFile backup(kept.at(i).file);
+            QVERIFY(backup.open(QIODevice::ReadOnly));
+            QCOMPARE(backup.readAll(), held.at(2 - i));
+        }
     }
 
     // "Восстановить…": the backup a write kept goes back as every write goes,

@@ -58,6 +58,7 @@ GeneralPage::GeneralPage(const PageContext &context)
     , m_groupWrite(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupWrite")))
     , m_askEveryWrite(m_tab->findChild<QCheckBox *>(QStringLiteral("chkAskEveryWrite")))
     , m_verifyWrites(m_tab->findChild<QCheckBox *>(QStringLiteral("chkVerifyWrites")))
+    , m_backupsKept(m_tab->findChild<QLabel *>(QStringLiteral("lblBackupsKept")))
 {
     m_versProg->clear();
     m_indTime->clear();
@@ -94,6 +95,7 @@ void GeneralPage::applyTexts()
     m_groupWrite->setTitle(Text(TextId::WriteSettingsGroup));
     m_askEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
     m_verifyWrites->setText(Text(TextId::VerifyAfterWrite));
+    m_backupsKept->setText(Text(TextId::BackupsKeptLabel));
 }
 
 void GeneralPage::showDeviceTime(const QDateTime &time)

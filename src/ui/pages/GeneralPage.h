@@ -51,6 +51,7 @@ private:
     QGroupBox *m_groupWrite;
     QCheckBox *m_askEveryWrite;
     QCheckBox *m_verifyWrites;
+    QLabel *m_backupsKept;
 };
 
 } // namespace tamers2
