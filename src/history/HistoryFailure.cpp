@@ -6,8 +6,8 @@
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
+#include "history/HistoryLocation.h"
 #include "history/PasswordFile.h"
-#include "history/ServerAddress.h"
 
 namespace tamers2 {
 
@@ -158,11 +158,11 @@ const char *HistoryFailureName(HistoryFailure failure)
     return "database error";
 }
 
-QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
+QString HistoryFailureDetail(HistoryFailure failure, const HistoryLocation &location)
 {
-    if (IsServerAddressText(file))
-        return serverDetail(failure, AddressWithoutPassword(file));
-    const QString shown = QDir::toNativeSeparators(file);
+    if (location.isServer())
+        return serverDetail(failure, location.text());
+    const QString shown = QDir::toNativeSeparators(location.file());
     switch (failure) {
     case HistoryFailure::None:
         return QString();
@@ -197,11 +197,11 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
     return Text(TextId::HistoryFailed).arg(shown);
 }
 
-QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
+QString HistoryFailureSentence(HistoryFailure failure, const HistoryLocation &location)
 {
-    if (IsServerAddressText(file))
-        return serverSentence(failure, AddressWithoutPassword(file));
-    const QString shown = QuoteInput(QDir::toNativeSeparators(file));
+    if (location.isServer())
+        return serverSentence(failure, location.text());
+    const QString shown = QuoteInput(QDir::toNativeSeparators(location.file()));
     switch (failure) {
     case HistoryFailure::None:
         return QString();

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "history/HistoryLocation.h"
+
 namespace tamers2 {
 
 // What went wrong with the measurement history. The instrument's read is
@@ -34,11 +36,11 @@ enum class HistoryFailure {
 const char *HistoryFailureName(HistoryFailure failure);
 
 // What happened and what to do, naming the file or the server address (a
-// postgresql:// location is worded as a server; the certificate and password
+// server's location is worded as a server; the certificate and password
 // kinds also name the CA certificate file or the password file libpq reads on
 // this system): in Russian for the window, and in English for the tool. Empty
 // for None.
-QString HistoryFailureDetail(HistoryFailure failure, const QString &file);
-QString HistoryFailureSentence(HistoryFailure failure, const QString &file);
+QString HistoryFailureDetail(HistoryFailure failure, const HistoryLocation &location);
+QString HistoryFailureSentence(HistoryFailure failure, const HistoryLocation &location);
 
 } // namespace tamers2

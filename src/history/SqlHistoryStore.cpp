@@ -203,8 +203,8 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
         return nullptr;
     }
     const QString connection = newConnectionName();
-    std::unique_ptr<SqlHistoryStore> store(
-        new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, connection), SqlDialect::Sqlite, file));
+    std::unique_ptr<SqlHistoryStore> store(new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, connection),
+                                                               SqlDialect::Sqlite, HistoryLocation::File(file)));
     store->m_db.setDatabaseName(file);
     QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs);
     if (reading)
@@ -289,7 +289,8 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
 std::unique_ptr<SqlHistoryStore> SqlHistoryStore::emptyInMemory(const QString &file, HistoryFailure *failure)
 {
     std::unique_ptr<SqlHistoryStore> store(
-        new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, newConnectionName()), SqlDialect::Sqlite, file));
+        new SqlHistoryStore(QSqlDatabase::addDatabase(kSqliteDriver, newConnectionName()), SqlDialect::Sqlite,
+                            HistoryLocation::File(file)));
     store->m_db.setDatabaseName(QStringLiteral(":memory:"));
     *failure = store->m_db.open() ? store->migrate() : FailureOf(store->m_db.lastError(), SqlDialect::Sqlite);
     if (*failure != HistoryFailure::None)
@@ -335,7 +336,7 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenServer(const ServerAddress
     }
     std::unique_ptr<SqlHistoryStore> store(
         new SqlHistoryStore(QSqlDatabase::addDatabase(kPostgresDriver, newConnectionName()), SqlDialect::Postgres,
-                            ServerAddressText(address)));
+                            HistoryLocation::Server(address)));
     store->m_serverKey = ServerHistoryKey(address);
     QSqlDatabase &db = store->m_db;
     if (!address.host.isEmpty())
@@ -424,7 +425,7 @@ SqlHistoryStore::Watched::~Watched()
         m_store.m_failure = HistoryFailure::NoAnswer;
 }
 
-SqlHistoryStore::SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location)
+SqlHistoryStore::SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const HistoryLocation &location)
     : m_connection(database.connectionName())
     , m_db(database)
     , m_dialect(dialect)

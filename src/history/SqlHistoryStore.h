@@ -100,7 +100,7 @@ public:
     }
     ~SqlHistoryStore() override;
 
-    QString location() const override { return m_location; }
+    HistoryLocation location() const override { return m_location; }
     HistoryFailure lastFailure() const override { return m_failure; }
     MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                       const std::optional<ArchiveShape> &shape) override;
@@ -197,7 +197,7 @@ private:
         SqlHistoryStore &m_store;
     };
 
-    SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const QString &location);
+    SqlHistoryStore(QSqlDatabase database, SqlDialect dialect, const HistoryLocation &location);
     // A read of a history file that is not there yet, or empty: an empty
     // history in memory, reported as `file`.
     static std::unique_ptr<SqlHistoryStore> emptyInMemory(const QString &file, HistoryFailure *failure);
@@ -267,7 +267,7 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
     SqlDialect m_dialect;
-    QString m_location;
+    HistoryLocation m_location;
     QString m_serverKey;
     HistoryFailure m_failure = HistoryFailure::None;
     bool m_unmarked = false; // a history file still without its mark: the next migration sets it

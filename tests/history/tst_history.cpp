@@ -265,7 +265,7 @@ void TestHistory::recordIdentity()
     for (const HistoryRow &row : *rows)
         withoutTime += row.measuredAt ? 0 : 1;
     QTEST(withoutTime, "withoutTime");
-    QCOMPARE(check(store->location()).duplicates, 0);
+    QCOMPARE(check(store->location().file()).duplicates, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -309,7 +309,7 @@ void TestHistory::incrementalSync()
     // Everything the instrument holds now is in the history, once.
     for (const ArchiveRecord &record : ReadArchiveRecords(instrument, kArchiveAddress))
         QVERIFY(store->holds(0, record));
-    QCOMPARE(check(store->location()).duplicates, 0);
+    QCOMPARE(check(store->location().file()).duplicates, 0);
 
     // A descriptor that changed since is read whole again.
     instrument[kArchiveAddress + 1] = 'W';
@@ -383,7 +383,7 @@ void TestHistory::movedInstrumentStaysOne()
     const QHash<QString, int> shown = shownCells(*store);
     QCOMPARE(shown.size(), kSlots + 5);
     QCOMPARE(recordCount(*store), kSlots + 5);
-    QCOMPARE(check(store->location()).duplicates, 0);
+    QCOMPARE(check(store->location().file()).duplicates, 0);
 }
 
 // Two instruments numbered 0 with records of their own, each on its port;
@@ -1062,9 +1062,10 @@ void TestHistory::foreignDatabaseLeftAlone()
     QVERIFY(started.movedTo.isEmpty());
     QCOMPARE(ReadWholeFile(file), before);
     QCOMPARE(besides(file), QStringList());
-    QVERIFY(
-        HistoryFailureSentence(HistoryFailure::NotHistory, file).contains(QStringLiteral("not a measurement history")));
-    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, file).contains(QStringLiteral("не история измерений")));
+    QVERIFY(HistoryFailureSentence(HistoryFailure::NotHistory, HistoryLocation::File(file))
+                .contains(QStringLiteral("not a measurement history")));
+    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, HistoryLocation::File(file))
+                .contains(QStringLiteral("не история измерений")));
 }
 
 // A history is marked as this program's when it is made; one of an earlier
@@ -1326,8 +1327,8 @@ void TestHistory::damagedFiles()
             QCOMPARE(recordCount(*store), 40 * kSlots); // what was there is still read
     }
     QTEST(failure, "expected");
-    QVERIFY(!HistoryFailureDetail(failure, file).isEmpty());
-    QVERIFY(HistoryFailureSentence(failure, file).contains(QStringLiteral("history")));
+    QVERIFY(!HistoryFailureDetail(failure, HistoryLocation::File(file)).isEmpty());
+    QVERIFY(HistoryFailureSentence(failure, HistoryLocation::File(file)).contains(QStringLiteral("history")));
     store.reset();
     if (lock) {
         lock->exec(QStringLiteral("ROLLBACK"));

@@ -6,7 +6,7 @@
 
 cmake_minimum_required(VERSION 3.21)
 
-set(layers texts protocol model link history print sim cli ui)
+set(layers texts protocol model link history print sim app cli ui)
 set(may_texts    texts)
 set(may_protocol protocol)
 set(may_model    texts model)
@@ -16,8 +16,9 @@ set(may_history  texts model history)
 set(may_print    texts model print)
 # The simulator implements the serial-port seam and nothing else of the link.
 set(may_sim      texts protocol model link sim)
-set(may_cli      texts protocol model link history print sim cli)
-set(may_ui       texts protocol model link history print sim ui)
+set(may_app      texts protocol model link history app)
+set(may_cli      texts protocol model link history print sim app cli)
+set(may_ui       texts protocol model link history print sim app ui)
 
 set(problems "")
 file(GLOB_RECURSE sources RELATIVE "${ROOT}/src" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")

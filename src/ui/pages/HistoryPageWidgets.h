@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include "model/HistoryPeriod.h"
+#include "model/HistoryRows.h"
+
+#include "history/HistoryStore.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QWidget;
+
+namespace tamers2 {
+
+class ArchiveChartView;
+class ElidedLabel;
+
+// The periods the history page offers, in the list's order.
+inline constexpr HistoryPeriod kHistoryPeriods[] = {HistoryPeriod::Today, HistoryPeriod::Week, HistoryPeriod::Month,
+                                                    HistoryPeriod::All, HistoryPeriod::Between};
+int HistoryPeriodIndex(HistoryPeriod period);
+
+// The history page's controls, made and laid out in its tab: the filters
+// on top, the facts and the lab's buttons, the server's lines, the chart and
+// the table, and the settings below what they govern. Names are the ones the
+// tests and the pictures find them by.
+struct HistoryPageWidgets
+{
+    explicit HistoryPageWidgets(QWidget *tab);
+    // The words of every control (again when the language changes).
+    void applyTexts();
+    // The columns share the table's width: titles and the first screenful
+    // of values measured, the room left over shared out.
+    void fitColumns();
+
+    // The period chosen and the filter of the controls.
+    HistoryPeriod chosenPeriod() const;
+    HistoryFilter filter() const;
+    // What the status line and the span say of a "с – по" whose start is
+    // after its end; empty for any other period or range.
+    QString reversedRange() const;
+    // The count and first and last date of the records shown.
+    void showSpan(const QVector<HistoryRow> &rows);
+
+    QWidget *tab;
+    QComboBox *instrument;
+    QLabel *instrumentLabel;
+    QLabel *instrumentDetail;
+    QLabel *periodLabel;
+    QComboBox *period;
+    QDateEdit *from;
+    QDateEdit *to;
+    QLabel *span;
+    QLabel *health;
+    QLabel *gaps;
+    ElidedLabel *server;
+    QPushButton *serverButton;
+    QPushButton *reportButton;
+    QPushButton *groupsButton;
+    QPushButton *pushNow;
+    QLabel *serverNote;
+    QCheckBox *merge;
+    QCheckBox *autoRead;
+    QSpinBox *autoMinutes;
+    ArchiveChartView *chart;
+    QTableView *table;
+};
+
+} // namespace tamers2
