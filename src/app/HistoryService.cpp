@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "history/HistoryOpen.h"
+#include "history/HistoryReport.h"
 
 #include "app/HistoryForwarder.h"
 
@@ -125,6 +126,12 @@ bool HistoryService::renameInstrument(qint64 id, const QString &name)
 {
     return asked(true, [id, &name](SqlHistoryStore &history) { return history.renameInstrument(id, name); });
 }
+QVector<QualityLimit> HistoryService::qualityLimits() const
+{
+    HistoryFailure failure = HistoryFailure::None;
+    return QualityLimitsOfHistoryFile(m_location.file(), &failure).value_or(QVector<QualityLimit>());
+}
+
 // ---- merges -----------------------------------------------------------------------------
 
 std::optional<MergeResult> HistoryService::afterTransfer(const TransferKind &done, const MemoryImage &image,

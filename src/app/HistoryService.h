@@ -80,6 +80,9 @@ public:
     std::optional<QVector<InstrumentHealth>> health(std::optional<qint64> instrumentId);
     std::optional<QVector<HistoryGap>> gaps(const HistoryFilter &filter);
     bool renameInstrument(qint64 id, const QString &name);
+    // The lab's quality limits, kept in this computer's history file; none
+    // when it cannot be read (its failure is told where the records are read).
+    QVector<QualityLimit> qualityLimits() const;
 
     // ---- merges ----
     // After a transfer that ended well: the records a transfer that brings

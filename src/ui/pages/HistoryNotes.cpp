@@ -36,6 +36,14 @@ QString HistoryGapText(const HistoryGap &gap)
     return EscapeControls(gap.instrumentName) + QStringLiteral(": ") + text;
 }
 
+QString HistoryGapsText(const QVector<HistoryGap> &gaps)
+{
+    QStringList shown;
+    for (const HistoryGap &gap : gaps)
+        shown << HistoryGapText(gap);
+    return shown.isEmpty() ? QString() : Text(TextId::HistoryGaps).arg(shown.join(QStringLiteral("; ")));
+}
+
 QString HistoryHealthText(const InstrumentHealth &health)
 {
     QStringList parts{health.lastRead ? Text(TextId::HistoryHealthRead).arg(localText(*health.lastRead))
@@ -52,6 +60,25 @@ QString HistoryHealthText(const InstrumentHealth &health)
     if (health.perDay)
         parts << Text(TextId::HistoryHealthPerDay).arg(QLocale().toString(*health.perDay, 'f', 1));
     return parts.join(QStringLiteral("; "));
+}
+
+QString SyncEndText(const SyncEnd &end)
+{
+    if (end.noArchive)
+        return Text(TextId::HistoryNoArchive).arg(QString::number(end.seen.number), end.seen.port);
+    QString said = Text(TextId::HistoryNewRecords).arg(end.result.added);
+    if (end.result.gap)
+        said += QStringLiteral("; ") + Text(TextId::HistoryGapFound).arg(HistoryGapText(*end.result.gap));
+    return said;
+}
+
+QString ImportedText(const ImportedFile &file, const MergeResult &merged)
+{
+    const QVector<quint16> numbers = FiledNumbers(file);
+    return Text(numbers.size() == 1 ? TextId::HistoryImportedStatus : TextId::HistoryImportedMany)
+        .arg(QDir::toNativeSeparators(file.fileName))
+        .arg(merged.added)
+        .arg(NumberList(numbers));
 }
 
 QString NewHistoryText(const NewHistory &started, const HistoryLocation &location)

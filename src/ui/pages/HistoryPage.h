@@ -17,11 +17,10 @@
 
 #include <optional>
 
-class QTimer;
-
 namespace tamers2 {
 
 class GridTableModel;
+class HistoryServerPanel;
 class HistoryService;
 class StoredSettings;
 struct PushResult;
@@ -104,10 +103,10 @@ public:
     // PostgreSQL driver the address is kept (for the settings) but not used,
     // and the page says the history stays on this computer.
     void setServer(const std::optional<ServerAddress> &address);
-    std::optional<ServerAddress> server() const { return m_serverAddress; }
+    std::optional<ServerAddress> server() const;
     // The window's settings, where a server accepted in "Сервер…" is saved
     // at once (not only when the window closes); they outlive the page.
-    void keepSettingsIn(StoredSettings *settings) { m_settings = settings; }
+    void keepSettingsIn(StoredSettings *settings);
     // While records wait for the server, or it could not be pushed to or
     // read, a push (and with it a read) is tried again every so often, as
     // "Отправить сейчас" does at once.
@@ -150,15 +149,10 @@ private:
     void reloadSoon();
     void loadLocal();
     void showRows(QVector<HistoryRow> rows);
-    bool usesServer() const;
-    void pushEnded(const PushResult &result);
     void serverRead(const ServerRead &read);
-    void chooseServer();
-    void showServerState();
     // `fromServer`: the ids are the server's; a choice among the other
     // source's instruments is dropped.
     void fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer);
-    void showInstrumentDetail();
     // The chosen instrument's health and the gaps of the records shown,
     // from the local history (a server keeps neither).
     void showGapsAndHealth();
@@ -172,18 +166,14 @@ private:
     HistoryPageWidgets m_w;
     OperatorDialogs *m_dialogs;
     StatusLine *m_status;
-    QTimer *m_autoTimer;
     HistoryGrid m_grid;
     GridTableModel *m_model;
     HistoryService *m_service;
+    HistoryServerPanel *m_server;
     HistoryPeriod m_shownPeriod = HistoryPeriod::All;
     QVector<HistoryInstrument> m_instruments;
     bool m_stale = true;
 
-    std::optional<ServerAddress> m_serverAddress;
-    StoredSettings *m_settings = nullptr;
-    QString m_pushNote; // why the last push failed
-    QString m_readNote; // why the server's history is not shown (the local one is)
     bool m_showsServer = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -110,6 +111,7 @@ HistoryPageWidgets::HistoryPageWidgets(QWidget *tab_)
     , merge(Named(new QCheckBox(tab), "chkHistoryMerge"))
     , autoRead(Named(new QCheckBox(tab), "chkHistoryAutoRead"))
     , autoMinutes(Named(new QSpinBox(tab), "spinHistoryAutoRead"))
+    , autoTimer(new QTimer(tab))
     , chart(Named(new ArchiveChartView(tab), "ChartHistory"))
     , table(Named(new QTableView(tab), "GridHistory"))
 {
@@ -136,6 +138,16 @@ HistoryPageWidgets::HistoryPageWidgets(QWidget *tab_)
     autoMinutes->setRange(kAutoReadMinutesRange.first, kAutoReadMinutesRange.second);
     autoMinutes->setValue(10);
     autoMinutes->setEnabled(false);
+    autoTimer->setInterval(autoMinutes->value() * 60000);
+    QObject::connect(autoRead, &QCheckBox::toggled, autoTimer, [this](bool on) {
+        autoMinutes->setEnabled(on);
+        if (on)
+            autoTimer->start();
+        else
+            autoTimer->stop();
+    });
+    QObject::connect(autoMinutes, &QSpinBox::valueChanged, autoTimer,
+                     [this](int minutes) { autoTimer->setInterval(minutes * 60000); });
     pushNow->hide();
     serverNote->setWordWrap(true);
     serverNote->setTextFormat(Qt::PlainText); // names the server and what it said: never markup
@@ -275,6 +287,48 @@ void HistoryPageWidgets::showSpan(const QVector<HistoryRow> &rows)
     if (const QString reversed = reversedRange(); !reversed.isEmpty())
         text = reversed;
     span->setText(text);
+}
+
+void HistoryPageWidgets::spanDates(const QVector<HistoryRow> &rows)
+{
+    const HistorySpan shown = SpanOf(rows);
+    if (!shown.first || !shown.last)
+        return;
+    const QSignalBlocker fromQuiet(from);
+    const QSignalBlocker toQuiet(to);
+    from->setDate(shown.first->date());
+    to->setDate(shown.last->date());
+}
+
+void HistoryPageWidgets::showInstruments(const QVector<HistoryInstrument> &instruments, qint64 keep, bool readOnly)
+{
+    instrument->lineEdit()->setReadOnly(readOnly);
+    instrument->clear();
+    instrument->addItem(Text(TextId::HistoryAllInstruments), qint64(0));
+    for (const HistoryInstrument &one : instruments)
+        instrument->addItem(one.name, one.id);
+    instrument->setCurrentIndex(std::max(instrument->findData(keep), 0));
+    showInstrumentDetail(instruments);
+}
+
+void HistoryPageWidgets::showInstrumentDetail(const QVector<HistoryInstrument> &instruments)
+{
+    const qint64 id = instrument->currentData().toLongLong();
+    QString detail;
+    for (const HistoryInstrument &one : instruments) {
+        if (one.id == id)
+            detail =
+                Text(TextId::HistoryInstrumentDetail).arg(QString::number(one.number), EscapeControls(one.lastPort));
+    }
+    instrumentDetail->setText(detail);
+}
+
+void HistoryPageWidgets::showHealthAndGaps(const QString &healthText, const QString &gapsText)
+{
+    health->setText(healthText);
+    health->setVisible(!healthText.isEmpty());
+    gaps->setText(gapsText);
+    gaps->setVisible(!gapsText.isEmpty());
 }
 
 } // namespace tamers2

@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+class QTimer;
 class QWidget;
 
 namespace tamers2 {
@@ -49,6 +50,15 @@ struct HistoryPageWidgets
     QString reversedRange() const;
     // The count and first and last date of the records shown.
     void showSpan(const QVector<HistoryRow> &rows);
+    // "с – по" chosen anew: it begins with the days the records shown span.
+    void spanDates(const QVector<HistoryRow> &rows);
+    // The instruments after "Все приборы", the one with id `keep` chosen
+    // (else all); names read-only where they are the lab's.
+    void showInstruments(const QVector<HistoryInstrument> &instruments, qint64 keep, bool readOnly);
+    // The chosen instrument's number and last port beside the list.
+    void showInstrumentDetail(const QVector<HistoryInstrument> &instruments);
+    // The health and gaps lines; an empty one is hidden.
+    void showHealthAndGaps(const QString &healthText, const QString &gapsText);
 
     QWidget *tab;
     QComboBox *instrument;
@@ -70,6 +80,8 @@ struct HistoryPageWidgets
     QCheckBox *merge;
     QCheckBox *autoRead;
     QSpinBox *autoMinutes;
+    // Runs while "Читать новые измерения автоматически" is on, every so many minutes.
+    QTimer *autoTimer;
     ArchiveChartView *chart;
     QTableView *table;
 };
