@@ -43,12 +43,13 @@ struct SyncEnd
 // the instrument's health after a read, and with a server set the push of
 // what it lacks after every merge (HistoryForwarder, on a thread of its own).
 //
-// A call that says how it ended returns its failure; `failed` tells those of
-// the calls that return none (a read for showing, a rename, the start of a
-// read, keeping a read's failure). Every failure of a damaged file lets the
-// file go and, once a session and after the running call, emits
-// newHistoryOffered: the front end asks the operator and answers with
-// startNewHistory() or declineNewHistory().
+// A merge, an import and the end of a read return their failure, for the
+// front end to word after its own lead; `failed` tells the failures of the
+// reads for showing, a rename, the start of a read and the keeping of a
+// read's failure (the last two return it as well). Every failure of a
+// damaged file lets the file go and, once a session and after the running
+// call, emits newHistoryOffered: the front end asks the operator and answers
+// with startNewHistory() or declineNewHistory().
 class HistoryService : public QObject
 {
     Q_OBJECT
@@ -65,7 +66,8 @@ public:
     // Whether there is a history to show: its store is open or its file exists.
     bool exists() const;
 
-    // The store, null when it cannot be opened (*failure, when given, says why).
+    // The store, opened read-only until something is written; null when it
+    // cannot be opened (*failure, when given, says why; not told through `failed`).
     SqlHistoryStore *store(bool writes, HistoryFailure *failure = nullptr);
     // Let go: the next call opens it anew.
     void closeStore();
