@@ -308,15 +308,7 @@ void HistoryPage::showRows(QVector<HistoryRow> rows)
     m_grid.setRows(std::move(rows));
     m_grid.setLimits(m_service->qualityLimits());
     m_model->reset();
-    // The instrument's name is in the filter when there is only one to show:
-    // its column would only cost the table's last columns their room.
-    const bool chosen = m_w.instrument->currentIndex() > 0;
-    m_w.table->setColumnHidden(1, m_instruments.size() <= 1 || chosen);
-    m_w.chart->setSubject(chosen || m_instruments.size() != 1 ? m_w.instrument->currentText()
-                                                              : m_instruments.first().name);
-    m_w.chart->refresh();
-    fitColumns();
-    m_w.showSpan(m_grid.rows());
+    m_w.showRecords(m_grid.rows(), m_instruments);
 }
 
 void HistoryPage::fillInstruments(const QVector<HistoryInstrument> &instruments, bool fromServer)
@@ -330,21 +322,15 @@ void HistoryPage::fillInstruments(const QVector<HistoryInstrument> &instruments,
 
 void HistoryPage::renameChosen()
 {
-    const int index = m_w.instrument->currentIndex();
-    const QString typed = m_w.instrument->currentText().trimmed();
-    if (index <= 0 || typed.isEmpty() || typed == m_w.instrument->itemText(index)) {
-        m_w.instrument->setEditText(m_w.instrument->itemText(std::max(index, 0)));
+    const std::optional<QString> typed = m_w.typedName();
+    if (!typed)
         return;
-    }
     const qint64 id = m_w.instrument->currentData().toLongLong();
-    if (!m_service->renameInstrument(id, typed)) {
-        m_w.instrument->setEditText(m_w.instrument->itemText(index));
+    if (!m_w.nameTaken(m_service->renameInstrument(id, *typed)))
         return;
-    }
-    m_w.instrument->setItemText(index, typed);
     for (const HistoryInstrument &instrument : m_instruments) {
         if (instrument.id == id)
-            m_status->say(Text(TextId::HistoryRenamedStatus).arg(QString::number(instrument.number), typed));
+            m_status->say(Text(TextId::HistoryRenamedStatus).arg(QString::number(instrument.number), *typed));
     }
     reload();
 }

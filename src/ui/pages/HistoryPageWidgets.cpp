@@ -331,4 +331,37 @@ void HistoryPageWidgets::showHealthAndGaps(const QString &healthText, const QStr
     gaps->setVisible(!gapsText.isEmpty());
 }
 
+void HistoryPageWidgets::showRecords(const QVector<HistoryRow> &rows, const QVector<HistoryInstrument> &instruments)
+{
+    // The instrument's name is in the filter when there is only one to show:
+    // its column would only cost the table's last columns their room.
+    const bool chosen = instrument->currentIndex() > 0;
+    table->setColumnHidden(1, instruments.size() <= 1 || chosen);
+    chart->setSubject(chosen || instruments.size() != 1 ? instrument->currentText() : instruments.first().name);
+    chart->refresh();
+    fitColumns();
+    showSpan(rows);
+}
+
+std::optional<QString> HistoryPageWidgets::typedName()
+{
+    const int index = instrument->currentIndex();
+    const QString typed = instrument->currentText().trimmed();
+    if (index <= 0 || typed.isEmpty() || typed == instrument->itemText(index)) {
+        instrument->setEditText(instrument->itemText(std::max(index, 0)));
+        return std::nullopt;
+    }
+    return typed;
+}
+
+bool HistoryPageWidgets::nameTaken(bool taken)
+{
+    const int index = instrument->currentIndex();
+    if (taken)
+        instrument->setItemText(index, instrument->currentText().trimmed());
+    else
+        instrument->setEditText(instrument->itemText(index));
+    return taken;
+}
+
 } // namespace tamers2

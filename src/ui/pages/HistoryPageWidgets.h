@@ -9,6 +9,8 @@
 
 #include "history/HistoryStore.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -57,6 +59,14 @@ struct HistoryPageWidgets
     void showInstruments(const QVector<HistoryInstrument> &instruments, qint64 keep, bool readOnly);
     // The chosen instrument's number and last port beside the list.
     void showInstrumentDetail(const QVector<HistoryInstrument> &instruments);
+    // The records shown (the table's model reset): the instrument's column
+    // and the chart's subject, the columns' widths and the span.
+    void showRecords(const QVector<HistoryRow> &rows, const QVector<HistoryInstrument> &instruments);
+    // A name typed over the chosen instrument's: nothing (and the list's
+    // name back) when none is chosen or the text is empty or unchanged.
+    std::optional<QString> typedName();
+    // Whether the history took the typed name: the list keeps it, else shows the old one.
+    bool nameTaken(bool taken);
     // The health and gaps lines; an empty one is hidden.
     void showHealthAndGaps(const QString &healthText, const QString &gapsText);
 
