@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
     timer.start();
     auto store = SqlHistoryStore::OpenSqlite(dir.filePath(QStringLiteral("qt.sqlite")), &failure);
     if (!store)
-        die(HistoryFailureSentence(failure, dir.filePath(QStringLiteral("qt.sqlite"))));
+        die(HistoryFailureSentence(failure, HistoryLocation::File(dir.filePath(QStringLiteral("qt.sqlite")))));
     const MergeResult merged = store->merge({0, QStringLiteral("SIM"), QStringLiteral("M4.21"), QStringLiteral("host")},
                                             records, ArchiveShape{"BDTFFFFFF", 50});
     const double qtMergeMs = timer.nsecsElapsed() / 1e6;

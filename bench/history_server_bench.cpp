@@ -66,7 +66,7 @@ ServerAddress freshDatabase(const ServerAddress &cluster, const QString &name)
     address.database = name;
     HistoryFailure failure = HistoryFailure::None;
     if (!ServerHistoryStore::OpenServer(address, &failure))
-        die(HistoryFailureSentence(failure, ServerAddressText(address)));
+        die(HistoryFailureSentence(failure, HistoryLocation::Server(address)));
     return address;
 }
 
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
     HistoryFailure failure = HistoryFailure::None;
     auto local = SqlHistoryStore::OpenSqlite(dir.filePath(QStringLiteral("local.sqlite")), &failure);
     if (!local)
-        die(HistoryFailureSentence(failure, dir.filePath(QStringLiteral("local.sqlite"))));
+        die(HistoryFailureSentence(failure, HistoryLocation::File(dir.filePath(QStringLiteral("local.sqlite")))));
     const QDateTime start(QDate(2022, 1, 1), QTime(0, 0), Qt::UTC);
     if (local
             ->merge({0, QStringLiteral("SIM"), QStringLiteral("M4.21"), QStringLiteral("host")},
@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
     // A month back: through the store, and as COPY out through psql.
     auto server = ServerHistoryStore::OpenServer(pushed, &failure);
     if (!server)
-        die(HistoryFailureSentence(failure, ServerAddressText(pushed)));
+        die(HistoryFailureSentence(failure, HistoryLocation::Server(pushed)));
     HistoryFilter month;
     month.from = QDateTime(QDate(2022, 2, 1), QTime(0, 0), Qt::UTC);
     month.to = QDateTime(QDate(2022, 3, 1), QTime(0, 0), Qt::UTC);

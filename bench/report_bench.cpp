@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     HistoryFailure failure = HistoryFailure::None;
     auto store = SqlHistoryStore::OpenSqlite(file, &failure);
     if (!store)
-        die(HistoryFailureSentence(failure, file));
+        die(HistoryFailureSentence(failure, HistoryLocation::File(file)));
     QElapsedTimer fill;
     fill.start();
     if (!store
@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
         const double programMs = bestMs([&]() {
             made = report.report(filter, grouping);
             if (!made)
-                die(HistoryFailureSentence(report.lastFailure(), file));
+                die(HistoryFailureSentence(report.lastFailure(), HistoryLocation::File(file)));
         });
         int rawRows = 0;
         const double rawMs = bestMs([&]() {

@@ -3,7 +3,7 @@
 // with a reason, or taken; a taken address written back reads as itself,
 // and never carries a password.
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 #include "FuzzSupport.h"
 

@@ -13,12 +13,16 @@
 
 #include "model/CollectSchedule.h"
 
+#include "history/server/HistoryOpen.h"
 #include "link/PortRoute.h"
 
 #include "cli/Console.h"
 #include "cli/DeviceSession.h"
 #include "cli/GapsAndHealth.h"
 #include "cli/InterruptWatcher.h"
+
+#include "app/HistoryForwarder.h"
+#include "app/HistoryService.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,12 +46,15 @@ constexpr qint64 kLargestConfigBytes = 1 << 20;
 class Collector
 {
 public:
-    Collector(const HistoryOptions &history, CollectSchedule::Limits limits, InterruptWatcher *interrupts)
+    // `forwarder`: the one push of every reader's merges, on the thread
+    // that runs the collector; null without a server.
+    Collector(const HistoryOptions &history, CollectSchedule::Limits limits, InterruptWatcher *interrupts,
+              HistoryForwarder *forwarder)
         : m_history(history)
         , m_limits(limits)
         , m_interrupts(interrupts)
         , m_ports(LinePorts())
-        , m_pushWaiting(!history.server.isEmpty())
+        , m_forwarder(forwarder)
     {
     }
 
@@ -85,24 +92,17 @@ private:
         CollectSchedule schedule;
         Clock::time_point due;
     };
-    void syncOne(const QString &port, Instrument &instrument, std::unique_ptr<SqlHistoryStore> &store);
-    void push(SqlHistoryStore &local);
+    void syncOne(const QString &port, Instrument &instrument, HistoryService &history);
 
     const HistoryOptions m_history;
     const CollectSchedule::Limits m_limits;
     InterruptWatcher *const m_interrupts;
     const SerialPortFactory m_ports;
+    HistoryForwarder *const m_forwarder;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
-
-    // One push at a time: a push sends everything that waits, so a reader
-    // that finds one under way leaves its records to the next. At the start
-    // records may wait from an earlier run.
-    std::mutex m_pushMutex;
-    std::atomic<bool> m_pushWaiting;
-    bool m_pushFailureSaid = false; // under m_pushMutex
 
     std::atomic<qint64> m_syncs{0};
     std::atomic<qint64> m_records{0};
@@ -122,7 +122,8 @@ void Collector::readPort(const QString &port, const QVector<quint16> &devices)
         instruments.push_back({device, CollectSchedule(m_limits), start});
     // The history stays open between syncs: opening checks the whole file.
     // A history that failed is opened anew for the next sync.
-    std::unique_ptr<SqlHistoryStore> store;
+    HistoryService history(m_history.location);
+    history.shareForwarder(m_forwarder);
     while (!stopping()) {
         Instrument *next = &instruments.front();
         for (Instrument &instrument : instruments) {
@@ -131,23 +132,21 @@ void Collector::readPort(const QString &port, const QVector<quint16> &devices)
         }
         if (!sleepUntil(next->due))
             break;
-        syncOne(port, *next, store);
+        syncOne(port, *next, history);
     }
 }
 
-void Collector::syncOne(const QString &port, Instrument &instrument, std::unique_ptr<SqlHistoryStore> &store)
+void Collector::syncOne(const QString &port, Instrument &instrument, HistoryService &history)
 {
     QElapsedTimer took;
     took.start();
     ArchiveSynced synced;
-    if (!store)
-        store = OpenHistory(m_history, synced.outcome);
-    if (store) {
+    if (OpenHistory(history, synced.outcome)) {
         // The port is opened for each query and transfer and closed after
         // it, and this session ends with the sync.
         DeviceSession session(port, instrument.device, m_interrupts, m_ports);
         session.setProgressShown(false);
-        synced = SyncArchive(session, *store, instrument.device, session.port());
+        synced = SyncArchive(session, history, instrument.device, session.port());
     }
     // A stop cut the read short: nothing was merged, and nothing is said.
     if (!synced.outcome.ok() && InterruptWatcher::interrupted())
@@ -155,8 +154,7 @@ void Collector::syncOne(const QString &port, Instrument &instrument, std::unique
     const Clock::time_point now = Clock::now();
     const qint64 nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     if (!synced.outcome.ok()) {
-        if (store && store->lastFailure() != HistoryFailure::None)
-            store.reset();
+        history.closeFailedStore();
         const CollectSchedule::Next next = instrument.schedule.afterFailure();
         instrument.due = now + std::chrono::seconds(next.delayS);
         if (next.say)
@@ -184,28 +182,6 @@ void Collector::syncOne(const QString &port, Instrument &instrument, std::unique
     if (lostSome)
         line += QStringLiteral("; ") + GapSentence(*synced.result.gap);
     PrintLine(line);
-    if (!m_history.server.isEmpty() && (synced.added > 0 || m_pushWaiting))
-        push(*store);
-}
-
-void Collector::push(SqlHistoryStore &local)
-{
-    std::unique_lock<std::mutex> lock(m_pushMutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        m_pushWaiting = true;
-        return;
-    }
-    m_pushWaiting = false;
-    const Outcome pushed = PushLocalHistory(local, m_history);
-    if (pushed.ok()) {
-        m_pushFailureSaid = false;
-        return;
-    }
-    m_pushWaiting = true;
-    if (!m_pushFailureSaid)
-        PrintLine(QStringLiteral("not pushed, kept in the local history: %1; tried again after the next read")
-                      .arg(pushed.error));
-    m_pushFailureSaid = true;
 }
 
 std::optional<CollectSettings> readConfig(const QString &file, Outcome &outcome)
@@ -266,17 +242,43 @@ Outcome RunCollect(const CollectOptions &options, const HistoryOptions &historyG
     asSync.action = HistoryAction::Sync;
     if (const QString error = CheckHistoryLocations(asSync, true); !error.isEmpty())
         return Outcome::usage(error);
+    history.location = asSync.location;
+    history.pushTo = asSync.pushTo;
     {
         // A history that cannot be used fails now, not at every sync.
         Outcome outcome;
-        if (!OpenHistory(history, outcome))
+        if (!OpenHistory(*HistoryServiceOf(history), outcome))
             return outcome;
+    }
+    // One push at a time for every reader: a push sends everything that
+    // waits, and one asked while another runs runs once more after it. At
+    // the start records may wait from an earlier run; a push that failed is
+    // tried again after the next read.
+    std::unique_ptr<HistoryForwarder> forwarder;
+    bool pushFailureSaid = false;
+    if (history.pushTo) {
+        forwarder = std::make_unique<HistoryForwarder>();
+        forwarder->setLocalFile(history.location.file());
+        forwarder->setOptions(ServerOptionsOf(*history.pushTo));
+        forwarder->setServer(history.pushTo, false);
+        forwarder->setRetryInterval(0);
+        QObject::connect(forwarder.get(), &HistoryForwarder::pushEnded, [&pushFailureSaid](const PushResult &pushed) {
+            if (pushed.ok()) {
+                PrintLine(PushedLine(pushed));
+                pushFailureSaid = false;
+                return;
+            }
+            if (!pushFailureSaid)
+                PrintLine(QStringLiteral("not pushed, kept in the local history: %1; tried again after the next read")
+                              .arg(PushFailedSentence(pushed)));
+            pushFailureSaid = true;
+        });
     }
 
     if (trace)
         QLoggingCategory::setFilterRules(QStringLiteral("tamers2.link.debug=true"));
     InterruptWatcher interrupts;
-    Collector collector(history, limits, &interrupts);
+    Collector collector(history, limits, &interrupts, forwarder.get());
     QVector<QPair<QString, QVector<quint16>>> ports;
     for (const CollectTarget &target : targets) {
         auto port = std::find_if(ports.begin(), ports.end(), [&](const auto &row) { return row.first == target.port; });
@@ -311,6 +313,8 @@ Outcome RunCollect(const CollectOptions &options, const HistoryOptions &historyG
     loop.exec();
     for (const auto &reader : readers)
         reader->wait();
+    if (forwarder)
+        forwarder->waitForPush();
     PrintLine(QStringLiteral("stopped: %1 syncs, %2 new records, %3 bytes read")
                   .arg(collector.syncs())
                   .arg(collector.records())

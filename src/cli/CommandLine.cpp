@@ -298,6 +298,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
         checked.action = HistoryAction::Sync;
     if (const QString error = CheckHistoryLocations(checked, historyCommand || collecting); !error.isEmpty())
         return usageError(error);
+    call.history.location = checked.location;
+    call.history.pushTo = checked.pushTo;
     if (!historyCommand && words.size() != row->fileCount)
         return usageError(
             QStringLiteral("%1 takes %2 file argument(s), %3 given").arg(name).arg(row->fileCount).arg(words.size()));

@@ -16,6 +16,7 @@
 #include "history/core/HistoryMerge.h"
 #include "history/core/HistoryPeriod.h"
 #include "history/server/HistoryFailureText.h"
+#include "history/server/HistoryOpen.h"
 #include "history/server/HistoryPush.h"
 #include "history/server/ServerHistoryStore.h"
 #include "history/sql/HistoryFile.h"
@@ -27,82 +28,74 @@
 #include "cli/InterruptWatcher.h"
 #include "cli/ReportCommands.h"
 
+#include "app/HistoryForwarder.h"
 #include "print/ReportPages.h"
 
 #include <memory>
 
 namespace tamers2::cli {
 
-namespace {
-
-QString historyFile(const HistoryOptions &options)
+std::unique_ptr<HistoryService> HistoryServiceOf(const HistoryOptions &options)
 {
-    return options.file.isEmpty() ? DefaultHistoryFile() : options.file;
-}
-
-SqlHistoryStore::Options serverOptions(const HistoryOptions &options)
-{
-    SqlHistoryStore::Options server;
-    if (options.serverTimeoutS) {
-        server.connectTimeoutS = *options.serverTimeoutS;
-        server.answerTimeoutMs = *options.serverTimeoutS * 1000;
+    auto history = std::make_unique<HistoryService>(options.location);
+    if (options.pushTo) {
+        history->forwarder().setOptions(ServerOptionsOf(*options.pushTo));
+        history->forwarder().setServer(options.pushTo, false);
     }
-    return server;
+    return history;
 }
 
-} // namespace
-
-std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
-                                             SqlHistoryStore::Access access)
+SqlHistoryStore *OpenHistory(HistoryService &history, Outcome &outcome, SqlHistoryStore::Access access)
 {
     HistoryFailure failure = HistoryFailure::None;
-    QString location = historyFile(options);
-    std::unique_ptr<SqlHistoryStore> store;
-    if (IsServerAddressText(location)) {
-        QString error;
-        const auto address = ParseServerAddress(location, &error);
-        location = ServerAddressText(*address); // checked with the command line
-        store = ServerHistoryStore::OpenServer(*address, &failure, serverOptions(options));
-    } else {
-        SqlHistoryStore::Options open;
-        open.access = access;
-        store = SqlHistoryStore::OpenSqlite(location, &failure, open);
-    }
+    SqlHistoryStore *store = history.store(access == SqlHistoryStore::Access::ReadWrite, &failure);
     if (!store)
-        outcome = Outcome::failed(HistoryFailureSentence(failure, location));
+        outcome = Outcome::failed(HistoryFailureSentence(failure, history.location()));
     return store;
 }
 
+QString PushedLine(const PushResult &pushed)
+{
+    return QStringLiteral("pushed: %1 records, %2 new on the server").arg(pushed.sent).arg(pushed.added);
+}
+
+QString PushFailedSentence(const PushResult &pushed)
+{
+    QString sentence = HistoryFailureSentence(pushed.failure, pushed.failedAt);
+    if (pushed.pending > 0)
+        sentence += pushed.pending == 1 ? QStringLiteral("; 1 record waits to be pushed")
+                                        : QStringLiteral("; %1 records wait to be pushed").arg(pushed.pending);
+    return sentence;
+}
+
 namespace {
 
-QString waiting(qint64 pending)
+// What the push that ended says: its line, or the failure with what waits.
+Outcome pushOutcome(HistoryService &history)
 {
-    return pending == 1 ? QStringLiteral("1 record waits to be pushed")
-                        : QStringLiteral("%1 records wait to be pushed").arg(pending);
+    history.waitForPush();
+    const std::optional<PushResult> &pushed = history.forwarder().lastPush();
+    if (!pushed)
+        return Outcome::success();
+    if (!pushed->ok())
+        return Outcome::failed(PushFailedSentence(*pushed));
+    PrintLine(PushedLine(*pushed));
+    return Outcome::success();
 }
 
 } // namespace
 
-Outcome PushLocalHistory(SqlHistoryStore &local, const HistoryOptions &options)
+Outcome PushLocalHistory(HistoryService &history)
 {
-    QString error;
-    const auto address = ParseServerAddress(options.server, &error); // checked with the command line
-    const PushResult pushed = PushToServer(local, *address, serverOptions(options));
-    if (!pushed.ok()) {
-        QString sentence = HistoryFailureSentence(pushed.failure, pushed.failedAt);
-        if (pushed.pending > 0)
-            sentence += QStringLiteral("; ") + waiting(pushed.pending);
-        return Outcome::failed(sentence);
-    }
-    PrintLine(QStringLiteral("pushed: %1 records, %2 new on the server").arg(pushed.sent).arg(pushed.added));
-    return Outcome::success();
+    history.forwarder().forward();
+    return pushOutcome(history);
 }
 
-void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options)
+void PushAfterMerge(HistoryService &history, const HistoryOptions &options)
 {
-    if (options.server.isEmpty())
+    if (!options.pushTo)
         return;
-    const Outcome pushed = PushLocalHistory(local, options);
+    const Outcome pushed = pushOutcome(history);
     if (!pushed.ok())
         PrintErrorLine(QStringLiteral("warning: kept in the local history, not pushed: %1").arg(pushed.error));
 }
@@ -112,6 +105,11 @@ namespace {
 Outcome storeFailed(const HistoryStore &store)
 {
     return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+}
+
+Outcome historyFailed(const HistoryService &history, HistoryFailure failure)
+{
+    return Outcome::failed(HistoryFailureSentence(failure, history.location()));
 }
 
 std::optional<QDate> dateOf(const QString &text, const char *option, QString &error)
@@ -136,27 +134,21 @@ HistoryFilter filterOf(const HistoryOptions &options)
     return filter;
 }
 
-// Every file is read and checked before any is merged: a file refused
-// stores nothing of any file.
-Outcome importFiles(HistoryStore &store, const QStringList &files, quint16 device)
+Outcome importFiles(HistoryService &history, const QStringList &files, quint16 device)
 {
-    QVector<ImportedFile> read;
-    for (const QString &file : files) {
-        read << ReadImportedFile(file, device);
-        if (read.constLast().failure.failed())
-            return FileFailed(read.constLast().failure);
-    }
-    for (const ImportedFile &file : read) {
-        const MergeResult merged = MergeImportedFile(store, file);
-        if (!merged.ok())
-            return storeFailed(store);
-        const QVector<quint16> numbers = FiledNumbers(file);
-        PrintLine(QStringLiteral("%1\t%2 new records\t%3 %4")
-                      .arg(EscapeControls(file.fileName))
-                      .arg(merged.added)
-                      .arg(numbers.size() == 1 ? QStringLiteral("instrument") : QStringLiteral("instruments"),
-                           NumberList(numbers)));
-    }
+    const HistoryService::ImportEnd end =
+        history.importFiles(files, device, [](const ImportedFile &file, const MergeResult &merged) {
+            const QVector<quint16> numbers = FiledNumbers(file);
+            PrintLine(QStringLiteral("%1\t%2 new records\t%3 %4")
+                          .arg(EscapeControls(file.fileName))
+                          .arg(merged.added)
+                          .arg(numbers.size() == 1 ? QStringLiteral("instrument") : QStringLiteral("instruments"),
+                               NumberList(numbers)));
+        });
+    if (end.refused.failed())
+        return FileFailed(end.refused);
+    if (end.failure != HistoryFailure::None)
+        return historyFailed(history, end.failure);
     return Outcome::success();
 }
 
@@ -201,7 +193,7 @@ ReportFormat reportFormat(HistoryFileFormat format)
 
 Outcome startAfresh(const HistoryOptions &options)
 {
-    const QString file = historyFile(options);
+    const QString file = options.location.file();
     const NewHistory started = StartNewHistory(file);
     switch (started.found) {
     case HistoryFailure::None:
@@ -226,12 +218,13 @@ Outcome startAfresh(const HistoryOptions &options)
     case HistoryFailure::RootCertificateMissing:
     case HistoryFailure::CertificateUntrusted:
     case HistoryFailure::PasswordFileIgnored:
-        return Outcome::failed(HistoryFailureSentence(started.found, file) + QStringLiteral("; nothing was moved"));
+        return Outcome::failed(HistoryFailureSentence(started.found, options.location)
+                               + QStringLiteral("; nothing was moved"));
     }
     if (started.movedTo.isEmpty())
         return Outcome::failed(QStringLiteral("cannot move the damaged history file %1 aside").arg(QuoteInput(file)));
     if (!started.ok())
-        return Outcome::failed(HistoryFailureSentence(started.started, file));
+        return Outcome::failed(HistoryFailureSentence(started.started, options.location));
     PrintLine(QStringLiteral("the damaged history is kept as %1; a new history was started")
                   .arg(EscapeControls(started.movedTo)));
     return Outcome::success();
@@ -319,22 +312,28 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
     return QString();
 }
 
-QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand)
+QString CheckHistoryLocations(HistoryOptions &options, bool historyCommand)
 {
     QString error;
     const bool writes = !historyCommand || options.action == HistoryAction::Sync
                         || options.action == HistoryAction::Import || options.action == HistoryAction::Push
                         || options.action == HistoryAction::New;
-    if (IsServerAddressText(options.file)) {
-        if (!ParseServerAddress(options.file, &error))
-            return error;
+    const auto location = HistoryLocation::Parse(options.file.isEmpty() ? DefaultHistoryFile() : options.file, &error);
+    if (!location)
+        return error;
+    options.location = *location;
+    if (options.location.isServer()) {
+        options.location = HistoryLocation::Server(*options.location.server(), options.serverTimeoutS);
         if (writes)
             return QStringLiteral("records go into a local history file first: give --history FILE (or none) and "
                                   "send them to the server with --server ADDRESS");
     }
+    options.pushTo.reset();
     if (!options.server.isEmpty()) {
-        if (!ParseServerAddress(options.server, &error))
+        const auto server = ParseServerAddress(options.server, &error);
+        if (!server)
             return QStringLiteral("--server: ") + error;
+        options.pushTo = HistoryLocation::Server(*server, options.serverTimeoutS);
         if (!historyCommand || !writes || options.action == HistoryAction::New)
             return QStringLiteral("--server belongs to history sync, history import and history push");
     }
@@ -345,7 +344,8 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
 
 std::optional<QVector<HistoryInstrument>> KnownInstruments(const HistoryOptions &options, Outcome &outcome)
 {
-    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome, SqlHistoryStore::Access::ReadOnly);
+    const std::unique_ptr<HistoryService> history = HistoryServiceOf(options);
+    SqlHistoryStore *store = OpenHistory(*history, outcome, SqlHistoryStore::Access::ReadOnly);
     if (!store)
         return std::nullopt;
     auto known = store->instruments();
@@ -361,18 +361,19 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     Outcome outcome;
     const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export
                        || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments;
-    const std::unique_ptr<SqlHistoryStore> store =
-        OpenHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
+    const std::unique_ptr<HistoryService> history = HistoryServiceOf(options);
+    SqlHistoryStore *store =
+        OpenHistory(*history, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
     if (!store)
         return outcome;
     switch (options.action) {
     case HistoryAction::Import:
-        outcome = importFiles(*store, options.files, device);
+        outcome = importFiles(*history, options.files, device);
         if (outcome.ok())
-            PushAfterMerge(*store, options);
+            PushAfterMerge(*history, options);
         return outcome;
     case HistoryAction::Push:
-        return PushLocalHistory(*store, options);
+        return PushLocalHistory(*history);
     case HistoryAction::List: {
         const auto rows = store->rows(filterOf(options));
         if (!rows)
@@ -419,17 +420,18 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     return Outcome::usage(QStringLiteral("this history command needs an instrument"));
 }
 
-ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint16 device, const QString &port)
+ArchiveSynced SyncArchive(DeviceSession &session, HistoryService &history, quint16 device, const QString &port)
 {
     ArchiveSynced synced;
-    const InstrumentSeen seen{device, port, QString(), QString()};
-    // The instrument's failure, not the operator's stop, is its health.
     auto lineFailed = [&]() {
-        if (!InterruptWatcher::interrupted() && session.linkFailure() != LinkFailure::Stopped
-            && session.linkFailure() != LinkFailure::None
-            && !store.noteFailure(seen, QString::fromLatin1(LinkFailureName(session.linkFailure()))))
+        synced.result.bytes = history.syncBytes();
+        synced.bytes = synced.result.bytes;
+        const LinkFailure failure = InterruptWatcher::interrupted() ? LinkFailure::Stopped : session.linkFailure();
+        const HistoryFailure notKept =
+            history.syncing() ? history.abortSync(failure) : history.noteReadFailure(device, port, failure);
+        if (notKept != HistoryFailure::None)
             PrintErrorLine(QStringLiteral("warning: the failure was not kept in the history: %1")
-                               .arg(HistoryFailureSentence(store.lastFailure(), store.location())));
+                               .arg(HistoryFailureSentence(notKept, history.location())));
         synced.outcome = Outcome::failed(session.failure());
         return synced;
     };
@@ -453,31 +455,25 @@ ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint1
             clockOffset = ClockOffsetS(clock, QDateTime::currentDateTime());
     }
 
-    const std::optional<ArchiveShape> shape = store.knownShape(seen);
-    if (store.lastFailure() != HistoryFailure::None)
-        return failed(storeFailed(store));
-    ArchiveSyncPlan plan(gate.range, shape,
-                         [&store, device](const ArchiveRecord &record) { return store.holds(device, record); });
-    for (auto step = plan.next(); !step.done; step = plan.next()) {
-        if (!session.read(gate.kind, step.range)) {
-            synced.result.bytes = plan.bytesPlanned();
-            synced.bytes = synced.result.bytes;
+    HistoryFailure failure = HistoryFailure::None;
+    for (auto range = history.beginSync(gate.range, device, port, &failure); range;
+         range = history.syncStep(session.memory())) {
+        if (!session.read(gate.kind, *range))
             return lineFailed();
-        }
-        plan.received(session.memory());
-        if (store.lastFailure() != HistoryFailure::None)
-            return failed(storeFailed(store));
     }
-    if (!plan.descriptor())
+    if (failure != HistoryFailure::None)
+        return failed(historyFailed(history, failure));
+    const SyncEnd end = history.finishSync(clockOffset);
+    synced.result = end.result;
+    if (end.failure != HistoryFailure::None)
+        return failed(historyFailed(history, end.failure));
+    if (end.noArchive)
         return failed(Outcome::failed(QStringLiteral("the instrument holds no measurement archive")));
-    synced.result = MergeSyncedArchive(store, seen, plan, clockOffset);
-    if (!synced.result.ok())
-        return failed(storeFailed(store));
     synced.added = synced.result.added;
     synced.bytes = synced.result.bytes;
     synced.readWhole = synced.result.wholeArchive;
-    synced.knownBefore = shape.has_value();
-    synced.ringSize = plan.descriptor()->recordCount;
+    synced.knownBefore = end.knownBefore;
+    synced.ringSize = end.ringSize;
     return synced;
 }
 
@@ -488,12 +484,12 @@ Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint
     SyncResult &synced = result ? *result : ignored;
     synced = SyncResult{};
     Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome);
-    if (!store) {
+    const std::unique_ptr<HistoryService> history = HistoryServiceOf(options);
+    if (!OpenHistory(*history, outcome)) {
         synced.failure = HistoryFailure::Failed;
         return outcome;
     }
-    const ArchiveSynced read = SyncArchive(session, *store, device, port);
+    const ArchiveSynced read = SyncArchive(session, *history, device, port);
     synced = read.result;
     if (!read.outcome.ok())
         return read.outcome;
@@ -503,26 +499,20 @@ Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint
                   .arg(synced.wholeArchive ? QStringLiteral(" (whole archive)") : QString()));
     if (synced.gap)
         PrintLine(GapSentence(*synced.gap));
-    PushAfterMerge(*store, options);
+    PushAfterMerge(*history, options);
     return Outcome::success();
 }
 
-void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port)
+void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, const TransferKind &done, quint16 device,
+                    const QString &port)
 {
     if (options.off || !session.lastRead())
         return;
-    Outcome outcome;
-    const std::unique_ptr<SqlHistoryStore> store = OpenHistory(options, outcome);
-    MergeResult merged;
-    if (store) {
-        const AddressRange read = *session.lastRead();
-        merged = MergeArchiveImage(*store, session.memory(), read, SeenIn(session.memory(), read, device, port));
-        if (!merged.ok())
-            outcome = storeFailed(*store);
-    }
-    if (!outcome.ok())
-        PrintErrorLine(
-            QStringLiteral("warning: the measurements were read but not kept in the history: %1").arg(outcome.error));
+    const std::unique_ptr<HistoryService> history = HistoryServiceOf(options);
+    const auto merged = history->afterTransfer(done, session.memory(), *session.lastRead(), device, port);
+    if (merged && !merged->ok())
+        PrintErrorLine(QStringLiteral("warning: the measurements were read but not kept in the history: %1")
+                           .arg(historyFailed(*history, merged->failure).error));
 }
 
 } // namespace tamers2::cli

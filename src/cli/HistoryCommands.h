@@ -5,12 +5,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/TransferKind.h"
+
+#include "history/core/HistoryLocation.h"
 #include "history/core/HistoryMerge.h"
 #include "history/core/HistoryStore.h"
+#include "history/server/HistoryPush.h"
 #include "history/sql/SqlHistoryStore.h"
 
 #include "cli/Outcome.h"
 #include "cli/ReportCommands.h"
+
+#include "app/HistoryService.h"
 
 #include <memory>
 #include <optional>
@@ -39,6 +45,11 @@ struct HistoryOptions
     HistoryFileFormat format = HistoryFileFormat::Csv; // export and report --format
     ReportOptions report;                              // report and qc
     bool json = false;                                 // instruments --format json
+    // What --history and --server name, as CheckHistoryLocations parsed them:
+    // the history (the default file when none is given) and the server
+    // pushed to, with --server-timeout.
+    HistoryLocation location;
+    std::optional<HistoryLocation> pushTo;
 };
 
 // The words after `history` and the raw values of its options (null when
@@ -46,29 +57,40 @@ struct HistoryOptions
 QString ParseHistoryWords(QStringList words, const QString &from, const QString &to, const QString &format,
                           HistoryOptions &options);
 
-// What --history and --server name, checked against the command: the
+// What --history and --server name, parsed into `location` and `pushTo` (the
+// one place their text is read) and checked against the command: the
 // addresses parse, a server is never written to but through a push, push
 // has a server. Empty when they fit, else the usage error.
-QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand);
+QString CheckHistoryLocations(HistoryOptions &options, bool historyCommand);
 
 // The history commands that need no instrument: import, list, export, new,
 // push, report, qc, gaps, instruments.
 Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device);
 
-// The history --history names (a server's too, for list and export); null,
-// with the failure in `outcome`, when it cannot be opened. `access`: a
-// command that only reads opens the file read-only and makes nothing.
-std::unique_ptr<SqlHistoryStore> OpenHistory(const HistoryOptions &options, Outcome &outcome,
-                                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite);
+// The history service of a command: the history --history names (a
+// server's too, for list and export), pushing to --server (none: kept here)
+// after its merges.
+std::unique_ptr<HistoryService> HistoryServiceOf(const HistoryOptions &options);
+
+// Its store; null, with the failure in `outcome`, when it cannot be opened.
+// `access`: a command that only reads opens the file read-only and makes nothing.
+SqlHistoryStore *OpenHistory(HistoryService &history, Outcome &outcome,
+                             SqlHistoryStore::Access access = SqlHistoryStore::Access::ReadWrite);
 
 // Sends the server (--server) what the local history has not sent it yet,
 // and says how many went. A failed push loses nothing: the records wait in
 // the local history for the next.
-Outcome PushLocalHistory(SqlHistoryStore &local, const HistoryOptions &options);
+Outcome PushLocalHistory(HistoryService &history);
 
-// After records went into the local history: pushed at once when a server
-// is given (--server); a push that fails only warns, the local history has them.
-void PushAfterMerge(SqlHistoryStore &local, const HistoryOptions &options);
+// How the tool tells a push that ended: "pushed: N records, M new on the
+// server", or its failure with the records still waiting.
+QString PushedLine(const PushResult &pushed);
+QString PushFailedSentence(const PushResult &pushed);
+
+// After records went into the local history, which the service pushes when
+// a server is given (--server): waits for the push and says how it went; a
+// push that fails only warns, the local history has them.
+void PushAfterMerge(HistoryService &history, const HistoryOptions &options);
 
 // What one incremental read of an instrument's archive brought.
 struct ArchiveSynced
@@ -88,7 +110,7 @@ struct ArchiveSynced
 // holds, then one merge with the instrument's health and a gap found. A read
 // that fails or is stopped merges nothing; a failure of the line is kept as
 // the instrument's last failure.
-ArchiveSynced SyncArchive(DeviceSession &session, SqlHistoryStore &store, quint16 device, const QString &port);
+ArchiveSynced SyncArchive(DeviceSession &session, HistoryService &history, quint16 device, const QString &port);
 
 // history sync: the incremental read of the archive into the history, with
 // the instrument's clock where its version has one (one exchange more: 5
@@ -105,9 +127,10 @@ Outcome SyncHistory(DeviceSession &session, const HistoryOptions &options, quint
 // cannot be read.
 std::optional<QVector<HistoryInstrument>> KnownInstruments(const HistoryOptions &options, Outcome &outcome);
 
-// After a snapshot or an archive read that succeeded: the records read go
-// into the history unless --no-history. A history that fails only warns on
-// standard error: what was read from the instrument stands.
-void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, quint16 device, const QString &port);
+// After a transfer that succeeded: the records a snapshot or an archive read
+// brought go into the history unless --no-history. A history that fails only
+// warns on standard error: what was read from the instrument stands.
+void MergeAfterRead(DeviceSession &session, const HistoryOptions &options, const TransferKind &done, quint16 device,
+                    const QString &port);
 
 } // namespace tamers2::cli

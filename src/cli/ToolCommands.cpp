@@ -3,7 +3,6 @@
 
 #include "model/PageSpecs.h"
 
-#include "history/core/HistoryMerge.h"
 #include "link/ComPortList.h"
 #include "link/SystemPorts.h"
 
@@ -49,14 +48,14 @@ Outcome Snapshot(const Invocation &call, DeviceSession &session)
 {
     const Outcome read = TakeSnapshot(session, call.files.at(0));
     if (read.ok())
-        MergeAfterRead(session, call.history, call.line.device, session.port());
+        MergeAfterRead(session, call.history, TransferKind::Snapshot(), call.line.device, session.port());
     return read;
 }
 Outcome Read(const Invocation &call, DeviceSession &session)
 {
     const Outcome read = ReadPage(session, call.page, call.files.at(0));
-    if (read.ok() && BringsMeasurements(TransferKind::ReadOf(call.page)))
-        MergeAfterRead(session, call.history, call.line.device, session.port());
+    if (read.ok())
+        MergeAfterRead(session, call.history, TransferKind::ReadOf(call.page), call.line.device, session.port());
     return read;
 }
 Outcome SyncHistory(const Invocation &call, DeviceSession &session)

@@ -309,7 +309,7 @@ void RunControlDialog(const QString &file, const HistoryFilter &filter, Operator
         HistoryFailure failure = HistoryFailure::None;
         auto made = ControlChartsOfHistoryFile(file, period, choice, &failure);
         if (!made)
-            *why = HistoryFailureDetail(failure, file);
+            *why = HistoryFailureDetail(failure, HistoryLocation::File(file));
         return made;
     };
     ControlDialog dialog(make, FilterPeriodText(filter), filter.instrumentId.value_or(0), dialogs, parent);

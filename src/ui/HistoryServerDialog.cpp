@@ -148,7 +148,7 @@ void HistoryServerDialog::showChecked(const ServerAddress &address, HistoryFailu
 {
     const QString where = ServerAddressText(address);
     showResult(failure == HistoryFailure::None ? Text(TextId::HistoryServerCheckOk).arg(where)
-                                               : HistoryFailureDetail(failure, where));
+                                               : HistoryFailureDetail(failure, HistoryLocation::Server(address)));
 }
 
 void HistoryServerDialog::writePassword()

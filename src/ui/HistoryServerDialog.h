@@ -4,7 +4,7 @@
 #include <QDialog>
 
 #include "history/core/HistoryFailure.h"
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 #include <optional>
 

@@ -10,7 +10,7 @@
 #include "model/DataFolder.h"
 #include "model/ReceiptPreview.h"
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 #include "link/NetworkAddress.h"
 
 #include "ui/SettingsPlace.h"

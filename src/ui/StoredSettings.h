@@ -7,7 +7,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 #include <memory>
 #include <optional>

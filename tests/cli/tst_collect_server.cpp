@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QtTest>
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 #include "CollectRun.h"
 #include "TestPostgres.h"

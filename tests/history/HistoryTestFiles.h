@@ -32,7 +32,7 @@
 #include "history/core/HistoryMerge.h"
 #include "history/core/MeasurementText.h"
 #include "history/server/HistoryFailureText.h"
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 #include "history/sql/HistoryFile.h"
 #include "history/sql/SqlHistoryStore.h"
 

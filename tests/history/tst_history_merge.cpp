@@ -71,7 +71,7 @@ void TestHistoryMerge::recordIdentity()
     for (const HistoryRow &row : *rows)
         withoutTime += row.measuredAt ? 0 : 1;
     QTEST(withoutTime, "withoutTime");
-    QCOMPARE(check(store->location()).duplicates, 0);
+    QCOMPARE(check(store->location().file()).duplicates, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -115,7 +115,7 @@ void TestHistoryMerge::incrementalSync()
     // Everything the instrument holds now is in the history, once.
     for (const ArchiveRecord &record : ReadArchiveRecords(instrument, kArchiveAddress))
         QVERIFY(store->holds(0, record));
-    QCOMPARE(check(store->location()).duplicates, 0);
+    QCOMPARE(check(store->location().file()).duplicates, 0);
 
     // A descriptor that changed since is read whole again.
     instrument[kArchiveAddress + 1] = 'W';
@@ -189,7 +189,7 @@ void TestHistoryMerge::movedInstrumentStaysOne()
     const QHash<QString, int> shown = shownCells(*store);
     QCOMPARE(shown.size(), kSlots + 5);
     QCOMPARE(recordCount(*store), kSlots + 5);
-    QCOMPARE(check(store->location()).duplicates, 0);
+    QCOMPARE(check(store->location().file()).duplicates, 0);
 }
 
 // Two instruments numbered 0 with records of their own, each on its port;

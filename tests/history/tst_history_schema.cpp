@@ -169,8 +169,8 @@ void TestHistorySchema::foreignDatabaseLeftAlone()
     QCOMPARE(ReadWholeFile(file), before);
     QCOMPARE(besides(file), QStringList());
     QVERIFY(
-        HistoryFailureSentence(HistoryFailure::NotHistory, file).contains(QStringLiteral("not a measurement history")));
-    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, file).contains(QStringLiteral("не история измерений")));
+        HistoryFailureSentence(HistoryFailure::NotHistory, HistoryLocation::File(file)).contains(QStringLiteral("not a measurement history")));
+    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, HistoryLocation::File(file)).contains(QStringLiteral("не история измерений")));
 }
 
 // A history is marked as this program's when it is made; one of an earlier
@@ -358,8 +358,8 @@ void TestHistorySchema::damagedFiles()
             QCOMPARE(recordCount(*store), 40 * kSlots); // what was there is still read
     }
     QTEST(failure, "expected");
-    QVERIFY(!HistoryFailureDetail(failure, file).isEmpty());
-    QVERIFY(HistoryFailureSentence(failure, file).contains(QStringLiteral("history")));
+    QVERIFY(!HistoryFailureDetail(failure, HistoryLocation::File(file)).isEmpty());
+    QVERIFY(HistoryFailureSentence(failure, HistoryLocation::File(file)).contains(QStringLiteral("history")));
     store.reset();
     if (lock) {
         lock->exec(QStringLiteral("ROLLBACK"));
@@ -499,3 +499,5 @@ void TestHistorySchema::killDuringSync()
 
 QTEST_GUILESS_MAIN(TestHistorySchema)
 #include "tst_history_schema.moc"
+
+#include "history/server/HistoryFailureText.h"

@@ -325,7 +325,7 @@ void TestServerHistory::createAndMigrate()
     {
         auto store = ServerHistoryStore::OpenServer(address, &failure);
         QVERIFY2(store, HistoryFailureName(failure));
-        QCOMPARE(store->location(), ServerAddressText(address));
+        QCOMPARE(store->location().text(), ServerAddressText(address));
         QCOMPARE(store->rows({})->size(), 0);
     }
     Admin admin(address);
@@ -347,7 +347,7 @@ void TestServerHistory::createAndMigrate()
     QVERIFY(admin.exec(QStringLiteral("UPDATE schema_version SET version = 99")));
     QVERIFY(!ServerHistoryStore::OpenServer(address, &failure));
     QCOMPARE(failure, HistoryFailure::TooNew);
-    QVERIFY(HistoryFailureSentence(failure, ServerAddressText(address)).contains(QStringLiteral("server")));
+    QVERIFY(HistoryFailureSentence(failure, HistoryLocation::Server(address)).contains(QStringLiteral("server")));
 }
 
 // Store and forward: the local history counts what waits, a push moves it
@@ -525,7 +525,7 @@ void TestServerHistory::serverRestartedMidPush()
     QVERIFY(TestServerControl("pause"));
     push.join();
     QCOMPARE(cut.failure, HistoryFailure::Unreachable);
-    QVERIFY(cut.failedAt.startsWith(QStringLiteral("postgresql://")));
+    QVERIFY(cut.failedAt.text().startsWith(QStringLiteral("postgresql://")));
     QVERIFY(cut.pending > 0 && cut.pending < kRecords);
     QCOMPARE(*watcher->outbox().pendingCount(key), cut.pending);
     QCOMPARE(watcher->rows({})->size(), kRecords); // the local history as it was
@@ -604,7 +604,7 @@ void TestServerHistory::tlsRequiredButNotOffered()
     HistoryFailure failure = HistoryFailure::None;
     QVERIFY(!ServerHistoryStore::OpenServer(address, &failure));
     QCOMPARE(failure, HistoryFailure::TlsUnavailable);
-    QVERIFY(HistoryFailureDetail(failure, ServerAddressText(address)).contains(QStringLiteral("TLS")));
+    QVERIFY(HistoryFailureDetail(failure, HistoryLocation::Server(address)).contains(QStringLiteral("TLS")));
 }
 
 // The role README gives the lab's administrator: INSERT and SELECT on the
@@ -1077,8 +1077,8 @@ void TestServerHistory::certificatesAndPasswordFile()
         return;
     qputenv("PGPASSFILE", QFile::encodeName(passwords));
     qputenv("PGSSLROOTCERT", QFile::encodeName(root));
-    const QString sentence = HistoryFailureSentence(failure, ServerAddressText(address));
-    const QString detail = HistoryFailureDetail(failure, ServerAddressText(address));
+    const QString sentence = HistoryFailureSentence(failure, HistoryLocation::Server(address));
+    const QString detail = HistoryFailureDetail(failure, HistoryLocation::Server(address));
     qunsetenv("PGPASSFILE");
     qunsetenv("PGSSLROOTCERT");
     QVERIFY2(sentence.contains(saying), qPrintable(sentence));

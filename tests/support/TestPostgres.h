@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 #include <optional>
 #include <signal.h>

@@ -536,7 +536,7 @@ private slots:
         QCOMPARE(f.gridLastMeas()->rowCount(), 50);
         QVERIFY2(f.status().startsWith(Text(TextId::ArchiveReadStatus).arg("5", "SIM")), qPrintable(f.status()));
         QVERIFY2(f.status().contains(Text(TextId::HistoryNotMerged) + QStringLiteral(": ")
-                                     + HistoryFailureDetail(HistoryFailure::Damaged, f.file)),
+                                     + HistoryFailureDetail(HistoryFailure::Damaged, HistoryLocation::File(f.file))),
                  qPrintable(f.status()));
         QVERIFY(f.dialogs.errors.isEmpty());
         QTRY_COMPARE(f.dialogs.questions.size(), 1);
@@ -580,8 +580,8 @@ private slots:
             QVERIFY(MakeForeignDatabase(f.file));
         }
         const QByteArray before = fileBytes(f.file);
-        const QString detail =
-            HistoryFailureDetail(damaged ? HistoryFailure::Damaged : HistoryFailure::NotHistory, f.file);
+        const QString detail = HistoryFailureDetail(damaged ? HistoryFailure::Damaged : HistoryFailure::NotHistory,
+                                                    HistoryLocation::File(f.file));
         f.dialogs.questionAnswers << false;
 
         f.showPage("TabHistory");

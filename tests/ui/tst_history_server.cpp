@@ -253,7 +253,7 @@ private slots:
         QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryNewRecords).arg(3)),
                  qPrintable(f.statusLog().join('\n')));
         QTRY_COMPARE_WITH_TIMEOUT(f.waiting(), 3, kPushTimeoutMs);
-        const QString unreachable = HistoryFailureDetail(HistoryFailure::Unreachable, ServerAddressText(server));
+        const QString unreachable = HistoryFailureDetail(HistoryFailure::Unreachable, HistoryLocation::Server(server));
         QVERIFY2(f.statusLog().join('\n').contains(Text(TextId::HistoryServerNotPushed) + QStringLiteral(": ")
                                                    + unreachable),
                  qPrintable(f.status()));
@@ -394,7 +394,7 @@ private slots:
         f.button("btnRead")->click();
         QVERIFY(f.waitIdle());
         QCOMPARE(f.gridLastMeas()->rowCount(), 50);
-        const QString silent = HistoryFailureDetail(HistoryFailure::NoAnswer, ServerAddressText(server));
+        const QString silent = HistoryFailureDetail(HistoryFailure::NoAnswer, HistoryLocation::Server(server));
         f.showPage("TabHistory");
         QTRY_VERIFY2_WITH_TIMEOUT(f.note().contains(silent), qPrintable(f.statusLog().join('\n')), kPushTimeoutMs);
         QVERIFY2(f.waiting() > 0, qPrintable(f.control<ElidedLabel>("lblHistoryServer")->fullText()));
@@ -453,7 +453,8 @@ private slots:
             QCoreApplication::processEvents();
             const QRect hostAt = host->geometry();
             dialog->findChild<QPushButton *>(QStringLiteral("btnHistoryServerCheck"))->click();
-            const QString ignored = HistoryFailureDetail(HistoryFailure::PasswordFileIgnored, where);
+            const QString ignored =
+                HistoryFailureDetail(HistoryFailure::PasswordFileIgnored, HistoryLocation::Server(address));
             QVERIFY(ignored.contains(QStringLiteral("chmod 600 ") + passwords));
             QTRY_COMPARE_WITH_TIMEOUT(result->text(), ignored, kPushTimeoutMs);
             QCoreApplication::processEvents();

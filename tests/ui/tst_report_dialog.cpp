@@ -37,7 +37,7 @@ ReportDialog::Maker fromFile(const QString &file)
         HistoryFailure failure = HistoryFailure::None;
         auto made = ReportOfHistoryFile(file, {}, grouping, &failure);
         if (!made)
-            *why = HistoryFailureDetail(failure, file);
+            *why = HistoryFailureDetail(failure, HistoryLocation::File(file));
         return made;
     };
 }
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(failure != HistoryFailure::None);
         const auto labels = dialog.findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&file, failure](const QLabel *label) {
-            return label->text() == HistoryFailureDetail(failure, file);
+            return label->text() == HistoryFailureDetail(failure, HistoryLocation::File(file));
         }));
         dialog.findChild<QPushButton *>(QStringLiteral("btnReportPdf"))->click();
         QVERIFY(dialogs.filtersAsked.isEmpty());

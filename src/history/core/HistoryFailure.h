@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "history/core/HistoryLocation.h"
+
 namespace tamers2 {
 
 // What went wrong with the measurement history. The instrument's read is

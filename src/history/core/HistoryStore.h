@@ -7,6 +7,7 @@
 #include "model/ArchiveSync.h"
 
 #include "history/core/HistoryRows.h"
+#include "history/core/HistoryLocation.h"
 #include "history/core/HistoryValues.h"
 
 #include <optional>
@@ -30,7 +31,7 @@ public:
     virtual ~HistoryStore() = default;
 
     // The file or address of the history, for messages.
-    virtual QString location() const = 0;
+    virtual HistoryLocation location() const = 0;
     virtual HistoryFailure lastFailure() const = 0;
 
     // Adds the records, oldest first, in one transaction: all or nothing.

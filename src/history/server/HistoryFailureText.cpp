@@ -6,8 +6,8 @@
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
+#include "history/core/HistoryLocation.h"
 #include "history/server/PasswordFile.h"
-#include "history/server/ServerAddress.h"
 
 namespace tamers2 {
 
@@ -113,11 +113,11 @@ QString serverSentence(HistoryFailure failure, const QString &address)
 
 } // namespace
 
-QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
+QString HistoryFailureDetail(HistoryFailure failure, const HistoryLocation &location)
 {
-    if (IsServerAddressText(file))
-        return serverDetail(failure, AddressWithoutPassword(file));
-    const QString shown = QDir::toNativeSeparators(file);
+    if (location.isServer())
+        return serverDetail(failure, location.text());
+    const QString shown = QDir::toNativeSeparators(location.file());
     switch (failure) {
     case HistoryFailure::None:
         return QString();
@@ -152,11 +152,11 @@ QString HistoryFailureDetail(HistoryFailure failure, const QString &file)
     return Text(TextId::HistoryFailed).arg(shown);
 }
 
-QString HistoryFailureSentence(HistoryFailure failure, const QString &file)
+QString HistoryFailureSentence(HistoryFailure failure, const HistoryLocation &location)
 {
-    if (IsServerAddressText(file))
-        return serverSentence(failure, AddressWithoutPassword(file));
-    const QString shown = QuoteInput(QDir::toNativeSeparators(file));
+    if (location.isServer())
+        return serverSentence(failure, location.text());
+    const QString shown = QuoteInput(QDir::toNativeSeparators(location.file()));
     switch (failure) {
     case HistoryFailure::None:
         return QString();

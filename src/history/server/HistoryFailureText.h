@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "history/core/HistoryFailure.h"
+#include "history/core/HistoryLocation.h"
 
 namespace tamers2 {
 
@@ -16,7 +17,7 @@ namespace tamers2 {
 // kinds also name the CA certificate file or the password file libpq reads on
 // this system): in Russian for the window, and in English for the tool. Empty
 // for None.
-QString HistoryFailureDetail(HistoryFailure failure, const QString &file);
-QString HistoryFailureSentence(HistoryFailure failure, const QString &file);
+QString HistoryFailureDetail(HistoryFailure failure, const HistoryLocation &location);
+QString HistoryFailureSentence(HistoryFailure failure, const HistoryLocation &location);
 
 } // namespace tamers2

@@ -92,7 +92,7 @@ PushResult PushToServer(SqlHistoryStore &local, const ServerAddress &address, co
     if (!server) {
         PushResult result;
         result.failure = failure;
-        result.failedAt = ServerAddressText(address);
+        result.failedAt = HistoryLocation::Server(address);
         countPending(local, ServerHistoryKey(address), result);
         return result;
     }
@@ -108,7 +108,7 @@ PushResult PushFileToServer(const QString &localFile, const ServerAddress &addre
     if (!local) {
         PushResult result;
         result.failure = failure;
-        result.failedAt = localFile;
+        result.failedAt = HistoryLocation::File(localFile);
         return result;
     }
     return PushToServer(*local, address, options);

@@ -17,10 +17,10 @@ namespace tamers2 {
 struct PushResult
 {
     HistoryFailure failure = HistoryFailure::None;
-    QString failedAt;    // the location that failed: the local file or the server address
-    qint64 sent = 0;     // records the server took in this push, held already or not
-    qint64 added = 0;    // of them, new to the server
-    qint64 pending = -1; // records still waiting for this server; -1: not known (the local history failed)
+    HistoryLocation failedAt; // the location that failed: the local file or the server
+    qint64 sent = 0;          // records the server took in this push, held already or not
+    qint64 added = 0;         // of them, new to the server
+    qint64 pending = -1;      // records still waiting for this server; -1: not known (the local history failed)
     bool ok() const { return failure == HistoryFailure::None; }
 };
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 namespace tamers2 {
 

@@ -4,7 +4,7 @@
 #include <QDeadlineTimer>
 
 #include "history/server/ConnectionWatch.h"
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 #include "history/sql/SqlConnection.h"
 
 #include <memory>

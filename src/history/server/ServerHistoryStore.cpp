@@ -37,7 +37,7 @@ std::unique_ptr<ServerHistoryStore> ServerHistoryStore::OpenServer(const ServerA
 }
 
 ServerHistoryStore::ServerHistoryStore(std::unique_ptr<SqlConnection> connection, const ServerAddress &address)
-    : SqlHistoryStore(std::move(connection), ServerAddressText(address))
+    : SqlHistoryStore(std::move(connection), HistoryLocation::Server(address))
     , m_serverKey(ServerHistoryKey(address))
 {
 }

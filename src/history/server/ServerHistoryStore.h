@@ -4,7 +4,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 #include "history/sql/SqlHistoryStore.h"
 
 #include <memory>

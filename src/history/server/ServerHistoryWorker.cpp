@@ -23,7 +23,7 @@ ServerRead readServer(const ServerAddress &address, const HistoryFilter &filter,
                       const SqlHistoryStore::Options &options)
 {
     ServerRead result;
-    result.location = ServerAddressText(address);
+    result.location = HistoryLocation::Server(address);
     const std::unique_ptr<ServerHistoryStore> server =
         ServerHistoryStore::OpenServer(address, &result.failure, options);
     if (!server)

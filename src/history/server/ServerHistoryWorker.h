@@ -17,7 +17,7 @@ namespace tamers2 {
 struct ServerRead
 {
     HistoryFailure failure = HistoryFailure::None;
-    QString location; // the server's address, for messages
+    HistoryLocation location; // the server, for messages
     QVector<HistoryRow> rows;
     QVector<HistoryInstrument> instruments;
     bool ok() const { return failure == HistoryFailure::None; }

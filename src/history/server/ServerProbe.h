@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
 namespace tamers2 {
 

@@ -40,7 +40,7 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     SqliteOpening opened = OpenSqliteFile(file, options, failure);
     if (!opened.connection)
         return nullptr;
-    std::unique_ptr<SqlHistoryStore> store(new SqlHistoryStore(std::move(opened.connection), file));
+    std::unique_ptr<SqlHistoryStore> store(new SqlHistoryStore(std::move(opened.connection), HistoryLocation::File(file)));
     if (opened.inMemory || options.access == Access::ReadWrite) {
         *failure = MigrateHistory(*store->m_connection, opened.unmarked);
         if (*failure != HistoryFailure::None)
@@ -67,7 +67,7 @@ HistoryFailure SqlHistoryStore::CheckSqlite(const QString &file)
                                                                                        : store->lastFailure();
 }
 
-SqlHistoryStore::SqlHistoryStore(std::unique_ptr<SqlConnection> connection, const QString &location)
+SqlHistoryStore::SqlHistoryStore(std::unique_ptr<SqlConnection> connection, const HistoryLocation &location)
     : m_connection(std::move(connection))
     , m_sql(*m_connection)
     , m_identity(*m_connection)

@@ -45,7 +45,7 @@ public:
     }
     ~SqlHistoryStore() override;
 
-    QString location() const override { return m_location; }
+    HistoryLocation location() const override { return m_location; }
     HistoryFailure lastFailure() const override { return m_connection->failure(); }
     MergeResult merge(const InstrumentSeen &seen, const QVector<ArchiveRecord> &records,
                       const std::optional<ArchiveShape> &shape) override;
@@ -97,7 +97,7 @@ public:
     bool setQualityLimits(const QVector<QualityLimit> &limits);
 
 protected:
-    SqlHistoryStore(std::unique_ptr<SqlConnection> connection, const QString &location);
+    SqlHistoryStore(std::unique_ptr<SqlConnection> connection, const HistoryLocation &location);
     SqlConnection &connection() { return *m_connection; }
     SqlStatements &statements() { return m_sql; }
     InstrumentIdentity &identity() { return m_identity; }
@@ -119,7 +119,7 @@ private:
     SqlStatements m_sql;
     InstrumentIdentity m_identity;
     HistoryOutbox m_outbox;
-    QString m_location;
+    HistoryLocation m_location;
 };
 
 } // namespace tamers2

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/server/ServerAddress.h"
+#include "history/core/ServerAddress.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include "texts/Quoting.h"
@@ -29,9 +28,14 @@ QString decoded(const QString &text) { return QUrl::fromPercentEncoding(text.toU
 bool NetworkHost(const QString &host)
 {
     if (host.contains(QLatin1Char(':'))) {
-        const QHostAddress address(host);
-        return address.protocol() == QAbstractSocket::IPv6Protocol && !host.contains(QLatin1Char('/'))
-               && !host.contains(QLatin1Char(']'));
+        // Only an IPv6 address holds a colon. QUrl brackets and checks one
+        // itself (Qt Core alone: the history's values need no network).
+        if (host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('[')) || host.contains(QLatin1Char(']'))
+            || host.startsWith(QLatin1Char('v'), Qt::CaseInsensitive))
+            return false;
+        QUrl probe;
+        probe.setHost(host, QUrl::StrictMode);
+        return probe.isValid() && !probe.host().isEmpty();
     }
     for (const QChar c : host) {
         if (c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringLiteral("/?#@[]\\").contains(c))
