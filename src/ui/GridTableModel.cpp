@@ -3,6 +3,8 @@
 
 #include <QColor>
 
+#include "texts/Texts.h"
+
 #include "model/StringGrid.h"
 
 #include <algorithm>
@@ -33,7 +35,7 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
-        return m_grid.cell(index.column(), index.row() + 1);
+        return ShownText(m_grid.cell(index.column(), index.row() + 1));
     if (role != Qt::ToolTipRole && role != Qt::BackgroundRole)
         return {};
     const QString note = m_grid.cellNote(index.column(), index.row() + 1);
@@ -48,7 +50,7 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return m_grid.cell(section, 0);
+        return ShownText(m_grid.cell(section, 0));
     return {};
 }
 
