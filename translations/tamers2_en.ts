@@ -821,7 +821,7 @@
     </message>
     <message>
         <source>без второго</source>
-        <translation>no second</translation>
+        <translation>none</translation>
     </message>
     <message>
         <source>Сохранить график…</source>

@@ -212,7 +212,7 @@ ReceiptValues ReceiptValuesFromArchive(const StringGrid &archive, const QLocale 
         return values;
     take(int(params.indexOf(SourceText(TextId::PrintMeasurement))), archive.cell(0, newest));
     for (const ParamColumn &pair : kParamColumns) {
-        const QString title = Text(pair.title);
+        const QString title = SourceText(pair.title);
         for (int col = 1; col < archive.colCount(); ++col) {
             if (archive.cell(col, 0) == title) {
                 take(int(params.indexOf(SourceText(pair.param))), archive.cell(col, newest));

@@ -186,7 +186,7 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
     const int left = int(keys.size()) + 1;
     for (int q = 0; q < report.quantities.size(); ++q) {
         pages.need(4);
-        const QString quantity = report.quantities.at(q).title;
+        const QString quantity = ShownText(report.quantities.at(q).title);
         pages.heading(quantity);
         pages.row(titles, widths, left, true);
         auto more = [&]() {

@@ -549,7 +549,7 @@ TextLanguage TextLanguageInUse() { return g_language; }
 
 QString ParamMissingMessage(const QString &name)
 {
-    return Text(TextId::Parameter) + QLatin1Char(' ') + name + Text(TextId::ParamMissingTail);
+    return Text(TextId::Parameter) + QLatin1Char(' ') + ShownText(name) + Text(TextId::ParamMissingTail);
 }
 
 QString ParamMissingEnglish(const QString &name)

@@ -35,7 +35,7 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
-        return ShownText(m_grid.cell(index.column(), index.row() + 1));
+        return m_grid.cell(index.column(), index.row() + 1);
     if (role != Qt::ToolTipRole && role != Qt::BackgroundRole)
         return {};
     const QString note = m_grid.cellNote(index.column(), index.row() + 1);
