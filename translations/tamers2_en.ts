@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>Вых.сигнал</source>
-        <translation>Output signal</translation>
+        <translation>Out. signal</translation>
     </message>
     <message>
         <source>Время</source>
@@ -265,11 +265,11 @@
     </message>
     <message>
         <source>&lt;Вых.сигнал&gt;</source>
-        <translation>&lt;Output signal&gt;</translation>
+        <translation>&lt;Out. signal&gt;</translation>
     </message>
     <message>
         <source>&lt;Конец чека&gt;</source>
-        <translation>&lt;End of receipt&gt;</translation>
+        <translation>&lt;Receipt end&gt;</translation>
     </message>
     <message>
         <source>Шаблон чека не помещается в память прибора, строка </source>
@@ -333,7 +333,7 @@
     </message>
     <message>
         <source>Ни в одной строке нет метки &lt;Конец чека&gt;: в прибор уйдут все 49 строк, пустые тоже. Продолжить?</source>
-        <translation>No row holds the mark &lt;End of receipt&gt;: all 49 rows will go to the instrument, blank ones too. Go on?</translation>
+        <translation>No row holds the mark &lt;Receipt end&gt;: all 49 rows will go to the instrument, blank ones too. Go on?</translation>
     </message>
     <message>
         <source>Символ «%1» нельзя напечатать: его нет в кодовой странице 866</source>
@@ -801,7 +801,7 @@
     </message>
     <message>
         <source>Строки от метки &lt;Конец чека&gt; вниз не печатаются: вставьте строку выше (Insert)</source>
-        <translation>Rows from the mark &lt;End of receipt&gt; down are not printed: insert a row above it (Insert)</translation>
+        <translation>Rows from the mark &lt;Receipt end&gt; down are not printed: insert a row above it (Insert)</translation>
     </message>
     <message>
         <source>Страница не меняется, пока идёт обмен с прибором</source>
@@ -1349,7 +1349,7 @@
     </message>
     <message>
         <source>Ни в одной строке нет метки &lt;Конец чека&gt;: в файл войдут все 49 строк, пустые тоже. Сохранить?</source>
-        <translation>No row holds the mark &lt;End of receipt&gt;: all 49 rows will go into the file, blank ones too. Save?</translation>
+        <translation>No row holds the mark &lt;Receipt end&gt;: all 49 rows will go into the file, blank ones too. Save?</translation>
     </message>
     <message>
         <source>Файл %1 не найден</source>

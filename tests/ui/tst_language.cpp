@@ -19,7 +19,13 @@
 #include "model/MeasurementText.h"
 #include "model/MemoryMap.h"
 
+#include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+#include "ui/GroupsDialog.h"
+#include "ui/ReportDialog.h"
+#include "ui/RestoreDialog.h"
+#include "ui/ScanDialog.h"
 #include "ui/StoredSettings.h"
 #include "ui/WindowLanguage.h"
 #include "ui/pages/WindowPage.h"
@@ -66,6 +72,16 @@ QStringList ShownTexts(QWidget &window)
 bool SameInBothLanguages(const QString &text)
 {
     return text == SourceText(TextId::LanguageGroup) || text == SourceText(TextId::LanguageRussian);
+}
+
+// The Russian among the texts a window or dialog shows, each once.
+QStringList RussianShown(QWidget &window, QStringList found = {})
+{
+    for (const QString &text : ShownTexts(window)) {
+        if (text.contains(kCyrillic) && !SameInBothLanguages(text) && !found.contains(text))
+            found << text;
+    }
+    return found;
 }
 
 } // namespace
@@ -175,11 +191,19 @@ private slots:
         QStringList russian;
         for (const char *tab : {"TabMain", "TabPrint", "TabExtInd", "TabLastMeas", "TabHistory"}) {
             f.showPage(tab);
-            for (const QString &text : ShownTexts(*f.form)) {
-                if (text.contains(kCyrillic) && !SameInBothLanguages(text) && !russian.contains(text))
-                    russian << text;
-            }
+            russian = RussianShown(*f.form, russian);
         }
+        ScanDialog scan(QStringLiteral("SIM"), sim::SimSerialPort::Factory(std::make_shared<sim::SimDevice>()));
+        RestoreDialog restore({}, f.dialogs);
+        GroupsDialog groups({}, nullptr);
+        ReportDialog report(
+            [](ReportGrouping, QString *why) {
+                *why = Text(TextId::HistoryNoRecords);
+                return std::optional<PeriodReport>();
+            },
+            Text(TextId::ReportWholeHistory), &f.dialogs, nullptr);
+        for (QWidget *dialog : std::initializer_list<QWidget *>{&scan, &restore, &groups, &report})
+            russian = RussianShown(*dialog, russian);
         QVERIFY2(russian.isEmpty(), qPrintable(russian.join(QStringLiteral(" | "))));
         // Numbers with nouns follow English.
         QCOMPARE(Counted(1, CountedNoun::Byte), QStringLiteral("1 byte"));

@@ -83,8 +83,9 @@ GeneralPage::GeneralPage(const PageContext &context)
     , m_groupWrite(m_tab->findChild<QGroupBox *>(QStringLiteral("GroupWrite")))
     , m_askEveryWrite(m_tab->findChild<QCheckBox *>(QStringLiteral("chkAskEveryWrite")))
     , m_verifyWrites(m_tab->findChild<QCheckBox *>(QStringLiteral("chkVerifyWrites")))
-    , m_groupLanguage(new QGroupBox(m_tab))
-    , m_language(new QComboBox(m_groupLanguage))
+    , m_languageRow(new QWidget(m_tab))
+    , m_languageLabel(new QLabel(m_languageRow))
+    , m_language(new QComboBox(m_languageRow))
     , m_status(context.status)
 {
     m_versProg->clear();
@@ -101,12 +102,15 @@ GeneralPage::GeneralPage(const PageContext &context)
         if (QLayoutItem *beside = page->itemAtPosition(0, 1); beside && beside->spacerItem())
             beside->spacerItem()->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
         page->setColumnStretch(0, 1);
-        PlaceBelowGroups(*page, m_groupLanguage);
+        PlaceBelowGroups(*page, m_languageRow);
         page->invalidate();
     }
-    m_groupLanguage->setObjectName(QStringLiteral("GroupLanguage"));
+    // One line, not a group: the page stays as short as it was.
     m_language->setObjectName(QStringLiteral("cmbLanguage"));
-    auto *languageRow = new QHBoxLayout(m_groupLanguage);
+    m_languageLabel->setBuddy(m_language);
+    auto *languageRow = new QHBoxLayout(m_languageRow);
+    languageRow->setContentsMargins(0, 0, 0, 0);
+    languageRow->addWidget(m_languageLabel);
     languageRow->addWidget(m_language);
     languageRow->addStretch(1);
     // Nothing chosen is the system's language; the items hold the codes settings keep.
@@ -134,7 +138,7 @@ void GeneralPage::applyTexts()
     m_groupWrite->setTitle(Text(TextId::WriteSettingsGroup));
     m_askEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
     m_verifyWrites->setText(Text(TextId::VerifyAfterWrite));
-    m_groupLanguage->setTitle(Text(TextId::LanguageGroup));
+    m_languageLabel->setText(Text(TextId::LanguageGroup));
     m_language->setItemText(0, Text(TextId::LanguageSystem));
     m_language->setItemText(1, Text(TextId::LanguageRussian));
     m_language->setItemText(2, Text(TextId::LanguageEnglish));

@@ -57,7 +57,8 @@ private:
     QGroupBox *m_groupWrite;
     QCheckBox *m_askEveryWrite;
     QCheckBox *m_verifyWrites;
-    QGroupBox *m_groupLanguage;
+    QWidget *m_languageRow;
+    QLabel *m_languageLabel;
     QComboBox *m_language;
     StatusLine *m_status;
 };

@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QTableWidget>
 
-#include "texts/ParamLists.h"
 #include "texts/Texts.h"
 
 #include "model/PageEdits.h"
@@ -226,7 +225,7 @@ void PrintPage::applyTexts()
 
 void PrintPage::fitColumns()
 {
-    const int paramWidth = ParamColumnWidth();
+    const int paramWidth = int(std::lround(m_cells->defaultColWidth() * 3.5));
     m_grid->setColumnWidth(0, RowNumberWidth());
     m_grid->setColumnWidth(ReceiptCodec::kParamColumn, paramWidth);
     m_grid->setColumnWidth(ReceiptCodec::kTextColumn,
@@ -237,19 +236,9 @@ void PrintPage::FitGridMinimum()
 {
     const int cellMargins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
     const int line = m_grid->fontMetrics().horizontalAdvance(QString(kPaperWidths.front(), QLatin1Char('W')));
-    const int paramWidth = ParamColumnWidth();
+    const int paramWidth = int(std::lround(m_cells->defaultColWidth() * 3.5));
     m_grid->setMinimumWidth(RowNumberWidth() + line + cellMargins + paramWidth
                             + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth() + 2);
-}
-
-int PrintPage::ParamColumnWidth() const
-{
-    // Room for the longest parameter name as shown, which another language may make longer.
-    int widest = 0;
-    for (const QString &name : PrintParams())
-        widest = qMax(widest, m_grid->fontMetrics().horizontalAdvance(ShownText(name)));
-    const int margins = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
-    return qMax(int(std::lround(m_cells->defaultColWidth() * 3.5)), widest + margins);
 }
 
 int PrintPage::RowNumberWidth() const

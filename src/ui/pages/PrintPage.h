@@ -64,7 +64,6 @@ private:
     // A line of the narrowest paper whole beside the row number and the
     // parameter: at its default size the window cuts no receipt text.
     void FitGridMinimum();
-    int ParamColumnWidth() const;
     int RowNumberWidth() const;
     // A key or click that would edit the current cell, which takes no edit:
     // the status line says why.
