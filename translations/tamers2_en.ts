@@ -1580,5 +1580,13 @@
         <source>Неизвестно</source>
         <translation>Unknown</translation>
     </message>
+    <message>
+        <source>с %1</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>по %1</source>
+        <translation>until %1</translation>
+    </message>
 </context>
 </TS>

@@ -162,9 +162,9 @@ QString ReportPeriodText(const std::optional<QDate> &from, const std::optional<Q
     if (from && to)
         return QStringLiteral("%1 – %2").arg(from->toString(kDay), to->toString(kDay));
     if (from)
-        return QStringLiteral("с %1").arg(from->toString(kDay));
+        return Text(TextId::ReportFromDay).arg(from->toString(kDay));
     if (to)
-        return QStringLiteral("по %1").arg(to->toString(kDay));
+        return Text(TextId::ReportToDay).arg(to->toString(kDay));
     return Text(TextId::ReportWholeHistory);
 }
 

@@ -419,6 +419,8 @@ const Entry kTexts[] = {
     {QT_TRANSLATE_NOOP("tamers2", "Отчёт за период")},                          // ReportTitle
     {QT_TRANSLATE_NOOP("tamers2", "Период")},                                   // ReportPeriodLabel
     {QT_TRANSLATE_NOOP("tamers2", "вся история")},                              // ReportWholeHistory
+    {QT_TRANSLATE_NOOP("tamers2", "с %1")},                                     // ReportFromDay
+    {QT_TRANSLATE_NOOP("tamers2", "по %1")},                                    // ReportToDay
     {QT_TRANSLATE_NOOP("tamers2", "Группа")},                                   // ReportGroupColumn
     {QT_TRANSLATE_NOOP("tamers2", "Дата")},                                     // ReportDayColumn
     {QT_TRANSLATE_NOOP("tamers2", "Прибор")},                                   // ReportInstrumentColumn

@@ -342,6 +342,8 @@ enum class TextId {
     ReportTitle,                      // "Отчёт за период"
     ReportPeriodLabel,                // "Период"
     ReportWholeHistory,               // "вся история"
+    ReportFromDay,                    // "с %1"
+    ReportToDay,                      // "по %1"
     ReportGroupColumn,                // "Группа"
     ReportDayColumn,                  // "Дата"
     ReportInstrumentColumn,           // "Прибор"

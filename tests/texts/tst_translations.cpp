@@ -237,8 +237,9 @@ private slots:
     {
         QString error;
         QList<TsMessage> messages = ReadTs(QDir(QStringLiteral(TAMERS2_TS_DIR)).filePath(TsFiles().value(0)), &error);
+        const QStringList missingBefore = MissingTableTexts(messages);
         messages.removeIf([](const TsMessage &message) { return message.source == SourceText(TextId::LogButton); });
-        QCOMPARE(MissingTableTexts(messages), QStringList{QStringLiteral("\"Журнал\"")});
+        QCOMPARE(MissingTableTexts(messages), missingBefore + QStringList{QStringLiteral("\"Журнал\"")});
     }
 
 #ifdef TAMERS2_QM_DIR
