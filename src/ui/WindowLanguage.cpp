@@ -9,7 +9,9 @@ namespace tamers2 {
 
 TextLanguage SystemLanguage(const QLocale &system)
 {
-    const QLocale::Language spoken = system.language();
+    // The language of the system's messages (LANGUAGE, LC_MESSAGES, LANG; on
+    // Windows its display language), which may differ from its regional formats.
+    const QLocale::Language spoken = QLocale(system.uiLanguages().value(0, system.name())).language();
     return spoken == QLocale::Russian || spoken == QLocale::C ? TextLanguage::Russian : TextLanguage::English;
 }
 

@@ -14,8 +14,9 @@
 
 namespace tamers2 {
 
-// The language a system's own calls for: Russian where the system is Russian
-// or names no language at all (C, POSIX), English otherwise.
+// The language a system's own calls for, by the language of its messages:
+// Russian where that is Russian or the system names no language at all (C,
+// POSIX), English otherwise.
 TextLanguage SystemLanguage(const QLocale &system = QLocale::system());
 
 // "ru" and "en", as --language and the settings write them; nullopt for any other.
