@@ -8,6 +8,7 @@
 #include "model/StringGrid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamers2 {
 
@@ -34,8 +35,10 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return m_grid.cell(index.column(), index.row() + 1);
+    if (role == Qt::DisplayRole) {
+        const QString cell = m_grid.cell(index.column(), index.row() + 1);
+        return index.column() == m_shownColumn ? m_shown(cell) : cell;
+    }
     if (role != Qt::ToolTipRole && role != Qt::BackgroundRole)
         return {};
     const QString note = m_grid.cellNote(index.column(), index.row() + 1);
@@ -43,6 +46,12 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
         return {};
     // A light red that dark text stays readable on.
     return role == Qt::ToolTipRole ? QVariant(note) : QVariant(QColor(255, 205, 205));
+}
+
+void GridTableModel::showColumnAs(int col, std::function<QString(const QString &)> shown)
+{
+    m_shownColumn = shown ? col : -1;
+    m_shown = std::move(shown);
 }
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -19,6 +19,8 @@
 #include "model/MeasurementText.h"
 #include "model/MemoryMap.h"
 
+#include "history/SqlHistoryStore.h"
+
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
@@ -28,6 +30,7 @@
 #include "ui/ScanDialog.h"
 #include "ui/StoredSettings.h"
 #include "ui/WindowLanguage.h"
+#include "ui/pages/HistoryPage.h"
 #include "ui/pages/WindowPage.h"
 
 #include "CompletedSnapshot.h"
@@ -185,7 +188,20 @@ private slots:
 
     void everyPageInEnglish()
     {
+        // Two instruments in the history, named by it.
+        ScratchFolder folder;
+        const QString history = folder.path("history.sqlite");
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            const auto store = SqlHistoryStore::OpenSqlite(history, &failure);
+            QVERIFY(store);
+            const char bytes[] = {0x05, 0x03, 0x24, 0x05, 0x09, 42};
+            const ArchiveRecord record{QByteArray("DTB"), QByteArray(bytes, sizeof bytes)};
+            for (const quint16 number : {3, 4})
+                QVERIFY(store->merge({number, QStringLiteral("COM1"), {}, {}}, {record}, std::nullopt).ok());
+        }
         FormFixture f;
+        static_cast<HistoryPage &>(f.form->PageOf(Page::History)).setHistoryFile(history);
         completeSnapshot(f, sim::MakeDemoImage());
         QVERIFY(!f.status().contains(kCyrillic));
         QStringList russian;
@@ -205,6 +221,8 @@ private slots:
         for (QWidget *dialog : std::initializer_list<QWidget *>{&scan, &restore, &groups, &report})
             russian = RussianShown(*dialog, russian);
         QVERIFY2(russian.isEmpty(), qPrintable(russian.join(QStringLiteral(" | "))));
+        auto *records = f.control<QTableView>("GridHistory");
+        QCOMPARE(records->model()->index(0, 1).data().toString(), QStringLiteral("Instrument No. 3 (COM1)"));
         // Numbers with nouns follow English.
         QCOMPARE(Counted(1, CountedNoun::Byte), QStringLiteral("1 byte"));
         QCOMPARE(Counted(21, CountedNoun::Byte), QStringLiteral("21 bytes"));

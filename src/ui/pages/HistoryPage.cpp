@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTableView>
@@ -52,6 +53,25 @@
 namespace tamers2 {
 
 namespace {
+
+// The name the history gives an instrument it meets first ("Прибор № 5
+// (COM3)", kept in the table's Russian) in the window's language; an
+// operator's name as typed.
+QString ShownInstrumentName(const QString &name)
+{
+    static const QRegularExpression given = [] {
+        // "Прибор № %1 (%2)": the number, then the port.
+        const QString source = SourceText(TextId::HistoryInstrumentName);
+        const qsizetype number = source.indexOf(QLatin1String("%1"));
+        const qsizetype port = source.indexOf(QLatin1String("%2"));
+        return QRegularExpression(
+            QLatin1Char('^') + QRegularExpression::escape(source.left(number)) + QStringLiteral("(\\d+)")
+            + QRegularExpression::escape(source.mid(number + 2, port - number - 2)) + QStringLiteral("(.*)")
+            + QRegularExpression::escape(source.mid(port + 2)) + QLatin1Char('$'));
+    }();
+    const QRegularExpressionMatch match = given.match(name);
+    return match.hasMatch() ? Text(TextId::HistoryInstrumentName).arg(match.captured(1), match.captured(2)) : name;
+}
 
 QString momentText(const std::optional<QDateTime> &moment)
 {
@@ -215,6 +235,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     m_serverNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_table->setModel(m_model);
+    m_model->showColumnAs(1, ShownInstrumentName);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -821,8 +842,9 @@ void HistoryPage::showRows(QVector<HistoryRow> rows)
     // The instrument's name is in the filter when there is only one to show:
     // its column would only cost the table's last columns their room.
     m_table->setColumnHidden(1, m_instruments.size() <= 1 || m_instrument->currentIndex() > 0);
-    m_chart->setSubject(m_instrument->currentIndex() > 0 || m_instruments.size() != 1 ? m_instrument->currentText()
-                                                                                      : m_instruments.first().name);
+    m_chart->setSubject(m_instrument->currentIndex() > 0 || m_instruments.size() != 1
+                            ? m_instrument->currentText()
+                            : ShownInstrumentName(m_instruments.first().name));
     m_chart->refresh();
     fitColumns();
     showSpan();
@@ -838,7 +860,7 @@ void HistoryPage::fillInstruments(const QVector<HistoryInstrument> &instruments,
     m_instrument->clear();
     m_instrument->addItem(Text(TextId::HistoryAllInstruments), qint64(0));
     for (const HistoryInstrument &instrument : instruments)
-        m_instrument->addItem(instrument.name, instrument.id);
+        m_instrument->addItem(ShownInstrumentName(instrument.name), instrument.id);
     m_instrument->setCurrentIndex(std::max(m_instrument->findData(chosen), 0));
     showInstrumentDetail();
 }
