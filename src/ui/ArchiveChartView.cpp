@@ -29,6 +29,7 @@
 #include "model/MeasuredValue.h"
 
 #include "ui/OperatorDialogs.h"
+#include "ui/WindowLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,7 +385,7 @@ QString ArchiveChartView::measurementName(int row) const
     for (int col = 1; col < m_archive->colCount(); ++col) {
         if (m_archive->cell(col, 0) == SourceText(TextId::HistoryInstrumentTitle)
             && !m_archive->cell(col, row).isEmpty())
-            name += QStringLiteral(", ") + m_archive->cell(col, row);
+            name += QStringLiteral(", ") + ShownInstrumentName(m_archive->cell(col, row));
     }
     return name;
 }

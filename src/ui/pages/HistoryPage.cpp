@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QTableView>
@@ -47,31 +46,13 @@
 #include "ui/ReportDialog.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
+#include "ui/WindowLanguage.h"
 
 #include "print/ReportPages.h"
 
 namespace tamers2 {
 
 namespace {
-
-// The name the history gives an instrument it meets first ("Прибор № 5
-// (COM3)", kept in the table's Russian) in the window's language; an
-// operator's name as typed.
-QString ShownInstrumentName(const QString &name)
-{
-    static const QRegularExpression given = [] {
-        // "Прибор № %1 (%2)": the number, then the port.
-        const QString source = SourceText(TextId::HistoryInstrumentName);
-        const qsizetype number = source.indexOf(QLatin1String("%1"));
-        const qsizetype port = source.indexOf(QLatin1String("%2"));
-        return QRegularExpression(
-            QLatin1Char('^') + QRegularExpression::escape(source.left(number)) + QStringLiteral("(\\d+)")
-            + QRegularExpression::escape(source.mid(number + 2, port - number - 2)) + QStringLiteral("(.*)")
-            + QRegularExpression::escape(source.mid(port + 2)) + QLatin1Char('$'));
-    }();
-    const QRegularExpressionMatch match = given.match(name);
-    return match.hasMatch() ? Text(TextId::HistoryInstrumentName).arg(match.captured(1), match.captured(2)) : name;
-}
 
 QString momentText(const std::optional<QDateTime> &moment)
 {
