@@ -25,13 +25,13 @@ void writeTitles(StringGrid &grid, const MemoryImage &image, int address, int fi
         switch (image[address + field]) {
         case kArchiveByteCode:
             if (field == 1)
-                grid.setCell(field, 0, Text(TextId::GroupNumberTitle));
+                grid.setCell(field, 0, SourceText(TextId::GroupNumberTitle));
             break;
         case kArchiveDateCode:
-            grid.setCell(field, 0, Text(TextId::DateTitle));
+            grid.setCell(field, 0, SourceText(TextId::DateTitle));
             break;
         case kArchiveTimeCode:
-            grid.setCell(field, 0, Text(TextId::TimeTitle));
+            grid.setCell(field, 0, SourceText(TextId::TimeTitle));
             break;
         default:
             break;

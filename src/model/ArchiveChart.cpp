@@ -69,7 +69,8 @@ QTime timeIn(const QString &cell)
 
 QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &locale)
 {
-    const QStringList notMeasured{Text(TextId::DateTitle), Text(TextId::TimeTitle), Text(TextId::GroupNumberTitle)};
+    const QStringList notMeasured{SourceText(TextId::DateTitle), SourceText(TextId::TimeTitle),
+                                  SourceText(TextId::GroupNumberTitle)};
     QVector<ChartColumn> columns;
     for (int col = 1; col < archive.colCount(); ++col) {
         const QString title = archive.cell(col, 0);
@@ -88,8 +89,8 @@ QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &
 QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLocale &locale)
 {
     QVector<ChartPoint> points;
-    const int dateColumn = columnTitled(archive, Text(TextId::DateTitle));
-    const int timeColumn = columnTitled(archive, Text(TextId::TimeTitle));
+    const int dateColumn = columnTitled(archive, SourceText(TextId::DateTitle));
+    const int timeColumn = columnTitled(archive, SourceText(TextId::TimeTitle));
     if (dateColumn == 0 || column < 1 || column >= archive.colCount())
         return points;
     for (int row = 1; row < archive.rowCount(); ++row) {

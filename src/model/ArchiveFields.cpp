@@ -161,13 +161,13 @@ QStringList ArchiveTitles(const QByteArray &fieldCodes)
         switch (quint8(fieldCodes.at(field - 1))) {
         case kArchiveByteCode:
             if (field == 1)
-                titles[0] = Text(TextId::GroupNumberTitle);
+                titles[0] = SourceText(TextId::GroupNumberTitle);
             break;
         case kArchiveDateCode:
-            titles[field - 1] = Text(TextId::DateTitle);
+            titles[field - 1] = SourceText(TextId::DateTitle);
             break;
         case kArchiveTimeCode:
-            titles[field - 1] = Text(TextId::TimeTitle);
+            titles[field - 1] = SourceText(TextId::TimeTitle);
             break;
         default:
             break;

@@ -13,9 +13,9 @@ namespace tamers2 {
 
 void SetReceiptGridTitles(StringGrid &grid)
 {
-    grid.setCell(0, 0, Text(TextId::RowNumberTitle));
-    grid.setCell(ReceiptCodec::kTextColumn, 0, Text(TextId::TextColumnTitle));
-    grid.setCell(ReceiptCodec::kParamColumn, 0, Text(TextId::Parameter));
+    grid.setCell(0, 0, SourceText(TextId::RowNumberTitle));
+    grid.setCell(ReceiptCodec::kTextColumn, 0, SourceText(TextId::TextColumnTitle));
+    grid.setCell(ReceiptCodec::kParamColumn, 0, SourceText(TextId::Parameter));
     for (int row = 1; row < kReceiptGridRows; ++row)
         grid.setCell(0, row, QString::number(row));
 }
@@ -34,7 +34,7 @@ IndicatorLists NewIndicatorLists()
     return lists;
 }
 
-void SetArchiveGridTitle(StringGrid &grid) { grid.setCell(0, 0, Text(TextId::RowNumberTitle)); }
+void SetArchiveGridTitle(StringGrid &grid) { grid.setCell(0, 0, SourceText(TextId::RowNumberTitle)); }
 
 TableGrid NewArchiveGrid()
 {

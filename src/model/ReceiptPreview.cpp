@@ -183,7 +183,7 @@ ReceiptValues ExampleReceiptValues(const QLocale &locale)
     values.texts = QStringList(QVector<QString>(params.size()));
     values.example = QVector<bool>(params.size(), false);
     for (const ExampleValue &example : kExamples) {
-        const int index = int(params.indexOf(Text(example.param)));
+        const int index = int(params.indexOf(SourceText(example.param)));
         values.texts[index] =
             example.count ? locale.toString(qint64(example.value)) : FormatMeasuredValue(example.value, locale);
         values.example[index] = true;
@@ -210,12 +210,12 @@ ReceiptValues ReceiptValuesFromArchive(const StringGrid &archive, const QLocale 
         anyCell = !archive.cell(col, newest).isEmpty();
     if (!anyCell)
         return values;
-    take(int(params.indexOf(Text(TextId::PrintMeasurement))), archive.cell(0, newest));
+    take(int(params.indexOf(SourceText(TextId::PrintMeasurement))), archive.cell(0, newest));
     for (const ParamColumn &pair : kParamColumns) {
-        const QString title = Text(pair.title);
+        const QString title = SourceText(pair.title);
         for (int col = 1; col < archive.colCount(); ++col) {
             if (archive.cell(col, 0) == title) {
-                take(int(params.indexOf(Text(pair.param))), archive.cell(col, newest));
+                take(int(params.indexOf(SourceText(pair.param))), archive.cell(col, newest));
                 break;
             }
         }

@@ -163,9 +163,9 @@ QString ReportPeriodText(const std::optional<QDate> &from, const std::optional<Q
     if (from && to)
         return QStringLiteral("%1 – %2").arg(from->toString(kDay), to->toString(kDay));
     if (from)
-        return QStringLiteral("с %1").arg(from->toString(kDay));
+        return Text(TextId::ReportFromDay).arg(from->toString(kDay));
     if (to)
-        return QStringLiteral("по %1").arg(to->toString(kDay));
+        return Text(TextId::ReportToDay).arg(to->toString(kDay));
     return Text(TextId::ReportWholeHistory);
 }
 
@@ -187,7 +187,7 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
     const int left = int(keys.size()) + 1;
     for (int q = 0; q < report.quantities.size(); ++q) {
         pages.need(4);
-        const QString quantity = report.quantities.at(q).title;
+        const QString quantity = ShownText(report.quantities.at(q).title);
         pages.heading(quantity);
         pages.row(titles, widths, left, true);
         auto more = [&]() {

@@ -13,7 +13,7 @@ QStringList listOf(std::initializer_list<TextId> ids)
 {
     QStringList list;
     for (TextId id : ids)
-        list << Text(id);
+        list << SourceText(id);
     return list;
 }
 

@@ -376,6 +376,8 @@ enum class TextId {
     ReportTitle,                      // "Отчёт за период"
     ReportPeriodLabel,                // "Период"
     ReportWholeHistory,               // "вся история"
+    ReportFromDay,                    // "с %1"
+    ReportToDay,                      // "по %1"
     ReportGroupColumn,                // "Группа"
     ReportDayColumn,                  // "Дата"
     ReportInstrumentColumn,           // "Прибор"
@@ -471,6 +473,11 @@ enum class TextId {
     WriteDiffersFromFile, // "В прибор ушло бы не то, что в файле (адрес %1): ничего  ..."
     BackupReadFirst, // "Сначала будет прочитано, что прибор хранит сейчас, для резервной ..."
     BackupNotKept,   // "Резервная копия не сохранена: ничего не записано"
+    LanguageGroup,   // "Язык / Language"
+    LanguageSystem,  // "Как в системе"
+    LanguageRussian, // "Русский"
+    LanguageEnglish, // "English"
+    LanguageAtNextStart, // "Язык окна сменится при следующем запуске программы"
     // Qt's file dialogs name the type of an entry with these; Debian's Qt
     // catalogue lacks them.
     QtFolder,     // "Папка"
@@ -483,8 +490,31 @@ enum class TextId {
     Count         // not a text: the size of the table
 };
 
-// The text of one table entry.
+// The languages the window speaks: the table's own Russian, and English
+// through a Qt translation of the table (context kTextContext).
+enum class TextLanguage { Russian, English };
+inline constexpr char kTextContext[] = "tamers2";
+
+// The text of one table entry in the language in use: the table's Russian
+// until the window installs a translation (the tool never does, so the few
+// table texts it prints stay as they stand).
 QString Text(TextId id);
+// The table's own Russian whatever the language: for texts that are data,
+// such as the column titles of a saved table or a receipt's parameter names,
+// which codecs and files match and which must read the same in every language.
+QString SourceText(TextId id);
+// A text of the table met as data (a column title, a parameter name: what
+// SourceText gave), in the language in use, for showing it; any other string
+// comes back as it is.
+QString ShownText(const QString &source);
+// The disambiguation a table entry is translated with, or null: Russian uses
+// one word where English has two (1 "байт" byte, 5 "байт" bytes).
+const char *TextDisambiguation(TextId id);
+
+// Records the language in use once its translation is installed (Counted
+// follows its plural rule). Russian until called.
+void SetTextLanguage(TextLanguage language);
+TextLanguage TextLanguageInUse();
 
 // The parameter-gate message: "Параметр", a space, the name, and the tail
 // " не существует в этой версии прибора".
@@ -502,7 +532,8 @@ NounForm NounFormAfter(qint64 number);
 enum class CountedNoun { Copy, Byte, Instrument, Step };
 
 // The number, a space and the noun in the form the number calls for:
-// "1 копия", "3013 байт", "16384 байта", "22 прибора".
+// "1 копия", "3013 байт", "16384 байта", "22 прибора"; in English the
+// singular for 1 alone ("1 byte", "21 bytes").
 QString Counted(qint64 number, CountedNoun noun);
 
 // The copies count beside a receipt preview: "× ", the number, a space and

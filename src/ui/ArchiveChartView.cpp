@@ -29,6 +29,7 @@
 #include "model/MeasuredValue.h"
 
 #include "ui/OperatorDialogs.h"
+#include "ui/WindowLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,8 +181,8 @@ void ArchiveChartView::fillColumnChoices()
     m_second->addItem(Text(TextId::NoSecondColumn), 0);
     if (m_archive) {
         for (const ChartColumn &column : ChartableColumns(*m_archive)) {
-            m_first->addItem(column.title, column.column);
-            m_second->addItem(column.title, column.column);
+            m_first->addItem(ShownText(column.title), column.column);
+            m_second->addItem(ShownText(column.title), column.column);
         }
     }
     m_first->setCurrentIndex(std::max(m_first->findText(first), 0));
@@ -227,7 +228,7 @@ void ArchiveChartView::draw()
         if (!m_archive || columns[i] == 0 || (i == 1 && columns[1] == columns[0]))
             continue;
         const QVector<ChartPoint> points = ChartSeries(*m_archive, columns[i]);
-        const QString title = m_archive->cell(columns[i], 0);
+        const QString title = ShownText(m_archive->cell(columns[i], 0));
         auto *line = new QLineSeries;
         auto *dots = new QScatterSeries;
         line->setName(title);
@@ -382,8 +383,9 @@ QString ArchiveChartView::measurementName(int row) const
     QString name = number.isEmpty() ? QString() : Text(TextId::ChartMeasurementNumber).arg(number);
     // In a history of several instruments the record's instrument too.
     for (int col = 1; col < m_archive->colCount(); ++col) {
-        if (m_archive->cell(col, 0) == Text(TextId::HistoryInstrumentTitle) && !m_archive->cell(col, row).isEmpty())
-            name += QStringLiteral(", ") + m_archive->cell(col, row);
+        if (m_archive->cell(col, 0) == SourceText(TextId::HistoryInstrumentTitle)
+            && !m_archive->cell(col, row).isEmpty())
+            name += QStringLiteral(", ") + ShownInstrumentName(m_archive->cell(col, row));
     }
     return name;
 }

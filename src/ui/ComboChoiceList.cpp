@@ -3,15 +3,18 @@
 
 #include <QComboBox>
 
+#include "texts/Texts.h"
+
 namespace tamers2 {
 
 void ComboChoiceList::clear() { m_combo->clear(); }
 
-void ComboChoiceList::addItem(const QString &text) { m_combo->addItem(text); }
+// The list shows a name in the window's language and keeps the table's own.
+void ComboChoiceList::addItem(const QString &text) { m_combo->addItem(ShownText(text), text); }
 
 int ComboChoiceList::count() const { return m_combo->count(); }
 
-QString ComboChoiceList::itemText(int index) const { return m_combo->itemText(index); }
+QString ComboChoiceList::itemText(int index) const { return m_combo->itemData(index).toString(); }
 
 int ComboChoiceList::currentIndex() const { return m_combo->currentIndex(); }
 

@@ -26,10 +26,13 @@ bool secondHolds(Presence presence) { return presence == Presence::Both || prese
 QString LineText(const QString &text, const QString &param)
 {
     const QString quoted = QStringLiteral("«%1»").arg(text);
-    return param.isEmpty() ? quoted : quoted + QStringLiteral(" — ") + param;
+    return param.isEmpty() ? quoted : quoted + QStringLiteral(" — ") + ShownText(param);
 }
 
-QString ParameterName(const QString &name) { return name.isEmpty() ? Text(TextId::CompareNoParameter) : name; }
+QString ParameterName(const QString &name)
+{
+    return name.isEmpty() ? Text(TextId::CompareNoParameter) : ShownText(name);
+}
 
 QString RangeText(const AddressRange &range) { return Text(TextId::CompareAddresses).arg(range.first).arg(range.last); }
 

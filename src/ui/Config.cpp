@@ -4,11 +4,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTranslator>
 
 #include "texts/Texts.h"
 
@@ -25,6 +23,7 @@
 #include "ui/TForm1.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WindowGeometry.h"
+#include "ui/WindowLanguage.h"
 #include "ui/WindowLocale.h"
 #include "ui/pages/HistoryPage.h"
 
@@ -87,6 +86,11 @@ struct Options
         QStringLiteral("Fill every page from a simulated instrument, save a picture of each page, of the receipt "
                        "preview and of the chart into the folder, and exit."),
         QStringLiteral("folder")};
+    QCommandLineOption language{
+        QStringLiteral("language"),
+        QStringLiteral("The window's language for this run: ru (Russian) or en (English); by default the one chosen "
+                       "in the window's settings, else the system's."),
+        QStringLiteral("ru|en")};
 };
 
 void SetUp(QCommandLineParser &parser, const Options &options)
@@ -95,7 +99,7 @@ void SetUp(QCommandLineParser &parser, const Options &options)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({options.sim, options.simDevice, options.simMeasure, options.simMeasureEvery, options.port,
-                       options.screenshot});
+                       options.screenshot, options.language});
 }
 
 void NameTheApplication()
@@ -150,18 +154,26 @@ int main(int argc, char **argv)
     StoredSettings::KeepQtSettingsInPortableFolder();
     QApplication::setWindowIcon(AppIcon());
     QLocale::setDefault(WindowLocale());
-    // Every operator text is Russian, so Qt's own (box buttons, file
-    // dialogs) are too; without the translations installed they stay English.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
-    QtTextsFallback qtTextsFallback;
-    QApplication::installTranslator(&qtTextsFallback);
 
     QCommandLineParser parser;
     SetUp(parser, options);
     parser.process(app);
+    std::optional<TextLanguage> runLanguage;
+    if (parser.isSet(options.language)) {
+        runLanguage = LanguageNamed(parser.value(options.language));
+        if (!runLanguage) {
+            std::fprintf(stderr, "tamers2: --language wants ru or en\n");
+            return 2;
+        }
+    }
+    // Pictures show the window as it starts, whatever was remembered.
+    StoredSettings settings;
+    // Qt's own texts (box buttons, file dialogs) follow the window's.
+    WindowTranslations translations;
+    const TextLanguage language = RunLanguage(runLanguage, screenshots ? std::nullopt : settings.language());
+    if (!translations.install(language))
+        std::fprintf(stderr, "tamers2: no translation tamers2_%s.qm in %s; the window stays Russian\n",
+                     qPrintable(LanguageCode(language)), qPrintable(TranslationFolders().join(QStringLiteral(", "))));
     QString numbersError;
     const auto simNumbers = sim::ParseDeviceNumbers(parser.value(options.simDevice), &numbersError);
     if (!simNumbers) {
@@ -178,8 +190,6 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // Pictures show the window as it starts, whatever was remembered.
-    StoredSettings settings;
     WidgetDialogs widgetDialogs;
     FolderMemoryDialogs dialogs(widgetDialogs, settings);
     TForm1 form(&dialogs);

@@ -3,9 +3,12 @@
 
 #include <QColor>
 
+#include "texts/Texts.h"
+
 #include "model/StringGrid.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamers2 {
 
@@ -32,8 +35,10 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return m_grid.cell(index.column(), index.row() + 1);
+    if (role == Qt::DisplayRole) {
+        const QString cell = m_grid.cell(index.column(), index.row() + 1);
+        return index.column() == m_shownColumn ? m_shown(cell) : cell;
+    }
     if (role != Qt::ToolTipRole && role != Qt::BackgroundRole)
         return {};
     const QString note = m_grid.cellNote(index.column(), index.row() + 1);
@@ -43,12 +48,18 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
     return role == Qt::ToolTipRole ? QVariant(note) : QVariant(QColor(255, 205, 205));
 }
 
+void GridTableModel::showColumnAs(int col, std::function<QString(const QString &)> shown)
+{
+    m_shownColumn = shown ? col : -1;
+    m_shown = std::move(shown);
+}
+
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return m_grid.cell(section, 0);
+        return ShownText(m_grid.cell(section, 0));
     return {};
 }
 

@@ -3,6 +3,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 namespace tamers2 {
 
 class StringGrid;
@@ -20,6 +22,10 @@ public:
 
     // The grid changed as a whole.
     void reset();
+    // How a cell of column `col` is shown, for cells that keep data in a
+    // form of their own (the history's default instrument names); by
+    // default as the grid holds it.
+    void showColumnAs(int col, std::function<QString(const QString &cell)> shown);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -28,6 +34,8 @@ public:
 
 private:
     const StringGrid &m_grid;
+    int m_shownColumn = -1;
+    std::function<QString(const QString &)> m_shown;
 };
 
 } // namespace tamers2

@@ -25,7 +25,7 @@ void HistoryGrid::setRows(QVector<HistoryRow> rows, const QLocale &locale)
     QStringList fieldTitles = m_rows.isEmpty() ? QStringList() : ArchiveTitles(m_rows.constFirst().record.fieldCodes);
     while (fieldTitles.size() < widest)
         fieldTitles << QString();
-    m_titles = QStringList{Text(TextId::HistoryInstrumentTitle)} + fieldTitles;
+    m_titles = QStringList{SourceText(TextId::HistoryInstrumentTitle)} + fieldTitles;
     m_colCount = int(m_titles.size()) + 1;
 }
 
@@ -34,7 +34,7 @@ QString HistoryGrid::cell(int col, int row) const
     if (col < 0 || col >= m_colCount || row < 0 || row > m_rows.size())
         return QString();
     if (row == 0)
-        return col == 0 ? Text(TextId::RowNumberTitle) : m_titles.value(col - 1);
+        return col == 0 ? SourceText(TextId::RowNumberTitle) : m_titles.value(col - 1);
     if (col == 0)
         return QString::number(row);
     const HistoryRow &record = m_rows.at(row - 1);

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "texts/ParamLists.h"
+#include "texts/Texts.h"
 
 #include "model/Receipt.h"
 
@@ -53,7 +54,8 @@ ReceiptParamPicker::ReceiptParamPicker(QComboBox *list, QTableWidget *grid, Stri
 void ReceiptParamPicker::fill()
 {
     m_list->clear();
-    m_list->addItems(PrintParams());
+    for (const QString &name : PrintParams())
+        m_list->addItem(ShownText(name), name);
     m_list->setMaxVisibleItems(m_list->count());
     m_list->setCurrentIndex(0);
 }
@@ -72,7 +74,7 @@ void ReceiptParamPicker::open(int col, int row)
     m_list->setGeometry(QRect(topLeft, cell.size()));
     m_row = row;
     // Selecting the shown entry is no choice of the operator: it commits nothing.
-    m_list->setCurrentIndex(m_list->findText(m_cells.cell(col, row), Qt::MatchFixedString));
+    m_list->setCurrentIndex(m_list->findData(m_cells.cell(col, row), Qt::UserRole, Qt::MatchFixedString));
     m_list->show();
     m_list->raise();
     m_list->setFocus();
@@ -82,7 +84,8 @@ void ReceiptParamPicker::commit()
 {
     if (m_committing || m_row < 1)
         return;
-    m_cells.setCell(ReceiptCodec::kParamColumn, m_row, m_list->currentIndex() >= 0 ? m_list->currentText() : QString());
+    m_cells.setCell(ReceiptCodec::kParamColumn, m_row,
+                    m_list->currentIndex() >= 0 ? m_list->currentData().toString() : QString());
     m_committing = true;
     m_list->hide();
     m_grid->setFocus();

@@ -110,7 +110,7 @@ void ReportDialog::fill()
     for (const ReportQuantity &quantity : report.quantities) {
         for (const TextId stat :
              {TextId::ReportMeanColumn, TextId::ReportMinColumn, TextId::ReportMaxColumn, TextId::ReportSdColumn})
-            titles << QStringLiteral("%1\n%2").arg(quantity.title, Text(stat));
+            titles << QStringLiteral("%1\n%2").arg(ShownText(quantity.title), Text(stat));
     }
     m_model->setHorizontalHeaderLabels(titles);
     auto addRow = [&](const QStringList &key, const QString &name, const ReportGroup &group) {

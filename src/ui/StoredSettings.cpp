@@ -14,6 +14,7 @@
 #include "link/NetworkAddress.h"
 
 #include "ui/SettingsPlace.h"
+#include "ui/WindowLanguage.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ const QString kBackupsKeptKey = QStringLiteral("write/backupsKept");
 const QString kMergeIntoHistoryKey = QStringLiteral("history/merge");
 const QString kHistoryServerKey = QStringLiteral("history/server");
 const QString kPaperWidthKey = QStringLiteral("receipt/paperWidth");
+const QString kLanguageKey = QStringLiteral("window/language");
 const QString kAutoReadKey = QStringLiteral("history/autoRead");
 const QString kAutoReadMinutesKey = QStringLiteral("history/autoReadMinutes");
 
@@ -288,6 +290,17 @@ std::optional<int> StoredSettings::paperWidth() const
 }
 
 void StoredSettings::setPaperWidth(int width) { setValue(kPaperWidthKey, width); }
+
+std::optional<TextLanguage> StoredSettings::language() const
+{
+    const QVariant code = value(kLanguageKey);
+    return code.typeId() == QMetaType::QString ? LanguageNamed(code.toString()) : std::nullopt;
+}
+
+void StoredSettings::setLanguage(std::optional<TextLanguage> language)
+{
+    setValue(kLanguageKey, language ? QVariant(LanguageCode(*language)) : QVariant(QString()));
+}
 
 QString StoredSettings::lastFolder(const QString &suffix) const
 {

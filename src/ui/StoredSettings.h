@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include "history/core/ServerAddress.h"
+#include "texts/Texts.h"
+
 
 #include <memory>
 #include <optional>
@@ -96,6 +98,10 @@ public:
     // nullopt when none is remembered.
     std::optional<int> paperWidth() const;
     void setPaperWidth(int width);
+    // The window's language as chosen in its settings; nullopt for the
+    // system's (nothing chosen, or a value that names no language).
+    std::optional<TextLanguage> language() const;
+    void setLanguage(std::optional<TextLanguage> language);
     // The folder a file dialog for files with this suffix (prn, ind, txt,
     // bin) last chose a file in; empty when none is remembered, the suffix is
     // not one of these, or the folder no longer exists.

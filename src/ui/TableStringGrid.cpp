@@ -4,7 +4,16 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include "texts/Texts.h"
+
 namespace tamers2 {
+
+namespace {
+
+// Where a cell shown in translation keeps the text it was given.
+constexpr int kSourceRole = Qt::UserRole + 1;
+
+} // namespace
 
 TableStringGrid::TableStringGrid(QTableWidget *table)
     : m_table(table)
@@ -50,7 +59,13 @@ QString TableStringGrid::cell(int col, int row) const
     if (!inside(col, row))
         return m_keptCells.value({col, row});
     const QTableWidgetItem *item = m_table->item(row - 1, col);
-    return item ? item->text() : QString();
+    if (!item)
+        return {};
+    // A table text shown translated keeps its own; an edit since shows in the item's text.
+    const QVariant source = item->data(kSourceRole);
+    if (source.isValid() && item->text() == ShownText(source.toString()))
+        return source.toString();
+    return item->text();
 }
 
 void TableStringGrid::setCell(int col, int row, const QString &text)
@@ -80,7 +95,9 @@ void TableStringGrid::setCell(int col, int row, const QString &text)
         }
         m_table->setItem(row - 1, col, item);
     }
-    item->setText(text);
+    const QString shown = ShownText(text);
+    item->setData(kSourceRole, shown == text ? QVariant() : QVariant(text));
+    item->setText(shown);
 }
 
 void TableStringGrid::showTitle(int col)
@@ -90,7 +107,7 @@ void TableStringGrid::showTitle(int col)
         item = new QTableWidgetItem;
         m_table->setHorizontalHeaderItem(col, item);
     }
-    item->setText(m_titles.value(col));
+    item->setText(ShownText(m_titles.value(col)));
 }
 
 void TableStringGrid::placeKeptCells()

@@ -38,13 +38,34 @@ private:
     }
 
 private slots:
+    // In Russian and in English, the language the system's or the one asked
+    // for; English from the translation beside the program or installed.
+    void screenshotsOfEveryPage_data()
+    {
+        QTest::addColumn<QString>("systemLanguage");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("Russian system") << "ru_RU.UTF-8" << QStringList();
+        QTest::newRow("English system") << "en_US.UTF-8" << QStringList();
+        QTest::newRow("English asked for")
+            << "ru_RU.UTF-8" << QStringList{QStringLiteral("--language"), QStringLiteral("en")};
+    }
     void screenshotsOfEveryPage()
     {
+        QFETCH(QString, systemLanguage);
+        QFETCH(QStringList, options);
         QTemporaryDir dir;
-        QProcess *program = Run(this, {QStringLiteral("--screenshot"), dir.path()});
-        QVERIFY(program->waitForFinished(240000));
-        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program->exitCode(), 0);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), systemLanguage);
+        program.setProcessEnvironment(env);
+        program.start(Program(), QStringList{QStringLiteral("--screenshot"), dir.path()} + options);
+        QVERIFY(program.waitForFinished(240000));
+        const QByteArray errors = program.readAllStandardError();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, errors.constData());
+        QVERIFY2(!errors.contains("no translation"), errors.constData());
         for (const char *page : {"main", "print", "extind", "lastmeas", "history"}) {
             const QImage picture(dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(page))));
             QVERIFY2(!picture.isNull(), page);
@@ -63,7 +84,7 @@ private slots:
         QProcess *program = Run(this, {QStringLiteral("--help")});
         QVERIFY(program->waitForFinished(60000));
         const QString help = QString::fromUtf8(program->readAllStandardOutput());
-        for (const char *option : {"--sim", "--port", "--screenshot"})
+        for (const char *option : {"--sim", "--port", "--screenshot", "--language"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         // The network forms of a port, as README gives them.
         for (const char *form : {"rfc2217://HOST:PORT", "tcp://HOST:PORT", "/dev/pts/5", "COM3"})
@@ -99,6 +120,15 @@ private slots:
         QVERIFY2(errors.endsWith("\ntamers2: --sim-device: instrument 1 is listed twice\n")
                      || errors == "tamers2: --sim-device: instrument 1 is listed twice\n",
                  errors.constData());
+    }
+
+    void unknownLanguageIsRefused()
+    {
+        QProcess program;
+        program.start(Program(), {QStringLiteral("--language"), QStringLiteral("de")});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY2(program.readAllStandardError().contains("tamers2: --language wants ru or en\n"), "");
     }
 
     // A FIFO nobody writes in the settings file's place: the window starts,

@@ -145,9 +145,9 @@ QByteArray spreadsheetCsv(const QVector<HistoryRow> &rows, const QLocale &locale
     const QChar separator = locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
     const QStringList titles = titlesOf(rows);
     const bool numbered = severalInstruments(rows);
-    QStringList head{Text(TextId::HistoryInstrumentTitle)};
+    QStringList head{SourceText(TextId::HistoryInstrumentTitle)};
     if (numbered)
-        head << Text(TextId::HistoryNumberTitle);
+        head << SourceText(TextId::HistoryNumberTitle);
     QString text = csvLine(head + paddedTitles(rows), separator);
     for (const HistoryRow &row : rows) {
         QStringList cells{row.instrumentName};
@@ -163,9 +163,9 @@ QByteArray tableText(const QVector<HistoryRow> &rows, const QLocale &locale)
     // The measurement table's export: row numbers, then the fields.
     const QStringList titles = titlesOf(rows);
     const bool several = severalInstruments(rows);
-    QStringList head{Text(TextId::RowNumberTitle)};
+    QStringList head{SourceText(TextId::RowNumberTitle)};
     if (several)
-        head << Text(TextId::HistoryInstrumentTitle) << Text(TextId::HistoryNumberTitle);
+        head << SourceText(TextId::HistoryInstrumentTitle) << SourceText(TextId::HistoryNumberTitle);
     QString text = (head + paddedTitles(rows)).join(QLatin1Char('\t'));
     text += QStringLiteral("\r\n");
     int number = 0;

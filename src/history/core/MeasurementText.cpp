@@ -39,10 +39,10 @@ MeasurementTextRead refused(const QString &fileName, int line)
 // there, or one a former archive left (the table never clears titles).
 bool isTableTitle(const QString &title, int column)
 {
-    if (title.isEmpty() || title == Text(TextId::DateTitle) || title == Text(TextId::TimeTitle))
+    if (title.isEmpty() || title == SourceText(TextId::DateTitle) || title == SourceText(TextId::TimeTitle))
         return true;
     if (column == 1)
-        return title == Text(TextId::GroupNumberTitle);
+        return title == SourceText(TextId::GroupNumberTitle);
     const QStringList &defaults = MeasurementColumns();
     return column - 2 < defaults.size() && title == defaults.at(column - 2);
 }
@@ -153,11 +153,11 @@ std::optional<QByteArray> cellBytes(quint8 code, const QString &cell, bool whole
 // The code of column k from its title and its cells.
 char codeOf(const QString &title, int column, const QVector<QStringList> &rows)
 {
-    if (column == 1 && title == Text(TextId::GroupNumberTitle))
+    if (column == 1 && title == SourceText(TextId::GroupNumberTitle))
         return char(kArchiveByteCode);
-    if (title == Text(TextId::DateTitle))
+    if (title == SourceText(TextId::DateTitle))
         return char(kArchiveDateCode);
-    if (title == Text(TextId::TimeTitle))
+    if (title == SourceText(TextId::TimeTitle))
         return char(kArchiveTimeCode);
     bool any = false;
     for (const QStringList &cells : rows) {
@@ -176,8 +176,8 @@ char codeOf(const QString &title, int column, const QVector<QStringList> &rows)
 // columns 1 and 2: its name and its number.
 bool carriesInstruments(const QStringList &titles)
 {
-    return titles.size() > 2 && titles.at(1) == Text(TextId::HistoryInstrumentTitle)
-           && titles.at(2) == Text(TextId::HistoryNumberTitle);
+    return titles.size() > 2 && titles.at(1) == SourceText(TextId::HistoryInstrumentTitle)
+           && titles.at(2) == SourceText(TextId::HistoryNumberTitle);
 }
 
 int instrumentColumns(const QStringList &titles) { return carriesInstruments(titles) ? 2 : 0; }
@@ -185,7 +185,7 @@ int instrumentColumns(const QStringList &titles) { return carriesInstruments(tit
 bool isTitleRow(const QStringList &titles)
 {
     const int skipped = instrumentColumns(titles);
-    if (titles.size() - skipped < 2 || titles.constFirst() != Text(TextId::RowNumberTitle))
+    if (titles.size() - skipped < 2 || titles.constFirst() != SourceText(TextId::RowNumberTitle))
         return false;
     for (int column = 1 + skipped; column < titles.size(); ++column) {
         if (!isTableTitle(titles.at(column), column - skipped))
@@ -279,7 +279,8 @@ CellLines csvLines(const QByteArray &bytes)
     const QString text = utf8(spreadsheet ? bytes.mid(bom.size()) : bytes);
     if (text.isEmpty() || utf8.hasError())
         return CellLines{{}, {}, 1};
-    const QString head = spreadsheet ? Text(TextId::HistoryInstrumentTitle) : machineHead().join(QLatin1Char(','));
+    const QString head =
+        spreadsheet ? SourceText(TextId::HistoryInstrumentTitle) : machineHead().join(QLatin1Char(','));
     if (!text.startsWith(head) || text.size() <= head.size())
         return CellLines{{}, {}, 1};
     const QChar separator = spreadsheet ? text.at(head.size()) : QLatin1Char(',');
@@ -338,13 +339,13 @@ CellLines csvLines(const QByteArray &bytes)
     if (!spreadsheet) {
         for (QStringList &cells : lines.cells)
             cells.remove(2, std::min<qsizetype>(2, cells.size() - 2));
-        lines.cells[0].replace(0, Text(TextId::HistoryInstrumentTitle));
-        lines.cells[0].replace(1, Text(TextId::HistoryNumberTitle));
+        lines.cells[0].replace(0, SourceText(TextId::HistoryInstrumentTitle));
+        lines.cells[0].replace(1, SourceText(TextId::HistoryNumberTitle));
     }
     for (int k = 0; k < lines.cells.size(); ++k)
-        lines.cells[k].prepend(k == 0 ? Text(TextId::RowNumberTitle) : QString::number(k));
+        lines.cells[k].prepend(k == 0 ? SourceText(TextId::RowNumberTitle) : QString::number(k));
     for (int column = 0; column < lines.cells.constFirst().size(); ++column) {
-        if (lines.cells.constFirst().at(column) != Text(TextId::DateTitle))
+        if (lines.cells.constFirst().at(column) != SourceText(TextId::DateTitle))
             continue;
         for (int k = 1; k < lines.cells.size(); ++k) {
             if (column < lines.cells.at(k).size())

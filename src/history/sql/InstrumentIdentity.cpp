@@ -21,7 +21,7 @@ namespace {
 // port), not the operator's.
 bool givenName(const QString &name, int number)
 {
-    const QString pattern = Text(TextId::HistoryInstrumentName).arg(number);
+    const QString pattern = SourceText(TextId::HistoryInstrumentName).arg(number);
     const qsizetype at = pattern.indexOf(QLatin1String("%2"));
     return at >= 0 && name.startsWith(pattern.left(at)) && name.endsWith(pattern.mid(at + 2))
            && name.size() >= pattern.size() - 2;
@@ -220,7 +220,8 @@ std::optional<qint64> InstrumentIdentity::instrumentFor(const InstrumentSeen &se
             QStringLiteral("INSERT INTO instrument (name, number, version_text, host, last_port, first_seen, "
                            "last_seen, archive_codes, archive_slots) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                            "RETURNING id"),
-            {BoundedName(name.isEmpty() ? Text(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port) : name),
+            {BoundedName(name.isEmpty() ? SourceText(TextId::HistoryInstrumentName).arg(seen.number).arg(seen.port)
+                                        : name),
              int(seen.number), seen.versionText.isNull() ? QStringLiteral("") : seen.versionText, host, seen.port, now,
              now, shape ? QVariant(shape->fieldCodes) : QVariant(QMetaType(QMetaType::QByteArray)),
              shape ? QVariant(shape->recordCount) : QVariant(QMetaType(QMetaType::Int))}))

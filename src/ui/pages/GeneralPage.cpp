@@ -2,10 +2,12 @@
 #include "ui/pages/GeneralPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -14,6 +16,9 @@
 #include "model/ClockOffset.h"
 #include "model/Pages.h"
 
+#include "ui/StatusLine.h"
+#include "ui/StoredSettings.h"
+#include "ui/WindowLanguage.h"
 #include "ui/WindowLocale.h"
 
 namespace tamers2 {
@@ -33,6 +38,26 @@ QString DurationText(qint64 seconds)
     if (minutes > 0)
         return Text(TextId::DurationMinutes).arg(minutes).arg(seconds % 60);
     return Text(TextId::DurationSeconds).arg(seconds);
+}
+
+// The group goes where the page's bottom space begins, the space below it.
+void PlaceBelowGroups(QGridLayout &page, QWidget *group)
+{
+    int row = page.rowCount();
+    for (int i = 0; i < page.count(); ++i) {
+        int at = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+        page.getItemPosition(i, &at, &column, &rows, &columns);
+        if (column == 0 && page.itemAt(i)->spacerItem() && at < row)
+            row = at;
+    }
+    if (QLayoutItem *space = page.itemAtPosition(row, 0); space && space->spacerItem()) {
+        page.removeItem(space);
+        page.addItem(space, row + 1, 0);
+    }
+    page.addWidget(group, row, 0);
 }
 
 } // namespace
@@ -59,6 +84,10 @@ GeneralPage::GeneralPage(const PageContext &context)
     , m_askEveryWrite(m_tab->findChild<QCheckBox *>(QStringLiteral("chkAskEveryWrite")))
     , m_verifyWrites(m_tab->findChild<QCheckBox *>(QStringLiteral("chkVerifyWrites")))
     , m_backupsKept(m_tab->findChild<QLabel *>(QStringLiteral("lblBackupsKept")))
+    , m_languageRow(new QWidget(m_tab))
+    , m_languageLabel(new QLabel(m_languageRow))
+    , m_language(new QComboBox(m_languageRow))
+    , m_status(context.status)
 {
     m_versProg->clear();
     m_indTime->clear();
@@ -74,8 +103,23 @@ GeneralPage::GeneralPage(const PageContext &context)
         if (QLayoutItem *beside = page->itemAtPosition(0, 1); beside && beside->spacerItem())
             beside->spacerItem()->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
         page->setColumnStretch(0, 1);
+        PlaceBelowGroups(*page, m_languageRow);
         page->invalidate();
     }
+    // One line, not a group: the page stays as short as it was.
+    m_language->setObjectName(QStringLiteral("cmbLanguage"));
+    m_languageLabel->setBuddy(m_language);
+    auto *languageRow = new QHBoxLayout(m_languageRow);
+    languageRow->setContentsMargins(0, 0, 0, 0);
+    languageRow->addWidget(m_languageLabel);
+    languageRow->addWidget(m_language);
+    languageRow->addStretch(1);
+    // Nothing chosen is the system's language; the items hold the codes settings keep.
+    m_language->addItems({QString(), QString(), QString()});
+    m_language->setItemData(1, LanguageCode(TextLanguage::Russian));
+    m_language->setItemData(2, LanguageCode(TextLanguage::English));
+    QObject::connect(m_language, &QComboBox::activated, m_language,
+                     [this]() { m_status->say(Text(TextId::LanguageAtNextStart)); });
     // Room for a date, a time and the clock's error of hours.
     m_indTime->setMinimumWidth(
         m_indTime->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000  00:00:00, ")
@@ -96,6 +140,21 @@ void GeneralPage::applyTexts()
     m_askEveryWrite->setText(Text(TextId::AskBeforeEveryWrite));
     m_verifyWrites->setText(Text(TextId::VerifyAfterWrite));
     m_backupsKept->setText(Text(TextId::BackupsKeptLabel));
+    m_languageLabel->setText(Text(TextId::LanguageGroup));
+    m_language->setItemText(0, Text(TextId::LanguageSystem));
+    m_language->setItemText(1, Text(TextId::LanguageRussian));
+    m_language->setItemText(2, Text(TextId::LanguageEnglish));
+}
+
+void GeneralPage::restoreSettings(const StoredSettings &settings)
+{
+    const auto language = settings.language();
+    m_language->setCurrentIndex(language ? m_language->findData(LanguageCode(*language)) : 0);
+}
+
+void GeneralPage::storeSettings(StoredSettings &settings) const
+{
+    settings.setLanguage(LanguageNamed(m_language->currentData().toString()));
 }
 
 void GeneralPage::showDeviceTime(const QDateTime &time)

@@ -6,6 +6,7 @@
 #include "ui/pages/WindowPage.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,11 @@ public:
     QWidget *tab() const override { return m_tab; }
     void show(const MemoryImage &image) override;
     void applyTexts() override;
+    // The language chosen in "Язык / Language" (nothing: the system's),
+    // which the next start takes; the operator's change says so on the
+    // status line.
+    void restoreSettings(const StoredSettings &settings) override;
+    void storeSettings(StoredSettings &settings) const override;
 
     // The clock as the operator's short date and the time with its seconds,
     // and how far it is from the computer's clock now; a null time empties
@@ -52,6 +58,10 @@ private:
     QCheckBox *m_askEveryWrite;
     QCheckBox *m_verifyWrites;
     QLabel *m_backupsKept;
+    QWidget *m_languageRow;
+    QLabel *m_languageLabel;
+    QComboBox *m_language;
+    StatusLine *m_status;
 };
 
 } // namespace tamers2

@@ -17,8 +17,8 @@
 #include "model/ImageFiles.h"
 
 #include "history/core/HistoryExport.h"
-#include "history/sql/ControlCharts.h"
 #include "history/server/HistoryFailureText.h"
+#include "history/sql/ControlCharts.h"
 
 #include "ui/ArchiveChartView.h"
 #include "ui/ControlDialog.h"
@@ -27,6 +27,7 @@
 #include "ui/OperatorDialogs.h"
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
+#include "ui/WindowLanguage.h"
 #include "ui/pages/HistoryNotes.h"
 #include "ui/pages/HistoryPageDialogs.h"
 #include "ui/pages/HistoryServerPanel.h"
@@ -44,6 +45,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_server(new HistoryServerPanel(m_w, m_service->forwarder(), m_status, this))
 {
     m_w.table->setModel(m_model);
+    m_model->showColumnAs(1, ShownInstrumentName);
     m_w.chart->follow(m_grid, m_w.table, m_dialogs, [this](const QString &text) { m_status->say(text); });
 
     connect(m_service, &HistoryService::changed, this, &HistoryPage::reloadSoon);

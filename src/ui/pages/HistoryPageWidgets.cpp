@@ -28,6 +28,7 @@
 #include "ui/LastControlLine.h"
 #include "ui/MeasurementTable.h"
 #include "ui/StoredSettings.h"
+#include "ui/WindowLanguage.h"
 
 #include <algorithm>
 
@@ -311,7 +312,7 @@ void HistoryPageWidgets::showInstruments(const QVector<HistoryInstrument> &instr
     instrument->clear();
     instrument->addItem(Text(TextId::HistoryAllInstruments), qint64(0));
     for (const HistoryInstrument &one : instruments)
-        instrument->addItem(one.name, one.id);
+        instrument->addItem(ShownInstrumentName(one.name), one.id);
     instrument->setCurrentIndex(std::max(instrument->findData(keep), 0));
     showInstrumentDetail(instruments);
 }
@@ -342,7 +343,8 @@ void HistoryPageWidgets::showRecords(const QVector<HistoryRow> &rows, const QVec
     // its column would only cost the table's last columns their room.
     const bool chosen = instrument->currentIndex() > 0;
     table->setColumnHidden(1, instruments.size() <= 1 || chosen);
-    chart->setSubject(chosen || instruments.size() != 1 ? instrument->currentText() : instruments.first().name);
+    chart->setSubject(chosen || instruments.size() != 1 ? instrument->currentText()
+                                                        : ShownInstrumentName(instruments.first().name));
     chart->refresh();
     fitColumns();
     showSpan(rows);

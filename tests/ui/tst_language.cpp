@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window in English: which language a run takes, every text the window
+// shows from the translation, and what it keeps, writes and saves still the
+// table's own Russian.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "texts/ParamLists.h"
+#include "texts/Texts.h"
+
+#include "model/Archive.h"
+#include "model/FileFailure.h"
+#include "history/core/MeasurementText.h"
+#include "model/MemoryMap.h"
+
+#include "history/sql/SqlHistoryStore.h"
+
+#include "sim/SimDevice.h"
+#include "sim/SimInstrument.h"
+#include "sim/SimSerialPort.h"
+#include "ui/GroupsDialog.h"
+#include "ui/ReportDialog.h"
+#include "ui/RestoreDialog.h"
+#include "ui/ScanDialog.h"
+#include "ui/StoredSettings.h"
+#include "ui/WindowLanguage.h"
+#include "ui/pages/HistoryPage.h"
+#include "ui/pages/WindowPage.h"
+
+#include "CompletedSnapshot.h"
+#include "FormFixture.h"
+#include "ScratchFolder.h"
+
+using namespace tamers2;
+
+namespace {
+
+const QRegularExpression kCyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+
+// What the window shows as its own texts: captions, labels, buttons, lists,
+// column titles, menu entries. Cells and fields hold the instrument's data.
+QStringList ShownTexts(QWidget &window)
+{
+    QStringList texts{window.windowTitle()};
+    for (auto *label : window.findChildren<QLabel *>())
+        texts << label->text() << label->toolTip();
+    for (auto *button : window.findChildren<QAbstractButton *>())
+        texts << button->text() << button->toolTip();
+    for (auto *group : window.findChildren<QGroupBox *>())
+        texts << group->title();
+    for (auto *tabs : window.findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    }
+    for (auto *list : window.findChildren<QComboBox *>()) {
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+    }
+    for (auto *table : window.findChildren<QTableView *>()) {
+        for (int col = 0; col < table->model()->columnCount(); ++col)
+            texts << table->model()->headerData(col, Qt::Horizontal).toString();
+    }
+    for (auto *action : window.findChildren<QAction *>())
+        texts << action->text();
+    return texts;
+}
+
+// The same in both languages, so that either reader finds them.
+bool SameInBothLanguages(const QString &text)
+{
+    return text == SourceText(TextId::LanguageGroup) || text == SourceText(TextId::LanguageRussian);
+}
+
+// The Russian among the texts a window or dialog shows, each once.
+QStringList RussianShown(QWidget &window, QStringList found = {})
+{
+    for (const QString &text : ShownTexts(window)) {
+        if (text.contains(kCyrillic) && !SameInBothLanguages(text) && !found.contains(text))
+            found << text;
+    }
+    return found;
+}
+
+} // namespace
+
+class TstLanguage : public QObject
+{
+    Q_OBJECT
+
+    WindowTranslations m_english;
+
+private slots:
+    void initTestCase()
+    {
+        UseTestSettings();
+        // Without its translation the window stays as it was.
+        {
+            QTemporaryDir empty;
+            WindowTranslations missing;
+            QVERIFY(!missing.install(TextLanguage::English, {empty.path()}));
+            QCOMPARE(Text(TextId::TabMainCaption), QStringLiteral("Общие"));
+            QCOMPARE(TextLanguageInUse(), TextLanguage::Russian);
+        }
+        QVERIFY(m_english.install(TextLanguage::English, {QStringLiteral(TAMERS2_QM_DIR)}));
+        QCOMPARE(TextLanguageInUse(), TextLanguage::English);
+    }
+
+    void runLanguage_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Russian system") << "ru_RU"
+                                        << ""
+                                        << ""
+                                        << "ru";
+        QTest::newRow("no language (C)") << "C"
+                                         << ""
+                                         << ""
+                                         << "ru";
+        QTest::newRow("English system") << "en_US"
+                                        << ""
+                                        << ""
+                                        << "en";
+        QTest::newRow("any other system") << "de_DE"
+                                          << ""
+                                          << ""
+                                          << "en";
+        QTest::newRow("chosen over the system") << "ru_RU"
+                                                << "en"
+                                                << ""
+                                                << "en";
+        QTest::newRow("--language over the choice") << "en_GB"
+                                                    << "en"
+                                                    << "ru"
+                                                    << "ru";
+    }
+    void runLanguage()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, stored);
+        QFETCH(QString, commandLine);
+        QFETCH(QString, expected);
+        QCOMPARE(LanguageCode(RunLanguage(LanguageNamed(commandLine), LanguageNamed(stored), QLocale(system))),
+                 expected);
+    }
+
+    void choiceIsRememberedForTheNextStart()
+    {
+        ScratchFolder folder;
+        const QString file = folder.path("tamers2.conf");
+        {
+            QSettings raw(file, QSettings::IniFormat);
+            raw.setValue(QStringLiteral("window/language"), QStringLiteral("klingon"));
+        }
+        FormFixture f;
+        auto *choice = f.control<QComboBox>("cmbLanguage");
+        {
+            StoredSettings damaged(file);
+            QCOMPARE(damaged.language(), std::nullopt);
+            f.form->RestoreSettings(damaged);
+        }
+        QCOMPARE(choice->currentText(), Text(TextId::LanguageSystem));
+        choice->setCurrentIndex(choice->findText(QStringLiteral("English")));
+        emit choice->activated(choice->currentIndex());
+        QCOMPARE(f.status(), Text(TextId::LanguageAtNextStart));
+        {
+            StoredSettings settings(file);
+            f.form->StoreSettings(settings);
+        }
+        StoredSettings reread(file);
+        QCOMPARE(reread.language(), TextLanguage::English);
+        FormFixture next;
+        next.form->RestoreSettings(reread);
+        QCOMPARE(next.control<QComboBox>("cmbLanguage")->currentText(), QStringLiteral("English"));
+        // Back to the system's: nothing chosen.
+        next.control<QComboBox>("cmbLanguage")->setCurrentIndex(0);
+        next.form->StoreSettings(reread);
+        QCOMPARE(reread.language(), std::nullopt);
+    }
+
+    void everyPageInEnglish()
+    {
+        // Two instruments in the history, named by it.
+        ScratchFolder folder;
+        const QString history = folder.path("history.sqlite");
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            const auto store = SqlHistoryStore::OpenSqlite(history, &failure);
+            QVERIFY(store);
+            const char bytes[] = {0x05, 0x03, 0x24, 0x05, 0x09, 42};
+            const ArchiveRecord record{QByteArray("DTB"), QByteArray(bytes, sizeof bytes)};
+            for (const quint16 number : {3, 4})
+                QVERIFY(store->merge({number, QStringLiteral("COM1"), {}, {}}, {record}, std::nullopt).ok());
+        }
+        FormFixture f;
+        static_cast<HistoryPage &>(f.form->PageOf(Page::History)).setHistoryFile(history);
+        completeSnapshot(f, sim::MakeDemoImage());
+        QVERIFY(!f.status().contains(kCyrillic));
+        QStringList russian;
+        for (const char *tab : {"TabMain", "TabPrint", "TabExtInd", "TabLastMeas", "TabHistory"}) {
+            f.showPage(tab);
+            russian = RussianShown(*f.form, russian);
+        }
+        ScanDialog scan(QStringLiteral("SIM"), sim::SimSerialPort::Factory(std::make_shared<sim::SimDevice>()));
+        RestoreDialog restore({}, f.dialogs);
+        GroupsDialog groups({}, nullptr);
+        ReportDialog report(
+            [](ReportGrouping, QString *why) {
+                *why = Text(TextId::HistoryNoRecords);
+                return std::optional<PeriodReport>();
+            },
+            Text(TextId::ReportWholeHistory), &f.dialogs, nullptr);
+        for (QWidget *dialog : std::initializer_list<QWidget *>{&scan, &restore, &groups, &report})
+            russian = RussianShown(*dialog, russian);
+        QVERIFY2(russian.isEmpty(), qPrintable(russian.join(QStringLiteral(" | "))));
+        auto *records = f.control<QTableView>("GridHistory");
+        QCOMPARE(records->model()->index(0, 1).data().toString(), QStringLiteral("Instrument No. 3 (COM1)"));
+        // Numbers with nouns follow English.
+        QCOMPARE(Counted(1, CountedNoun::Byte), QStringLiteral("1 byte"));
+        QCOMPARE(Counted(21, CountedNoun::Byte), QStringLiteral("21 bytes"));
+        QCOMPARE(Counted(3, CountedNoun::Instrument), QStringLiteral("3 instruments"));
+    }
+
+    // Shown in English, kept as the table has them: the pages store the
+    // instrument's own bytes, the receipt preview finds the archive's
+    // columns, and a saved measurement table reads back in any language.
+    void dataStaysTheTablesOwn()
+    {
+        FormFixture f;
+        const MemoryImage demo = sim::MakeDemoImage();
+        completeSnapshot(f, demo);
+        QCOMPARE(f.indicator(1)->currentText(), QStringLiteral("Fat"));
+        QCOMPARE(f.printCell(2, 5), QStringLiteral("<Fat>"));
+
+        MemoryImage stored = demo;
+        std::fill(stored.begin() + kReceiptFirst, stored.begin() + kReceiptLast + 1, quint8(0));
+        std::fill(stored.begin() + kIndicatorSlotsFirst, stored.begin() + kIndicatorSlotsFirst + kIndicatorSlotsLength,
+                  quint8(0));
+        QVERIFY(f.form->PageOf(Page::Print).store(stored, 4));
+        QVERIFY(f.form->PageOf(Page::ExtInd).store(stored, 4));
+        QVERIFY(stored == demo);
+
+        QVERIFY(f.control<QLabel>("lblPreviewExample")->isHidden());
+
+        ScratchFolder folder;
+        f.showPage("TabLastMeas");
+        f.dialogs.fileAnswers << folder.path("table.txt");
+        f.button("btnSave")->click();
+        const MeasurementTextRead read = LoadMeasurementText(folder.path("table.txt"));
+        QVERIFY2(read.table, qPrintable(FileFailureDetail(read.failure)));
+    }
+};
+
+QTEST_MAIN(TstLanguage)
+#include "tst_language.moc"
