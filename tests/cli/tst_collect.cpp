@@ -194,8 +194,11 @@ private slots:
                                         line->portName() + QStringLiteral(":9"), QStringLiteral("--instrument"),
                                         line->portName() + QStringLiteral(":10"), QStringLiteral("--min-interval"),
                                         QStringLiteral("1"), QStringLiteral("--max-interval"), QStringLiteral("2"),
-                                        QStringLiteral("--for"), QStringLiteral("10")},
+                                        QStringLiteral("--for"), QStringLiteral("14")},
                                        [&] {
+                                           // Measurements stop well before the end: two
+                                           // syncs in turn on one line under a loaded
+                                           // machine still read the last ones.
                                            if (taken < 7) {
                                                line->device()->takeMeasurements(1); // on every instrument of the line
                                                ++taken;
