@@ -3,6 +3,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDriver>
@@ -199,6 +200,14 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     if (!info.exists() && reading)
         return emptyInMemory(file, failure);
     if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+        *failure = HistoryFailure::CannotCreate;
+        return nullptr;
+    }
+    // SQLite makes a new file 0644 whatever the umask, and its -wal and -shm
+    // files with the mode of the history. Made here, empty, it takes the
+    // umask as every other file does: a service's UMask=0002 then lets its
+    // group (the window's user) write the history too.
+    if (!info.exists() && !QFile(file).open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *failure = HistoryFailure::CannotCreate;
         return nullptr;
     }

@@ -46,6 +46,7 @@
 
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/stat.h>
 #endif
 
 using namespace tamers2;
@@ -205,6 +206,8 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void fullDisk();
+    void newFilesTakeTheUmask_data();
+    void newFilesTakeTheUmask();
     void twoWritersAtOnce();
     void killDuringSync();
     void toolKeepsTheHistory();
@@ -1380,6 +1383,42 @@ void TestHistory::fullDisk()
     const FileCheck after = check(file);
     QCOMPARE(after.integrity, QStringLiteral("ok"));
     QCOMPARE(after.records, kept);
+#endif
+}
+
+// The collector's service runs with UMask=0002 in a setgid folder so that
+// the window's user, in its group, may write the history it keeps: the
+// history and the -wal and -shm files beside it must take that umask.
+void TestHistory::newFilesTakeTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("group-writable (the service)") << 0002 << 0664;
+    QTest::newRow("private to its user") << 0077 << 0600;
+}
+
+void TestHistory::newFilesTakeTheUmask()
+{
+#ifdef _WIN32
+    QSKIP("file modes are tested on Linux");
+#else
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("state/history.sqlite"));
+    const mode_t before = umask(mode_t(mask));
+    auto store = open(file);
+    umask(before);
+    QVERIFY(store);
+    QVERIFY(MergeArchiveImage(*store, sim::MakeDemoImage(), kArchiveRead, seenOn(QStringLiteral("SIM"))).ok());
+    // While the store is open its write-ahead log and shared memory are there.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        struct stat status
+        {
+        };
+        QVERIFY2(stat(QFile::encodeName(file + suffix).constData(), &status) == 0, qPrintable(file + suffix));
+        QCOMPARE(int(status.st_mode & 0777), mode);
+    }
 #endif
 }
 
