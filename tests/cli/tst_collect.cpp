@@ -151,12 +151,21 @@ private slots:
         QVERIFY2(ser2net.start(instrument->portName(), m_dir.path(), &error), qPrintable(error));
         const QString history = path(QStringLiteral("held-network.sqlite"));
         QTcpSocket other;
+        const QUrl address(ser2net.rfc2217());
+        // Taken once ser2net keeps it: while it still closes the probes of
+        // start() it turns a connection away ("Port's device already in use").
+        bool taken = false;
+        for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(100);
+            other.abort();
+            other.connectToHost(QHostAddress::LocalHost, quint16(address.port()));
+            taken = other.waitForConnected(5000) && !other.waitForDisconnected(500);
+        }
+        QVERIFY2(taken, qPrintable(other.errorString()));
         bool cutOff = false;
         bool letGo = false;
         connect(&other, &QTcpSocket::disconnected, this, [&] { cutOff = !letGo; });
-        const QUrl address(ser2net.rfc2217());
-        other.connectToHost(QHostAddress::LocalHost, quint16(address.port()));
-        QVERIFY(other.waitForConnected(5000));
         int tick = 0;
         const ToolRun run = RunCollect({QStringLiteral("--history"), history, QStringLiteral("--instrument"),
                                         ser2net.rfc2217() + QStringLiteral(":8"), QStringLiteral("--min-interval"),
