@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QSerialPort>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "sim/SimDevice.h"
@@ -136,6 +137,51 @@ private slots:
         QVERIFY2(LinesWith(run.out, "busy") + LinesWith(run.out, "in use") == 1, run.out.constData());
         QVERIFY(openedBetween);
         QVERIFY2(RecordsOf(history, 7) == kDemoRing + 5, run.out.constData());
+    }
+
+    // The same through ser2net set up as README says: the program that holds
+    // the network port keeps it (ser2net turns the collector away instead of
+    // cutting the other off in the middle of its transfer), and the collector
+    // reads once it is free.
+    void networkPortHeldByAnother()
+    {
+        const auto instrument = StartInstrument(8);
+        Ser2netServer ser2net;
+        QString error;
+        QVERIFY2(ser2net.start(instrument->portName(), m_dir.path(), &error), qPrintable(error));
+        const QString history = path(QStringLiteral("held-network.sqlite"));
+        QTcpSocket other;
+        const QUrl address(ser2net.rfc2217());
+        // Taken once ser2net keeps it: while it still closes the probes of
+        // start() it turns a connection away ("Port's device already in use").
+        bool taken = false;
+        for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(100);
+            other.abort();
+            other.connectToHost(QHostAddress::LocalHost, quint16(address.port()));
+            taken = other.waitForConnected(5000) && !other.waitForDisconnected(500);
+        }
+        QVERIFY2(taken, qPrintable(other.errorString()));
+        bool cutOff = false;
+        bool letGo = false;
+        connect(&other, &QTcpSocket::disconnected, this, [&] { cutOff = !letGo; });
+        int tick = 0;
+        const ToolRun run = RunCollect({QStringLiteral("--history"), history, QStringLiteral("--instrument"),
+                                        ser2net.rfc2217() + QStringLiteral(":8"), QStringLiteral("--min-interval"),
+                                        QStringLiteral("1"), QStringLiteral("--max-interval"), QStringLiteral("3"),
+                                        QStringLiteral("--for"), QStringLiteral("12")},
+                                       [&] {
+                                           if (++tick == 4) {
+                                               letGo = true;
+                                               other.disconnectFromHost();
+                                           }
+                                       });
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(!cutOff, run.out.constData());
+        QVERIFY2(LinesWith(run.out, "no other program holds the line") == 1, run.out.constData());
+        QVERIFY2(LinesWith(run.out, "answers again after") == 1, run.out.constData());
+        QCOMPARE(RecordsOf(history, 8), kDemoRing);
     }
 
     // SIGTERM at random moments, mostly in the middle of a read, some

@@ -326,6 +326,29 @@ void TestHistoryMerge::instrumentRecordsReplaceTheirText()
 // Gaps: a read that walks the whole ring new, after the history held records
 // of the instrument, keeps a gap whose bound holds however many were lost.
 
+namespace {
+
+// sync(), with `count` measurements taken after the descriptor and the two
+// newest records were read, as a busy instrument does during a slow walk.
+SyncRun syncMeasuring(HistoryStore &store, MemoryImage &instrument, const InstrumentSeen &seen, int count)
+{
+    ArchiveSyncPlan plan(kArchiveRead, store.knownShape(seen),
+                         [&](const ArchiveRecord &record) { return store.holds(seen.number, record); });
+    MemoryImage image{};
+    int steps = 0;
+    for (auto step = plan.next(); !step.done; step = plan.next()) {
+        if (++steps == 4)
+            sim::TakeMeasurements(instrument, count);
+        std::copy(instrument.begin() + step.range.first, instrument.begin() + step.range.last + 1,
+                  image.begin() + step.range.first);
+        plan.received(image);
+    }
+    const SyncResult merged = MergeSyncedArchive(store, seen, plan);
+    return {plan.bytesPlanned(), merged.added, plan.readWhole(), merged.gap};
+}
+
+} // namespace
+
 void TestHistoryMerge::gapsBetweenReads_data()
 {
     QTest::addColumn<int>("between"); // -1: nothing; else a Reading of 30 more measurements
@@ -333,15 +356,20 @@ void TestHistoryMerge::gapsBetweenReads_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<int>("atLeast");
     QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("measuring"); // measurements taken while each sync walks back
 
-    QTest::newRow("R-1 more: the ring still holds the last read") << -1 << kSlots - 1 << false << 0 << 0;
-    QTest::newRow("R more: none lost, a loss possible") << -1 << kSlots << true << 0 << 0;
-    QTest::newRow("R+13 more: 13 lost") << -1 << kSlots + 13 << true << 13 << 13;
-    QTest::newRow("2R+20 more: 70 lost") << -1 << 2 * kSlots + 20 << true << 20 << 70;
-    QTest::newRow("an archive read between, R+13 more") << int(Reading::ArchiveRead) << kSlots + 13 << true << 13 << 13;
+    QTest::newRow("R-1 more: the ring still holds the last read") << -1 << kSlots - 1 << false << 0 << 0 << 0;
+    QTest::newRow("R more: none lost, a loss possible") << -1 << kSlots << true << 0 << 0 << 0;
+    QTest::newRow("R+13 more: 13 lost") << -1 << kSlots + 13 << true << 13 << 13 << 0;
+    QTest::newRow("2R+20 more: 70 lost") << -1 << 2 * kSlots + 20 << true << 20 << 70 << 0;
+    QTest::newRow("an archive read between, R+13 more")
+        << int(Reading::ArchiveRead) << kSlots + 13 << true << 13 << 13 << 0;
     // The snapshot file holds records newer than the last read's slot.
     QTest::newRow("a snapshot imported between: the slot is forgotten")
-        << int(Reading::ImportBin) << kSlots + 13 << true << 0 << 13;
+        << int(Reading::ImportBin) << kSlots + 13 << true << 0 << 13 << 0;
+    // A busy instrument on a slow line: the oldest slots are overwritten by
+    // new measurements before the walk reaches them, and read last.
+    QTest::newRow("R+13 more, 5 measured during each walk") << -1 << kSlots + 13 << true << 13 << 18 << 5;
 }
 
 void TestHistoryMerge::gapsBetweenReads()
@@ -351,12 +379,13 @@ void TestHistoryMerge::gapsBetweenReads()
     QFETCH(bool, found);
     QFETCH(int, atLeast);
     QFETCH(int, lost);
+    QFETCH(int, measuring);
     QTemporaryDir dir;
     auto store = open(dir.filePath(QStringLiteral("h.sqlite")));
     QVERIFY(store);
     MemoryImage instrument = sim::MakeDemoImage();
     const auto seen = seenOn(QStringLiteral("SIM"));
-    const SyncRun first = sync(*store, instrument, seen);
+    const SyncRun first = syncMeasuring(*store, instrument, seen, measuring);
     QCOMPARE(first.added, kSlots);
     QVERIFY(!first.gap); // new to the history: nothing could be lost
     if (between >= 0) {
@@ -366,7 +395,10 @@ void TestHistoryMerge::gapsBetweenReads()
     const auto newestHeld = RecordMoment(ReadArchiveRecords(instrument, kArchiveAddress).constLast());
 
     sim::TakeMeasurements(instrument, taken);
-    const SyncRun next = sync(*store, instrument, seen);
+    // The oldest measurement the walk meets: the ring's oldest unless some
+    // were overwritten during it.
+    const auto oldestMet = RecordMoment(ReadArchiveRecords(instrument, kArchiveAddress).at(measuring));
+    const SyncRun next = syncMeasuring(*store, instrument, seen, measuring);
     QCOMPARE(next.gap.has_value(), found);
     const auto gaps = store->gaps({});
     QVERIFY(gaps);
@@ -375,9 +407,8 @@ void TestHistoryMerge::gapsBetweenReads()
         return;
     QCOMPARE(next.gap->atLeast, atLeast);
     QVERIFY(next.gap->atLeast <= lost);
-    const auto ring = ReadArchiveRecords(instrument, kArchiveAddress);
     QCOMPARE(next.gap->after, newestHeld);
-    QCOMPARE(next.gap->before, RecordMoment(ring.constFirst()));
+    QCOMPARE(next.gap->before, oldestMet);
     const HistoryGap &kept = gaps->constFirst();
     QCOMPARE(kept.after, next.gap->after);
     QCOMPARE(kept.before, next.gap->before);
@@ -394,6 +425,14 @@ void TestHistoryMerge::gapsBetweenReads()
     HistoryFilter other;
     other.number = 7;
     QCOMPARE(store->gaps(other)->size(), 0);
+
+    // The next gap begins at the newest record this read kept, in whatever
+    // order the walk met them.
+    const auto newestNow = RecordMoment(ReadArchiveRecords(instrument, kArchiveAddress).constLast());
+    sim::TakeMeasurements(instrument, kSlots + 1);
+    const SyncRun third = sync(*store, instrument, seen);
+    QVERIFY(third.gap);
+    QCOMPARE(third.gap->after, newestNow);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryMerge)

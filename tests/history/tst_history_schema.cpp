@@ -16,6 +16,8 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void fullDisk();
+    void newFilesTakeTheUmask_data();
+    void newFilesTakeTheUmask();
     void twoWritersAtOnce();
     void killDuringSync();
 };
@@ -168,9 +170,10 @@ void TestHistorySchema::foreignDatabaseLeftAlone()
     QVERIFY(started.movedTo.isEmpty());
     QCOMPARE(ReadWholeFile(file), before);
     QCOMPARE(besides(file), QStringList());
-    QVERIFY(
-        HistoryFailureSentence(HistoryFailure::NotHistory, HistoryLocation::File(file)).contains(QStringLiteral("not a measurement history")));
-    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, HistoryLocation::File(file)).contains(QStringLiteral("не история измерений")));
+    QVERIFY(HistoryFailureSentence(HistoryFailure::NotHistory, HistoryLocation::File(file))
+                .contains(QStringLiteral("not a measurement history")));
+    QVERIFY(HistoryFailureDetail(HistoryFailure::NotHistory, HistoryLocation::File(file))
+                .contains(QStringLiteral("не история измерений")));
 }
 
 // A history is marked as this program's when it is made; one of an earlier
@@ -415,6 +418,42 @@ void TestHistorySchema::fullDisk()
 #endif
 }
 
+// The collector's service runs with UMask=0002 in a setgid folder so that
+// the window's user, in its group, may write the history it keeps: the
+// history and the -wal and -shm files beside it must take that umask.
+void TestHistorySchema::newFilesTakeTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("group-writable (the service)") << 0002 << 0664;
+    QTest::newRow("private to its user") << 0077 << 0600;
+}
+
+void TestHistorySchema::newFilesTakeTheUmask()
+{
+#ifdef _WIN32
+    QSKIP("file modes are tested on Linux");
+#else
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("state/history.sqlite"));
+    const mode_t before = umask(mode_t(mask));
+    auto store = open(file);
+    umask(before);
+    QVERIFY(store);
+    QVERIFY(MergeArchiveImage(*store, sim::MakeDemoImage(), kArchiveRead, seenOn(QStringLiteral("SIM"))).ok());
+    // While the store is open its write-ahead log and shared memory are there.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        struct stat status
+        {
+        };
+        QVERIFY2(stat(QFile::encodeName(file + suffix).constData(), &status) == 0, qPrintable(file + suffix));
+        QCOMPARE(int(status.st_mode & 0777), mode);
+    }
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Two writers and a killed one.
 
@@ -498,6 +537,6 @@ void TestHistorySchema::killDuringSync()
 }
 
 QTEST_GUILESS_MAIN(TestHistorySchema)
-#include "tst_history_schema.moc"
-
 #include "history/server/HistoryFailureText.h"
+
+#include "tst_history_schema.moc"

@@ -54,13 +54,11 @@ public:
                                   "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
                                   "  connector: %3\n"
                                   "  options:\n"
-                                  "    kickolduser: true\n"
                                   "    chardelay: false\n"
                                   "connection: &tamers2-raw\n"
                                   "  accepter: tcp,127.0.0.1,%2\n"
                                   "  connector: %3\n"
                                   "  options:\n"
-                                  "    kickolduser: true\n"
                                   "    chardelay: false\n")
                        .arg(m_telnet)
                        .arg(m_raw)

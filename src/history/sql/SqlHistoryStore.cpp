@@ -40,7 +40,8 @@ std::unique_ptr<SqlHistoryStore> SqlHistoryStore::OpenSqlite(const QString &file
     SqliteOpening opened = OpenSqliteFile(file, options, failure);
     if (!opened.connection)
         return nullptr;
-    std::unique_ptr<SqlHistoryStore> store(new SqlHistoryStore(std::move(opened.connection), HistoryLocation::File(file)));
+    std::unique_ptr<SqlHistoryStore> store(
+        new SqlHistoryStore(std::move(opened.connection), HistoryLocation::File(file)));
     if (opened.inMemory || options.access == Access::ReadWrite) {
         *failure = MigrateHistory(*store->m_connection, opened.unmarked);
         if (*failure != HistoryFailure::None)
@@ -305,15 +306,19 @@ std::optional<std::optional<HistoryGap>> SqlHistoryStore::gapOf(const ReadFacts 
     const std::optional<HistoryGap> none;
     if (!facts.wholeRingNew || records.isEmpty() || merged.added != records.size())
         return none;
+    // The bounds by the records' times, not by their order: an instrument
+    // that measures during the walk back overwrites the oldest slots before
+    // they are read, so the records read last (and kept first) are the newest.
     QSqlQuery query(m_connection->database());
     if (!m_sql.run(query,
-                   QStringLiteral("SELECT r.measured_at, i.name, i.number, h.newest_slot FROM record r "
-                                  "JOIN instrument i ON i.id = r.instrument_id "
-                                  "LEFT JOIN instrument_health h ON h.instrument_id = r.instrument_id "
-                                  "WHERE r.instrument_id = ? AND r.id <= ? ORDER BY r.id DESC LIMIT 1"),
-                   {merged.instrumentId, lastIdBefore}))
+                   QStringLiteral(
+                       "SELECT (SELECT MAX(r.measured_at) FROM record r WHERE r.instrument_id = i.id AND r.id <= ?), "
+                       "i.name, i.number, h.newest_slot, "
+                       "EXISTS (SELECT 1 FROM record r WHERE r.instrument_id = i.id AND r.id <= ?) "
+                       "FROM instrument i LEFT JOIN instrument_health h ON h.instrument_id = i.id WHERE i.id = ?"),
+                   {lastIdBefore, lastIdBefore, merged.instrumentId}))
         return std::nullopt;
-    if (!m_sql.nextRow(query)) {
+    if (!m_sql.nextRow(query) || !query.value(4).toBool()) {
         if (m_connection->failed())
             return std::nullopt;
         return none; // new to the history: nothing could be lost
@@ -322,7 +327,11 @@ std::optional<std::optional<HistoryGap>> SqlHistoryStore::gapOf(const ReadFacts 
     gap.instrumentId = merged.instrumentId;
     if (!query.value(0).isNull())
         gap.after = QDateTime::fromSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
-    gap.before = RecordMoment(records.first());
+    for (const ArchiveRecord &record : records) {
+        const std::optional<QDateTime> when = RecordMoment(record);
+        if (when && (!gap.before || *when < *gap.before))
+            gap.before = when;
+    }
     gap.instrumentName = BoundedName(query.value(1).toString());
     gap.number = quint16(query.value(2).toInt());
     const int ringSize = shape.recordCount;

@@ -29,7 +29,9 @@ public:
     // written to: a file marked as one (kHistoryApplicationId), an unmarked
     // one of an earlier version (IsUnmarkedHistory; marked as it is brought
     // up to date), or a new or empty file, which becomes one (its folder
-    // made when missing). Its schema is then brought up to date and the file
+    // made when missing; a new file's mode is the umask's, as for any other
+    // file, and its -wal and -shm files take the same). Its schema is then
+    // brought up to date and the file
     // put in write-ahead-log mode. Any other database fails as NotHistory,
     // a file that is no database, or whose instrument and record tables fail
     // SQLite's integrity check, as Damaged; either is left byte for byte as it

@@ -2,6 +2,7 @@
 #include "history/sql/SqliteFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
@@ -90,6 +91,14 @@ SqliteOpening OpenSqliteFile(const QString &file, const HistoryOpenOptions &opti
     if (!info.exists() && reading)
         return inMemory(failure);
     if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+        *failure = HistoryFailure::CannotCreate;
+        return {};
+    }
+    // SQLite makes a new file 0644 whatever the umask, and its -wal and -shm
+    // files with the mode of the history. Made here, empty, it takes the
+    // umask as every other file does: a service's UMask=0002 then lets its
+    // group (the window's user) write the history too.
+    if (!info.exists() && !QFile(file).open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         *failure = HistoryFailure::CannotCreate;
         return {};
     }
