@@ -286,8 +286,9 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
             QStringLiteral("--format belongs to history export, history report, diff and jobs over --devices"));
     }
     const auto historyAction = [&](HistoryAction action) { return historyCommand && call.history.action == action; };
-    if (const QString error = ParseReportOptions(parser, historyAction(HistoryAction::Report),
-                                                 historyAction(HistoryAction::Qc), call.history.report);
+    if (const QString error =
+            ParseReportOptions(parser, historyAction(HistoryAction::Report), historyAction(HistoryAction::Qc),
+                               historyAction(HistoryAction::Limits), call.history.report);
         !error.isEmpty())
         return usageError(error);
     if (const QString error = parseFleet(parser, devices, table, format, call); !error.isEmpty())
@@ -490,6 +491,11 @@ QString UsageText()
                           "                                  Westgard rules against M and S, or the mean\n"
                           "                                  and SD of its first 20 values; one line per\n"
                           "                                  violation; exit status 1 on a rejection\n"
+                          "  history limits [--limit TITLE=LOW:HIGH]... [--clear TITLE]...\n"
+                          "                                  the lab's quality limits per measured quantity\n"
+                          "                                  (a column title; a bound may be left empty):\n"
+                          "                                  set, cleared, then listed: title, column,\n"
+                          "                                  lower, upper, TAB-separated\n"
                           "  history gaps [--device N] [--from DATE] [--to DATE]\n"
                           "                                  measurements lost between two reads (the ring\n"
                           "                                  wrapped): instrument, number, after, before,\n"

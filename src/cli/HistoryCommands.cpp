@@ -237,6 +237,18 @@ Outcome startAfresh(const HistoryOptions &options)
 
 } // namespace
 
+namespace {
+
+// history limits with --limit or --clear: a write, made in the local history
+// and taken to a server by a push, as the group names are.
+bool limitsEdited(const HistoryOptions &options)
+{
+    return options.action == HistoryAction::Limits
+           && (!options.report.setLimits.isEmpty() || !options.report.clearLimits.isEmpty());
+}
+
+} // namespace
+
 QString ParseHistoryWords(QStringList words, const QString &from, const QString &to, const QString &format,
                           HistoryOptions &options)
 {
@@ -248,14 +260,21 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         int maxFiles;
     };
     static const ActionSpec kActions[] = {
-        {"sync", HistoryAction::Sync, 0, 0},     {"import", HistoryAction::Import, 1, 1 << 20},
-        {"list", HistoryAction::List, 0, 0},     {"export", HistoryAction::Export, 1, 1},
-        {"new", HistoryAction::New, 0, 0},       {"push", HistoryAction::Push, 0, 0},
-        {"report", HistoryAction::Report, 1, 1}, {"qc", HistoryAction::Qc, 0, 0},
-        {"gaps", HistoryAction::Gaps, 0, 0},     {"instruments", HistoryAction::Instruments, 0, 0},
+        {"sync", HistoryAction::Sync, 0, 0},
+        {"import", HistoryAction::Import, 1, 1 << 20},
+        {"list", HistoryAction::List, 0, 0},
+        {"export", HistoryAction::Export, 1, 1},
+        {"new", HistoryAction::New, 0, 0},
+        {"push", HistoryAction::Push, 0, 0},
+        {"report", HistoryAction::Report, 1, 1},
+        {"qc", HistoryAction::Qc, 0, 0},
+        {"limits", HistoryAction::Limits, 0, 0},
+        {"gaps", HistoryAction::Gaps, 0, 0},
+        {"instruments", HistoryAction::Instruments, 0, 0},
     };
     if (words.isEmpty())
-        return QStringLiteral("history needs sync, import, list, export, new, push, report, qc, gaps or instruments");
+        return QStringLiteral(
+            "history needs sync, import, list, export, new, push, report, qc, limits, gaps or instruments");
     const QString name = words.takeFirst();
     const ActionSpec *spec = nullptr;
     for (const ActionSpec &candidate : kActions) {
@@ -310,7 +329,7 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
     QString error;
     const bool writes = !historyCommand || options.action == HistoryAction::Sync
                         || options.action == HistoryAction::Import || options.action == HistoryAction::Push
-                        || options.action == HistoryAction::New;
+                        || options.action == HistoryAction::New || limitsEdited(options);
     if (IsServerAddressText(options.file)) {
         if (!ParseServerAddress(options.file, &error))
             return error;
@@ -322,7 +341,8 @@ QString CheckHistoryLocations(const HistoryOptions &options, bool historyCommand
         if (!ParseServerAddress(options.server, &error))
             return QStringLiteral("--server: ") + error;
         if (!historyCommand || !writes || options.action == HistoryAction::New)
-            return QStringLiteral("--server belongs to history sync, history import and history push");
+            return QStringLiteral(
+                "--server belongs to history sync, history import, history push and history limits --limit");
     }
     if (historyCommand && options.action == HistoryAction::Push && options.server.isEmpty())
         return QStringLiteral("history push needs --server postgresql://USER@HOST/DATABASE");
@@ -346,7 +366,8 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
         return startAfresh(options);
     Outcome outcome;
     const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export
-                       || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments;
+                       || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments
+                       || (options.action == HistoryAction::Limits && !limitsEdited(options));
     const std::unique_ptr<SqlHistoryStore> store =
         OpenHistory(options, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
     if (!store)
@@ -377,6 +398,11 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
                            options.files.at(0));
     case HistoryAction::Qc:
         return CheckControlMilk(*store, filterOf(options), options.report);
+    case HistoryAction::Limits:
+        outcome = EditLimits(*store, options.report);
+        if (outcome.ok() && limitsEdited(options))
+            PushAfterMerge(*store, options);
+        return outcome;
     case HistoryAction::Gaps: {
         const auto gaps = store->gaps(filterOf(options));
         if (!gaps)

@@ -16,6 +16,9 @@
 
 #include "print/ReportPages.h"
 
+#include <cmath>
+#include <map>
+
 namespace tamers2::cli {
 
 namespace {
@@ -25,6 +28,8 @@ const QString kGroup = QStringLiteral("group");
 const QString kQuantity = QStringLiteral("quantity");
 const QString kMean = QStringLiteral("mean");
 const QString kSd = QStringLiteral("sd");
+const QString kLimit = QStringLiteral("limit");
+const QString kClear = QStringLiteral("clear");
 
 Outcome reportFailed(const HistoryReport &report, const SqlHistoryStore &store)
 {
@@ -67,11 +72,70 @@ QList<QCommandLineOption> ReportCommandOptions()
         QCommandLineOption(kQuantity, QString(), QStringLiteral("TITLE")),
         QCommandLineOption(kMean, QString(), QStringLiteral("M")),
         QCommandLineOption(kSd, QString(), QStringLiteral("S")),
+        QCommandLineOption(kLimit, QString(), QStringLiteral("TITLE=LOW:HIGH")),
+        QCommandLineOption(kClear, QString(), QStringLiteral("TITLE")),
     };
 }
 
-QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool qc, ReportOptions &options)
+namespace {
+
+QString unknownQuantity(const QString &title)
 {
+    return QStringLiteral("no measured quantity is titled %1 (a title of the history table's columns, "
+                          "or a column's number)")
+        .arg(QuoteInput(title));
+}
+
+// "TITLE=LOW:HIGH", either bound left empty for none.
+QString parseLimit(const QString &text, QualityLimit &limit)
+{
+    const qsizetype equals = text.lastIndexOf(QLatin1Char('='));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'), equals + 1);
+    if (equals < 0 || colon < 0)
+        return QStringLiteral("--limit wants TITLE=LOW:HIGH (a bound may be left empty), not %1").arg(QuoteInput(text));
+    const auto column = ReportQuantityColumn(text.left(equals));
+    if (!column)
+        return unknownQuantity(text.left(equals));
+    limit.column = *column;
+    const auto bound = [](const QString &word, std::optional<double> &into) {
+        if (word.isEmpty())
+            return true;
+        bool ok = false;
+        into = word.toDouble(&ok); // '.' decimals whatever the locale
+        return ok && std::isfinite(*into);
+    };
+    if (!bound(text.mid(equals + 1, colon - equals - 1), limit.lower) || !bound(text.mid(colon + 1), limit.upper))
+        return QStringLiteral("--limit wants numbers such as 1027.0 as its bounds, not %1").arg(QuoteInput(text));
+    if (!limit.lower && !limit.upper)
+        return QStringLiteral("--limit %1 gives no bound: take the limit away with --clear").arg(QuoteInput(text));
+    if (limit.lower && limit.upper && *limit.lower > *limit.upper)
+        return QStringLiteral("--limit %1: the lower bound is above the upper").arg(QuoteInput(text));
+    return QString();
+}
+
+QString boundText(const std::optional<double> &bound)
+{
+    return bound ? QString::number(*bound, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+} // namespace
+
+QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool qc, bool limits, ReportOptions &options)
+{
+    if ((parser.isSet(kLimit) || parser.isSet(kClear)) && !limits)
+        return QStringLiteral("--limit and --clear belong to history limits");
+    for (const QString &text : parser.values(kLimit)) {
+        QualityLimit limit;
+        if (const QString error = parseLimit(text, limit); !error.isEmpty())
+            return error;
+        options.setLimits << limit;
+    }
+    for (const QString &title : parser.values(kClear)) {
+        const auto column = ReportQuantityColumn(title);
+        if (!column)
+            return unknownQuantity(title);
+        options.clearLimits << *column;
+    }
     if (parser.isSet(kBy)) {
         if (!report)
             return QStringLiteral("--by belongs to history report");
@@ -141,6 +205,34 @@ Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, Repo
     FileFailure failure;
     if (!SaveBytesToFile(pdf, file, &failure))
         return FileFailed(failure);
+    return Outcome::success();
+}
+
+Outcome EditLimits(SqlHistoryStore &store, const ReportOptions &options)
+{
+    auto limits = store.qualityLimits();
+    if (limits && (!options.setLimits.isEmpty() || !options.clearLimits.isEmpty())) {
+        // A later --limit of a column wins, a --clear over any --limit.
+        std::map<int, QualityLimit> wanted;
+        for (const QualityLimit &one : *limits)
+            wanted[one.column] = one;
+        for (const QualityLimit &one : options.setLimits)
+            wanted[one.column] = one;
+        for (const int column : options.clearLimits)
+            wanted.erase(column);
+        QVector<QualityLimit> all;
+        for (const auto &[column, one] : wanted)
+            all << one;
+        if (!store.setQualityLimits(all))
+            return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+        limits = store.qualityLimits();
+    }
+    if (!limits)
+        return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+    for (const QualityLimit &one : *limits)
+        PrintLine(QStringList{ReportQuantityTitle(one.column), QString::number(one.column), boundText(one.lower),
+                              boundText(one.upper)}
+                      .join(QLatin1Char('\t')));
     return Outcome::success();
 }
 

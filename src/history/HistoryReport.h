@@ -11,6 +11,7 @@
 
 #include "history/HistoryStore.h"
 
+#include <functional>
 #include <optional>
 
 class QSqlQuery;
@@ -54,7 +55,10 @@ struct ControlSeries
 //   (RecordGroupNumber); records without one are the group of no number.
 // Means, extremes and sums come from SQL aggregates (COUNT, SUM, MIN, MAX);
 // the standard deviation from the sum and sum of squares (SQLite has no
-// STDDEV), the totals from the groups' sums.
+// STDDEV), the totals from the groups' sums. With quality limits set, the
+// records outside them are counted per group and quantity by SQL counts
+// with the limits' thresholds as bound values (LeastInside,
+// GreatestInside: outside as the table shows it), and listed.
 //
 // A failed call gives nothing, with the failure in lastFailure().
 class HistoryReport
@@ -74,6 +78,11 @@ public:
 private:
     // Keeps the query's failure.
     std::nullopt_t fail(const QSqlQuery &query);
+    // The records and values outside report.limits (set, not empty), per
+    // group of the report (`groupOf` gives it by key, making it when the
+    // report has none yet); false with the failure kept.
+    bool tallyOutside(const HistoryFilter &filter, ReportGrouping grouping, PeriodReport &report,
+                      const std::function<ReportGroup &(const ReportKey &)> &groupOf);
 
     SqlHistoryStore &m_store;
     HistoryFailure m_failure = HistoryFailure::None;

@@ -19,13 +19,6 @@ QString keptName(const QString &name)
     return bounded.isNull() ? QStringLiteral("") : bounded;
 }
 
-QVariant boundValue(const std::optional<double> &bound) { return bound ? QVariant(*bound) : QVariant(); }
-
-std::optional<double> boundOf(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
-}
-
 } // namespace
 
 std::optional<QVector<RecordGroup>> SqlHistoryStore::groupSettings()
@@ -130,47 +123,6 @@ bool SqlHistoryStore::acceptGroups(const QVector<RecordGroup> &settings)
         }
     }
     if (!commit()) {
-        rollback();
-        return false;
-    }
-    return true;
-}
-
-std::optional<QVector<QualityLimit>> SqlHistoryStore::qualityLimits()
-{
-    const Watched watched(*this);
-    m_failure = HistoryFailure::None;
-    QSqlQuery query(m_db);
-    if (!run(query, QStringLiteral("SELECT position, lower_bound, upper_bound FROM quality_limit ORDER BY position"),
-             {}))
-        return std::nullopt;
-    QVector<QualityLimit> limits;
-    while (nextRow(query))
-        limits << QualityLimit{query.value(0).toInt(), boundOf(query.value(1)), boundOf(query.value(2))};
-    if (m_failure != HistoryFailure::None)
-        return std::nullopt;
-    return limits;
-}
-
-bool SqlHistoryStore::setQualityLimits(const QVector<QualityLimit> &limits)
-{
-    const Watched watched(*this);
-    m_failure = HistoryFailure::None;
-    if (!begin())
-        return false;
-    QSqlQuery clear(m_db);
-    bool ok = run(clear, QStringLiteral("DELETE FROM quality_limit"), {});
-    for (const QualityLimit &one : limits) {
-        if (!ok)
-            break;
-        if (!one.lower && !one.upper)
-            continue;
-        QSqlQuery insert(m_db);
-        ok = run(insert,
-                 QStringLiteral("INSERT INTO quality_limit (position, lower_bound, upper_bound) VALUES (?, ?, ?)"),
-                 {one.column, boundValue(one.lower), boundValue(one.upper)});
-    }
-    if (!ok || !commit()) {
         rollback();
         return false;
     }
