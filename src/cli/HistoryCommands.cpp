@@ -393,7 +393,8 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     case HistoryAction::Report:
         if (options.format == HistoryFileFormat::Pdf)
             return WriteReportPdf(*store, filterOf(options), options.report.by,
-                                  ReportPeriodText(options.from, options.to), options.files.at(0));
+                                  ReportPeriodText(options.from, options.to), options.report.chart,
+                                  options.files.at(0));
         return WriteReport(*store, filterOf(options), options.report.by, reportFormat(options.format),
                            options.files.at(0));
     case HistoryAction::Qc:

@@ -30,6 +30,7 @@ const QString kMean = QStringLiteral("mean");
 const QString kSd = QStringLiteral("sd");
 const QString kLimit = QStringLiteral("limit");
 const QString kClear = QStringLiteral("clear");
+const QString kChart = QStringLiteral("chart");
 
 Outcome reportFailed(const HistoryReport &report, const SqlHistoryStore &store)
 {
@@ -74,6 +75,7 @@ QList<QCommandLineOption> ReportCommandOptions()
         QCommandLineOption(kSd, QString(), QStringLiteral("S")),
         QCommandLineOption(kLimit, QString(), QStringLiteral("TITLE=LOW:HIGH")),
         QCommandLineOption(kClear, QString(), QStringLiteral("TITLE")),
+        QCommandLineOption(kChart, QString(), QStringLiteral("TITLE")),
     };
 }
 
@@ -124,6 +126,16 @@ QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool q
 {
     if ((parser.isSet(kLimit) || parser.isSet(kClear)) && !limits)
         return QStringLiteral("--limit and --clear belong to history limits");
+    if (parser.isSet(kChart) && !report)
+        return QStringLiteral("--chart belongs to history report --format pdf");
+    if (parser.values(kChart).size() > 2)
+        return QStringLiteral("--chart takes one or two quantities, on the left and the right axis");
+    for (const QString &title : parser.values(kChart)) {
+        const auto column = ReportQuantityColumn(title);
+        if (!column)
+            return unknownQuantity(title);
+        options.chart << *column;
+    }
     for (const QString &text : parser.values(kLimit)) {
         QualityLimit limit;
         if (const QString error = parseLimit(text, limit); !error.isEmpty())
@@ -193,13 +205,27 @@ Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportG
 }
 
 Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, const QString &period,
-                       const QString &file)
+                       const QVector<int> &chart, const QString &file)
 {
     HistoryReport report(store);
     const std::optional<PeriodReport> made = report.report(filter, by);
     if (!made)
         return reportFailed(report, store);
-    const QByteArray pdf = PeriodReportPdf(*made, period);
+    // The chart of the period, as the history page draws it from the same records.
+    QVector<int> columns = chart;
+    if (columns.isEmpty() && !made->quantities.isEmpty())
+        columns << made->quantities.constFirst().column;
+    ReportChart drawn;
+    if (!columns.isEmpty()) {
+        const auto rows = store.rows(filter);
+        const auto gaps = rows ? store.gaps(filter) : std::nullopt;
+        if (!gaps)
+            return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+        for (const int column : columns)
+            drawn.lines.append({ReportQuantityTitle(column), RecordSeries(*rows, column)});
+        drawn.gaps = ChartGapsOf(*gaps);
+    }
+    const QByteArray pdf = PeriodReportPdf(*made, period, drawn);
     if (pdf.isEmpty())
         return Outcome::failed(QStringLiteral("the report could not be laid out as PDF"));
     FileFailure failure;

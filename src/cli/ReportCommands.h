@@ -34,6 +34,7 @@ struct ReportOptions
     std::optional<double> sd;
     QVector<QualityLimit> setLimits; // limits --limit TITLE=LOW:HIGH, in the order given
     QVector<int> clearLimits;        // limits --clear TITLE: the columns
+    QVector<int> chart;              // report --chart TITLE (one or two): the columns; none: the first quantity
 };
 
 // The options of these commands, for the tool's parser.
@@ -48,9 +49,10 @@ QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool q
 Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, ReportFormat format,
                     const QString &file);
 // The same report laid out on A4 pages as a PDF file (ReportPages), the
-// period named as `period`.
+// period named as `period`, with the chart of the records' `chart` columns
+// (the report's first quantity when empty) and the gaps in the period.
 Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, const QString &period,
-                       const QString &file);
+                       const QVector<int> &chart, const QString &file);
 
 // history limits: sets and clears the limits of options.setLimits and
 // clearLimits (a column both limited and cleared is cleared), then prints the

@@ -378,6 +378,18 @@ std::optional<QVector<ControlSeries>> HistoryReport::controlSeries(const History
     return series;
 }
 
+QVector<ChartGap> ChartGapsOf(const QVector<HistoryGap> &gaps)
+{
+    // Local times, as the history table's cells read and its chart draws them.
+    const auto wall = [](const std::optional<QDateTime> &at) {
+        return at ? QDateTime(at->date(), at->time()) : QDateTime();
+    };
+    QVector<ChartGap> marked;
+    for (const HistoryGap &gap : gaps)
+        marked.append({wall(gap.after), wall(gap.before)});
+    return marked;
+}
+
 std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const HistoryFilter &filter,
                                                 ReportGrouping grouping, HistoryFailure *failure)
 {

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include "model/ArchiveChart.h"
 #include "model/PeriodReport.h"
 #include "model/QualityLimits.h"
 
@@ -96,6 +97,10 @@ std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const Histo
 // The quality limits kept in the SQLite history in `file`, opened only to
 // read; nothing with *failure set when they cannot be read.
 std::optional<QVector<QualityLimit>> QualityLimitsOfHistoryFile(const QString &file, HistoryFailure *failure);
+
+// The gaps as a chart marks them (HistoryGap's after and before on the
+// instrument's wall clock, as ChartPoint's times).
+QVector<ChartGap> ChartGapsOf(const QVector<HistoryGap> &gaps);
 
 // The two statements report() runs, the records' count per group and the
 // sums per group and column, with the values to bind to them in order

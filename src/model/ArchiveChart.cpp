@@ -3,7 +3,12 @@
 
 #include "texts/Texts.h"
 
+#include "model/ArchiveFields.h"
+#include "model/ArchiveRecords.h"
+#include "model/MeasuredValue.h"
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace tamers2 {
@@ -102,6 +107,37 @@ QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLo
     std::stable_sort(points.begin(), points.end(),
                      [](const ChartPoint &a, const ChartPoint &b) { return a.time < b.time; });
     return points;
+}
+
+QVector<ChartPoint> RecordSeries(const QVector<HistoryRow> &rows, int position)
+{
+    QVector<ChartPoint> points;
+    for (int k = 0; k < rows.size(); ++k) {
+        const HistoryRow &row = rows.at(k);
+        if (!row.measuredAt || position < 1 || position > row.record.fieldCodes.size()
+            || quint8(row.record.fieldCodes.at(position - 1)) != kArchiveRealCode)
+            continue;
+        const RecordField field = DecodeRecord(row.record).at(position - 1);
+        if (!field.number || !std::isfinite(*field.number))
+            continue;
+        points.append({QDateTime(row.measuredAt->date(), row.measuredAt->time()),
+                       FormatMeasuredValue(*field.number, QLocale::c()).toDouble(), k});
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ChartPoint &a, const ChartPoint &b) { return a.time < b.time; });
+    return points;
+}
+
+QVector<ChartGap> GapsWithin(const QVector<ChartGap> &gaps, const QDateTime &from, const QDateTime &to)
+{
+    QVector<ChartGap> within;
+    for (const ChartGap &gap : gaps) {
+        if (!gap.after.isValid() || !gap.before.isValid() || gap.before < from || gap.after > to)
+            continue;
+        within.append({std::max(gap.after, from), std::min(gap.before, to)});
+    }
+    std::sort(within.begin(), within.end(), [](const ChartGap &a, const ChartGap &b) { return a.after < b.after; });
+    return within;
 }
 
 QVector<ChartPoint> DrawnPoints(const QVector<ChartPoint> &points, int buckets)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include "model/HistoryRows.h"
 #include "model/StringGrid.h"
 
 namespace tamers2 {
@@ -40,6 +41,27 @@ QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &
 // two-digit year is taken as 20yy. Empty when the table has no date column
 // or the column does not exist. Reads the grid only.
 QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLocale &locale = QLocale());
+
+// The same points of the history's records (HistoryRow, oldest first) at
+// one field position, as ChartSeries gives them from the history table's
+// column of that position: F fields with a value, as the table shows it
+// (two decimals), of records with a time, on the instrument's wall clock
+// (local times, as the table's cells read); `row` is the index in `rows`.
+// For a chart made without the table, as the report's.
+QVector<ChartPoint> RecordSeries(const QVector<HistoryRow> &rows, int position);
+
+// A span in which measurements may have been lost (a gap the history found
+// between two reads: the newest record held before and the oldest of the
+// read that found it), as a chart marks it; times as ChartPoint's.
+struct ChartGap
+{
+    QDateTime after;
+    QDateTime before;
+};
+
+// The gaps that meet [from, to], cut to it, oldest first; a gap with a time
+// unknown is left out (it has no place on a time axis).
+QVector<ChartGap> GapsWithin(const QVector<ChartGap> &gaps, const QDateTime &from, const QDateTime &to);
 
 // The points to draw of a series (oldest first) in at most `buckets` equal
 // runs: a series that short is drawn whole; a longer one keeps of each run its

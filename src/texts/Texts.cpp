@@ -209,6 +209,8 @@ const char *const kTexts[] = {
     "32 знака (58 мм)",                                                               // PaperWidth32
     "42 знака (80 мм)",                                                               // PaperWidth42
     "48 знаков (80 мм)",                                                              // PaperWidth48
+    "Печать пробного чека…",                                                          // PrintTestReceipt
+    "Пробный чек",                                                                    // TestReceiptTitle
     "Строка длиннее бумаги: %1 зн. при ширине %2 зн.",                                // LineTooWide
     "Вставить строку",                                                                // InsertRow
     "Удалить строки",                                                                 // DeleteRows
@@ -376,6 +378,15 @@ const char *const kTexts[] = {
     "Печать…",                                                            // ReportPrint
     "Сохранить PDF…",                                                     // ReportSavePdf
     "файлы PDF",                                                          // ReportPdfFilter
+    "Вне пред.",                                                          // ReportOutsideColumn
+    "Значения вне пределов качества",                                     // ReportOutsideTitle
+    "Все значения в пределах качества",                                   // ReportNoneOutside
+    "Время",                                                              // ReportTimeColumn
+    "Показатель",                                                         // ReportQuantityColumn
+    "Значение",                                                           // ReportValueColumn
+    "Предел",                                                             // ReportBoundColumn
+    "вне пределов: %1",                                                   // ReportOutsideRecords
+    "Пропуск в измерениях",                                               // ReportChartGap
     "Отчёт…",                                                             // HistoryReportButton
     "Вне предела: %1",                                                    // HistoryOutsideLimit
     "не менее %1",                                                        // HistoryLimitLower
@@ -383,6 +394,12 @@ const char *const kTexts[] = {
     "Группы…",                                                            // HistoryGroupsButton
     "Группы проб",                                                        // HistoryGroupsCaption
     "контрольное молоко",                                                 // HistoryGroupControl
+    "Пределы…",                                                           // HistoryLimitsButton
+    "Пределы качества",                                                   // HistoryLimitsCaption
+    "Не менее",                                                           // HistoryLimitsLowerColumn
+    "Не более",                                                           // HistoryLimitsUpperColumn
+    "%1: «%2» — не число",                                                // HistoryLimitNotNumber
+    "%1: нижний предел больше верхнего",                                  // HistoryLimitsCrossed
     "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
     "пустые тоже. Сохранить?",                            // NoEndMarkSaveWarning
     "Файл %1 не найден",                                  // FileNotFoundDetail
