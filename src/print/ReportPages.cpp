@@ -168,7 +168,7 @@ void paintOutside(Pages &pages, const PeriodReport &report)
 {
     pages.newPage();
     pages.heading(Text(TextId::ReportOutsideTitle));
-    const QVector<qreal> widths{0.34, 0.18, 0.18, 0.12, 0.18};
+    const QVector<qreal> widths{0.30, 0.18, 0.18, 0.12, 0.22};
     const QStringList titles{Text(TextId::ReportInstrumentColumn), Text(TextId::ReportTimeColumn),
                              Text(TextId::ReportQuantityColumn), Text(TextId::ReportValueColumn),
                              Text(TextId::ReportBoundColumn)};
@@ -394,7 +394,7 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
         const auto limit = LimitOfColumn(report.limits, report.quantities.at(q).column);
         // Key columns, the name, the records, four values, and the records
         // outside the quantity's limit where it has one.
-        const qreal outsideWidth = limit ? 0.11 : 0;
+        const qreal outsideWidth = limit ? 0.13 : 0;
         QVector<qreal> widths(keys.size(), 0.14);
         widths << 0.48 - 0.14 * keys.size() - outsideWidth << 0.08 << 0.11 << 0.11 << 0.11 << 0.11;
         QStringList columns = titles;

@@ -912,6 +912,69 @@ private slots:
         QCOMPARE(exported.exitCode, 2);
     }
 
+    // With limits set and a gap in the period, the PDF shows the period's
+    // chart with the gap in its legend, each limited quantity's bounds by
+    // its title and its records outside in a column, and the values outside
+    // from a page of their own, group by group; a period the gap does not
+    // meet has no gap marked.
+    void toolPdfShowsTheChartAndTheValuesOutside()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = limitedHistory(history);
+            QVERIFY(store);
+            qint64 twelve = 0;
+            const auto instruments = store->instruments();
+            for (const HistoryInstrument &one : *instruments)
+                twelve = one.number == 12 ? one.id : twelve;
+            QSqlQuery gap(store->database());
+            QVERIFY(gap.prepare(QStringLiteral("INSERT INTO gap (instrument_id, after_moment, before_moment, "
+                                               "at_least, found_at) VALUES (?, ?, ?, 3, 0)")));
+            gap.addBindValue(twelve);
+            gap.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
+            gap.addBindValue(QDateTime(QDate(2024, 3, 2), QTime(6, 0), Qt::UTC).toSecsSinceEpoch());
+            QVERIFY2(gap.exec(), qPrintable(gap.lastError().text()));
+        }
+        const QString t4 = ReportQuantityTitle(4), t5 = ReportQuantityTitle(5);
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        ToolRun run = tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--from", "2024-03-01",
+                            "--to", "2024-03-03", "--chart", t5, "--chart", t4});
+        QCOMPARE(run.exitCode, 0);
+        QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(pages.join('\n')));
+        QVERIFY2(
+            pages.at(0).contains(QRegularExpression(QStringLiteral("%1\\s+%2\\s+Пропуск в измерениях").arg(t5, t4))),
+            qPrintable(pages.at(0)));
+        const QStringList lines = pages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const qsizetype title = lines.indexOf(QStringLiteral("%1 (не менее 3.41, не более 4.00)").arg(t4));
+        QVERIFY2(title >= 0, qPrintable(pages.join('\n')));
+        QCOMPARE(cellsOf(lines.at(title + 1)).constLast(), QStringLiteral("Вне пред."));
+        QVector<QString> outside;
+        for (int row = 2; row <= 6; ++row)
+            outside << cellsOf(lines.at(title + row)).constLast();
+        // Groups 1, 2, 3, the record without a number, the totals.
+        QCOMPARE(outside, (QVector<QString>{"0", "1", "1", "1", "3"}));
+        const QString last = pages.constLast();
+        QVERIFY2(last.contains(QStringLiteral("Значения вне пределов качества")), qPrintable(last));
+        const QStringList listed = last.split(QLatin1Char('\n'));
+        const qsizetype two = listed.indexOf(QStringLiteral("2 — вне пределов: 2"));
+        QVERIFY2(two >= 0, qPrintable(last));
+        QCOMPARE(cellsOf(listed.at(two + 1)), (QStringList{"Прибор", "Время", "Показатель", "Значение", "Предел"}));
+        QCOMPARE(cellsOf(listed.at(two + 2)).mid(1), (QStringList{"02.03.2024 08:00", t4, "2.50", "не менее 3.41"}));
+        QCOMPARE(cellsOf(listed.at(two + 3)).mid(1),
+                 (QStringList{"02.03.2024 08:00", t5, "1026.25", "не менее 1027.50"}));
+        QCOMPARE(cellsOf(listed.at(two + 4)).mid(1),
+                 (QStringList{"03.03.2024 09:00", t5, "1027.11", "не менее 1027.50"}));
+
+        run = tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--from", "2024-03-03"});
+        QCOMPARE(run.exitCode, 0);
+        pages = pdfPages(pdf);
+        QVERIFY(pages.at(0).contains(t4));
+        QVERIFY(!pages.at(0).contains(QStringLiteral("Пропуск в измерениях")));
+        QCOMPARE(tool({"--history", history, "history", "report", pdf, "--chart", "Удой"}).exitCode, 2);
+    }
+
     // history qc: a forced 1-3s of the control milk fails the run (status
     // 1) and names its record; without it the run passes.
     void toolChecksTheControlMilk()
