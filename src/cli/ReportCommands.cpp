@@ -110,7 +110,7 @@ QString parseLimit(const QString &text, QualityLimit &limit)
         return QStringLiteral("--limit wants numbers such as 1027.0 as its bounds, not %1").arg(QuoteInput(text));
     if (!limit.lower && !limit.upper)
         return QStringLiteral("--limit %1 gives no bound: take the limit away with --clear").arg(QuoteInput(text));
-    if (limit.lower && limit.upper && *limit.lower > *limit.upper)
+    if (LimitCrossed(limit))
         return QStringLiteral("--limit %1: the lower bound is above the upper").arg(QuoteInput(text));
     return QString();
 }

@@ -25,6 +25,12 @@ struct QualityLimitSetting
     qint64 setAtMs = 0; // ms since 1970-01-01 UTC
 };
 
+// A lower bound above the upper: no value could be inside.
+inline bool LimitCrossed(const QualityLimit &limit)
+{
+    return limit.lower && limit.upper && *limit.lower > *limit.upper;
+}
+
 // The rule "outside as shown" as two thresholds on the unrounded value, for
 // a database to compare with: a value is below `lower` exactly when it is
 // less than LeastInside(lower), above `upper` exactly when it is greater

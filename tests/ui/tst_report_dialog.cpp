@@ -81,7 +81,7 @@ private slots:
             QVERIFY(store && store->setGroup(1, QStringLiteral("Ферма Заря"), false));
         }
         ScriptedDialogs dialogs;
-        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), &dialogs, nullptr);
+        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), {}, &dialogs, nullptr);
         QVERIFY(dialog.report());
         const QStandardItemModel *table = dialog.table();
         QCOMPARE(table->rowCount(), 6);
@@ -217,7 +217,7 @@ private slots:
         notes.write(QByteArray(4096, 'x'));
         notes.close();
         ScriptedDialogs dialogs;
-        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), &dialogs, nullptr);
+        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), {}, &dialogs, nullptr);
         QVERIFY(!dialog.report());
         QCOMPARE(dialog.table()->rowCount(), 0);
         HistoryFailure failure = HistoryFailure::None;

@@ -41,6 +41,7 @@
 #include "ui/GridTableModel.h"
 #include "ui/GroupsDialog.h"
 #include "ui/HistoryServerDialog.h"
+#include "ui/LimitsDialog.h"
 #include "ui/MeasurementTable.h"
 #include "ui/OperatorDialogs.h"
 #include "ui/ReportDialog.h"
@@ -161,6 +162,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     , m_serverButton(Named(new QPushButton(m_tab), "btnHistoryServer"))
     , m_reportButton(Named(new QPushButton(m_tab), "btnHistoryReport"))
     , m_groupsButton(Named(new QPushButton(m_tab), "btnHistoryGroups"))
+    , m_limitsButton(Named(new QPushButton(m_tab), "btnHistoryLimits"))
     , m_pushNow(Named(new QPushButton(m_tab), "btnHistoryPushNow"))
     , m_serverNote(Named(new QLabel(m_tab), "lblHistoryServerNote"))
     , m_merge(Named(new QCheckBox(m_tab), "chkHistoryMerge"))
@@ -249,6 +251,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     auto *reports = new QHBoxLayout;
     reports->addStretch();
     reports->addWidget(m_groupsButton);
+    reports->addWidget(m_limitsButton);
     reports->addWidget(m_reportButton);
     layout->addLayout(reports);
     // The server's address on a line of its own: beside the span it would be cut short.
@@ -287,6 +290,7 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_pushNow, &QPushButton::clicked, this, &HistoryPage::forwardToServer);
     connect(m_reportButton, &QPushButton::clicked, this, &HistoryPage::openReport);
     connect(m_groupsButton, &QPushButton::clicked, this, &HistoryPage::editGroups);
+    connect(m_limitsButton, &QPushButton::clicked, this, &HistoryPage::editLimits);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (!pushing())
             forwardToServer();
@@ -312,6 +316,7 @@ void HistoryPage::applyTexts()
     m_serverButton->setText(Text(TextId::HistoryServerButton));
     m_reportButton->setText(Text(TextId::HistoryReportButton));
     m_groupsButton->setText(Text(TextId::HistoryGroupsButton));
+    m_limitsButton->setText(Text(TextId::HistoryLimitsButton));
     m_pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(m_period->currentIndex(), 0);
     m_period->clear();
@@ -783,8 +788,17 @@ void HistoryPage::showGapsAndHealth(HistoryStore *history)
 {
     m_health->hide();
     m_gaps->hide();
-    if (!history || m_showsServer)
+    // The chart marks the gaps the line lists; drawn anew only when it has some to mark or take away.
+    const auto markOnChart = [this](const QVector<HistoryGap> &gaps) {
+        const bool had = !m_chart->drawnGaps().isEmpty();
+        m_chart->setGaps(ChartGapsOf(gaps));
+        if (had || !gaps.isEmpty())
+            m_chart->refresh();
+    };
+    if (!history || m_showsServer) {
+        markOnChart({});
         return;
+    }
     if (const qint64 id = m_instrument->currentData().toLongLong()) {
         const auto health = history->health(id);
         if (!health) {
@@ -801,6 +815,7 @@ void HistoryPage::showGapsAndHealth(HistoryStore *history)
         storeFailed(history->lastFailure(), QString());
         return;
     }
+    markOnChart(*gaps);
     QStringList shown;
     for (const HistoryGap &gap : *gaps)
         shown << gapText(gap);
@@ -895,9 +910,16 @@ void HistoryPage::openReport()
     std::optional<QDate> last;
     if (chosen.to)
         last = chosen.to->addSecs(-1).date();
+    // The page's chart as it stands: its columns, its gaps.
+    ReportChart chart;
+    for (const int column : {m_chart->firstColumn(), m_chart->secondColumn()}) {
+        if (column > 0 && (chart.lines.isEmpty() || column != m_chart->firstColumn()))
+            chart.lines.append({m_grid.cell(column, 0), ChartSeries(m_grid, column)});
+    }
+    chart.gaps = m_chart->drawnGaps();
     ReportDialog dialog(make,
                         ReportPeriodText(chosen.from ? std::optional<QDate>(chosen.from->date()) : std::nullopt, last),
-                        m_dialogs, m_tab);
+                        chart, m_dialogs, m_tab);
     dialog.exec();
 }
 
@@ -915,6 +937,31 @@ void HistoryPage::editGroups()
         return;
     if (!history->setGroups(dialog.groups()))
         m_dialogs->showError(m_tab, HistoryFailureDetail(history->lastFailure(), m_file));
+}
+
+void HistoryPage::editLimits()
+{
+    HistoryFailure failure = HistoryFailure::None;
+    const auto history = SqlHistoryStore::OpenSqlite(m_file, &failure);
+    const auto limits = history ? history->qualityLimits() : std::nullopt;
+    if (!limits) {
+        m_dialogs->showError(m_tab, HistoryFailureDetail(history ? history->lastFailure() : failure, m_file));
+        return;
+    }
+    // The columns of the table, a field position one below its column.
+    QVector<ReportQuantity> shown;
+    for (const ChartColumn &column : ChartableColumns(m_grid))
+        shown << ReportQuantity{column.column - 1, column.title};
+    LimitsDialog dialog(LimitQuantities(shown, *limits), *limits, m_tab);
+    QString why;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!history->setQualityLimits(dialog.limits(&why).value_or(*limits))) {
+        m_dialogs->showError(m_tab, HistoryFailureDetail(history->lastFailure(), m_file));
+        return;
+    }
+    m_grid.setLimits(*history->qualityLimits());
+    m_model->reset();
 }
 
 HistoryFilter HistoryPage::filter() const

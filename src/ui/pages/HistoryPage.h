@@ -191,6 +191,8 @@ private:
     // "Группы…": the lab's group names, kept in this computer's history
     // (and pushed to the server with the records).
     void editGroups();
+    // "Пределы…": the lab's quality limits, kept and pushed as the groups.
+    void editLimits();
     HistoryPeriod period() const;
     HistoryFilter filter() const;
     void showSpan();
@@ -221,6 +223,7 @@ private:
     QPushButton *m_serverButton;
     QPushButton *m_reportButton;
     QPushButton *m_groupsButton;
+    QPushButton *m_limitsButton;
     QPushButton *m_pushNow;
     QLabel *m_serverNote;
     QCheckBox *m_merge;
