@@ -114,8 +114,11 @@ QVector<ChartPoint> RecordSeries(const QVector<HistoryRow> &rows, int position)
     QVector<ChartPoint> points;
     for (int k = 0; k < rows.size(); ++k) {
         const HistoryRow &row = rows.at(k);
-        if (!row.measuredAt || position < 1 || position > row.record.fieldCodes.size()
-            || quint8(row.record.fieldCodes.at(position - 1)) != kArchiveRealCode)
+        if (!row.measuredAt || position < 1 || position > row.record.fieldCodes.size())
+            continue;
+        // Every number the column shows, a byte field's as well; not a date or a time.
+        const quint8 code = quint8(row.record.fieldCodes.at(position - 1));
+        if (code == kArchiveDateCode || code == kArchiveTimeCode)
             continue;
         const RecordField field = DecodeRecord(row.record).at(position - 1);
         if (!field.number || !std::isfinite(*field.number))

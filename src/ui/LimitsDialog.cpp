@@ -122,7 +122,7 @@ std::optional<QVector<QualityLimit>> LimitsDialog::limits(QString *why) const
     return all;
 }
 
-QString LimitsDialog::problem() const { return m_problem->isVisible() ? m_problem->text() : QString(); }
+QString LimitsDialog::problem() const { return m_problem->isHidden() ? QString() : m_problem->text(); }
 
 void LimitsDialog::accept()
 {
@@ -132,6 +132,7 @@ void LimitsDialog::accept()
         m_problem->show();
         return;
     }
+    m_problem->hide();
     QDialog::accept();
 }
 

@@ -209,8 +209,10 @@ private slots:
     }
 
     // The ring wrapped between two reads: the status line says measurements
-    // may have been lost, the page shows the gap in the periods it falls in,
-    // and the chosen instrument's health.
+    // may have been lost, the page shows the gap in the periods it falls in
+    // (its line, and a band on the chart from the newest record held before
+    // to the oldest of the read that found it), and the chosen instrument's
+    // health.
     void ringWrappedBetweenReadsIsSaid()
     {
         HistoryFixture f;
@@ -228,6 +230,15 @@ private slots:
         QVERIFY2(f.status().endsWith(bound), qPrintable(f.status()));
         QVERIFY2(gaps->isVisible() && gaps->text().endsWith(bound), qPrintable(gaps->text()));
         QVERIFY(!health->isVisible()); // all instruments: whose health?
+        auto *chart = f.control<ArchiveChartView>("ChartHistory");
+        HistoryFailure failure = HistoryFailure::None;
+        const auto gap = SqlHistoryStore::OpenSqlite(f.file, &failure)->gaps({});
+        QVERIFY(gap && gap->size() == 1);
+        QCOMPARE(chart->drawnGaps().size(), 1);
+        QCOMPARE(chart->drawnGaps().at(0).after.toString(Qt::ISODate),
+                 gap->at(0).after->toString("yyyy-MM-ddTHH:mm:ss"));
+        QCOMPARE(chart->drawnGaps().at(0).before.toString(Qt::ISODate),
+                 gap->at(0).before->toString("yyyy-MM-ddTHH:mm:ss"));
 
         f.chooseInstrument(1);
         QVERIFY(health->isVisible());
@@ -236,6 +247,7 @@ private slots:
         QVERIFY(gaps->isVisible());
         f.choosePeriod(0); // today: the demonstration records are years old
         QVERIFY(!gaps->isVisible());
+        QVERIFY(chart->drawnGaps().isEmpty());
         QVERIFY(health->isVisible());
     }
 
