@@ -291,6 +291,8 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
                                historyAction(HistoryAction::Limits), call.history.report);
         !error.isEmpty())
         return usageError(error);
+    if (!call.history.report.chart.isEmpty() && call.history.format != HistoryFileFormat::Pdf)
+        return usageError(QStringLiteral("--chart belongs to history report --format pdf"));
     if (const QString error = parseFleet(parser, devices, table, format, call); !error.isEmpty())
         return usageError(error);
     // collect writes into the local history and pushes, as history sync does.

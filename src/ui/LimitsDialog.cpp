@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,14 +30,19 @@ QString boundText(const std::optional<double> &bound)
                  : QString();
 }
 
-// A bound as typed: empty for none, a number with either decimal sign.
+// A bound as typed: empty for none, a number as the regional settings
+// write it (digit groups too: "1 027,5"), or with either decimal sign.
 bool boundOf(QString text, std::optional<double> &bound)
 {
-    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    text = text.trimmed();
     if (text.isEmpty())
         return true;
     bool ok = false;
-    bound = QLocale::c().toDouble(text, &ok);
+    bound = QLocale().toDouble(text, &ok);
+    if (!ok) {
+        text.remove(QRegularExpression(QStringLiteral("\\s"))).replace(QLatin1Char(','), QLatin1Char('.'));
+        bound = QLocale::c().toDouble(text, &ok);
+    }
     return ok && std::isfinite(*bound);
 }
 

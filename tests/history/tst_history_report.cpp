@@ -972,7 +972,10 @@ private slots:
         pages = pdfPages(pdf);
         QVERIFY(pages.at(0).contains(t4));
         QVERIFY(!pages.at(0).contains(QStringLiteral("Пропуск в измерениях")));
-        QCOMPARE(tool({"--history", history, "history", "report", pdf, "--chart", "Удой"}).exitCode, 2);
+        QCOMPARE(tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--chart", "Удой"}).exitCode,
+                 2);
+        QCOMPARE(tool({"--history", history, "history", "report", pdf, "--chart", t4}).exitCode,
+                 2); // a CSV has no chart
     }
 
     // history qc: a forced 1-3s of the control milk fails the run (status
