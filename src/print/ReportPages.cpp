@@ -179,11 +179,17 @@ void paintOutside(Pages &pages, const PeriodReport &report)
     for (const ReportGroup &group : report.groups) {
         if (group.outsideValues.isEmpty())
             continue;
-        QStringList key = ReportKeyCells(group.key, report.grouping);
+        // "Группа 2 Ферма Заря", "Дата 05.03.2024, Группа 1": the key told by its columns' titles.
+        const QStringList keyTitles = ReportKeyTitles(report.grouping);
+        const QStringList keyCells = ReportKeyCells(group.key, report.grouping);
+        QStringList key;
+        for (int k = 0; k < keyTitles.size(); ++k)
+            key << keyTitles.at(k) + QLatin1Char(' ') + keyCells.value(k);
+        QString named = key.join(QStringLiteral(", "));
         if (!group.key.name.isEmpty())
-            key << group.key.name;
-        const QString heading = QStringLiteral("%1 — %2").arg(key.join(QLatin1Char(' ')),
-                                                              Text(TextId::ReportOutsideRecords).arg(group.outside));
+            named += QLatin1Char(' ') + group.key.name;
+        const QString heading =
+            QStringLiteral("%1 — %2").arg(named, Text(TextId::ReportOutsideRecords).arg(group.outside));
         pages.need(4);
         pages.heading(heading);
         pages.row(titles, widths, 3, true);

@@ -958,7 +958,7 @@ private slots:
         const QString last = pages.constLast();
         QVERIFY2(last.contains(QStringLiteral("Значения вне пределов качества")), qPrintable(last));
         const QStringList listed = last.split(QLatin1Char('\n'));
-        const qsizetype two = listed.indexOf(QStringLiteral("2 — вне пределов: 2"));
+        const qsizetype two = listed.indexOf(QStringLiteral("Группа 2 — вне пределов: 2"));
         QVERIFY2(two >= 0, qPrintable(last));
         QCOMPARE(cellsOf(listed.at(two + 1)), (QStringList{"Прибор", "Время", "Показатель", "Значение", "Предел"}));
         QCOMPARE(cellsOf(listed.at(two + 2)).mid(1), (QStringList{"02.03.2024 08:00", t4, "2.50", "не менее 3.41"}));
