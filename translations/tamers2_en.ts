@@ -1816,5 +1816,65 @@
         <source>Резервных копий каждого прибора хранить:</source>
         <translation>Backups to keep per instrument:</translation>
     </message>
+    <message>
+        <source>Печать пробного чека…</source>
+        <translation>Print a test receipt…</translation>
+    </message>
+    <message>
+        <source>Пробный чек</source>
+        <translation>Test receipt</translation>
+    </message>
+    <message>
+        <source>Вне пред.</source>
+        <translation>Outside</translation>
+    </message>
+    <message>
+        <source>Значения вне пределов качества</source>
+        <translation>Values outside the quality limits</translation>
+    </message>
+    <message>
+        <source>Все значения в пределах качества</source>
+        <translation>All values within the quality limits</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Предел</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>вне пределов: %1</source>
+        <translation>outside the limits: %1</translation>
+    </message>
+    <message>
+        <source>Пропуск в измерениях</source>
+        <translation>Gap in the measurements</translation>
+    </message>
+    <message>
+        <source>Пределы…</source>
+        <translation>Limits…</translation>
+    </message>
+    <message>
+        <source>Пределы качества</source>
+        <translation>Quality limits</translation>
+    </message>
+    <message>
+        <source>Не менее</source>
+        <translation>At least</translation>
+    </message>
+    <message>
+        <source>Не более</source>
+        <translation>At most</translation>
+    </message>
+    <message>
+        <source>%1: «%2» — не число</source>
+        <translation>%1: «%2» is not a number</translation>
+    </message>
+    <message>
+        <source>%1: нижний предел больше верхнего</source>
+        <translation>%1: the lower limit is above the upper</translation>
+    </message>
 </context>
 </TS>

@@ -286,10 +286,13 @@ ParsedCommandLine ParseCommandLine(const QStringList &arguments)
             QStringLiteral("--format belongs to history export, history report, diff and jobs over --devices"));
     }
     const auto historyAction = [&](HistoryAction action) { return historyCommand && call.history.action == action; };
-    if (const QString error = ParseReportOptions(parser, historyAction(HistoryAction::Report),
-                                                 historyAction(HistoryAction::Qc), call.history.report);
+    if (const QString error =
+            ParseReportOptions(parser, historyAction(HistoryAction::Report), historyAction(HistoryAction::Qc),
+                               historyAction(HistoryAction::Limits), call.history.report);
         !error.isEmpty())
         return usageError(error);
+    if (!call.history.report.chart.isEmpty() && call.history.format != HistoryFileFormat::Pdf)
+        return usageError(QStringLiteral("--chart belongs to history report --format pdf"));
     if (const QString error = parseFleet(parser, devices, table, format, call); !error.isEmpty())
         return usageError(error);
     // collect writes into the local history and pushes, as history sync does.
@@ -482,10 +485,13 @@ QString UsageText()
                           "                                  csv: RFC 4180, '.' decimals, ISO 8601 dates;\n"
                           "                                  txt: the measurement table's export\n"
                           "  history report FILE [--by group|day|day-group|instrument] [--format csv|txt|json|pdf]\n"
-                          "         [--device N] [--from DATE] [--to DATE]\n"
+                          "         [--device N] [--from DATE] [--to DATE] [--chart TITLE]...\n"
                           "                                  per group (default), day, day and group or\n"
                           "                                  instrument: the records' count, each measured\n"
-                          "                                  quantity's mean, min, max and SD; the totals\n"
+                          "                                  quantity's mean, min, max and SD; the totals;\n"
+                          "                                  the records outside the quality limits; pdf:\n"
+                          "                                  the chart of one or two quantities (--chart;\n"
+                          "                                  the first by default), gaps marked\n"
                           "  history qc --group N [--quantity TITLE --mean M --sd S] [--device N]\n"
                           "         [--from DATE] [--to DATE] [--format pdf FILE]\n"
                           "                                  check the control milk (group N) by the\n"
@@ -493,6 +499,11 @@ QString UsageText()
                           "                                  and SD of its first 20 values; one line per\n"
                           "                                  violation; exit status 1 on a rejection;\n"
                           "                                  pdf: the charts with their violations\n"
+                          "  history limits [--limit TITLE=LOW:HIGH]... [--clear TITLE]...\n"
+                          "                                  the lab's quality limits per measured quantity\n"
+                          "                                  (a column title; a bound may be left empty):\n"
+                          "                                  set, cleared, then listed: title, column,\n"
+                          "                                  lower, upper, TAB-separated\n"
                           "  history gaps [--device N] [--from DATE] [--to DATE]\n"
                           "                                  measurements lost between two reads (the ring\n"
                           "                                  wrapped): instrument, number, after, before,\n"

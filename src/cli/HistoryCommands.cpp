@@ -232,6 +232,18 @@ Outcome startAfresh(const HistoryOptions &options)
 
 } // namespace
 
+namespace {
+
+// history limits with --limit or --clear: a write, made in the local history
+// and taken to a server by a push, as the group names are.
+bool limitsEdited(const HistoryOptions &options)
+{
+    return options.action == HistoryAction::Limits
+           && (!options.report.setLimits.isEmpty() || !options.report.clearLimits.isEmpty());
+}
+
+} // namespace
+
 QString ParseHistoryWords(QStringList words, const QString &from, const QString &to, const QString &format,
                           HistoryOptions &options)
 {
@@ -243,14 +255,21 @@ QString ParseHistoryWords(QStringList words, const QString &from, const QString 
         int maxFiles;
     };
     static const ActionSpec kActions[] = {
-        {"sync", HistoryAction::Sync, 0, 0},     {"import", HistoryAction::Import, 1, 1 << 20},
-        {"list", HistoryAction::List, 0, 0},     {"export", HistoryAction::Export, 1, 1},
-        {"new", HistoryAction::New, 0, 0},       {"push", HistoryAction::Push, 0, 0},
-        {"report", HistoryAction::Report, 1, 1}, {"qc", HistoryAction::Qc, 0, 1},
-        {"gaps", HistoryAction::Gaps, 0, 0},     {"instruments", HistoryAction::Instruments, 0, 0},
+        {"sync", HistoryAction::Sync, 0, 0},
+        {"import", HistoryAction::Import, 1, 1 << 20},
+        {"list", HistoryAction::List, 0, 0},
+        {"export", HistoryAction::Export, 1, 1},
+        {"new", HistoryAction::New, 0, 0},
+        {"push", HistoryAction::Push, 0, 0},
+        {"report", HistoryAction::Report, 1, 1},
+        {"qc", HistoryAction::Qc, 0, 1},
+        {"limits", HistoryAction::Limits, 0, 0},
+        {"gaps", HistoryAction::Gaps, 0, 0},
+        {"instruments", HistoryAction::Instruments, 0, 0},
     };
     if (words.isEmpty())
-        return QStringLiteral("history needs sync, import, list, export, new, push, report, qc, gaps or instruments");
+        return QStringLiteral(
+            "history needs sync, import, list, export, new, push, report, qc, limits, gaps or instruments");
     const QString name = words.takeFirst();
     const ActionSpec *spec = nullptr;
     for (const ActionSpec &candidate : kActions) {
@@ -317,7 +336,7 @@ QString CheckHistoryLocations(HistoryOptions &options, bool historyCommand)
     QString error;
     const bool writes = !historyCommand || options.action == HistoryAction::Sync
                         || options.action == HistoryAction::Import || options.action == HistoryAction::Push
-                        || options.action == HistoryAction::New;
+                        || options.action == HistoryAction::New || limitsEdited(options);
     const auto location = HistoryLocation::Parse(options.file.isEmpty() ? DefaultHistoryFile() : options.file, &error);
     if (!location)
         return error;
@@ -335,7 +354,8 @@ QString CheckHistoryLocations(HistoryOptions &options, bool historyCommand)
             return QStringLiteral("--server: ") + error;
         options.pushTo = HistoryLocation::Server(*server, options.serverTimeoutS);
         if (!historyCommand || !writes || options.action == HistoryAction::New)
-            return QStringLiteral("--server belongs to history sync, history import and history push");
+            return QStringLiteral(
+                "--server belongs to history sync, history import, history push and history limits --limit");
     }
     if (historyCommand && options.action == HistoryAction::Push && options.server.isEmpty())
         return QStringLiteral("history push needs --server postgresql://USER@HOST/DATABASE");
@@ -360,7 +380,8 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
         return startAfresh(options);
     Outcome outcome;
     const bool reads = options.action == HistoryAction::List || options.action == HistoryAction::Export
-                       || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments;
+                       || options.action == HistoryAction::Gaps || options.action == HistoryAction::Instruments
+                       || (options.action == HistoryAction::Limits && !limitsEdited(options));
     const std::unique_ptr<HistoryService> history = HistoryServiceOf(options);
     SqlHistoryStore *store =
         OpenHistory(*history, outcome, reads ? SqlHistoryStore::Access::ReadOnly : SqlHistoryStore::Access::ReadWrite);
@@ -387,12 +408,18 @@ Outcome RunHistoryCommand(const HistoryOptions &options, quint16 device)
     case HistoryAction::Report:
         if (options.format == HistoryFileFormat::Pdf)
             return WriteReportPdf(*store, filterOf(options), options.report.by,
-                                  ReportPeriodText(options.from, options.to), options.files.at(0));
+                                  ReportPeriodText(options.from, options.to), options.report.chart,
+                                  options.files.at(0));
         return WriteReport(*store, filterOf(options), options.report.by, reportFormat(options.format),
                            options.files.at(0));
     case HistoryAction::Qc:
         return CheckControlMilk(*store, filterOf(options), options.report, options.files.value(0),
                                 ReportPeriodText(options.from, options.to));
+    case HistoryAction::Limits:
+        outcome = EditLimits(*store, options.report);
+        if (outcome.ok() && limitsEdited(options))
+            PushAfterMerge(*history, options);
+        return outcome;
     case HistoryAction::Gaps: {
         const auto gaps = store->gaps(filterOf(options));
         if (!gaps)

@@ -27,7 +27,7 @@ class DeviceSession;
 
 // The `history` command and the history options of every command.
 
-enum class HistoryAction { Sync, Import, List, Export, New, Push, Report, Qc, Gaps, Instruments };
+enum class HistoryAction { Sync, Import, List, Export, New, Push, Report, Qc, Limits, Gaps, Instruments };
 
 enum class HistoryFileFormat { Csv, Txt, Json, Pdf }; // Pdf: history report only
 

@@ -9,6 +9,7 @@
 #include "model/MeasuredValue.h"
 
 #include "history/core/ControlChart.h"
+#include "history/core/RecordSeries.h"
 #include "history/core/Westgard.h"
 #include "history/server/HistoryFailureText.h"
 #include "history/sql/ControlCharts.h"
@@ -20,6 +21,9 @@
 #include "print/ControlChartPages.h"
 #include "print/ReportPages.h"
 
+#include <cmath>
+#include <map>
+
 namespace tamers2::cli {
 
 namespace {
@@ -29,6 +33,9 @@ const QString kGroup = QStringLiteral("group");
 const QString kQuantity = QStringLiteral("quantity");
 const QString kMean = QStringLiteral("mean");
 const QString kSd = QStringLiteral("sd");
+const QString kLimit = QStringLiteral("limit");
+const QString kClear = QStringLiteral("clear");
+const QString kChart = QStringLiteral("chart");
 
 Outcome reportFailed(const HistoryReport &report, const SqlHistoryStore &store)
 {
@@ -78,11 +85,81 @@ QList<QCommandLineOption> ReportCommandOptions()
         QCommandLineOption(kQuantity, QString(), QStringLiteral("TITLE")),
         QCommandLineOption(kMean, QString(), QStringLiteral("M")),
         QCommandLineOption(kSd, QString(), QStringLiteral("S")),
+        QCommandLineOption(kLimit, QString(), QStringLiteral("TITLE=LOW:HIGH")),
+        QCommandLineOption(kClear, QString(), QStringLiteral("TITLE")),
+        QCommandLineOption(kChart, QString(), QStringLiteral("TITLE")),
     };
 }
 
-QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool qc, ReportOptions &options)
+namespace {
+
+QString unknownQuantity(const QString &title)
 {
+    return QStringLiteral("no measured quantity is titled %1 (a title of the history table's columns, "
+                          "or a column's number)")
+        .arg(QuoteInput(title));
+}
+
+// "TITLE=LOW:HIGH", either bound left empty for none.
+QString parseLimit(const QString &text, QualityLimit &limit)
+{
+    const qsizetype equals = text.lastIndexOf(QLatin1Char('='));
+    const qsizetype colon = text.indexOf(QLatin1Char(':'), equals + 1);
+    if (equals < 0 || colon < 0)
+        return QStringLiteral("--limit wants TITLE=LOW:HIGH (a bound may be left empty), not %1").arg(QuoteInput(text));
+    const auto column = ReportQuantityColumn(text.left(equals));
+    if (!column)
+        return unknownQuantity(text.left(equals));
+    limit.column = *column;
+    const auto bound = [](const QString &word, std::optional<double> &into) {
+        if (word.isEmpty())
+            return true;
+        bool ok = false;
+        into = word.toDouble(&ok); // '.' decimals whatever the locale
+        return ok && std::isfinite(*into);
+    };
+    if (!bound(text.mid(equals + 1, colon - equals - 1), limit.lower) || !bound(text.mid(colon + 1), limit.upper))
+        return QStringLiteral("--limit wants numbers such as 1027.0 as its bounds, not %1").arg(QuoteInput(text));
+    if (!limit.lower && !limit.upper)
+        return QStringLiteral("--limit %1 gives no bound: take the limit away with --clear").arg(QuoteInput(text));
+    if (LimitCrossed(limit))
+        return QStringLiteral("--limit %1: the lower bound is above the upper").arg(QuoteInput(text));
+    return QString();
+}
+
+QString boundText(const std::optional<double> &bound)
+{
+    return bound ? QString::number(*bound, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+} // namespace
+
+QString ParseReportOptions(const QCommandLineParser &parser, bool report, bool qc, bool limits, ReportOptions &options)
+{
+    if ((parser.isSet(kLimit) || parser.isSet(kClear)) && !limits)
+        return QStringLiteral("--limit and --clear belong to history limits");
+    if (parser.isSet(kChart) && !report)
+        return QStringLiteral("--chart belongs to history report --format pdf");
+    if (parser.values(kChart).size() > 2)
+        return QStringLiteral("--chart takes one or two quantities, on the left and the right axis");
+    for (const QString &title : parser.values(kChart)) {
+        const auto column = ReportQuantityColumn(title);
+        if (!column)
+            return unknownQuantity(title);
+        options.chart << *column;
+    }
+    for (const QString &text : parser.values(kLimit)) {
+        QualityLimit limit;
+        if (const QString error = parseLimit(text, limit); !error.isEmpty())
+            return error;
+        options.setLimits << limit;
+    }
+    for (const QString &title : parser.values(kClear)) {
+        const auto column = ReportQuantityColumn(title);
+        if (!column)
+            return unknownQuantity(title);
+        options.clearLimits << *column;
+    }
     if (parser.isSet(kBy)) {
         if (!report)
             return QStringLiteral("--by belongs to history report");
@@ -140,13 +217,55 @@ Outcome WriteReport(SqlHistoryStore &store, const HistoryFilter &filter, ReportG
 }
 
 Outcome WriteReportPdf(SqlHistoryStore &store, const HistoryFilter &filter, ReportGrouping by, const QString &period,
-                       const QString &file)
+                       const QVector<int> &chart, const QString &file)
 {
     HistoryReport report(store);
     const std::optional<PeriodReport> made = report.report(filter, by);
     if (!made)
         return reportFailed(report, store);
-    return savePdf(PeriodReportPdf(*made, period), file, "the report");
+    // The chart of the period, as the history page draws it from the same records.
+    QVector<int> columns = chart;
+    if (columns.isEmpty() && !made->quantities.isEmpty())
+        columns << made->quantities.constFirst().column;
+    ReportChart drawn;
+    if (!columns.isEmpty()) {
+        const auto rows = store.rows(filter);
+        const auto gaps = rows ? store.gaps(filter) : std::nullopt;
+        if (!gaps)
+            return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+        for (const int column : columns)
+            drawn.lines.append({ReportQuantityTitle(column), RecordSeries(*rows, column)});
+        drawn.gaps = ChartGapsOf(*gaps);
+    }
+    return savePdf(PeriodReportPdf(*made, period, drawn), file, "the report");
+}
+
+Outcome EditLimits(SqlHistoryStore &store, const ReportOptions &options)
+{
+    auto limits = store.qualityLimits();
+    if (limits && (!options.setLimits.isEmpty() || !options.clearLimits.isEmpty())) {
+        // A later --limit of a column wins, a --clear over any --limit.
+        std::map<int, QualityLimit> wanted;
+        for (const QualityLimit &one : *limits)
+            wanted[one.column] = one;
+        for (const QualityLimit &one : options.setLimits)
+            wanted[one.column] = one;
+        for (const int column : options.clearLimits)
+            wanted.erase(column);
+        QVector<QualityLimit> all;
+        for (const auto &[column, one] : wanted)
+            all << one;
+        if (!store.setQualityLimits(all))
+            return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+        limits = store.qualityLimits();
+    }
+    if (!limits)
+        return Outcome::failed(HistoryFailureSentence(store.lastFailure(), store.location()));
+    for (const QualityLimit &one : *limits)
+        PrintLine(QStringList{ReportQuantityTitle(one.column), QString::number(one.column), boundText(one.lower),
+                              boundText(one.upper)}
+                      .join(QLatin1Char('\t')));
+    return Outcome::success();
 }
 
 Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, const ReportOptions &options,

@@ -3,7 +3,12 @@
 
 #include "texts/Texts.h"
 
+#include "model/ArchiveFields.h"
+#include "model/ArchiveRecords.h"
+#include "model/MeasuredValue.h"
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace tamers2 {
@@ -103,6 +108,18 @@ QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLo
     std::stable_sort(points.begin(), points.end(),
                      [](const ChartPoint &a, const ChartPoint &b) { return a.time < b.time; });
     return points;
+}
+
+QVector<ChartGap> GapsWithin(const QVector<ChartGap> &gaps, const QDateTime &from, const QDateTime &to)
+{
+    QVector<ChartGap> within;
+    for (const ChartGap &gap : gaps) {
+        if (!gap.after.isValid() || !gap.before.isValid() || gap.before < from || gap.after > to)
+            continue;
+        within.append({std::max(gap.after, from), std::min(gap.before, to)});
+    }
+    std::sort(within.begin(), within.end(), [](const ChartGap &a, const ChartGap &b) { return a.after < b.after; });
+    return within;
 }
 
 QVector<ChartPoint> DrawnPoints(const QVector<ChartPoint> &points, int buckets)

@@ -41,6 +41,19 @@ QVector<ChartColumn> ChartableColumns(const StringGrid &archive, const QLocale &
 // or the column does not exist. Reads the grid only.
 QVector<ChartPoint> ChartSeries(const StringGrid &archive, int column, const QLocale &locale = QLocale());
 
+// A span in which measurements may have been lost (a gap the history found
+// between two reads: the newest record held before and the oldest of the
+// read that found it), as a chart marks it; times as ChartPoint's.
+struct ChartGap
+{
+    QDateTime after;
+    QDateTime before;
+};
+
+// The gaps that meet [from, to], cut to it, oldest first; a gap with a time
+// unknown is left out (it has no place on a time axis).
+QVector<ChartGap> GapsWithin(const QVector<ChartGap> &gaps, const QDateTime &from, const QDateTime &to);
+
 // The points to draw of a series (oldest first) in at most `buckets` equal
 // runs: a series that short is drawn whole; a longer one keeps of each run its
 // first, lowest, highest and last point, in their order, so the line keeps

@@ -280,6 +280,8 @@ const Entry kTexts[] = {
     {QT_TRANSLATE_NOOP("tamers2", "32 знака (58 мм)")},                                        // PaperWidth32
     {QT_TRANSLATE_NOOP("tamers2", "42 знака (80 мм)")},                                        // PaperWidth42
     {QT_TRANSLATE_NOOP("tamers2", "48 знаков (80 мм)")},                                       // PaperWidth48
+    {QT_TRANSLATE_NOOP("tamers2", "Печать пробного чека…")}, // PrintTestReceipt
+    {QT_TRANSLATE_NOOP("tamers2", "Пробный чек")}, // TestReceiptTitle
     {QT_TRANSLATE_NOOP("tamers2", "Строка длиннее бумаги: %1 зн. при ширине %2 зн.")},         // LineTooWide
     {QT_TRANSLATE_NOOP("tamers2", "Вставить строку")},                                         // InsertRow
     {QT_TRANSLATE_NOOP("tamers2", "Удалить строки")},                                          // DeleteRows
@@ -479,6 +481,15 @@ const Entry kTexts[] = {
     {QT_TRANSLATE_NOOP("tamers2", "Печать…")},                                  // ReportPrint
     {QT_TRANSLATE_NOOP("tamers2", "Сохранить PDF…")},                           // ReportSavePdf
     {QT_TRANSLATE_NOOP("tamers2", "файлы PDF")},                                // ReportPdfFilter
+    {QT_TRANSLATE_NOOP("tamers2", "Вне пред.")}, // ReportOutsideColumn
+    {QT_TRANSLATE_NOOP("tamers2", "Значения вне пределов качества")}, // ReportOutsideTitle
+    {QT_TRANSLATE_NOOP("tamers2", "Все значения в пределах качества")}, // ReportNoneOutside
+    {QT_TRANSLATE_NOOP("tamers2", "Время")}, // ReportTimeColumn
+    {QT_TRANSLATE_NOOP("tamers2", "Показатель")}, // ReportQuantityColumn
+    {QT_TRANSLATE_NOOP("tamers2", "Значение")}, // ReportValueColumn
+    {QT_TRANSLATE_NOOP("tamers2", "Предел")}, // ReportBoundColumn
+    {QT_TRANSLATE_NOOP("tamers2", "вне пределов: %1")}, // ReportOutsideRecords
+    {QT_TRANSLATE_NOOP("tamers2", "Пропуск в измерениях")}, // ReportChartGap
     {QT_TRANSLATE_NOOP("tamers2", "Отчёт…")},                                   // HistoryReportButton
     {QT_TRANSLATE_NOOP("tamers2", "Вне предела: %1")},                          // HistoryOutsideLimit
     {QT_TRANSLATE_NOOP("tamers2", "не менее %1")},                              // HistoryLimitLower
@@ -515,6 +526,12 @@ const Entry kTexts[] = {
     {QT_TRANSLATE_NOOP("tamers2", "не пройден (%1)")},               // ControlFailed
     {QT_TRANSLATE_NOOP("tamers2", "не оценён: мало измерений")},     // ControlUnchecked
     {QT_TRANSLATE_NOOP("tamers2", "время неизвестно")},              // ControlNoTime
+    {QT_TRANSLATE_NOOP("tamers2", "Пределы…")}, // HistoryLimitsButton
+    {QT_TRANSLATE_NOOP("tamers2", "Пределы качества")}, // HistoryLimitsCaption
+    {QT_TRANSLATE_NOOP("tamers2", "Не менее")}, // HistoryLimitsLowerColumn
+    {QT_TRANSLATE_NOOP("tamers2", "Не более")}, // HistoryLimitsUpperColumn
+    {QT_TRANSLATE_NOOP("tamers2", "%1: «%2» — не число")}, // HistoryLimitNotNumber
+    {QT_TRANSLATE_NOOP("tamers2", "%1: нижний предел больше верхнего")}, // HistoryLimitsCrossed
     {QT_TRANSLATE_NOOP("tamers2", "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
                                   "пустые тоже. Сохранить?")},                            // NoEndMarkSaveWarning
     {QT_TRANSLATE_NOOP("tamers2", "Файл %1 не найден")},                                  // FileNotFoundDetail

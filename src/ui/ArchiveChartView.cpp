@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ArchiveChartView.h"
 
+#include <QAreaSeries>
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QChart>
@@ -30,6 +31,8 @@
 
 #include "ui/OperatorDialogs.h"
 #include "ui/WindowLanguage.h"
+
+#include "print/ReportPages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +165,8 @@ QVector<int> ArchiveChartView::pointCounts() const
     return counts;
 }
 
+void ArchiveChartView::setGaps(const QVector<ChartGap> &gaps) { m_gaps = gaps; }
+
 void ArchiveChartView::refresh()
 {
     const QSignalBlocker blockFirst(m_first);
@@ -208,6 +213,7 @@ void ArchiveChartView::draw()
 {
     m_chart->removeAllSeries();
     m_drawnRows.clear();
+    m_drawnGaps.clear();
     m_period.clear();
     for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
@@ -224,6 +230,7 @@ void ArchiveChartView::draw()
     bool anyPoint = false;
     QDateTime from;
     QDateTime to;
+    QValueAxis *firstAxis = nullptr;
     for (int i = 0; i < 2; ++i) {
         if (!m_archive || columns[i] == 0 || (i == 1 && columns[1] == columns[0]))
             continue;
@@ -264,6 +271,7 @@ void ArchiveChartView::draw()
         const double pad = high > low ? (high - low) * 0.1 : std::max(1.0, std::abs(high) * 0.1);
         valueAxis->setRange(low - pad, high + pad);
         m_chart->addAxis(valueAxis, sides[i]);
+        firstAxis = firstAxis ? firstAxis : valueAxis;
         for (QAbstractSeries *series : {static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(dots)}) {
             series->attachAxis(timeAxis);
             series->attachAxis(valueAxis);
@@ -275,12 +283,43 @@ void ArchiveChartView::draw()
         // A single moment still gets an axis an hour wide.
         timeAxis->setRange(from == to ? from.addSecs(-1800) : from, from == to ? to.addSecs(1800) : to);
         m_period = Text(TextId::ChartPeriod).arg(ChartTimeText(from), ChartTimeText(to));
+        markGaps(GapsWithin(m_gaps, from, to), timeAxis, firstAxis);
     }
     m_chart->setTitle(anyPoint ? QString() : Text(TextId::NothingToChart));
     // Axis numbers with the decimal separator of the table.
     m_chart->setLocale(QLocale());
     m_chart->setLocalizeNumbers(true);
     m_save->setEnabled(anyPoint);
+}
+
+// Each gap a band from the first axis's bottom to its top, see-through so
+// the lines drawn before it still show; one legend entry for them all.
+void ArchiveChartView::markGaps(const QVector<ChartGap> &gaps, QAbstractAxis *timeAxis, QValueAxis *valueAxis)
+{
+    QColor colour = ReportChartGapColour();
+    colour.setAlpha(140);
+    bool named = false;
+    for (const ChartGap &gap : gaps) {
+        auto *upper = new QLineSeries;
+        auto *lower = new QLineSeries;
+        const qreal after = qreal(gap.after.toMSecsSinceEpoch());
+        const qreal before = qreal(gap.before.toMSecsSinceEpoch());
+        upper->append({QPointF(after, valueAxis->max()), QPointF(before, valueAxis->max())});
+        lower->append({QPointF(after, valueAxis->min()), QPointF(before, valueAxis->min())});
+        auto *band = new QAreaSeries(upper, lower);
+        upper->setParent(band);
+        lower->setParent(band);
+        band->setName(Text(TextId::ReportChartGap));
+        band->setColor(colour);
+        band->setBorderColor(colour);
+        m_chart->addSeries(band);
+        band->attachAxis(timeAxis);
+        band->attachAxis(valueAxis);
+        for (QLegendMarker *marker : m_chart->legend()->markers(band))
+            marker->setVisible(!named);
+        named = true;
+        m_drawnGaps.append(gap);
+    }
 }
 
 QString ArchiveChartView::pointTextAt(const QPoint &position) const

@@ -12,11 +12,13 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractAxis;
 class QAbstractSeries;
 class QChart;
 class QChartView;
 class QComboBox;
 class QPushButton;
+class QValueAxis;
 
 namespace tamers2 {
 
@@ -60,6 +62,11 @@ public:
     void chooseColumns(int first, int second);
     // Points per series as drawn, the first column's series first.
     QVector<int> pointCounts() const;
+    // The gaps in the measurements to mark (GapsWithin the points' period),
+    // as light bands across the plot; called before refresh().
+    void setGaps(const QVector<ChartGap> &gaps);
+    // The bands drawn now, cut to the points' period, oldest first.
+    QVector<ChartGap> drawnGaps() const { return m_drawnGaps; }
 
     // What hovering at `position` (the chart view's viewport) shows: which
     // measurement (its number in the table), its date and time, the column
@@ -77,6 +84,7 @@ protected:
 private:
     void fillColumnChoices();
     void draw();
+    void markGaps(const QVector<ChartGap> &gaps, QAbstractAxis *timeAxis, QValueAxis *valueAxis);
     void askAndSave();
     // "Измерение № …" of the archive's row, with its instrument where the table names one.
     QString measurementName(int row) const;
@@ -85,6 +93,8 @@ private:
     std::function<void(const QString &)> m_said;
     QString m_subject;
     QString m_period;
+    QVector<ChartGap> m_gaps;
+    QVector<ChartGap> m_drawnGaps;
     // The archive's row of every drawn point, by its dots.
     QHash<const QAbstractSeries *, QVector<int>> m_drawnRows;
     QWidget *m_table = nullptr;

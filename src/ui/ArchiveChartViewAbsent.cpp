@@ -51,6 +51,8 @@ void ArchiveChartView::chooseColumns(int, int) {}
 
 QVector<int> ArchiveChartView::pointCounts() const { return {}; }
 
+void ArchiveChartView::setGaps(const QVector<ChartGap> &gaps) { m_gaps = gaps; }
+
 QString ArchiveChartView::pointTextAt(const QPoint &) const { return {}; }
 
 bool ArchiveChartView::save(const QString &fileName, FileFailure *failure) const

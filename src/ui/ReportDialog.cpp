@@ -43,10 +43,12 @@ QStandardItem *cell(const QString &text, bool number)
 
 } // namespace
 
-ReportDialog::ReportDialog(Maker make, const QString &period, OperatorDialogs *dialogs, QWidget *parent)
+ReportDialog::ReportDialog(Maker make, const QString &period, ReportChart chart, OperatorDialogs *dialogs,
+                           QWidget *parent)
     : QDialog(parent)
     , m_make(std::move(make))
     , m_period(period)
+    , m_chart(std::move(chart))
     , m_dialogs(dialogs)
     , m_grouping(new QComboBox(this))
     , m_note(new QLabel(this))
@@ -107,10 +109,14 @@ void ReportDialog::fill()
     QStringList titles = ReportKeyTitles(report.grouping);
     const int keys = int(titles.size());
     titles << Text(TextId::ReportNameColumn) << Text(TextId::ReportCountColumn);
+    QVector<bool> limited;
     for (const ReportQuantity &quantity : report.quantities) {
         for (const TextId stat :
              {TextId::ReportMeanColumn, TextId::ReportMinColumn, TextId::ReportMaxColumn, TextId::ReportSdColumn})
             titles << QStringLiteral("%1\n%2").arg(ShownText(quantity.title), Text(stat));
+        limited << LimitOfColumn(report.limits, quantity.column).has_value();
+        if (limited.constLast())
+            titles << QStringLiteral("%1\n%2").arg(ShownText(quantity.title), Text(TextId::ReportOutsideColumn));
     }
     m_model->setHorizontalHeaderLabels(titles);
     auto addRow = [&](const QStringList &key, const QString &name, const ReportGroup &group) {
@@ -123,6 +129,8 @@ void ReportDialog::fill()
             const bool any = sums.count > 0;
             row << cell(valueText(sums.mean()), true) << cell(any ? valueText(sums.min) : QString(), true)
                 << cell(any ? valueText(sums.max) : QString(), true) << cell(valueText(sums.sd()), true);
+            if (limited.at(q))
+                row << cell(QString::number(group.outsideByQuantity.value(q)), true);
         }
         m_model->appendRow(row);
     };
@@ -137,14 +145,14 @@ void ReportDialog::fill()
 
 bool ReportDialog::savePdf(const QString &file, FileFailure *failure) const
 {
-    const QByteArray pdf = m_report ? PeriodReportPdf(*m_report, m_period) : QByteArray();
+    const QByteArray pdf = m_report ? PeriodReportPdf(*m_report, m_period, m_chart) : QByteArray();
     return !pdf.isEmpty() && SaveBytesToFile(pdf, file, failure);
 }
 
 void ReportDialog::print()
 {
     if (m_report)
-        PreviewAndPrint(this, [this](QPrinter &printer) { PaintPeriodReport(printer, *m_report, m_period); });
+        PreviewAndPrint(this, [this](QPrinter &printer) { PaintPeriodReport(printer, *m_report, m_period, m_chart); });
 }
 
 void ReportDialog::choosePdf()

@@ -5,6 +5,8 @@
 
 #include "history/core/PeriodReport.h"
 
+#include "print/ReportPages.h"
+
 #include <functional>
 #include <optional>
 
@@ -21,14 +23,16 @@ struct FileFailure;
 // "Отчёт…" of the history page: the period's report under the grouping the
 // operator chooses, as a table, printed (preview, any printer) or saved as
 // a PDF file. It only binds: the report comes from `make` (HistoryReport on
-// the history), its pages from ReportPages.
+// the history), its pages from ReportPages. A quantity with a quality limit
+// has a column of the records outside it.
 class ReportDialog : public QDialog
 {
 public:
     // The report under a grouping, or nothing with *why set (an operator text).
     using Maker = std::function<std::optional<PeriodReport>(ReportGrouping grouping, QString *why)>;
 
-    ReportDialog(Maker make, const QString &period, OperatorDialogs *dialogs, QWidget *parent);
+    // `chart`: the period's chart printed with the report (the page's).
+    ReportDialog(Maker make, const QString &period, ReportChart chart, OperatorDialogs *dialogs, QWidget *parent);
 
     // The report shown; null when the last one could not be made.
     const PeriodReport *report() const { return m_report ? &*m_report : nullptr; }
@@ -46,6 +50,7 @@ private:
 
     Maker m_make;
     QString m_period;
+    ReportChart m_chart;
     OperatorDialogs *m_dialogs;
     std::optional<PeriodReport> m_report;
     QComboBox *m_grouping;

@@ -6,7 +6,12 @@
 
 #include "model/Archive.h"
 #include "model/ArchiveChart.h"
+#include "model/ArchiveRecords.h"
+#include "ui/HistoryGrid.h"
 #include "model/MemoryMap.h"
+#include "history/core/RecordSeries.h"
+
+#include "sim/DeviceRealEncoder.h"
 
 #include <memory>
 
@@ -159,6 +164,47 @@ private slots:
         QCOMPARE(points.size(), 100000);
         const QVector<ChartPoint> few = points.mid(0, 4000);
         QCOMPARE(DrawnPoints(few, 1000), few);
+    }
+
+    // The report's chart takes the history's records straight: the same
+    // points as the history table's column gives the page's chart, "?" and
+    // a refused date left out, a byte field's number kept, values as shown.
+    void recordSeriesIsTheTablesColumn()
+    {
+        const auto real = [](double value) {
+            const quint32 word = sim::EncodeDeviceReal(value);
+            QByteArray bytes;
+            for (int k = 0; k < 4; ++k)
+                bytes.append(char(word >> (8 * k)));
+            return bytes;
+        };
+        const auto record = [](const char *codes, const QByteArray &when, const QByteArray &value) {
+            return ArchiveRecord{QByteArray(codes), QByteArray(1, char(3)) + when + value};
+        };
+        const QByteArray march5 = QByteArray("\x05\x03\x24\x07\x09", 5); // 05/03/24 09:07
+        const QByteArray march4 = QByteArray("\x04\x03\x24\x30\x23", 5); // 04/03/24 23:30
+        const QByteArray refused = QByteArray("\x05\x13\x24\x07\x09", 5);
+        QVector<HistoryRow> rows;
+        for (const ArchiveRecord &one :
+             {record("BDTF", march5, real(1028.456)), record("BDTF", march4, real(3.5)),
+              record("BDTF", refused, real(2.0)), record("BDTF", march5, QByteArray("\x00\x00\x00\x05", 4)),
+              record("BDTB", march4, QByteArray(1, char(7)))}) {
+            HistoryRow row;
+            row.record = one;
+            row.measuredAt = RecordMoment(one);
+            rows << row;
+        }
+        HistoryGrid grid;
+        grid.setRows(rows, QLocale::c());
+        const QVector<ChartPoint> fromTable = ChartSeries(grid, 4 + 1, QLocale::c());
+        const QVector<ChartPoint> fromRecords = RecordSeries(rows, 4);
+        QCOMPARE(fromRecords.size(), 3);
+        QCOMPARE(fromRecords, fromTable);
+        QCOMPARE(fromRecords.at(0).value, 3.5); // oldest first, one moment in the records' order
+        QCOMPARE(fromRecords.at(1).value, 7.0);
+        QCOMPARE(fromRecords.at(2).value, 1028.46);
+        QCOMPARE(fromRecords.at(2).row, 0);
+        QCOMPARE(fromRecords.at(2).time, QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
     }
 };
 

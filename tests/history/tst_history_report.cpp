@@ -25,6 +25,7 @@
 #include "history/server/ServerHistoryStore.h"
 #include "history/sql/HistoryReport.h"
 #include "history/sql/SqlHistoryStore.h"
+#include "history/sql/HistorySchema.h"
 
 #include "sim/DeviceRealEncoder.h"
 
@@ -285,6 +286,105 @@ std::unique_ptr<SqlHistoryStore> filledHistory(const QString &file)
     return store;
 }
 
+// The lab's limits over the fixture: values on a bound (3.41, 4.0, 1027.5,
+// 3.25), bounds of more decimals than shown (3.996 and 1027.504 show as 4.00
+// and 1027.50), "?" values, text records outside and a refused date.
+const QVector<QualityLimit> kLimits{{4, 3.41, 3.996}, {5, 1027.504, std::nullopt}, {6, std::nullopt, 3.25}};
+
+double shownOf(double value) { return std::round(value * 100) / 100; }
+
+// A value outside as the test reads it: its two decimals against the bound's.
+std::optional<LimitSide> sideOf(double value, int column)
+{
+    for (const QualityLimit &limit : kLimits) {
+        if (limit.column != column || std::isnan(value))
+            continue;
+        if (limit.lower && shownOf(value) < shownOf(*limit.lower))
+            return LimitSide::Below;
+        if (limit.upper && shownOf(value) > shownOf(*limit.upper))
+            return LimitSide::Above;
+    }
+    return std::nullopt;
+}
+
+struct ExpectedOutside
+{
+    qint64 records = 0;
+    std::map<int, qint64> byColumn;
+    QStringList values; // "number column value side", in the fixture's order
+};
+
+QString outsideText(quint16 number, int column, double value, LimitSide side)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(number)
+        .arg(column)
+        .arg(value, 0, 'f', 2)
+        .arg(side == LimitSide::Below ? QStringLiteral("below") : QStringLiteral("above"));
+}
+
+// Checks the report's counts and lists of values outside kLimits against
+// the fixture's table, group by group and in the totals.
+void compareOutside(const PeriodReport &report, ReportGrouping grouping, const Period &period)
+{
+    std::map<QString, ExpectedOutside> expected;
+    ExpectedOutside total;
+    for (const Sample &sample : kSamples) {
+        if (!inPeriod(sample, period))
+            continue;
+        ExpectedOutside &one = expected[keyOf(sample, grouping)];
+        int value = 0;
+        bool any = false;
+        for (int column = 1; column <= int(qstrlen(sample.codes)); ++column) {
+            if (sample.codes[column - 1] != 'F')
+                continue;
+            const double v = sample.values.at(value++);
+            if (const auto side = sideOf(v, column)) {
+                any = true;
+                ++one.byColumn[column];
+                ++total.byColumn[column];
+                one.values << outsideText(kNumbers[sample.instrument], column, v, *side);
+            }
+        }
+        one.records += any ? 1 : 0;
+        total.records += any ? 1 : 0;
+    }
+    QCOMPARE(report.limits.size(), kLimits.size());
+    for (const ReportGroup &group : report.groups) {
+        const QString key = ReportKeyText(group.key, grouping);
+        const ExpectedOutside &one = expected[key];
+        QVERIFY2(group.outside == one.records, qPrintable(key));
+        QStringList values;
+        for (const OutsideValue &value : group.outsideValues) {
+            values << outsideText(value.instrumentNumber, value.column, value.value, value.side);
+            QCOMPARE(value.bound, value.side == LimitSide::Below ? *LimitOfColumn(kLimits, value.column)->lower
+                                                                 : *LimitOfColumn(kLimits, value.column)->upper);
+            if (grouping == ReportGrouping::Group || grouping == ReportGrouping::DayAndGroup)
+                QCOMPARE(value.group, group.key.group);
+        }
+        // In the order measured: the fixture's order here but for the refused date, last.
+        values.sort();
+        QStringList wanted = one.values;
+        wanted.sort();
+        QCOMPARE(values, wanted);
+        for (int k = 0; k < report.quantities.size(); ++k) {
+            const auto byColumn = one.byColumn.find(report.quantities.at(k).column);
+            QCOMPARE(group.outsideByQuantity.at(k), byColumn == one.byColumn.end() ? 0 : byColumn->second);
+        }
+    }
+    QCOMPARE(report.totals.outside, total.records);
+    for (int k = 0; k < report.quantities.size(); ++k)
+        QCOMPARE(report.totals.outsideByQuantity.at(k), total.byColumn[report.quantities.at(k).column]);
+}
+
+std::unique_ptr<SqlHistoryStore> limitedHistory(const QString &file)
+{
+    auto store = filledHistory(file);
+    if (store && !store->setQualityLimits(kLimits))
+        store.reset();
+    return store;
+}
+
 ToolRun tool(const QStringList &arguments)
 {
     return RunProgram(ProgramBeside(QStringLiteral(TAMERS2CTL_PATH)), arguments);
@@ -357,22 +457,26 @@ private slots:
     }
     // Every grouping and filter against the values of the fixture's table:
     // "?" brings no value, a refused date only counts without a period,
-    // text records count with the values shown, columns by position.
+    // text records count with the values shown, columns by position; the
+    // values outside the lab's limits counted and listed by the same rules,
+    // compared as shown.
     void aggregates()
     {
         QFETCH(int, grouping);
         QFETCH(Period, period);
         QTemporaryDir dir;
-        auto store = filledHistory(dir.filePath(QStringLiteral("history.sqlite")));
+        auto store = limitedHistory(dir.filePath(QStringLiteral("history.sqlite")));
         QVERIFY(store);
         HistoryReport report(*store);
         const auto made = report.report(filterOf(period), ReportGrouping(grouping));
         QVERIFY2(made, HistoryFailureName(report.lastFailure()));
         compareReport(*made, ReportGrouping(grouping), period);
+        compareOutside(*made, ReportGrouping(grouping), period);
     }
 
-    // The same report from the lab's server, the history pushed there:
-    // equal, to the CSV's last digit.
+    // The same report from the lab's server, the history and its limits
+    // pushed there: equal, to the CSV's last digit, the values outside the
+    // limits counted and listed alike.
     void serverGivesTheSameReport()
     {
         const auto cluster = TestClusterAddress();
@@ -394,12 +498,19 @@ private slots:
         address.database = QStringLiteral("reported");
 
         QTemporaryDir dir;
-        auto local = filledHistory(dir.filePath(QStringLiteral("history.sqlite")));
+        auto local = limitedHistory(dir.filePath(QStringLiteral("history.sqlite")));
         QVERIFY(local);
         QVERIFY(PushToServer(*local, address).ok());
         HistoryFailure failure = HistoryFailure::None;
         auto server = ServerHistoryStore::OpenServer(address, &failure);
         QVERIFY2(server, HistoryFailureName(failure));
+        // The limits went with the push, every setting once however often pushed.
+        QVERIFY(local->setQualityLimits({kLimits.at(0), kLimits.at(1)}));
+        QVERIFY(local->setQualityLimits(kLimits));
+        QVERIFY(PushToServer(*local, address).ok());
+        QVERIFY(PushToServer(*local, address).ok());
+        QCOMPARE(server->limitSettings()->size(), 5);
+        QCOMPARE(server->qualityLimits()->size(), kLimits.size());
         for (const ReportGrouping grouping :
              {ReportGrouping::Group, ReportGrouping::Day, ReportGrouping::DayAndGroup, ReportGrouping::Instrument}) {
             for (const Period &period : {Period{}, Period{1, 4, -1}}) {
@@ -409,6 +520,7 @@ private slots:
                 const auto b = fromServer.report(filterOf(period), grouping);
                 QVERIFY2(a && b, HistoryFailureName(fromServer.lastFailure()));
                 compareReport(*b, grouping, period);
+                compareOutside(*b, grouping, period);
                 QCOMPARE(PeriodReportBytes(*b, ReportFormat::Csv), PeriodReportBytes(*a, ReportFormat::Csv));
             }
         }
@@ -542,6 +654,90 @@ private slots:
         QCOMPARE(run.exitCode, 2);
     }
 
+    // history limits sets, lists and clears the limits by column title;
+    // wrong usage changes nothing. The report then counts the records
+    // outside per group and quantity and lists each value outside: JSON's
+    // "outside", and the CSV's last column and second table.
+    void toolSetsLimitsAndReportsOutside()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        QVERIFY(filledHistory(history));
+        const QString t4 = ReportQuantityTitle(4), t5 = ReportQuantityTitle(5), t6 = ReportQuantityTitle(6);
+        ToolRun run = tool({"--history", history, "history", "limits"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray());
+        run = tool({"--history", history, "history", "limits", "--limit", t4 + "=3.41:3.996", "--limit",
+                    t5 + "=1027.504:", "--limit", t6 + "=:3.25", "--limit", t6 + "=:3.2"});
+        QCOMPARE(run.exitCode, 0);
+        const QString listed =
+            QStringList{t4 + "\t4\t3.41\t3.996", t5 + "\t5\t1027.504\t", t6 + "\t6\t\t3.2", ""}.join(QLatin1Char('\n'));
+        QCOMPARE(QString::fromUtf8(run.out), listed);
+        for (const QStringList &wrong : {QStringList{"--limit", "Удой=1:2"}, QStringList{"--limit", t5 + "=abc:"},
+                                         QStringList{"--limit", t5 + "=5:4"}, QStringList{"--limit", t5 + "=:"},
+                                         QStringList{"--limit", t5}, QStringList{"--clear", "Удой"}}) {
+            run = tool(QStringList{"--history", history, "history", "limits"} + wrong);
+            QVERIFY2(run.exitCode == 2, qPrintable(wrong.join(' ')));
+        }
+        QCOMPARE(tool({"--history", history, "history", "list", "--clear", t4}).exitCode, 2);
+        QCOMPARE(tool({"--history", history, "history", "limits"}).out, listed.toUtf8());
+        run = tool({"--history", history, "history", "limits", "--limit", t6 + "=:3.25", "--clear", t5});
+        QCOMPARE(run.exitCode, 0);
+        const QString after = QStringList{t4 + "\t4\t3.41\t3.996", t6 + "\t6\t\t3.25", ""}.join('\n');
+        QCOMPARE(QString::fromUtf8(run.out), after);
+        QCOMPARE(tool({"--history", history, "history", "limits", "--limit", t5 + "=1027.504:"}).exitCode, 0);
+
+        const QString json = dir.filePath(QStringLiteral("report.json"));
+        QCOMPARE(tool({"--history", history, "history", "report", json, "--format", "json"}).exitCode, 0);
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonArray groups = root.value("groups").toArray();
+        QCOMPARE(groups.size(), 4);
+        QVector<int> outside;
+        for (const QJsonValue &group : groups)
+            outside << group.toObject().value("outside").toInt();
+        // Group 1: the refused date's record (two values); 2: two records,
+        // three values; 3 and the record without a number: one each.
+        QCOMPARE(outside, (QVector<int>{1, 2, 1, 1}));
+        QCOMPARE(root.value("totals").toObject().value("outside").toInt(), 5);
+        const QJsonObject first = groups.at(0).toObject().value("quantities").toObject();
+        QCOMPARE(first.value(t4).toObject().value("outside").toInt(), 1);
+        QCOMPARE(first.value(t5).toObject().value("outside").toInt(), 0);
+        QCOMPARE(first.value(t6).toObject().value("outside").toInt(), 1);
+        QCOMPARE(root.value("limits").toObject().value(t5).toObject().value("lower").toDouble(), 1027.504);
+        QVERIFY(root.value("limits").toObject().value(t5).toObject().value("upper").isNull());
+        const QJsonArray values = root.value("outside").toArray();
+        QCOMPARE(values.size(), 8);
+        const QJsonObject five = values.at(5).toObject(); // group 3, instrument 7
+        QCOMPARE(five.value("key").toString(), QStringLiteral("3"));
+        QCOMPARE(five.value("number").toInt(), 7);
+        QCOMPARE(five.value("time").toString(), QStringLiteral("2024-03-03T12:00:00Z"));
+        QCOMPARE(five.value("quantity").toString(), t4);
+        QCOMPARE(five.value("value").toDouble(), 5.0);
+        QCOMPARE(five.value("limit").toString(), QStringLiteral("upper"));
+        QCOMPARE(five.value("bound").toDouble(), 3.996);
+        // Group 1's are the refused date's, without a time; group 2's in the order measured.
+        QVERIFY(values.at(1).toObject().value("time").isNull());
+        QCOMPARE(values.at(2).toObject().value("time").toString(), QStringLiteral("2024-03-02T08:00:00Z"));
+        QCOMPARE(values.at(4).toObject().value("time").toString(), QStringLiteral("2024-03-03T09:00:00Z"));
+        QCOMPARE(values.at(0).toObject().value("limit").toString(), QStringLiteral("lower"));
+        QCOMPARE(values.at(1).toObject().value("limit").toString(), QStringLiteral("upper"));
+
+        const QString csv = dir.filePath(QStringLiteral("report.csv"));
+        QCOMPARE(tool({"--history", history, "history", "report", csv}).exitCode, 0);
+        const QStringList rows = csvRows(csv);
+        QCOMPARE(rows.size(), 6 + 1 + 8); // titles, four groups, totals; titles, eight values
+        QCOMPARE(rows.at(0).split('\t').constLast(), QStringLiteral("outside"));
+        QCOMPARE(rows.at(2).split('\t').constFirst(), QStringLiteral("2"));
+        QCOMPARE(rows.at(2).split('\t').constLast(), QStringLiteral("2"));
+        QCOMPARE(rows.at(5).split('\t').constLast(), QStringLiteral("5"));
+        QCOMPARE(rows.at(6).split('\t'),
+                 (QStringList{"group", "instrument", "number", "time", "quantity", "value", "limit", "bound"}));
+        QCOMPARE(rows.at(12).split('\t').mid(2),
+                 (QStringList{"7", "2024-03-03T12:00:00Z", t4, "5.00", "upper", "4.00"}));
+    }
+
     // The lab's names of groups: the newest setting of a number holds, an
     // empty name with no control mark takes the group away, names are
     // bounded like instruments', and the report shows them by group. A
@@ -609,6 +805,35 @@ private slots:
         QCOMPARE(limits->at(0).column, 6);
     }
 
+    // A history of the version that kept one row per limit takes its
+    // limits into the settings on opening, as the oldest of them.
+    void limitsOfTheEarlierVersionKept()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = filledHistory(file);
+            QVERIFY(store);
+            QSqlQuery old(store->database());
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE group_name")));
+            QVERIFY(old.exec(QStringLiteral("DROP TABLE quality_limit")));
+            for (const QString &statement : MigrationStatements(kGroupNamesVersion, SqlDialect::Sqlite))
+                QVERIFY2(old.exec(statement), qPrintable(old.lastError().text()));
+            QVERIFY(old.exec(QStringLiteral("INSERT INTO quality_limit VALUES (5, 1027.5, NULL), (6, NULL, 3.25)")));
+        }
+        HistoryFailure failure = HistoryFailure::None;
+        auto store = SqlHistoryStore::OpenSqlite(file, &failure);
+        QVERIFY2(store, HistoryFailureName(failure));
+        const auto limits = store->qualityLimits();
+        QVERIFY(limits);
+        QCOMPARE(limits->size(), 2);
+        QCOMPARE(limits->at(0).lower, std::optional<double>(1027.5));
+        QCOMPARE(limits->at(1).upper, std::optional<double>(3.25));
+        QVERIFY(store->setQualityLimits({limits->at(1)}));
+        QCOMPARE(store->qualityLimits()->size(), 1);
+        QCOMPARE(store->limitSettings()->size(), 3);
+    }
+
     // history report --format pdf, read back by poppler: the title and the
     // period on every page, a table per quantity under its title, each
     // group's row with its name and values in their columns, the totals
@@ -669,6 +894,72 @@ private slots:
         // Only the report is laid out as pages.
         const ToolRun exported = tool({"--history", history, "history", "export", pdf, "--format", "pdf"});
         QCOMPARE(exported.exitCode, 2);
+    }
+
+    // With limits set and a gap in the period, the PDF shows the period's
+    // chart with the gap in its legend, each limited quantity's bounds by
+    // its title and its records outside in a column, and the values outside
+    // from a page of their own, group by group; a period the gap does not
+    // meet has no gap marked.
+    void toolPdfShowsTheChartAndTheValuesOutside()
+    {
+        QTemporaryDir dir;
+        const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            auto store = limitedHistory(history);
+            QVERIFY(store);
+            qint64 twelve = 0;
+            const auto instruments = store->instruments();
+            for (const HistoryInstrument &one : *instruments)
+                twelve = one.number == 12 ? one.id : twelve;
+            QSqlQuery gap(store->database());
+            QVERIFY(gap.prepare(QStringLiteral("INSERT INTO gap (instrument_id, after_moment, before_moment, "
+                                               "at_least, found_at) VALUES (?, ?, ?, 3, 0)")));
+            gap.addBindValue(twelve);
+            gap.addBindValue(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
+            gap.addBindValue(QDateTime(QDate(2024, 3, 2), QTime(6, 0), Qt::UTC).toSecsSinceEpoch());
+            QVERIFY2(gap.exec(), qPrintable(gap.lastError().text()));
+        }
+        const QString t4 = ReportQuantityTitle(4), t5 = ReportQuantityTitle(5);
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        ToolRun run = tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--from", "2024-03-01",
+                            "--to", "2024-03-03", "--chart", t5, "--chart", t4});
+        QCOMPARE(run.exitCode, 0);
+        QStringList pages = PdfPages(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(pages.join('\n')));
+        QVERIFY2(
+            pages.at(0).contains(QRegularExpression(QStringLiteral("%1\\s+%2\\s+Пропуск в измерениях").arg(t5, t4))),
+            qPrintable(pages.at(0)));
+        const QStringList lines = pages.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const qsizetype title = lines.indexOf(QStringLiteral("%1 (не менее 3.41, не более 4.00)").arg(t4));
+        QVERIFY2(title >= 0, qPrintable(pages.join('\n')));
+        QCOMPARE(cellsOf(lines.at(title + 1)).constLast(), QStringLiteral("Вне пред."));
+        QVector<QString> outside;
+        for (int row = 2; row <= 6; ++row)
+            outside << cellsOf(lines.at(title + row)).constLast();
+        // Groups 1, 2, 3, the record without a number, the totals.
+        QCOMPARE(outside, (QVector<QString>{"0", "1", "1", "1", "3"}));
+        const QString last = pages.constLast();
+        QVERIFY2(last.contains(QStringLiteral("Значения вне пределов качества")), qPrintable(last));
+        const QStringList listed = last.split(QLatin1Char('\n'));
+        const qsizetype two = listed.indexOf(QStringLiteral("Группа 2 — вне пределов: 2"));
+        QVERIFY2(two >= 0, qPrintable(last));
+        QCOMPARE(cellsOf(listed.at(two + 1)), (QStringList{"Прибор", "Время", "Показатель", "Значение", "Предел"}));
+        QCOMPARE(cellsOf(listed.at(two + 2)).mid(1), (QStringList{"02.03.2024 08:00", t4, "2.50", "не менее 3.41"}));
+        QCOMPARE(cellsOf(listed.at(two + 3)).mid(1),
+                 (QStringList{"02.03.2024 08:00", t5, "1026.25", "не менее 1027.50"}));
+        QCOMPARE(cellsOf(listed.at(two + 4)).mid(1),
+                 (QStringList{"03.03.2024 09:00", t5, "1027.11", "не менее 1027.50"}));
+
+        run = tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--from", "2024-03-03"});
+        QCOMPARE(run.exitCode, 0);
+        pages = PdfPages(pdf);
+        QVERIFY(pages.at(0).contains(t4));
+        QVERIFY(!pages.at(0).contains(QStringLiteral("Пропуск в измерениях")));
+        QCOMPARE(tool({"--history", history, "history", "report", pdf, "--format", "pdf", "--chart", "Удой"}).exitCode,
+                 2);
+        QCOMPARE(tool({"--history", history, "history", "report", pdf, "--chart", t4}).exitCode,
+                 2); // a CSV has no chart
     }
 
     // history qc: a forced 1-3s of the control milk fails the run (status

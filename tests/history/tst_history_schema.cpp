@@ -89,8 +89,8 @@ void TestHistorySchema::damagedPagesFailEveryUse_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("plainly"); // what the reader without checks shows
-    QTest::newRow("the instrument's row: no records") << 62u << "nothing";
-    QTest::newRow("a record's row: records missing") << 55u << "fewer";
+    QTest::newRow("the instrument's row: no records") << 84u << "nothing";
+    QTest::newRow("a record's row: records missing") << 31u << "fewer";
     QTest::newRow("a record's bytes: other values") << 4u << "other values";
 }
 

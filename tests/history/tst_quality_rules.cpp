@@ -7,8 +7,11 @@
 
 #include "history/core/QualityLimits.h"
 #include "history/core/Westgard.h"
+#include "model/MeasuredValue.h"
 
 #include "sim/DeviceRealEncoder.h"
+
+#include <cmath>
 
 using namespace tamers2;
 
@@ -168,6 +171,36 @@ private slots:
         QCOMPARE(outside(1027.0, std::nullopt), below);
         // A limit of another column does not look at this one.
         QVERIFY(ColumnsOutsideLimits(one, {{2, 1027.0, 1033.0}}).isEmpty());
+    }
+
+    // The thresholds a database compares with are the shown rule's edges:
+    // the double at each is on the inside, the next one out is outside, for
+    // bounds of two decimals, of more (compared as shown), negative ones and
+    // one whose shown neighbour is a rounding midpoint.
+    void thresholdsAreTheShownRulesEdges_data()
+    {
+        QTest::addColumn<double>("bound");
+        for (const double bound : {1027.0, 2.8, -0.52, 3.996, 1027.504, 0.125, 0.0, 999.99})
+            QTest::addRow("%g", bound) << bound;
+    }
+    void thresholdsAreTheShownRulesEdges()
+    {
+        QFETCH(double, bound);
+        // The rule as the table shows values (ColumnsOutsideLimits takes an
+        // instrument real, which cannot hold every double).
+        const auto outside = [](double value, const QualityLimit &limit) {
+            const double shown = FormatMeasuredValue(value, QLocale::c()).toDouble();
+            return (limit.lower && shown < FormatMeasuredValue(*limit.lower, QLocale::c()).toDouble())
+                   || (limit.upper && shown > FormatMeasuredValue(*limit.upper, QLocale::c()).toDouble());
+        };
+        const double least = LeastInside(bound);
+        QVERIFY(!outside(least, {1, bound, std::nullopt}));
+        QVERIFY(outside(std::nextafter(least, -1e9), {1, bound, std::nullopt}));
+        const double greatest = GreatestInside(bound);
+        QVERIFY(!outside(greatest, {1, std::nullopt, bound}));
+        QVERIFY(outside(std::nextafter(greatest, 1e9), {1, std::nullopt, bound}));
+        // Within a hundredth of the bound, as a limit would be used.
+        QVERIFY(std::abs(least - bound) < 0.011 && std::abs(greatest - bound) < 0.011);
     }
 
     // Counted per group: records outside any limit, per limit, and which.

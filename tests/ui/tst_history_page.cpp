@@ -12,19 +12,23 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 
 #include "texts/CodePages.h"
 #include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/ArchiveRecords.h"
+#include "model/DeviceGates.h"
 
 #include "history/core/HistoryFailure.h"
 #include "history/server/HistoryFailureText.h"
 #include "history/sql/SqlHistoryStore.h"
+#include "history/core/HistoryMerge.h"
 #include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"
+#include "ui/LimitsDialog.h"
 #include "ui/pages/HistoryPage.h"
 
 #include "DamagedHistory.h"
@@ -210,8 +214,10 @@ private slots:
     }
 
     // The ring wrapped between two reads: the status line says measurements
-    // may have been lost, the page shows the gap in the periods it falls in,
-    // and the chosen instrument's health.
+    // may have been lost, the page shows the gap in the periods it falls in
+    // (its line, and a band on the chart from the newest record held before
+    // to the oldest of the read that found it), and the chosen instrument's
+    // health.
     void ringWrappedBetweenReadsIsSaid()
     {
         HistoryFixture f;
@@ -229,6 +235,15 @@ private slots:
         QVERIFY2(f.status().endsWith(bound), qPrintable(f.status()));
         QVERIFY2(gaps->isVisible() && gaps->text().endsWith(bound), qPrintable(gaps->text()));
         QVERIFY(!health->isVisible()); // all instruments: whose health?
+        auto *chart = f.control<ArchiveChartView>("ChartHistory");
+        HistoryFailure failure = HistoryFailure::None;
+        const auto gap = SqlHistoryStore::OpenSqlite(f.file, &failure)->gaps({});
+        QVERIFY(gap && gap->size() == 1);
+        QCOMPARE(chart->drawnGaps().size(), 1);
+        QCOMPARE(chart->drawnGaps().at(0).after.toString(Qt::ISODate),
+                 gap->at(0).after->toString("yyyy-MM-ddTHH:mm:ss"));
+        QCOMPARE(chart->drawnGaps().at(0).before.toString(Qt::ISODate),
+                 gap->at(0).before->toString("yyyy-MM-ddTHH:mm:ss"));
 
         f.chooseInstrument(1);
         QVERIFY(health->isVisible());
@@ -237,7 +252,69 @@ private slots:
         QVERIFY(gaps->isVisible());
         f.choosePeriod(0); // today: the demonstration records are years old
         QVERIFY(!gaps->isVisible());
+        QVERIFY(chart->drawnGaps().isEmpty());
         QVERIFY(health->isVisible());
+    }
+
+    // "Пределы…": a density limit typed as the regional settings write it
+    // (digit groups and a decimal comma) is
+    // kept in the history file and marks the table's cells outside it at
+    // once; the dialog offers the table's columns.
+    void limitsSetOnThePageMarkTheTable()
+    {
+        HistoryFixture f;
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            const auto store = SqlHistoryStore::OpenSqlite(f.file, &failure);
+            const InstrumentSeen seen{0, QStringLiteral("ttyUSB0"), QStringLiteral("M4.21"), QStringLiteral("pc")};
+            QVERIFY(store
+                    && MergeArchiveImage(*store, sim::MakeDemoImage(), PlanRead(4, Page::LastMeas).range, seen).ok());
+        }
+        f.showPage("TabHistory");
+        f.choosePeriod(3); // всё
+        QAbstractItemModel *model = f.table()->model();
+        int column = 0;
+        while (column < model->columnCount() && model->headerData(column, Qt::Horizontal).toString() != "Плотность")
+            ++column;
+        QVERIFY(column < model->columnCount());
+        const QString shown = model->index(0, column).data().toString();
+        const double value = QLocale().toDouble(shown);
+        QVERIFY(model->index(0, column).data(Qt::ToolTipRole).toString().isEmpty());
+        QStringList offered;
+        // The dialog, once it is open: filled and accepted; one that stays
+        // open after that (a bound refused) is cancelled, failing the test
+        // rather than hanging it.
+        QTimer answer;
+        bool asked = false;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *dialog = dynamic_cast<LimitsDialog *>(top);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (asked) {
+                    dialog->reject();
+                    continue;
+                }
+                asked = true;
+                for (int row = 0; row < dialog->table()->rowCount(); ++row) {
+                    offered << dialog->table()->item(row, 0)->text();
+                    if (offered.constLast() == QStringLiteral("Плотность"))
+                        dialog->table()->item(row, 1)->setText(QLocale().toString(value + 0.01, 'f', 2));
+                }
+                // From the dialog's own loop, once it runs.
+                QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+            }
+        });
+        answer.start(20);
+        f.button("btnHistoryLimits")->click();
+        QVERIFY2(offered.contains(QStringLiteral("Плотность")) && offered.contains(QStringLiteral("Жир")),
+                 qPrintable(offered.join('|')));
+        HistoryFailure failure = HistoryFailure::None;
+        const auto limits = SqlHistoryStore::OpenSqlite(f.file, &failure)->qualityLimits();
+        QVERIFY(limits && limits->size() == 1);
+        QCOMPARE(limits->at(0).lower, std::optional<double>(QString::number(value + 0.01, 'f', 2).toDouble()));
+        QVERIFY2(model->index(0, column).data(Qt::ToolTipRole).toString().contains(QStringLiteral("не менее")),
+                 qPrintable(model->index(0, column).data(Qt::ToolTipRole).toString()));
     }
 
     // A read that fails on the line is kept as the instrument's last

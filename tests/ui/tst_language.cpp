@@ -217,7 +217,7 @@ private slots:
                 *why = Text(TextId::HistoryNoRecords);
                 return std::optional<PeriodReport>();
             },
-            Text(TextId::ReportWholeHistory), &f.dialogs, nullptr);
+            Text(TextId::ReportWholeHistory), ReportChart(), &f.dialogs, nullptr);
         for (QWidget *dialog : std::initializer_list<QWidget *>{&scan, &restore, &groups, &report})
             russian = RussianShown(*dialog, russian);
         QVERIFY2(russian.isEmpty(), qPrintable(russian.join(QStringLiteral(" | "))));

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -21,6 +25,7 @@
 
 #include "FormFixture.h"
 #include "ScratchFolder.h"
+#include "print/ReceiptPages.h"
 
 using namespace tamers2;
 
@@ -297,6 +302,36 @@ private slots:
         QCOMPARE(f.form->minimumSizeHint().width(), narrowest);
         QCOMPARE(f.form->width(), width);
         QCOMPARE(f.form->findChild<ReceiptTextDelegate *>()->paperWidth(), 48);
+    }
+
+    // "Печать пробного чека…" opens Qt's print preview of the receipt the
+    // page shows, on the roll of the paper chosen: one page 80 mm wide for
+    // 42 characters, as long as the preview's lines.
+    void testReceiptPrintedAtItsPaperWidth()
+    {
+        FormFixture f;
+        f.showPage("TabPrint");
+        SetGridRows(f, {"Проба|", "Жир |<Жир>", "|E"});
+        ChoosePaperWidth(f, 42);
+        const ReceiptPreview preview = f.form->findChild<ReceiptPreviewView *>()->preview();
+        QSizeF paper;
+        int pages = -1;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(top)) {
+                    paper = dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter);
+                    if (auto *view = dialog->findChild<QPrintPreviewWidget *>())
+                        pages = view->pageCount();
+                    dialog->reject();
+                }
+            }
+        });
+        auto *print = f.control<QPushButton>("btnPrintTestReceipt");
+        QCOMPARE(print->text(), Text(TextId::PrintTestReceipt));
+        print->click();
+        QCOMPARE(pages, 1);
+        QCOMPARE(qRound(paper.width()), 80);
+        QCOMPARE(qRound(paper.height() * 100), qRound((preview.lines.size() + 1 + 2) * kReceiptLineMm * 100));
     }
 };
 

@@ -2,11 +2,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "model/ArchiveChart.h"
+#include "model/ArchiveRecords.h"
 #include "model/DeviceGates.h"
 
 #include "history/core/HistoryMerge.h"
@@ -18,6 +21,7 @@
 #include "ui/GridTableModel.h"
 #include "ui/GroupsDialog.h"
 #include "ui/HistoryGrid.h"
+#include "ui/LimitsDialog.h"
 #include "ui/ReportDialog.h"
 
 #include "PdfText.h"
@@ -25,6 +29,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 using namespace tamers2;
@@ -73,7 +78,7 @@ private slots:
             QVERIFY(store && store->setGroup(1, QStringLiteral("Ферма Заря"), false));
         }
         ScriptedDialogs dialogs;
-        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), &dialogs, nullptr);
+        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), {}, &dialogs, nullptr);
         QVERIFY(dialog.report());
         const QStandardItemModel *table = dialog.table();
         QCOMPARE(table->rowCount(), 6);
@@ -198,6 +203,129 @@ private slots:
         QCOMPARE(store->groupSettings()->size(), before + 3);
     }
 
+    // "Пределы…": one row per quantity of the table, the limits set shown
+    // with the table's decimal sign; bounds typed with ',' or '.', a cell
+    // emptied opens that side; a cell that is no number or a lower bound
+    // above the upper keeps the dialog open, saying which quantity.
+    void limitsEditedInTheDialog()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        const auto store = demoHistory(file);
+        QVERIFY(store);
+        HistoryGrid grid;
+        grid.setRows(*store->rows({}), QLocale::c());
+        QVector<ReportQuantity> shown;
+        for (const ChartColumn &column : ChartableColumns(grid))
+            shown << ReportQuantity{column.column - 1, column.title};
+        const int density = *ReportQuantityColumn(QStringLiteral("Плотность"));
+        const int fat = *ReportQuantityColumn(QStringLiteral("Жир"));
+        QVERIFY(store->setQualityLimits({{fat, 2.8, std::nullopt}, {40, std::nullopt, 9.5}}));
+        const auto limits = *store->qualityLimits();
+        const QVector<ReportQuantity> quantities = LimitQuantities(shown, limits);
+        // Under Russian regional settings, as the lab's computer has them.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        // The table's columns and the limit of a column it does not show.
+        QCOMPARE(quantities.size(), shown.size() + 1);
+        QCOMPARE(quantities.constLast().column, 40);
+        LimitsDialog dialog(quantities, limits, nullptr);
+        QTableWidget *table = dialog.table();
+        const auto rowOf = [&quantities](int column) {
+            for (int row = 0; row < quantities.size(); ++row) {
+                if (quantities.at(row).column == column)
+                    return row;
+            }
+            return -1;
+        };
+        QCOMPARE(table->item(rowOf(fat), 0)->text(), QStringLiteral("Жир"));
+        QCOMPARE(table->item(rowOf(fat), 1)->text(), QStringLiteral("2,8"));
+        QCOMPARE(table->item(rowOf(40), 2)->text(), QStringLiteral("9,5"));
+
+        const struct
+        {
+            const char *lower;
+            const char *upper;
+            const char *problem; // empty: accepted
+        } cases[] = {
+            {"1027,5", "", ""},
+            {" 1027.5 ", "1033,0", ""},
+            {"1\u00a0027,5", "", ""}, // as the regional settings write it
+            {"1027,5", "много", "Плотность: «много» — не число"},
+            {"1033", "1027", "Плотность: нижний предел больше верхнего"},
+        };
+        for (const auto &one : cases) {
+            table->item(rowOf(density), 1)->setText(QString::fromUtf8(one.lower));
+            table->item(rowOf(density), 2)->setText(QString::fromUtf8(one.upper));
+            dialog.setResult(QDialog::Rejected);
+            dialog.accept();
+            QCOMPARE(dialog.problem(), QString::fromUtf8(one.problem));
+            QCOMPARE(dialog.result(), *one.problem ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        }
+        table->item(rowOf(density), 1)->setText(QStringLiteral("1027,5"));
+        table->item(rowOf(density), 2)->setText(QString());
+        table->item(rowOf(40), 2)->setText(QString());
+        QString why;
+        const auto given = dialog.limits(&why);
+        QVERIFY(given);
+        QCOMPARE(given->size(), 2);
+        QCOMPARE(given->at(0).column, fat);
+        QCOMPARE(given->at(1).column, density);
+        QCOMPARE(given->at(1).lower, std::optional<double>(1027.5));
+        QVERIFY(!given->at(1).upper);
+    }
+
+    // With a density limit the report counts each group's records below
+    // it, as the test counts them in the records, and the PDF of what is
+    // shown carries the page's chart with its gap.
+    void reportCountsTheRecordsOutside()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        const auto store = demoHistory(file);
+        QVERIFY(store);
+        const int density = *ReportQuantityColumn(QStringLiteral("Плотность"));
+        QVERIFY(store->setQualityLimits({{density, 1028.5, std::nullopt}}));
+        const auto rows = *store->rows({});
+        std::map<int, int> below; // by group
+        for (const HistoryRow &row : rows) {
+            const double value = DecodeRecord(row.record).at(density - 1).number.value_or(2000);
+            if (QString::number(value, 'f', 2).toDouble() < 1028.5)
+                ++below[*RecordGroupNumber(row.record)];
+        }
+        QVERIFY(!below.empty());
+        HistoryGrid grid;
+        grid.setRows(rows, QLocale::c());
+        ReportChart chart;
+        chart.lines.append({QStringLiteral("Плотность"), ChartSeries(grid, density + 1, QLocale::c())});
+        chart.gaps.append({chart.lines.at(0).points.at(10).time, chart.lines.at(0).points.at(20).time});
+        ScriptedDialogs dialogs;
+        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), chart, &dialogs, nullptr);
+        const QStandardItemModel *table = dialog.table();
+        int column = 0;
+        while (column < table->columnCount()
+               && table->horizontalHeaderItem(column)->text() != QStringLiteral("Плотность\nВне пред."))
+            ++column;
+        QVERIFY(column < table->columnCount());
+        int total = 0;
+        for (int group = 1; group <= 5; ++group) {
+            QCOMPARE(table->item(group - 1, column)->text(), QString::number(below[group]));
+            total += below[group];
+        }
+        QCOMPARE(table->item(5, column)->text(), QString::number(total));
+        // One such column: the other quantities have no limit.
+        QCOMPARE(table->columnCount(), 3 + 4 * int(dialog.report()->quantities.size()) + 1);
+
+        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+        dialogs.fileAnswers << pdf;
+        dialog.findChild<QPushButton *>(QStringLiteral("btnReportPdf"))->click();
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Пропуск в измерениях"))
+                     && text.contains(QStringLiteral("Значения вне пределов качества")),
+                 qPrintable(text));
+    }
+
     // A file that is no history: the dialog says why, shows no table, and
     // offers no file to save.
     void saysWhyThereIsNoReport()
@@ -209,7 +337,7 @@ private slots:
         notes.write(QByteArray(4096, 'x'));
         notes.close();
         ScriptedDialogs dialogs;
-        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), &dialogs, nullptr);
+        ReportDialog dialog(fromFile(file), QStringLiteral("вся история"), {}, &dialogs, nullptr);
         QVERIFY(!dialog.report());
         QCOMPARE(dialog.table()->rowCount(), 0);
         HistoryFailure failure = HistoryFailure::None;

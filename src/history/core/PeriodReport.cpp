@@ -92,6 +92,41 @@ QStringList valueCells(const ReportGroup &group, int quantities)
     return cells;
 }
 
+QString sideWord(LimitSide side)
+{
+    switch (side) {
+    case LimitSide::Below:
+        return QStringLiteral("lower");
+    case LimitSide::Above:
+        return QStringLiteral("upper");
+    }
+    return QString();
+}
+
+QString timeText(const std::optional<QDateTime> &at) { return at ? at->toString(Qt::ISODate) : QString(); }
+
+// The values outside the limits, group by group, as one table.
+QStringList outsideTitles(ReportGrouping grouping)
+{
+    return keyTitles(grouping) + QStringList{QStringLiteral("instrument"), QStringLiteral("number"),
+                                             QStringLiteral("time"),       QStringLiteral("quantity"),
+                                             QStringLiteral("value"),      QStringLiteral("limit"),
+                                             QStringLiteral("bound")};
+}
+
+QStringList outsideCells(const ReportGroup &group, const OutsideValue &value, ReportGrouping grouping,
+                         const QString &name)
+{
+    return keyCells(group.key, grouping)
+           + QStringList{name,
+                         QString::number(value.instrumentNumber),
+                         timeText(value.measuredAt),
+                         ReportQuantityTitle(value.column),
+                         shown(value.value),
+                         sideWord(value.side),
+                         shown(value.bound)};
+}
+
 QByteArray table(const PeriodReport &report, QChar separator)
 {
     const int quantities = int(report.quantities.size());
@@ -110,13 +145,28 @@ QByteArray table(const PeriodReport &report, QChar separator)
             .replace(QLatin1Char('\n'), QLatin1Char(' '))
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
     };
+    const bool limits = !report.limits.isEmpty();
+    if (limits)
+        titles << QStringLiteral("outside");
+    const auto outsideCell = [limits](const ReportGroup &group) {
+        return limits ? QStringList{QString::number(group.outside)} : QStringList();
+    };
+    const auto cleaned = [csv, &oneLine](const QString &name) { return csv ? name : oneLine(name); };
     QString text = line(titles);
     for (const ReportGroup &group : report.groups)
-        text += line(keyCells(group.key, report.grouping) + QStringList{csv ? group.key.name : oneLine(group.key.name)}
-                     + valueCells(group, quantities));
+        text += line(keyCells(group.key, report.grouping) + QStringList{cleaned(group.key.name)}
+                     + valueCells(group, quantities) + outsideCell(group));
     QStringList total = keyCells(ReportKey(), report.grouping);
     total[0] = QStringLiteral("total");
-    text += line(total + QStringList{QString()} + valueCells(report.totals, quantities));
+    text += line(total + QStringList{QString()} + valueCells(report.totals, quantities) + outsideCell(report.totals));
+    if (limits) {
+        text += csv ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        text += line(outsideTitles(report.grouping));
+        for (const ReportGroup &group : report.groups) {
+            for (const OutsideValue &value : group.outsideValues)
+                text += line(outsideCells(group, value, report.grouping, cleaned(value.instrumentName)));
+        }
+    }
     return text.toUtf8();
 }
 
@@ -135,17 +185,21 @@ QJsonObject groupObject(const ReportGroup &group, const PeriodReport &report, bo
         }
     }
     object[QStringLiteral("count")] = group.count;
+    object[QStringLiteral("outside")] = group.outside;
     QJsonObject quantities;
     for (int k = 0; k < report.quantities.size(); ++k) {
         const QuantitySums &sums = group.quantity.value(k);
         const bool any = sums.count > 0;
-        quantities[report.quantities.at(k).title] = QJsonObject{
+        QJsonObject values{
             {QStringLiteral("count"), sums.count},
             {QStringLiteral("mean"), number(sums.mean())},
             {QStringLiteral("min"), any ? QJsonValue(sums.min) : QJsonValue()},
             {QStringLiteral("max"), any ? QJsonValue(sums.max) : QJsonValue()},
             {QStringLiteral("sd"), number(sums.sd())},
         };
+        if (LimitOfColumn(report.limits, report.quantities.at(k).column))
+            values[QStringLiteral("outside")] = group.outsideByQuantity.value(k);
+        quantities[report.quantities.at(k).title] = values;
     }
     object[QStringLiteral("quantities")] = quantities;
     return object;
@@ -156,10 +210,32 @@ QByteArray json(const PeriodReport &report)
     QJsonArray groups;
     for (const ReportGroup &group : report.groups)
         groups.append(groupObject(group, report, false));
+    QJsonObject limits;
+    for (const QualityLimit &limit : report.limits)
+        limits[ReportQuantityTitle(limit.column)] =
+            QJsonObject{{QStringLiteral("lower"), number(limit.lower)}, {QStringLiteral("upper"), number(limit.upper)}};
+    QJsonArray outside;
+    for (const ReportGroup &group : report.groups) {
+        const QString key = ReportKeyText(group.key, report.grouping);
+        for (const OutsideValue &value : group.outsideValues)
+            outside.append(QJsonObject{
+                {QStringLiteral("key"), key.isEmpty() ? QJsonValue() : QJsonValue(key)},
+                {QStringLiteral("instrument"), value.instrumentName},
+                {QStringLiteral("number"), value.instrumentNumber},
+                {QStringLiteral("time"), value.measuredAt ? QJsonValue(timeText(value.measuredAt)) : QJsonValue()},
+                {QStringLiteral("group"), value.group ? QJsonValue(*value.group) : QJsonValue()},
+                {QStringLiteral("quantity"), ReportQuantityTitle(value.column)},
+                {QStringLiteral("value"), value.value},
+                {QStringLiteral("limit"), sideWord(value.side)},
+                {QStringLiteral("bound"), value.bound},
+            });
+    }
     const QJsonObject root{
         {QStringLiteral("by"), byWord(report.grouping)},
         {QStringLiteral("groups"), groups},
         {QStringLiteral("totals"), groupObject(report.totals, report, true)},
+        {QStringLiteral("limits"), limits},
+        {QStringLiteral("outside"), outside},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -242,16 +318,40 @@ QString ReportQuantityTitle(int column)
     return title.isEmpty() ? QString::number(column) : title;
 }
 
+std::optional<int> ReportQuantityColumn(const QString &title)
+{
+    // Far beyond the widest record the archive's descriptor allows.
+    constexpr int kWidest = 64;
+    for (int column = 1; column <= kWidest; ++column) {
+        if (ReportQuantityTitle(column) == title)
+            return column;
+    }
+    return std::nullopt;
+}
+
 ReportGroup ReportTotals(const QVector<ReportGroup> &groups, int quantities)
 {
     ReportGroup totals;
     totals.quantity = QVector<QuantitySums>(quantities);
+    totals.outsideByQuantity = QVector<qint64>(quantities);
     for (const ReportGroup &group : groups) {
         totals.count += group.count;
+        totals.outside += group.outside;
         for (int k = 0; k < quantities && k < group.quantity.size(); ++k)
             totals.quantity[k].add(group.quantity.at(k));
+        for (int k = 0; k < quantities && k < group.outsideByQuantity.size(); ++k)
+            totals.outsideByQuantity[k] += group.outsideByQuantity.at(k);
     }
     return totals;
+}
+
+std::optional<QualityLimit> LimitOfColumn(const QVector<QualityLimit> &limits, int column)
+{
+    for (const QualityLimit &limit : limits) {
+        if (limit.column == column && (limit.lower || limit.upper))
+            return limit;
+    }
+    return std::nullopt;
 }
 
 QString ReportKeyText(const ReportKey &key, ReportGrouping grouping)

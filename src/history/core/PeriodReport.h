@@ -3,10 +3,12 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 
 #include "history/core/HistoryRows.h"
+#include "history/core/QualityLimit.h"
 
 #include <optional>
 
@@ -82,11 +84,40 @@ struct ReportQuantity
 // title for an F field there; an untitled column by its number ("14").
 QString ReportQuantityTitle(int column);
 
+// The column whose measured values are titled `title` (ReportQuantityTitle,
+// so a column's number as well), or nothing.
+std::optional<int> ReportQuantityColumn(const QString &title);
+
+// A measured value outside the lab's quality limit for its column, as the
+// report lists it under its group.
+enum class LimitSide {
+    Below, // under the lower bound
+    Above, // over the upper bound
+};
+
+struct OutsideValue
+{
+    QString instrumentName;
+    quint16 instrumentNumber = 0;
+    std::optional<QDateTime> measuredAt; // as HistoryRow::measuredAt
+    std::optional<int> group;            // the record's group number
+    int column = 0;                      // the quantity's, as ReportQuantity::column
+    double value = 0;
+    LimitSide side = LimitSide::Below;
+    double bound = 0; // the bound it crossed
+};
+
 struct ReportGroup
 {
     ReportKey key;
     qint64 count = 0;               // records
     QVector<QuantitySums> quantity; // by index in PeriodReport::quantities
+    // Records outside a quality limit: in all, and by quantity (records
+    // outside that quantity's limit; empty without limits), then every
+    // value outside, in the order measured.
+    qint64 outside = 0;
+    QVector<qint64> outsideByQuantity;
+    QVector<OutsideValue> outsideValues;
 };
 
 struct PeriodReport
@@ -94,10 +125,15 @@ struct PeriodReport
     ReportGrouping grouping = ReportGrouping::Group;
     QVector<ReportQuantity> quantities; // by column
     QVector<ReportGroup> groups;        // in ReportKeyBefore order
-    ReportGroup totals;                 // every record of the period; its key is empty
+    ReportGroup totals;                 // every record of the period; its key is empty, no outsideValues
+    QVector<QualityLimit> limits;       // the limits in force, by column; empty: none set
 };
 
-// The totals of the groups, from their sums: the same as over their records.
+// The limit of a column among `limits`, or nothing.
+std::optional<QualityLimit> LimitOfColumn(const QVector<QualityLimit> &limits, int column);
+
+// The totals of the groups, from their sums and outside counts: the same as
+// over their records.
 ReportGroup ReportTotals(const QVector<ReportGroup> &groups, int quantities);
 
 // The text of a group's key: the group number, the day as YYYY-MM-DD, both
@@ -108,12 +144,17 @@ QString ReportKeyText(const ReportKey &key, ReportGrouping grouping);
 enum class ReportFormat {
     Csv,  // RFC 4180, '.' decimals, UTF-8, CR LF; the totals last, keyed "total"
     Text, // the same columns TAB-separated, UTF-8, LF
-    Json, // {"by", "groups": [{"key", "name", "count", "quantities": {title: {count, mean, min, max, sd}}}], "totals"}
+    Json, // {"by", "groups": [{"key", "name", "count", "outside", "quantities": {title: {count, mean, min, max,
+          // sd, outside}}}], "totals", "limits": {title: {lower, upper}}, "outside": [values outside]}
 };
 
 // The report as a file. Csv and Text show the values as the measurement
 // table does (two decimals, FormatMeasuredValue); Json gives them unrounded,
-// null where a group has no value.
+// null where a group has no value. With limits set, Csv and Text add the
+// column "outside" (records outside a limit) and, after an empty line, a
+// second table of the values outside: the group's key cells, instrument,
+// number, time (ISO 8601), quantity, value, limit ("lower" or "upper") and
+// bound.
 QByteArray PeriodReportBytes(const PeriodReport &report, ReportFormat format);
 
 } // namespace tamers2

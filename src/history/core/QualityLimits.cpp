@@ -5,6 +5,7 @@
 #include "model/MeasuredValue.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamers2 {
 
@@ -12,6 +13,20 @@ namespace {
 
 // The value as the table shows it, read back: what the operator compares.
 double shownValue(double value) { return FormatMeasuredValue(value, QLocale::c()).toDouble(); }
+
+// The least double of [below, above] shown at least as `shownBound`, by
+// bisection: the table's rounding only ever grows with the value. `below`
+// must show less, `above` at least the bound.
+double leastShownAtLeast(double shownBound, double below, double above)
+{
+    for (int step = 0; step < 200; ++step) {
+        const double middle = below + (above - below) / 2;
+        if (middle <= below || middle >= above)
+            break;
+        (shownValue(middle) >= shownBound ? above : below) = middle;
+    }
+    return above;
+}
 
 // Both as shown: a bound of more decimals than the table shows must not put
 // a value outside "не менее 1027.85" that the table shows as 1027.85.
@@ -48,6 +63,22 @@ QVector<int> columnsOf(const QVector<bool> &broken, const QVector<QualityLimit> 
 }
 
 } // namespace
+
+double LeastInside(double lower)
+{
+    const double bound = shownValue(lower);
+    return leastShownAtLeast(bound, bound - 1, bound);
+}
+
+double GreatestInside(double upper)
+{
+    // Just below the least double shown as the next hundredth.
+    const double bound = shownValue(upper);
+    const double next = shownValue(bound + 0.01);
+    if (next <= bound)
+        return bound; // too large to show hundredths
+    return std::nextafter(leastShownAtLeast(next, bound, next), bound);
+}
 
 QVector<int> ColumnsOutsideLimits(const ArchiveRecord &record, const QVector<QualityLimit> &limits)
 {

@@ -5,19 +5,11 @@
 
 #include "history/core/HistoryRows.h"
 #include "history/core/PeriodReport.h"
+#include "history/core/QualityLimit.h"
 
 #include <optional>
 
 namespace tamers2 {
-
-// The lab's quality limits: a lower and an upper bound per measured
-// quantity (a column of F fields), either left open. None by default.
-struct QualityLimit
-{
-    int column = 0; // 1-based field position, as ReportQuantity::column
-    std::optional<double> lower;
-    std::optional<double> upper;
-};
 
 // The columns of a record whose value lies outside their limits, in column
 // order. A value is compared as the measurement table shows it (two

@@ -70,12 +70,13 @@ PushResult PushHistory(SqlHistoryStore &local, ServerHistoryStore &server, int b
         if (!local.outbox().markPushed(key, batch->constLast().id))
             return failedOn(local, result);
     }
-    // The lab's group names go with the instruments, every setting: the
-    // server keeps them as the local history does.
+    // The lab's group names and quality limits go with the instruments,
+    // every setting: the server keeps them as the local history does.
     const auto groups = local.groupSettings();
-    if (!groups)
+    const auto limits = groups ? local.limitSettings() : std::nullopt;
+    if (!limits)
         return failedOn(local, result);
-    if (!server.acceptGroups(*groups)) {
+    if (!server.acceptGroups(*groups) || !server.acceptLimits(*limits)) {
         result = failedOn(server, result);
         countPending(local, key, result);
         return result;

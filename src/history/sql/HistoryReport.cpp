@@ -12,6 +12,7 @@
 #include "history/sql/SqlHistoryStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace tamers2 {
@@ -75,6 +76,51 @@ ReportKey keyAt(const QSqlQuery &query)
 
 const QString kRecords = QStringLiteral(" FROM record r JOIN instrument i ON i.id = r.instrument_id");
 
+// A limit's thresholds on the unrounded value (LeastInside, GreatestInside).
+struct Thresholds
+{
+    QualityLimit limit;
+    std::optional<double> least;
+    std::optional<double> greatest;
+};
+
+QVector<Thresholds> thresholdsOf(const QVector<QualityLimit> &limits)
+{
+    QVector<Thresholds> all;
+    for (const QualityLimit &limit : limits) {
+        if (!limit.lower && !limit.upper)
+            continue;
+        all << Thresholds{limit, limit.lower ? std::optional<double>(LeastInside(*limit.lower)) : std::nullopt,
+                          limit.upper ? std::optional<double>(GreatestInside(*limit.upper)) : std::nullopt};
+    }
+    return all;
+}
+
+// The F fields `f` of the filter's records that lie outside a limit, the
+// record's group number field `g` joined: one condition per limit, its
+// column and thresholds bound as values, so the database compares.
+QString outsideFrom(const HistoryFilter &filter, const QVector<Thresholds> &limits, QVariantList &values)
+{
+    QString sql = kRecords
+                  + QStringLiteral(" JOIN field f ON f.record_id = r.id AND f.code = %1").arg(int(kArchiveRealCode))
+                  + kGroupJoin + QStringLiteral(" WHERE 1 = 1") + HistoryFilterConditions(filter, values);
+    QStringList any;
+    for (const Thresholds &one : limits) {
+        QStringList crossed;
+        values << one.limit.column;
+        if (one.least) {
+            crossed << QStringLiteral("f.number < ?");
+            values << *one.least;
+        }
+        if (one.greatest) {
+            crossed << QStringLiteral("f.number > ?");
+            values << *one.greatest;
+        }
+        any << QStringLiteral("(f.position = ? AND (%1))").arg(crossed.join(QStringLiteral(" OR ")));
+    }
+    return sql + QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+}
+
 } // namespace
 
 QString HistoryReportCountSql(ReportGrouping grouping, const HistoryFilter &filter, QVariantList &values)
@@ -137,7 +183,7 @@ std::optional<PeriodReport> HistoryReport::report(const HistoryFilter &filter, R
         auto found = std::find_if(groups.begin(), groups.end(), [&key](const ReportGroup &g) { return g.key == key; });
         if (found != groups.end())
             return *found;
-        groups << ReportGroup{key, 0, {}};
+        groups << ReportGroup{key, 0, {}, 0, {}, {}};
         return groups.last();
     };
 
@@ -171,8 +217,10 @@ std::optional<PeriodReport> HistoryReport::report(const HistoryFilter &filter, R
         return fail(sums);
 
     const int quantities = int(byColumn.size());
-    for (ReportGroup &group : groups)
+    for (ReportGroup &group : groups) {
         group.quantity = QVector<QuantitySums>(quantities);
+        group.outsideByQuantity = QVector<qint64>(quantities);
+    }
     int index = 0;
     for (const auto &[column, perGroup] : byColumn) {
         result.quantities << ReportQuantity{column, ReportQuantityTitle(column)};
@@ -180,6 +228,14 @@ std::optional<PeriodReport> HistoryReport::report(const HistoryFilter &filter, R
             groupOf(key).quantity[index] = one;
         ++index;
     }
+    const auto limits = m_store.qualityLimits();
+    if (!limits) {
+        m_failure = m_store.lastFailure();
+        return std::nullopt;
+    }
+    result.limits = *limits;
+    if (!limits->isEmpty() && !tallyOutside(filter, grouping, result, groupOf))
+        return std::nullopt;
     // A group number takes the name the lab gave it.
     if (grouping == ReportGrouping::Group || grouping == ReportGrouping::DayAndGroup) {
         const auto named = m_store.groups();
@@ -199,6 +255,90 @@ std::optional<PeriodReport> HistoryReport::report(const HistoryFilter &filter, R
     result.totals = ReportTotals(groups, quantities);
     result.groups = std::move(groups);
     return result;
+}
+
+bool HistoryReport::tallyOutside(const HistoryFilter &filter, ReportGrouping grouping, PeriodReport &report,
+                                 const std::function<ReportGroup &(const ReportKey &)> &groupOf)
+{
+    const QVector<Thresholds> limits = thresholdsOf(report.limits);
+    const KeyColumns keys = keyColumns(grouping);
+    std::map<int, int> quantityOf; // column to index
+    for (int k = 0; k < report.quantities.size(); ++k)
+        quantityOf[report.quantities.at(k).column] = k;
+
+    // Per group and quantity: the records outside its limit (a record has
+    // one field per position).
+    QVariantList values;
+    QSqlQuery perQuantity(m_store.database());
+    QString sql = QStringLiteral("SELECT ") + keys.select + QStringLiteral(", f.position, COUNT(*)")
+                  + outsideFrom(filter, limits, values) + QStringLiteral(" GROUP BY ") + keys.groupBy
+                  + QStringLiteral(", f.position");
+    if (!runQuery(perQuantity, sql, values)) {
+        fail(perQuantity);
+        return false;
+    }
+    while (perQuantity.next()) {
+        const auto k = quantityOf.find(perQuantity.value(kKeyColumnCount).toInt());
+        if (k != quantityOf.end())
+            groupOf(keyAt(perQuantity)).outsideByQuantity[k->second] =
+                perQuantity.value(kKeyColumnCount + 1).toLongLong();
+    }
+    if (!endedWell(perQuantity)) {
+        fail(perQuantity);
+        return false;
+    }
+
+    // Per group: the records outside any limit.
+    values.clear();
+    QSqlQuery perGroup(m_store.database());
+    sql = QStringLiteral("SELECT ") + keys.select + QStringLiteral(", COUNT(DISTINCT r.id)")
+          + outsideFrom(filter, limits, values) + QStringLiteral(" GROUP BY ") + keys.groupBy;
+    if (!runQuery(perGroup, sql, values)) {
+        fail(perGroup);
+        return false;
+    }
+    while (perGroup.next())
+        groupOf(keyAt(perGroup)).outside = perGroup.value(kKeyColumnCount).toLongLong();
+    if (!endedWell(perGroup)) {
+        fail(perGroup);
+        return false;
+    }
+
+    // Every value outside, in the order measured (those without a time last).
+    values.clear();
+    QSqlQuery list(m_store.database());
+    sql = QStringLiteral("SELECT ") + keys.select
+          + QStringLiteral(", i.name, i.number, r.measured_at, g.number, f.position, f.number")
+          + outsideFrom(filter, limits, values)
+          + QStringLiteral(" ORDER BY r.measured_at IS NULL, r.measured_at, r.id, f.position");
+    if (!runQuery(list, sql, values)) {
+        fail(list);
+        return false;
+    }
+    while (list.next()) {
+        OutsideValue one;
+        one.instrumentName = list.value(kKeyColumnCount).toString();
+        one.instrumentNumber = quint16(list.value(kKeyColumnCount + 1).toInt());
+        if (!list.value(kKeyColumnCount + 2).isNull())
+            one.measuredAt = QDateTime::fromSecsSinceEpoch(list.value(kKeyColumnCount + 2).toLongLong(), Qt::UTC);
+        if (!list.value(kKeyColumnCount + 3).isNull())
+            one.group = int(list.value(kKeyColumnCount + 3).toDouble());
+        one.column = list.value(kKeyColumnCount + 4).toInt();
+        one.value = list.value(kKeyColumnCount + 5).toDouble();
+        const auto limit = std::find_if(limits.cbegin(), limits.cend(),
+                                        [&one](const Thresholds &t) { return t.limit.column == one.column; });
+        if (limit == limits.cend())
+            continue;
+        const bool below = limit->least && one.value < *limit->least;
+        one.side = below ? LimitSide::Below : LimitSide::Above;
+        one.bound = below ? *limit->limit.lower : limit->limit.upper.value_or(0);
+        groupOf(keyAt(list)).outsideValues << one;
+    }
+    if (!endedWell(list)) {
+        fail(list);
+        return false;
+    }
+    return true;
 }
 
 std::optional<QVector<ControlSeries>> HistoryReport::controlSeries(const HistoryFilter &filter, int group)
@@ -236,6 +376,18 @@ std::optional<QVector<ControlSeries>> HistoryReport::controlSeries(const History
     if (!endedWell(query))
         return fail(query);
     return series;
+}
+
+QVector<ChartGap> ChartGapsOf(const QVector<HistoryGap> &gaps)
+{
+    // Local times, as the history table's cells read and its chart draws them.
+    const auto wall = [](const std::optional<QDateTime> &at) {
+        return at ? QDateTime(at->date(), at->time()) : QDateTime();
+    };
+    QVector<ChartGap> marked;
+    for (const HistoryGap &gap : gaps)
+        marked.append({wall(gap.after), wall(gap.before)});
+    return marked;
 }
 
 std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const HistoryFilter &filter,

@@ -9,7 +9,10 @@
 #include "history/core/HistoryStore.h"
 #include "history/core/PeriodReport.h"
 #include "history/core/QualityLimits.h"
+#include "model/ArchiveChart.h"
 
+
+#include <functional>
 #include <optional>
 
 class QSqlQuery;
@@ -53,7 +56,10 @@ struct ControlSeries
 //   (RecordGroupNumber); records without one are the group of no number.
 // Means, extremes and sums come from SQL aggregates (COUNT, SUM, MIN, MAX);
 // the standard deviation from the sum and sum of squares (SQLite has no
-// STDDEV), the totals from the groups' sums.
+// STDDEV), the totals from the groups' sums. With quality limits set, the
+// records outside them are counted per group and quantity by SQL counts
+// with the limits' thresholds as bound values (LeastInside,
+// GreatestInside: outside as the table shows it), and listed.
 //
 // A failed call gives nothing, with the failure in lastFailure().
 class HistoryReport
@@ -73,6 +79,11 @@ public:
 private:
     // Keeps the query's failure.
     std::nullopt_t fail(const QSqlQuery &query);
+    // The records and values outside report.limits (set, not empty), per
+    // group of the report (`groupOf` gives it by key, making it when the
+    // report has none yet); false with the failure kept.
+    bool tallyOutside(const HistoryFilter &filter, ReportGrouping grouping, PeriodReport &report,
+                      const std::function<ReportGroup &(const ReportKey &)> &groupOf);
 
     SqlHistoryStore &m_store;
     HistoryFailure m_failure = HistoryFailure::None;
@@ -86,6 +97,10 @@ std::optional<PeriodReport> ReportOfHistoryFile(const QString &file, const Histo
 // The quality limits kept in the SQLite history in `file`, opened only to
 // read; nothing with *failure set when they cannot be read.
 std::optional<QVector<QualityLimit>> QualityLimitsOfHistoryFile(const QString &file, HistoryFailure *failure);
+
+// The gaps as a chart marks them (HistoryGap's after and before on the
+// instrument's wall clock, as ChartPoint's times).
+QVector<ChartGap> ChartGapsOf(const QVector<HistoryGap> &gaps);
 
 // The two statements report() runs, the records' count per group and the
 // sums per group and column, with the values to bind to them in order

@@ -114,6 +114,20 @@ QStringList MigrationStatements(int version, SqlDialect dialect)
                            "lower_bound DOUBLE PRECISION, upper_bound DOUBLE PRECISION)"),
         };
         break;
+    case kLimitSettingsVersion:
+        statements = {
+            // Rows only ever added, the newest of a column in force, both
+            // bounds NULL taking the limit away; set_at as group_name's.
+            // The limits set before keep their place as the oldest settings.
+            QStringLiteral("CREATE TABLE quality_limit_setting (position INTEGER NOT NULL, "
+                           "lower_bound DOUBLE PRECISION, upper_bound DOUBLE PRECISION, set_at BIGINT NOT NULL, "
+                           "PRIMARY KEY (position, set_at))"),
+            QStringLiteral("INSERT INTO quality_limit_setting (position, lower_bound, upper_bound, set_at) "
+                           "SELECT position, lower_bound, upper_bound, 0 FROM quality_limit"),
+            QStringLiteral("DROP TABLE quality_limit"),
+            QStringLiteral("ALTER TABLE quality_limit_setting RENAME TO quality_limit"),
+        };
+        break;
     default:
         return {};
     }

@@ -11,7 +11,7 @@ namespace tamers2 {
 enum class SqlDialect { Sqlite, Postgres };
 
 // The schema version this program writes.
-constexpr int kHistorySchemaVersion = 5;
+constexpr int kHistorySchemaVersion = 6;
 
 // The version whose migration changes no table but joins the instruments an
 // earlier version split (InstrumentIdentity): one instrument met on another
@@ -21,6 +21,10 @@ constexpr int kJoinedInstrumentsVersion = 3;
 // The version that adds the lab's names of record groups and its quality
 // limits. Its tables stand alone, so it applies after any earlier version.
 constexpr int kGroupNamesVersion = 5;
+
+// The version that keeps every setting of a quality limit, as the group
+// names are kept, so a push takes them to a server with INSERT alone.
+constexpr int kLimitSettingsVersion = 6;
 
 // What a history file of this program carries in SQLite's application_id
 // header field ("Tmr2"): the mark that tells it from another program's database.

@@ -93,10 +93,18 @@ public:
     // Takes settings pushed from another history, keeping those it holds
     // (ON CONFLICT DO NOTHING): INSERT and SELECT are enough.
     bool acceptGroups(const QVector<RecordGroup> &settings);
-    // The limits, by column; none set: empty.
+    // The limits in force (each column's newest setting with a bound), by
+    // column; none set: empty (HistoryLimits.cpp).
     std::optional<QVector<QualityLimit>> qualityLimits();
-    // Replaces every limit by these (a limit open at both ends is left out).
+    // Every setting kept, oldest first: what a push sends to a server.
+    std::optional<QVector<QualityLimitSetting>> limitSettings();
+    // Makes these the limits in force (a limit open at both ends is none):
+    // a column whose limit differs from the one in force gets a setting of
+    // its own, one in force that `limits` leaves out a setting that takes
+    // it away; nothing is written for the others. One transaction.
     bool setQualityLimits(const QVector<QualityLimit> &limits);
+    // Takes settings pushed from another history, as acceptGroups.
+    bool acceptLimits(const QVector<QualityLimitSetting> &settings);
 
 protected:
     SqlHistoryStore(std::unique_ptr<SqlConnection> connection, const HistoryLocation &location);

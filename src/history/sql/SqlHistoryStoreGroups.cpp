@@ -20,13 +20,6 @@ QString keptName(const QString &name)
     return bounded.isNull() ? QStringLiteral("") : bounded;
 }
 
-QVariant boundValue(const std::optional<double> &bound) { return bound ? QVariant(*bound) : QVariant(); }
-
-std::optional<double> boundOf(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<double>(value.toDouble());
-}
-
 } // namespace
 
 std::optional<QVector<RecordGroup>> SqlHistoryStore::groupSettings()
@@ -133,48 +126,6 @@ bool SqlHistoryStore::acceptGroups(const QVector<RecordGroup> &settings)
         }
     }
     if (!m_sql.commit()) {
-        m_sql.rollback();
-        return false;
-    }
-    return true;
-}
-
-std::optional<QVector<QualityLimit>> SqlHistoryStore::qualityLimits()
-{
-    const SqlConnection::Watched watched(*m_connection);
-    m_connection->setFailure(HistoryFailure::None);
-    QSqlQuery query(m_connection->database());
-    if (!m_sql.run(query,
-                   QStringLiteral("SELECT position, lower_bound, upper_bound FROM quality_limit ORDER BY position"),
-                   {}))
-        return std::nullopt;
-    QVector<QualityLimit> limits;
-    while (m_sql.nextRow(query))
-        limits << QualityLimit{query.value(0).toInt(), boundOf(query.value(1)), boundOf(query.value(2))};
-    if (m_connection->failed())
-        return std::nullopt;
-    return limits;
-}
-
-bool SqlHistoryStore::setQualityLimits(const QVector<QualityLimit> &limits)
-{
-    const SqlConnection::Watched watched(*m_connection);
-    m_connection->setFailure(HistoryFailure::None);
-    if (!m_sql.begin())
-        return false;
-    QSqlQuery clear(m_connection->database());
-    bool ok = m_sql.run(clear, QStringLiteral("DELETE FROM quality_limit"), {});
-    for (const QualityLimit &one : limits) {
-        if (!ok)
-            break;
-        if (!one.lower && !one.upper)
-            continue;
-        QSqlQuery insert(m_connection->database());
-        ok = m_sql.run(
-            insert, QStringLiteral("INSERT INTO quality_limit (position, lower_bound, upper_bound) VALUES (?, ?, ?)"),
-            {one.column, boundValue(one.lower), boundValue(one.upper)});
-    }
-    if (!ok || !m_sql.commit()) {
         m_sql.rollback();
         return false;
     }

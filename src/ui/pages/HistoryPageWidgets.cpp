@@ -108,6 +108,7 @@ HistoryPageWidgets::HistoryPageWidgets(QWidget *tab_)
     , serverButton(Named(new QPushButton(tab), "btnHistoryServer"))
     , reportButton(Named(new QPushButton(tab), "btnHistoryReport"))
     , groupsButton(Named(new QPushButton(tab), "btnHistoryGroups"))
+    , limitsButton(Named(new QPushButton(tab), "btnHistoryLimits"))
     , controlButton(Named(new QPushButton(tab), "btnHistoryControl"))
     , lastControl(new LastControlLine(tab))
     , pushNow(Named(new QPushButton(tab), "btnHistoryPushNow"))
@@ -190,6 +191,7 @@ HistoryPageWidgets::HistoryPageWidgets(QWidget *tab_)
     auto *reports = new QHBoxLayout;
     reports->addWidget(lastControl, 1);
     reports->addWidget(groupsButton);
+    reports->addWidget(limitsButton);
     reports->addWidget(reportButton);
     reports->addWidget(controlButton);
     layout->addLayout(reports);
@@ -218,6 +220,7 @@ void HistoryPageWidgets::applyTexts()
     serverButton->setText(Text(TextId::HistoryServerButton));
     reportButton->setText(Text(TextId::HistoryReportButton));
     groupsButton->setText(Text(TextId::HistoryGroupsButton));
+    limitsButton->setText(Text(TextId::HistoryLimitsButton));
     controlButton->setText(Text(TextId::ControlButton));
     pushNow->setText(Text(TextId::HistoryServerPushNow));
     const int chosen = std::max(period->currentIndex(), 0);

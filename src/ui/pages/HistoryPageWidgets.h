@@ -85,6 +85,7 @@ struct HistoryPageWidgets
     QPushButton *serverButton;
     QPushButton *reportButton;
     QPushButton *groupsButton;
+    QPushButton *limitsButton;
     QPushButton *controlButton;
     LastControlLine *lastControl;
     QPushButton *pushNow;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
@@ -27,6 +28,7 @@
 #include "ui/StatusLine.h"
 #include "ui/StoredSettings.h"
 #include "ui/TableStringGrid.h"
+#include "ui/TestReceiptPrint.h"
 
 #include <cmath>
 
@@ -99,6 +101,13 @@ PrintPage::PrintPage(const PageContext &context)
     connect(m_rowCommands.get(), &ReceiptRowCommands::rowsChanged, this, [this] { endOneEdit(); });
     if (auto *panel = qobject_cast<QBoxLayout *>(m_spins[0]->parentWidget()->layout()))
         panel->addWidget(makeUndoButtons(m_tab));
+    // Under the preview it prints, at the preview's paper width.
+    auto *testPrint = new QPushButton(Text(TextId::PrintTestReceipt), m_preview);
+    testPrint->setObjectName(QStringLiteral("btnPrintTestReceipt"));
+    if (auto *column = qobject_cast<QBoxLayout *>(m_preview->layout()))
+        column->addWidget(testPrint, 0, Qt::AlignLeft);
+    connect(testPrint, &QPushButton::clicked, this,
+            [this] { PrintTestReceipt(m_tab, m_preview->preview(), m_preview->paperWidth()); });
 
     m_grid->setColumnCount(kReceiptGridColumns);
     m_grid->setRowCount(kReceiptGridRows - 1);
