@@ -194,15 +194,18 @@ private slots:
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
         QVERIFY(compareWith(f, file, [&](CompareDialog &dialog) {
             QCOMPARE(rowsOf(pageItem(dialog, TextId::CompareIndicators)).size(), 1);
-            for (const TextId page : {TextId::CompareVersionText, TextId::CompareReceipt, TextId::CompareArchive})
+            for (const TextId page : {TextId::CompareReceipt, TextId::CompareArchive})
                 QCOMPARE(sides(pageItem(dialog, page)), Text(TextId::CompareNotHeld) + " | ");
+            QCOMPARE(sides(pageItem(dialog, TextId::CompareVersionText)),
+                     Text(TextId::CompareNotHeld) + " | " + VersionText(sim::MakeDemoImage()));
             QCOMPARE(pageItem(dialog, TextId::CompareClock)->text(1), Text(TextId::CompareNotHeld));
         }));
         QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareIndicators))));
     }
 
     // A receipt file against the window: only the receipt is compared, the
-    // window's as edited, and every other page is said to be not in the file.
+    // window's as edited, and every other page is said to be not in the file,
+    // the window's version text still shown on its side.
     void receiptFileAgainstTheWindow()
     {
         FormFixture f;
@@ -226,6 +229,7 @@ private slots:
             QVERIFY(rows.first().contains("| «" + saved + "»"));
             for (const TextId page : {TextId::CompareVersionText, TextId::CompareIndicators, TextId::CompareArchive})
                 QCOMPARE(pageItem(dialog, page)->text(2), Text(TextId::CompareNotHeld));
+            QCOMPARE(pageItem(dialog, TextId::CompareVersionText)->text(1), VersionText(sim::MakeDemoImage()));
             // The window holds the rest of memory, the file none of it.
             QVERIFY(rowsOf(pageItem(dialog, TextId::CompareMemory))
                         .first()
