@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -406,6 +407,42 @@ private slots:
         QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
         QCOMPARE(BackupFolder().list(5).size(), 2);
+    }
+
+    // In "Восстановить…" only a row the operator picks chooses a backup: the
+    // focus coming into the list (at opening, by Tab) leaves the snapshot
+    // chosen and its pages as ticked.
+    void restoreChoiceSurvivesTabIntoTheList()
+    {
+        const DataFolderIn home;
+        const BackupFolder backups;
+        const MemoryImage demo = sim::MakeDemoImage();
+        QVERIFY(backups.save({5, sim::kSimPortName}, 4, Page::Print, Slice(demo, kReceiptRange),
+                             QDateTime::currentDateTime()));
+        const QString snapshot = home.filePath("demo.bin");
+        QVERIFY(SaveBytesToFile(Slice(demo, {0, kImageSize - 1}), snapshot));
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers << snapshot;
+        RestoreDialog dialog(backups.list(), dialogs);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.backupTable());
+        QVERIFY(!dialog.source());
+
+        dialog.snapshotButton()->click();
+        QVERIFY(dialog.source() && dialog.source()->file == snapshot);
+        dialog.pageBox(Page::ExtInd)->setChecked(false);
+        QTest::keyClick(dialog.backupTable(), Qt::Key_Tab);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != dialog.backupTable(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.backupTable());
+        QCOMPARE(dialog.source()->file, snapshot);
+        QCOMPARE(dialog.pages(), std::vector<Page>{Page::Print});
+
+        // Space picks the row the focus stands on: the backup.
+        QTest::keyClick(dialog.backupTable(), Qt::Key_Space);
+        QCOMPARE(dialog.source()->file, backups.list().first().file);
+        QCOMPARE(dialog.source()->pages, std::vector<Page>{Page::Print});
     }
 
     // "Записать снова?" answered Yes writes again.
