@@ -3,6 +3,7 @@
 // page file, the differences marked, and a page taken into the editor.
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -178,6 +179,49 @@ private slots:
         QCOMPARE(f.dialogs.saveQuestions.size(), 2);
         QCOMPARE(f.indicator(2)->currentText(), indicatorAfter);
         QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2), newText);
+    }
+
+    // From the keyboard: "Сравнить…" pressed with Space, the receipt taken
+    // with Space on its button, and Ctrl+Z where the focus then stands takes
+    // it back.
+    void takeAndUndoFromTheKeyboard()
+    {
+        const MemoryImage demo = sim::MakeDemoImage();
+        ScratchFolder folder;
+        const QString file = folder.path("last-month.bin");
+        saveEditedDemo(file, QStringLiteral("Жирность"));
+        FormFixture f;
+        completeSnapshot(f, demo);
+        const QString oldText = f.printCell(ReceiptCodec::kTextColumn, 2);
+        f.showPage("TabMain");
+        f.button("btnCompare")->setFocus();
+        f.dialogs.fileAnswers << file;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<CompareDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto closeOnFailure = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            opened = true;
+            QTRY_COMPARE(QApplication::activeWindow(), dialog);
+            for (int i = 0; i < 5 && QApplication::focusWidget() != dialog->takeButton(Page::Print); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog->takeButton(Page::Print));
+            QTest::keyClick(dialog->takeButton(Page::Print), Qt::Key_Space);
+        });
+        QTest::keyClick(f.button("btnCompare"), Qt::Key_Space);
+        QVERIFY(opened);
+        QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2), QStringLiteral("Жирность"));
+        // The window manager gives the window back its activation (offscreen
+        // it must be asked for).
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
+        QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2), oldText);
+        QVERIFY(!f.form->windowTitle().endsWith('*'));
     }
 
     // What the window compares is what it read: after a read of the
