@@ -264,23 +264,25 @@ Outcome Restore(DeviceSession &session, const QString &file, const std::vector<P
                 const WriteOptions &options)
 {
     // Everything is read and checked before anything is sent.
+    // The name whole: a backup's differs from its neighbours' only at its end.
+    const QString shown = QuoteInput(file, -1);
     FileFailure failure;
     const std::optional<RestoreSource> source = LoadRestoreSource(file, &failure);
     if (!source) {
         if (failure.kind == FileFailureKind::WrongSuffix)
-            return Outcome::failed(QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)")
-                                       .arg(QuoteInput(file)));
+            return Outcome::failed(
+                QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)").arg(shown));
         return FileFailed(failure);
     }
     const std::vector<Page> &held = source->pages;
     const std::vector<Page> chosen = pages.empty() ? held : pages;
     for (Page page : chosen) {
         if (std::find(held.begin(), held.end(), page) == held.end())
-            return Outcome::failed(QStringLiteral("%1 holds no %2; nothing written")
-                                       .arg(QuoteInput(file), QLatin1String(SpecOf(page).toolName)));
+            return Outcome::failed(
+                QStringLiteral("%1 holds no %2; nothing written").arg(shown, QLatin1String(SpecOf(page).toolName)));
     }
     for (Page page : chosen) {
-        if (Outcome written = WritePageFrom(session, page, source->image, QuoteInput(file), options); !written.ok())
+        if (Outcome written = WritePageFrom(session, page, source->image, shown, options); !written.ok())
             return written;
     }
     return setClock ? SetClock(session) : Outcome::success();
