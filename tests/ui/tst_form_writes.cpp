@@ -18,6 +18,7 @@
 #include "model/Backups.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
+#include "model/PageSpecs.h"
 #include "model/WriteConfirmation.h"
 
 #include "ui/RestoreDialog.h"
@@ -407,6 +408,43 @@ private slots:
         QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
         QCOMPARE(BackupFolder().list(5).size(), 2);
+    }
+
+    // A restore of the receipt alone asks about the receipt's unsaved edits,
+    // as a file opened there would, and leaves the indicators' edits alone
+    // without a question about them.
+    void restoreAsksOnlyAboutThePagesItWrites()
+    {
+        const DataFolderIn home;
+        const QString snapshot = home.filePath("demo.bin");
+        QVERIFY(SaveBytesToFile(Slice(sim::MakeDemoImage(), {0, kImageSize - 1}), snapshot));
+        SimFixture f;
+        f.dialogs.fileAnswers << snapshot;
+        f.button("btnOpenSnapshot")->click();
+        f.showPage("TabExtInd");
+        f.holdSomething();
+        const QString indicatorEdit = f.indicator(1)->currentText();
+        f.showPage("TabPrint");
+        f.holdSomething();
+        f.showPage("TabMain");
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<RestoreDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            f.dialogs.fileAnswers << snapshot;
+            dialog->snapshotButton()->click();
+            dialog->pageBox(Page::ExtInd)->setChecked(false);
+            dialog->restoreButton()->click();
+        });
+        f.dialogs.saveQuestions.clear();
+        f.button("btnRestore")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.saveQuestions.size(), 1);
+        QVERIFY2(f.dialogs.saveQuestions.first().startsWith(Text(SpecOf(Page::Print).write->unsavedText)),
+                 qPrintable(f.dialogs.saveQuestions.first()));
+        QCOMPARE(Slice(f.device->memory(), kReceiptRange), Slice(sim::MakeDemoImage(), kReceiptRange));
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QCOMPARE(f.indicator(1)->currentText(), indicatorEdit);
+        QVERIFY(f.form->windowTitle().endsWith('*'));
     }
 
     // In "Восстановить…" only a row the operator picks chooses a backup: the
