@@ -438,7 +438,7 @@ QString UsageText()
                           "                                  write a receipt template file to the instrument,\n"
                           "                                  read it back and compare (not with --no-verify)\n"
                           "  write indicators FILE.ind [--no-verify]\n"
-                          "                                  write an indicator file to the instrument, the same\n"
+                          "                                  write an indicator file to the instrument, the same.\n"
                           "                                  Every write first keeps what the instrument held\n"
                           "                                  in the range as a backup (read first, about 13 s\n"
                           "                                  for the receipt), in the program's data folder\n"

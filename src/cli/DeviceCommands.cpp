@@ -248,19 +248,21 @@ Outcome ListBackups(const BackupFolder &folder, std::optional<quint16> device)
 
 Outcome LoadRestorePages(const QString &file, const std::vector<Page> &pages, RestoreSource &source)
 {
+    // The name whole: a backup's differs from its neighbours' only at its end.
+    const QString shown = QuoteInput(file, -1);
     FileFailure failure;
     const std::optional<RestoreSource> loaded = LoadRestoreSource(file, &failure);
     if (!loaded) {
         if (failure.kind == FileFailureKind::WrongSuffix)
-            return Outcome::failed(QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)")
-                                       .arg(QuoteInput(file)));
+            return Outcome::failed(
+                QStringLiteral("%1 is neither a snapshot (.bin) nor a backup of a page (.prn, .ind)").arg(shown));
         return FileFailed(failure);
     }
     const std::vector<Page> &held = loaded->pages;
     for (Page page : pages) {
         if (std::find(held.begin(), held.end(), page) == held.end())
-            return Outcome::failed(QStringLiteral("%1 holds no %2; nothing written")
-                                       .arg(QuoteInput(file), QLatin1String(SpecOf(page).toolName)));
+            return Outcome::failed(
+                QStringLiteral("%1 holds no %2; nothing written").arg(shown, QLatin1String(SpecOf(page).toolName)));
     }
     source = *loaded;
     if (!pages.empty())
@@ -276,7 +278,7 @@ Outcome Restore(DeviceSession &session, const QString &file, const std::vector<P
     if (Outcome loaded = LoadRestorePages(file, pages, source); !loaded.ok())
         return loaded;
     for (Page page : source.pages) {
-        if (Outcome written = WritePageFrom(session, page, source.image, QuoteInput(file), options); !written.ok())
+        if (Outcome written = WritePageFrom(session, page, source.image, QuoteInput(file, -1), options); !written.ok())
             return written;
     }
     return setClock ? SetClock(session) : Outcome::success();

@@ -359,12 +359,16 @@ ImageComparison CompareImages(const ComparedSide &first, const ComparedSide &sec
     const MemoryImage &a = first.image;
     const MemoryImage &b = second.image;
 
-    result.versionText.presence = presenceOf(holdsAll(*heldA, kVersionTextRange), holdsAll(*heldB, kVersionTextRange));
-    if (result.versionText.presence == Presence::Both) {
+    const bool versionInA = holdsAll(*heldA, kVersionTextRange);
+    const bool versionInB = holdsAll(*heldB, kVersionTextRange);
+    result.versionText.presence = presenceOf(versionInA, versionInB);
+    // A side that holds the text alone still shows it, beside the other's "not held".
+    if (versionInA)
         result.versionText.first = VersionText(a);
+    if (versionInB)
         result.versionText.second = VersionText(b);
+    if (result.versionText.presence == Presence::Both)
         result.versionText.differingBytes = differingBytes(a, b, kVersionTextRange);
-    }
 
     result.clock.firstOffset = clockOffset(first);
     result.clock.secondOffset = clockOffset(second);

@@ -57,7 +57,7 @@ enum class Presence {
 struct VersionTextComparison
 {
     Presence presence = Presence::Neither;
-    QString first, second;  // as the general page shows them
+    QString first, second;  // as the general page shows them; empty on a side that lacks it
     int differingBytes = 0; // of the five, also where the texts agree
     bool differs() const { return differingBytes != 0; }
 };

@@ -48,6 +48,8 @@ RestoreDialog::RestoreDialog(QList<Backup> backups, OperatorDialogs &dialogs, QW
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control, as from every list of the window.
+    m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < m_backups.size(); ++row) {
@@ -75,9 +77,13 @@ RestoreDialog::RestoreDialog(QList<Backup> backups, OperatorDialogs &dialogs, QW
     layout->addWidget(buttons);
     resize(640, 420);
 
-    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0 && row < m_backups.size())
-            choose(m_backups.at(row).file);
+    // A row the operator picks (a click, the arrows, Space) is selected; the
+    // current cell alone also moves when Tab brings the focus into the table,
+    // and that must not replace the file chosen.
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QList<QTableWidgetItem *> picked = m_table->selectedItems();
+        if (!picked.isEmpty() && picked.first()->row() < m_backups.size())
+            choose(m_backups.at(picked.first()->row()).file);
     });
     connect(m_snapshot, &QPushButton::clicked, this, [this] {
         const QString extension = QLatin1String(kSnapshotSuffix);
@@ -85,7 +91,7 @@ RestoreDialog::RestoreDialog(QList<Backup> backups, OperatorDialogs &dialogs, QW
             this, {Text(TextId::BinaryFilesFilter), QStringLiteral("*.") + extension, extension, {}});
         if (file.isEmpty())
             return;
-        m_table->setCurrentCell(-1, -1);
+        m_table->clearSelection();
         choose(file);
     });
     for (QCheckBox *box : {m_receipt, m_indicators, m_clock})

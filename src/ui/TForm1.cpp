@@ -555,8 +555,14 @@ void TForm1::btnRestoreClick()
     if (m_session.busy())
         return;
     RestoreDialog dialog(BackupFolder().list(), *m_dialogs, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.source() || !m_files->keepEdits(PageReplacement::OpenSnapshot))
+    if (dialog.exec() != QDialog::Accepted || !dialog.source())
         return;
+    // Each page goes back as a file opened on its tab: only its own edits are asked about.
+    for (const Page page : dialog.pages()) {
+        ui->PageControl1->setCurrentWidget(PageOf(page).tab());
+        if (!m_files->keepEdits(PageReplacement::LoadPageFile))
+            return;
+    }
     // What goes back is a document of its own: the pages take from it one by one.
     auto source = std::make_unique<InstrumentSession>();
     source->openForRestore(*dialog.source());

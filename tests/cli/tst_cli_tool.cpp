@@ -4,6 +4,7 @@
 
 #include "texts/CodePages.h"
 #include "texts/ParamLists.h"
+#include "texts/Quoting.h"
 #include "texts/Texts.h"
 
 #include "model/ImageFiles.h"
@@ -724,6 +725,14 @@ private slots:
         QCOMPARE(slice(instrument->device()->memory(), kReceiptFirst, kReceiptLength),
                  slice(before, kReceiptFirst, kReceiptLength));
         // The restore kept a backup of its own: what the write had put there.
+        QCOMPARE(inData({"backups"}).out.count('\n'), 2);
+        // A page the backup does not hold: refused, naming the whole file
+        // (a backup's name ends in what tells it from the others).
+        const ToolRun refused =
+            inData({"--port", port, "--device", "9", "restore", cells.at(5), "--pages", "indicators"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.errText().contains(QuoteInput(cells.at(5), -1) + " holds no indicators"),
+                 refused.err.constData());
         QCOMPARE(inData({"backups"}).out.count('\n'), 2);
 
         for (int i = 0; i < 3; ++i) {

@@ -3,6 +3,7 @@
 // page file, the differences marked, and a page taken into the editor.
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -180,6 +181,49 @@ private slots:
         QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2), newText);
     }
 
+    // From the keyboard: "Сравнить…" pressed with Space, the receipt taken
+    // with Space on its button, and Ctrl+Z where the focus then stands takes
+    // it back.
+    void takeAndUndoFromTheKeyboard()
+    {
+        const MemoryImage demo = sim::MakeDemoImage();
+        ScratchFolder folder;
+        const QString file = folder.path("last-month.bin");
+        saveEditedDemo(file, QStringLiteral("Жирность"));
+        FormFixture f;
+        completeSnapshot(f, demo);
+        const QString oldText = f.printCell(ReceiptCodec::kTextColumn, 2);
+        f.showPage("TabMain");
+        f.button("btnCompare")->setFocus();
+        f.dialogs.fileAnswers << file;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<CompareDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto closeOnFailure = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            opened = true;
+            QTRY_COMPARE(QApplication::activeWindow(), dialog);
+            for (int i = 0; i < 5 && QApplication::focusWidget() != dialog->takeButton(Page::Print); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dialog->takeButton(Page::Print));
+            QTest::keyClick(dialog->takeButton(Page::Print), Qt::Key_Space);
+        });
+        QTest::keyClick(f.button("btnCompare"), Qt::Key_Space);
+        QVERIFY(opened);
+        QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2), QStringLiteral("Жирность"));
+        // The window manager gives the window back its activation (offscreen
+        // it must be asked for).
+        f.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Undo);
+        QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 2), oldText);
+        QVERIFY(!f.form->windowTitle().endsWith('*'));
+    }
+
     // What the window compares is what it read: after a read of the
     // indicator page alone, only the indicators are set beside the file.
     void onlyWhatWasReadIsCompared()
@@ -194,15 +238,18 @@ private slots:
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
         QVERIFY(compareWith(f, file, [&](CompareDialog &dialog) {
             QCOMPARE(rowsOf(pageItem(dialog, TextId::CompareIndicators)).size(), 1);
-            for (const TextId page : {TextId::CompareVersionText, TextId::CompareReceipt, TextId::CompareArchive})
+            for (const TextId page : {TextId::CompareReceipt, TextId::CompareArchive})
                 QCOMPARE(sides(pageItem(dialog, page)), Text(TextId::CompareNotHeld) + " | ");
+            QCOMPARE(sides(pageItem(dialog, TextId::CompareVersionText)),
+                     Text(TextId::CompareNotHeld) + " | " + VersionText(sim::MakeDemoImage()));
             QCOMPARE(pageItem(dialog, TextId::CompareClock)->text(1), Text(TextId::CompareNotHeld));
         }));
         QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareIndicators))));
     }
 
     // A receipt file against the window: only the receipt is compared, the
-    // window's as edited, and every other page is said to be not in the file.
+    // window's as edited, and every other page is said to be not in the file,
+    // the window's version text still shown on its side.
     void receiptFileAgainstTheWindow()
     {
         FormFixture f;
@@ -226,6 +273,7 @@ private slots:
             QVERIFY(rows.first().contains("| «" + saved + "»"));
             for (const TextId page : {TextId::CompareVersionText, TextId::CompareIndicators, TextId::CompareArchive})
                 QCOMPARE(pageItem(dialog, page)->text(2), Text(TextId::CompareNotHeld));
+            QCOMPARE(pageItem(dialog, TextId::CompareVersionText)->text(1), VersionText(sim::MakeDemoImage()));
             // The window holds the rest of memory, the file none of it.
             QVERIFY(rowsOf(pageItem(dialog, TextId::CompareMemory))
                         .first()

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "model/Backups.h"
 #include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
+#include "model/PageSpecs.h"
 #include "model/WriteConfirmation.h"
 
 #include "ui/RestoreDialog.h"
@@ -432,6 +434,79 @@ private slots:
         QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('|')));
         QCOMPARE(BackupFolder().list(5).size(), 2);
+    }
+
+    // A restore of the receipt alone asks about the receipt's unsaved edits,
+    // as a file opened there would, and leaves the indicators' edits alone
+    // without a question about them.
+    void restoreAsksOnlyAboutThePagesItWrites()
+    {
+        const DataFolderIn home;
+        const QString snapshot = home.filePath("demo.bin");
+        QVERIFY(SaveBytesToFile(Slice(sim::MakeDemoImage(), {0, kImageSize - 1}), snapshot));
+        SimFixture f;
+        f.dialogs.fileAnswers << snapshot;
+        f.button("btnOpenSnapshot")->click();
+        f.showPage("TabExtInd");
+        f.holdSomething();
+        const QString indicatorEdit = f.indicator(1)->currentText();
+        f.showPage("TabPrint");
+        f.holdSomething();
+        f.showPage("TabMain");
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<RestoreDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            f.dialogs.fileAnswers << snapshot;
+            dialog->snapshotButton()->click();
+            dialog->pageBox(Page::ExtInd)->setChecked(false);
+            dialog->restoreButton()->click();
+        });
+        f.dialogs.saveQuestions.clear();
+        f.button("btnRestore")->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.dialogs.saveQuestions.size(), 1);
+        QVERIFY2(f.dialogs.saveQuestions.first().startsWith(Text(SpecOf(Page::Print).write->unsavedText)),
+                 qPrintable(f.dialogs.saveQuestions.first()));
+        QCOMPARE(Slice(f.device->memory(), kReceiptRange), Slice(sim::MakeDemoImage(), kReceiptRange));
+        QVERIFY2(f.status().endsWith(Text(TextId::WrittenAndVerified)), qPrintable(f.status()));
+        QCOMPARE(f.indicator(1)->currentText(), indicatorEdit);
+        QVERIFY(f.form->windowTitle().endsWith('*'));
+    }
+
+    // In "Восстановить…" only a row the operator picks chooses a backup: the
+    // focus coming into the list (at opening, by Tab) leaves the snapshot
+    // chosen and its pages as ticked.
+    void restoreChoiceSurvivesTabIntoTheList()
+    {
+        const DataFolderIn home;
+        const BackupFolder backups;
+        const MemoryImage demo = sim::MakeDemoImage();
+        QVERIFY(backups.save({5, sim::kSimPortName}, 4, Page::Print, Slice(demo, kReceiptRange),
+                             QDateTime::currentDateTime()));
+        const QString snapshot = home.filePath("demo.bin");
+        QVERIFY(SaveBytesToFile(Slice(demo, {0, kImageSize - 1}), snapshot));
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers << snapshot;
+        RestoreDialog dialog(backups.list(), dialogs);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.backupTable());
+        QVERIFY(!dialog.source());
+
+        dialog.snapshotButton()->click();
+        QVERIFY(dialog.source() && dialog.source()->file == snapshot);
+        dialog.pageBox(Page::ExtInd)->setChecked(false);
+        QTest::keyClick(dialog.backupTable(), Qt::Key_Tab);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != dialog.backupTable(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog.backupTable());
+        QCOMPARE(dialog.source()->file, snapshot);
+        QCOMPARE(dialog.pages(), std::vector<Page>{Page::Print});
+
+        // Space picks the row the focus stands on: the backup.
+        QTest::keyClick(dialog.backupTable(), Qt::Key_Space);
+        QCOMPARE(dialog.source()->file, backups.list().first().file);
+        QCOMPARE(dialog.source()->pages, std::vector<Page>{Page::Print});
     }
 
     // "Записать снова?" answered Yes writes again.
