@@ -8,11 +8,13 @@
 
 #include "model/ClockOffset.h"
 #include "model/DeviceGates.h"
-#include "history/core/HistoryExport.h"
 #include "model/PageSpecs.h"
 #include "model/Pages.h"
 
+#include "history/core/HistoryExport.h"
 #include "link/TEEP.h"
+
+#include "app/InstrumentSession.h"
 
 #include <algorithm>
 
@@ -120,11 +122,11 @@ void AddFleetTarget(std::vector<FleetTarget> &targets, const FleetTarget &target
 }
 
 FleetJob::FleetJob(std::vector<FleetTarget> targets, FleetAction action, SerialPortFactory ports,
-                   FreshReads *freshReads, QObject *parent)
+                   InstrumentSession *beside, QObject *parent)
     : QObject(parent)
     , m_action(std::move(action))
     , m_ports(std::move(ports))
-    , m_freshReads(freshReads ? freshReads : &m_ownReads)
+    , m_beside(beside)
 {
     for (const FleetTarget &target : targets) {
         FleetRow row;
@@ -152,25 +154,25 @@ void FleetJob::stop()
     if (!m_running)
         return;
     m_stopping = true;
-    if (m_eep && m_eep->Busy())
-        m_eep->StopTransfer();
+    if (m_session && m_session->busy())
+        m_session->link().StopTransfer();
 }
 
 void FleetJob::hold(bool held)
 {
-    if (!m_eep || !m_eep->Busy())
+    if (!m_session || !m_session->busy())
         return;
     if (held)
-        m_eep->PauseTransfer();
+        m_session->link().PauseTransfer();
     else
-        m_eep->ResumeTransfer();
+        m_session->link().ResumeTransfer();
 }
 
 std::optional<TransferKind> FleetJob::transferRunning() const
 {
-    if (!m_eep || !m_eep->Busy())
+    if (!m_session || !m_session->busy())
         return std::nullopt;
-    return m_eep->Tag();
+    return m_session->kind();
 }
 
 void FleetJob::setStage(FleetStage stage)
@@ -181,8 +183,8 @@ void FleetJob::setStage(FleetStage stage)
 
 void FleetJob::beginInstrument()
 {
-    // The last instrument's TEEP has returned from its handlers by now.
-    m_eep.reset();
+    // The last instrument's session has returned from its handlers by now.
+    m_session.reset();
     ++m_index;
     if (m_index >= int(m_rows.size())) {
         m_running = false;
@@ -200,15 +202,16 @@ void FleetJob::beginInstrument()
         emit finished();
         return;
     }
-    m_eep = std::make_unique<TEEP>(m_ports);
-    m_eep->setPort(row().target.port);
-    m_eep->setDeviceNumber(row().target.number);
-    m_eep->setVerifyWrites(m_action.verify);
-    connect(m_eep.get(), &TEEP::OnProgressReadWrite, this, [this] {
+    m_session = std::make_unique<InstrumentSession>(m_ports, m_beside);
+    TEEP &eep = m_session->link();
+    eep.setPort(row().target.port);
+    eep.setDeviceNumber(row().target.number);
+    eep.setVerifyWrites(m_action.verify);
+    connect(m_session.get(), &InstrumentSession::transferProgressed, this, [this] {
         ++m_events;
         emit transferProgressed(m_index, int(qMin<qint64>(100, qint64(m_events) * 100 / qMax(1, m_eventsExpected))));
     });
-    connect(m_eep.get(), &TEEP::OnCompleteReadWrite, this, [this](TEEP *, bool error) { transferEnded(error); });
+    connect(m_session.get(), &InstrumentSession::transferStepEnded, this, &FleetJob::transferEnded);
     emit instrumentStarted(m_index);
     setStage(FleetStage::Asking);
     // The row shows its stage before the queries hold the line.
@@ -232,7 +235,7 @@ void FleetJob::finishRow(bool ok)
 
 void FleetJob::failQuery(const QString &what)
 {
-    row().link = LinkFailureFacts::of(*m_eep);
+    row().link = LinkFailureFacts::of(m_session->link());
     row().stopped = m_stopping;
     failRow(FleetFailure::Query, m_stopping ? StoppedEnglish() : QueryFailureEnglish(row().link, what));
 }
@@ -254,7 +257,7 @@ void FleetJob::runWork()
     if (stoppedBeforeStep(FleetFailure::Query))
         return;
     FleetRow &current = row();
-    current.versionCode = m_eep->GetVersion();
+    current.versionCode = m_session->link().GetVersion();
     if (current.versionCode == 0 || m_stopping) {
         current.versionCode = 0;
         failQuery(QStringLiteral("version query"));
@@ -264,11 +267,11 @@ void FleetJob::runWork()
     // Where the general page reads the clock; the work itself may set it.
     QDateTime clock;
     if (PlanRead(current.versionCode, Page::Main).refreshClock) {
-        clock = m_eep->GetDeviceTime();
+        clock = m_session->link().GetDeviceTime();
         if (!clock.isNull())
             current.clockOffsetS = ClockOffsetS(clock, QDateTime::currentDateTime());
         else
-            current.link = LinkFailureFacts::of(*m_eep);
+            current.link = LinkFailureFacts::of(m_session->link());
     }
     if (stoppedBeforeStep(FleetFailure::Query))
         return;
@@ -284,7 +287,7 @@ void FleetJob::runWork()
         }
         current.clock = clock;
         setStage(FleetStage::Reading);
-        startTransfer(TransferDirection::Read, plan.kind, plan.range);
+        startTransfer(plan.kind, plan.range);
         return;
     }
     case FleetWork::ShowClock:
@@ -324,15 +327,15 @@ void FleetJob::nextPage()
     }
     FleetRow &current = row();
     current.page = m_action.pages.at(m_pageIndex);
-    m_check = CheckPageWrite(m_eep->Memory, current.page, m_action.source, current.versionCode);
+    m_check = CheckPageWrite(m_session->image(), current.page, m_action.source, current.versionCode);
     if (!m_check) {
         current.refusal = m_check;
         failRow(FleetFailure::Refused, WriteRefusalEnglish(m_check, m_action.sourceName, current.versionCode));
         return;
     }
-    m_toWrite = m_eep->Memory;
+    m_toWrite = m_session->image();
     const InstrumentPlace place{current.target.number, current.target.port};
-    if (const auto held = m_freshReads->bytesOf(place, m_check.plan.range)) {
+    if (const auto held = m_session->instrumentHolds(place, m_check.plan.range)) {
         FileFailure failure;
         const auto backup = m_action.backups.save(place, current.versionCode, current.page, *held,
                                                   QDateTime::currentDateTime(), &failure);
@@ -353,7 +356,7 @@ void FleetJob::readForBackup()
     if (stoppedBeforeStep(FleetFailure::BackupNotRead))
         return;
     setStage(FleetStage::Reading);
-    startTransfer(TransferDirection::Read, TransferKind::BackupReadOf(row().page), m_check.plan.range);
+    startTransfer(TransferKind::BackupReadOf(row().page), m_check.plan.range);
 }
 
 void FleetJob::writePage()
@@ -362,8 +365,9 @@ void FleetJob::writePage()
         return;
     setStage(FleetStage::Writing);
     std::copy(m_toWrite.begin() + m_check.plan.range.first, m_toWrite.begin() + m_check.plan.range.last + 1,
-              m_eep->Memory.begin() + m_check.plan.range.first);
-    startTransfer(TransferDirection::Write, m_check.plan.kind, m_check.plan.range);
+              m_session->image().begin() + m_check.plan.range.first);
+    m_session->encoded(m_check.plan.range);
+    startTransfer(m_check.plan.kind, m_check.plan.range);
 }
 
 void FleetJob::afterPages()
@@ -377,34 +381,32 @@ void FleetJob::afterPages()
     if (stoppedBeforeStep(FleetFailure::Query))
         return;
     // Once sent, the setting stands: a stop that comes meanwhile changes nothing.
-    if (!m_eep->SetDeviceTime()) {
-        current.link = LinkFailureFacts::of(*m_eep);
+    if (!m_session->link().SetDeviceTime()) {
+        current.link = LinkFailureFacts::of(m_session->link());
         failRow(FleetFailure::Query, QueryFailureEnglish(current.link, QStringLiteral("clock setting")));
         return;
     }
     if (PlanSetTime(current.versionCode).refreshClock) {
-        current.clock = m_eep->GetDeviceTime();
+        current.clock = m_session->link().GetDeviceTime();
         if (current.clock.isNull())
-            emit toolNote(m_index,
-                          QStringLiteral("warning: %1")
-                              .arg(QueryFailureEnglish(LinkFailureFacts::of(*m_eep), QStringLiteral("clock query"))));
+            emit toolNote(m_index, QStringLiteral("warning: %1")
+                                       .arg(QueryFailureEnglish(LinkFailureFacts::of(m_session->link()),
+                                                                QStringLiteral("clock query"))));
     }
     finishRow(true);
 }
 
-void FleetJob::startTransfer(TransferDirection direction, const TransferKind &kind, const AddressRange &range)
+void FleetJob::startTransfer(const TransferKind &kind, const AddressRange &range)
 {
-    m_direction = direction;
-    m_range = range;
+    const TransferDirection direction = kind.lineDirection();
     // A verified write reads its range back: twice the steps.
     const int passes = direction == TransferDirection::Write && m_action.verify ? 2 : 1;
     m_events = 0;
     m_eventsExpected = passes * qMin(range.length(), 100);
     emit transferStarted(m_index, passes * range.length());
-    m_eep->setTag(kind);
-    m_eep->Transfer(direction, {range});
-    if (!m_eep->Busy()) {
-        row().link = LinkFailureFacts::of(*m_eep);
+    m_session->start(kind, range);
+    if (!m_session->busy()) {
+        row().link = LinkFailureFacts::of(m_session->link());
         failRow(direction == TransferDirection::Write ? FleetFailure::WriteFailed : FleetFailure::ReadFailed,
                 QStringLiteral("the transfer of bytes %1..%2 could not start").arg(range.first).arg(range.last));
     }
@@ -414,31 +416,31 @@ void FleetJob::transferEnded(bool error)
 {
     FleetRow &current = row();
     const InstrumentPlace place{current.target.number, current.target.port};
-    const TransferKind kind = m_eep->Tag();
+    const TransferKind kind = m_session->kind();
+    const TransferDirection direction = kind.lineDirection();
+    const AddressRange range = m_session->range();
     // Steps asked once more are worth knowing: a line that needs them often
     // is a poor one. (A failed transfer says what failed instead.)
-    if (const int retries = m_eep->LastRetries(); !error && retries > 0)
+    if (const int retries = m_session->link().LastRetries(); !error && retries > 0)
         emit toolNote(m_index, RetriesEnglish(retries));
-    if (m_direction == TransferDirection::Write) {
-        // Whatever became of it, what was read there before no longer counts.
-        m_freshReads->written(place, m_range);
+    if (direction == TransferDirection::Write) {
         if (error) {
-            current.link = LinkFailureFacts::of(*m_eep);
+            current.link = LinkFailureFacts::of(m_session->link());
             current.stopped = m_stopping;
             const QString failure =
-                TransferFailureEnglish(current.link, m_direction, m_range, m_stopping, PartlyWrittenNote(kind));
+                TransferFailureEnglish(current.link, direction, range, m_stopping, PartlyWrittenNote(kind));
             failRow(FleetFailure::WriteFailed, WriteFailedEnglish(failure, current.backupFile));
             return;
         }
-        m_allVerified = m_allVerified && m_eep->LastWriteVerified();
+        m_allVerified = m_allVerified && m_session->link().LastWriteVerified();
         ++m_pageIndex;
         QTimer::singleShot(0, this, &FleetJob::nextPage);
         return;
     }
     if (error) {
-        current.link = LinkFailureFacts::of(*m_eep);
+        current.link = LinkFailureFacts::of(m_session->link());
         current.stopped = m_stopping;
-        const QString failure = TransferFailureEnglish(current.link, m_direction, m_range, m_stopping);
+        const QString failure = TransferFailureEnglish(current.link, direction, range, m_stopping);
         if (kind.backupRead)
             failRow(FleetFailure::BackupNotRead, BackupNotReadEnglish(failure));
         else
@@ -447,12 +449,12 @@ void FleetJob::transferEnded(bool error)
     }
     if (!kind.backupRead) {
         // Info: the version text read.
-        current.versionText = VersionText(m_eep->Memory);
+        current.versionText = VersionText(m_session->image());
         finishRow(true);
         return;
     }
-    m_freshReads->read(place, m_range, m_eep->Memory);
-    const QByteArray held(reinterpret_cast<const char *>(m_eep->Memory.data()) + m_range.first, m_range.length());
+    // The session has noted the read: it is the backup from now on.
+    const QByteArray held(reinterpret_cast<const char *>(m_session->image().data()) + range.first, range.length());
     FileFailure failure;
     const auto backup =
         m_action.backups.save(place, current.versionCode, current.page, held, QDateTime::currentDateTime(), &failure);

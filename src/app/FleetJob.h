@@ -24,7 +24,7 @@
 
 namespace tamers2 {
 
-class TEEP;
+class InstrumentSession;
 
 // One instrument of a job over many: its number on its port.
 struct FleetTarget
@@ -105,21 +105,23 @@ struct FleetRow
     QString english;         // the tool's one line for a failure
 };
 
-// One job over many instruments: the same action on each in turn, each
-// through a TEEP of its own on ports made by `ports`, with the full safety of
-// a single write (version gate, encoding as it stands, backup, read-back).
-// A failure ends that instrument's row, never the job. Runs on the event
-// loop of the thread it lives on; every public member is for that thread.
+// One job over many instruments: the same action on each in turn, each on
+// an InstrumentSession of its own on ports made by `ports`, with the full
+// safety of a single write (version gate, encoding as it stands, backup,
+// read-back). Whether a read since is the backup before a write is the
+// session's rule. A failure ends that instrument's row, never the job. Runs
+// on the event loop of the thread it lives on; every public member is for
+// that thread.
 class FleetJob : public QObject
 {
     Q_OBJECT
 
 public:
-    // `freshReads` (null: the job's own) tells what was read from which
-    // instrument and not written since: such a read is the backup, and the
-    // job's own reads and writes go into it.
+    // Each instrument's session stands beside `beside` (null: none), the
+    // window's: a read there since is the backup, and the job's reads and
+    // writes count there too.
     FleetJob(std::vector<FleetTarget> targets, FleetAction action, SerialPortFactory ports,
-             FreshReads *freshReads = nullptr, QObject *parent = nullptr);
+             InstrumentSession *beside = nullptr, QObject *parent = nullptr);
     ~FleetJob() override;
 
     const std::vector<FleetRow> &rows() const { return m_rows; }
@@ -160,7 +162,7 @@ private:
     void writePage();
     void afterPages();
     void transferEnded(bool error);
-    void startTransfer(TransferDirection direction, const TransferKind &kind, const AddressRange &range);
+    void startTransfer(const TransferKind &kind, const AddressRange &range);
     // Ends the row under way and goes on with the next instrument.
     void finishRow(bool ok);
     void failRow(FleetFailure failure, const QString &english);
@@ -174,9 +176,8 @@ private:
     std::vector<FleetRow> m_rows;
     FleetAction m_action;
     SerialPortFactory m_ports;
-    FreshReads m_ownReads;
-    FreshReads *m_freshReads;
-    std::unique_ptr<TEEP> m_eep;
+    InstrumentSession *m_beside;
+    std::unique_ptr<InstrumentSession> m_session;
     int m_index = -1;
     bool m_running = false;
     bool m_stopping = false;
@@ -185,8 +186,6 @@ private:
     PageWriteCheck m_check;
     MemoryImage m_toWrite{};
     bool m_allVerified = true;
-    TransferDirection m_direction = TransferDirection::Read;
-    AddressRange m_range;
     int m_events = 0;
     int m_eventsExpected = 0;
 };

@@ -14,6 +14,7 @@ InstrumentSession::InstrumentSession(QObject *parent)
     : QObject(parent)
     , m_own(std::make_unique<TEEP>())
     , m_eep(m_own.get())
+    , m_freshReads(std::make_shared<FreshReads>())
 {
     forgetAll();
     connectLink();
@@ -22,6 +23,17 @@ InstrumentSession::InstrumentSession(QObject *parent)
 InstrumentSession::InstrumentSession(TEEP &eep, QObject *parent)
     : QObject(parent)
     , m_eep(&eep)
+    , m_freshReads(std::make_shared<FreshReads>())
+{
+    forgetAll();
+    connectLink();
+}
+
+InstrumentSession::InstrumentSession(SerialPortFactory ports, InstrumentSession *sharing, QObject *parent)
+    : QObject(parent)
+    , m_own(std::make_unique<TEEP>(std::move(ports)))
+    , m_eep(m_own.get())
+    , m_freshReads(sharing ? sharing->m_freshReads : std::make_shared<FreshReads>())
 {
     forgetAll();
     connectLink();
@@ -131,7 +143,7 @@ std::vector<AddressRange> InstrumentSession::held() const
 std::optional<QByteArray> InstrumentSession::instrumentHolds(const InstrumentPlace &instrument,
                                                              const AddressRange &range) const
 {
-    return m_freshReads.bytesOf(instrument, range);
+    return m_freshReads->bytesOf(instrument, range);
 }
 
 void InstrumentSession::pageFileLoaded(const AddressRange &range, const QString &file)
@@ -233,12 +245,12 @@ void InstrumentSession::onCompleted(bool error)
     // (a snapshot, a page that writes) is kept.
     if (done.backupRead) {
         if (!error)
-            m_freshReads.read(instrument, m_range, image());
+            m_freshReads->read(instrument, m_range, image());
     } else if (done.isWrite()) {
         if (m_eep->LastWriteReachedDevice())
-            m_freshReads.written(instrument, m_range);
+            m_freshReads->written(instrument, m_range);
     } else if (!error && (done.snapshot || SpecOf(done.page).writes())) {
-        m_freshReads.read(instrument, m_range, image());
+        m_freshReads->read(instrument, m_range, image());
     }
     emit transferStepEnded(error);
 }

@@ -13,6 +13,7 @@
 #include "model/MemoryMap.h"
 #include "model/TransferKind.h"
 
+#include "link/SerialPort.h"
 #include "link/TEEP.h"
 
 #include <functional>
@@ -70,6 +71,10 @@ public:
     // A session around `eep`, which must outlive it; what the image holds now
     // has no known source.
     explicit InstrumentSession(TEEP &eep, QObject *parent = nullptr);
+    // A session of its own TEEP on ports made by `ports`, beside `sharing`
+    // (null: none): what either reads from an instrument is the other's
+    // backup too, and what either writes there ends the other's read of it.
+    InstrumentSession(SerialPortFactory ports, InstrumentSession *sharing, QObject *parent = nullptr);
     ~InstrumentSession() override;
 
     TEEP &link() { return *m_eep; }
@@ -99,9 +104,6 @@ public:
     // covers all of it and nothing was written there after: the backup
     // before a write, without reading again.
     std::optional<QByteArray> instrumentHolds(const InstrumentPlace &place, const AddressRange &range) const;
-    // The reads behind instrumentHolds, for a job over many instruments that
-    // takes the window's reads as its backups and notes its own writes there.
-    FreshReads &freshReads() { return m_freshReads; }
 
     // A page file `file` now fills `range` of the image.
     void pageFileLoaded(const AddressRange &range, const QString &file);
@@ -183,7 +185,8 @@ private:
     std::vector<bool> m_known;
     std::vector<Provenance> m_sources;
     bool m_wholeSnapshot = false;
-    FreshReads m_freshReads;
+    // What instruments hold, shared by the sessions beside each other.
+    std::shared_ptr<FreshReads> m_freshReads;
 
     AddressRange m_range;
     AddressRange m_stepRange;

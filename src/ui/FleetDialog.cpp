@@ -21,6 +21,8 @@
 #include "ui/OperatorDialogs.h"
 #include "ui/StopArming.h"
 
+#include "app/InstrumentSession.h"
+
 #include <map>
 
 namespace tamers2 {
@@ -226,8 +228,8 @@ QString FleetDialog::question(const FleetAction &action) const
         const AddressRange &range = SpecOf(page).write->range;
         seconds += RangeReadSeconds(range);
         for (const FleetTarget &target : m_context.targets)
-            readFirst = readFirst || !m_context.freshReads
-                        || !m_context.freshReads->bytesOf({target.number, target.port}, range);
+            readFirst = readFirst || !m_context.session
+                        || !m_context.session->instrumentHolds({target.number, target.port}, range);
     }
     if (readFirst)
         text += QLatin1Char(' ') + Text(TextId::FleetBackupReadFirst).arg(seconds);
@@ -256,7 +258,7 @@ void FleetDialog::startClicked()
     std::optional<FleetAction> action = makeAction();
     if (!action || !m_context.dialogs->askQuestion(this, question(*action)))
         return;
-    m_job = std::make_unique<FleetJob>(m_context.targets, std::move(*action), m_context.ports, m_context.freshReads);
+    m_job = std::make_unique<FleetJob>(m_context.targets, std::move(*action), m_context.ports, m_context.session);
     connect(m_job.get(), &FleetJob::rowChanged, this, [this](int index) {
         showRow(index);
         // A row that ended says its result: the narrow columns follow it.

@@ -23,6 +23,7 @@ class QTableWidget;
 
 namespace tamers2 {
 
+class InstrumentSession;
 class OperatorDialogs;
 class StopArming;
 
@@ -32,7 +33,7 @@ struct FleetDialogContext
     std::vector<FleetTarget> targets; // the instruments ticked, in the order listed
     SerialPortFactory ports;          // as the window's TEEP makes them
     OperatorDialogs *dialogs = nullptr;
-    FreshReads *freshReads = nullptr; // the window's: a read since is the backup
+    InstrumentSession *session = nullptr; // the window's: a read since is the backup
     int backupsKept = kDefaultBackupsKept;
     bool verify = true;
     // The page of the window's editor as it would be written, or none when

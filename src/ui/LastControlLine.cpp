@@ -3,6 +3,8 @@
 
 #include "texts/Texts.h"
 
+#include "ui/WindowLanguage.h"
+
 #include "print/ControlChartPages.h"
 
 namespace tamers2 {
@@ -40,8 +42,8 @@ QString LastControlText(const LastControl &last)
                                 ? Text(TextId::ControlPassed)
                                 : Text(TextId::ControlFailed).arg(last.brokenRules.join(QStringLiteral(", ")));
     return QStringLiteral("%1 %2: %3, %4")
-        .arg(Text(TextId::ControlLastLabel), ControlInstrumentText(last.instrumentNumber, last.instrumentName), when,
-             outcome);
+        .arg(Text(TextId::ControlLastLabel),
+             ControlInstrumentText(last.instrumentNumber, ShownInstrumentName(last.instrumentName)), when, outcome);
 }
 
 } // namespace tamers2

@@ -611,7 +611,7 @@ void TForm1::btnFindDeviceClick()
         FleetDialogContext job{{},
                                EEP1.PortFactory(),
                                m_dialogs,
-                               &m_device->freshReads(),
+                               &m_session,
                                ui->spinBackupsKept->value(),
                                ui->chkVerifyWrites->isChecked(),
                                [this](Page page) { return m_device->pageToWrite(PageOf(page)); }};

@@ -132,8 +132,6 @@ void WindowDeviceCommands::write(WindowPage &page)
     m_context.session->start(TransferKind::BackupReadOf(page.page()), plan.range);
 }
 
-FreshReads &WindowDeviceCommands::freshReads() { return m_context.session->freshReads(); }
-
 std::optional<MemoryImage> WindowDeviceCommands::pageToWrite(WindowPage &page) const
 {
     if (!page.holdsWritable() || !page.confirmStore(StoreFor::Write))

@@ -67,8 +67,6 @@ public:
     // stored from the page; none when the page holds nothing to write or
     // its own question was answered No.
     std::optional<MemoryImage> pageToWrite(WindowPage &page) const;
-    // What was read from which instrument and not written since.
-    FreshReads &freshReads();
     // How many backups of each instrument its writes keep from now on.
     void setBackupsKept(int kept) { m_backups = BackupFolder(QString(), kept); }
 

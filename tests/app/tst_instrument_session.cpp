@@ -30,6 +30,16 @@ QByteArray Slice(const MemoryImage &image, const AddressRange &range)
     return QByteArray(reinterpret_cast<const char *>(image.data()) + range.first, range.length());
 }
 
+// Runs `kind` over `range` on `session` to its end; false when it failed.
+bool Run(InstrumentSession &session, const TransferKind &kind, const AddressRange &range)
+{
+    QSignalSpy ended(&session, &InstrumentSession::transferStepEnded);
+    session.start(kind, range);
+    if (!ended.wait(10000))
+        return false;
+    return !ended.takeFirst().at(0).toBool();
+}
+
 // The window's TEEP on the simulated instrument, with its session.
 struct Bench
 {
@@ -47,14 +57,7 @@ struct Bench
     }
 
     // Runs `kind` over `range` to its end; false when it failed.
-    bool run(const TransferKind &kind, const AddressRange &range)
-    {
-        QSignalSpy ended(&session, &InstrumentSession::transferStepEnded);
-        session.start(kind, range);
-        if (!ended.wait(10000))
-            return false;
-        return !ended.takeFirst().at(0).toBool();
-    }
+    bool run(const TransferKind &kind, const AddressRange &range) { return Run(session, kind, range); }
 };
 
 } // namespace
@@ -166,6 +169,31 @@ private slots:
         if (held)
             QCOMPARE(*bytes, Slice(b.device->memory(), kReceiptRange));
         QVERIFY(!b.session.instrumentHolds({kNumber, QStringLiteral("COM9")}, kReceiptRange));
+    }
+
+    // A session beside the window's (a job's, on a TEEP of its own): a read
+    // in either is the other's backup, a write in either ends the other's
+    // read; what each image shows stays its own.
+    void sessionsBesideShareWhatTheInstrumentHolds()
+    {
+        Bench b;
+        InstrumentSession beside(sim::SimSerialPort::Factory(b.device), &b.session);
+        beside.link().setPort(sim::kSimPortName);
+        beside.link().setDeviceNumber(kNumber);
+        InstrumentSession apart(sim::SimSerialPort::Factory(b.device), nullptr);
+        const QByteArray held = Slice(b.device->memory(), kReceiptRange);
+
+        QVERIFY(b.run(TransferKind::ReadOf(Page::Print), kReceiptRange));
+        QCOMPARE(beside.instrumentHolds(kPlace, kReceiptRange), held);
+        QVERIFY(!apart.instrumentHolds(kPlace, kReceiptRange));
+
+        beside.image().fill(0x20);
+        QVERIFY(Run(beside, TransferKind::WriteOf(Page::Print), kReceiptRange));
+        QVERIFY(!b.session.instrumentHolds(kPlace, kReceiptRange));
+        QCOMPARE(Slice(b.session.image(), kReceiptRange), held);
+
+        QVERIFY(Run(beside, TransferKind::BackupReadOf(Page::Print), kReceiptRange));
+        QCOMPARE(b.session.instrumentHolds(kPlace, kReceiptRange), QByteArray(kReceiptLength, 0x20));
     }
 
     // One transfer, one start: the further steps of a read in steps go on

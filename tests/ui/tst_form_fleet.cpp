@@ -33,6 +33,7 @@
 #include "ScratchFolder.h"
 #include "app/FleetJob.h"
 
+#include <atomic>
 #include <functional>
 
 using namespace tamers2;
@@ -184,6 +185,71 @@ private slots:
             QCOMPARE(kept.size(), 1);
             QCOMPARE(ReadWhole(kept.first().file), before);
         }
+    }
+
+    // A job's write that sent nothing (the port gone as it began) leaves the
+    // window's read of the instrument standing: the job run again takes it
+    // as the backup, asks without a read first and makes no read more.
+    void writeThatSentNothingLeavesTheWindowsReadStanding()
+    {
+        const DataFolderIn home;
+        auto line = FiveOnOneLine();
+        // The in-process port opens only under its own name: one named
+        // otherwise stands for the adapter pulled out.
+        auto gone = std::make_shared<std::atomic<bool>>(false);
+        const SerialPortFactory sim = sim::SimSerialPort::Factory(line);
+        FormFixture f;
+        f.form->EEP1.setPortFactory([line, gone, sim]() -> std::unique_ptr<SerialPort> {
+            if (*gone)
+                return std::make_unique<sim::SimSerialPort>(line, QStringLiteral("GONE"));
+            return sim();
+        });
+        f.form->AddPort(sim::kSimPortName);
+        f.control<QLineEdit>("NumberEdit1")->setText(QStringLiteral("1"));
+        f.showPage("TabPrint");
+        f.button("btnRead")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !f.form->EEP1.Busy(); }, kJobTimeoutMs));
+        f.dialogs.questions.clear();
+
+        WhenModal<ScanDialog>([&](ScanDialog *scan) {
+            scan->toBox()->setValue(1);
+            QSignalSpy finished(&scan->scan(), &InstrumentScan::finished);
+            scan->searchButton()->click();
+            if (!finished.wait(30000) || scan->answerTable()->rowCount() != 1)
+                return scan->reject();
+            scan->answerTable()->item(0, 0)->setCheckState(Qt::Checked);
+            scan->jobButton()->click();
+        });
+        QStringList results;
+        int steps = -1;
+        WhenModal<FleetDialog>([&](FleetDialog *dialog) {
+            dialog->choose(FleetDialog::Choice::ReceiptFromWindow);
+            dialog->startButton()->click();
+            if (dialog->job())
+                connect(dialog->job(), &FleetJob::rowChanged, dialog, [dialog, gone](int index) {
+                    *gone = dialog->job()->rows().at(std::size_t(index)).stage == FleetStage::Writing;
+                });
+            if (!WaitForJob(*dialog))
+                return dialog->reject();
+            results << Cell(*dialog, 0, 4);
+            *gone = false;
+            const int before = line->stepCount();
+            dialog->startButton()->click();
+            if (WaitForJob(*dialog)) {
+                steps = line->stepCount() - before;
+                results << Cell(*dialog, 0, 5);
+            }
+            dialog->reject();
+        });
+        f.button("btnFindDevice")->click();
+
+        const QString question =
+            Text(TextId::FleetReceiptQuestion).arg(Counted(1, CountedNoun::Instrument), "№ 1 (SIM)");
+        QCOMPARE(f.dialogs.questions, QStringList({question, question}));
+        QCOMPARE(results, QStringList({Text(TextId::FleetStatusFailed), Text(TextId::WrittenAndVerified)}));
+        // Written and read back, nothing read for the backup.
+        QCOMPARE(steps, 2 * kReceiptLength);
+        QCOMPARE(BackupFolder().list(1).size(), 2);
     }
 
     // Indicators from a file on all five: the mute one and the one that

@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "texts/ParamLists.h"
@@ -16,14 +18,18 @@
 
 #include "model/Archive.h"
 #include "model/FileFailure.h"
-#include "history/core/MeasurementText.h"
 #include "model/MemoryMap.h"
 
+#include "history/core/MeasurementText.h"
+#include "history/sql/ControlCharts.h"
 #include "history/sql/SqlHistoryStore.h"
 
+#include "sim/DeviceRealEncoder.h"
 #include "sim/SimDevice.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimSerialPort.h"
+#include "ui/ControlDialog.h"
+#include "ui/FleetDialog.h"
 #include "ui/GroupsDialog.h"
 #include "ui/ReportDialog.h"
 #include "ui/RestoreDialog.h"
@@ -85,6 +91,32 @@ QStringList RussianShown(QWidget &window, QStringList found = {})
             found << text;
     }
     return found;
+}
+
+// Control milk (group 9) of 10 March 2024, one an hour: 20 fat values
+// alternating 3.40 and 3.60, then 4.20, beyond 3 SD.
+QVector<ArchiveRecord> ControlRecords()
+{
+    const auto bcd = [](int value) { return char((value / 10) << 4 | (value % 10)); };
+    QVector<ArchiveRecord> records;
+    for (int k = 0; k < 21; ++k) {
+        QByteArray bytes;
+        bytes.append(char(9)).append(bcd(10)).append(bcd(3)).append(bcd(24)).append(bcd(0)).append(bcd(k));
+        const quint32 word = sim::EncodeDeviceReal(k == 20 ? 4.2 : k % 2 ? 3.6 : 3.4);
+        for (int b = 0; b < 4; ++b)
+            bytes.append(char(word >> (8 * b)));
+        records << ArchiveRecord{QByteArray("BDTF"), bytes};
+    }
+    return records;
+}
+
+// Instrument `number` on a shared line; the second one mute.
+sim::SimOptions TwoOnALine(quint16 number)
+{
+    sim::SimOptions options;
+    options.deviceNumber = number;
+    options.faults.mute = number == 2;
+    return options;
 }
 
 } // namespace
@@ -199,6 +231,9 @@ private slots:
             const ArchiveRecord record{QByteArray("DTB"), QByteArray(bytes, sizeof bytes)};
             for (const quint16 number : {3, 4})
                 QVERIFY(store->merge({number, QStringLiteral("COM1"), {}, {}}, {record}, std::nullopt).ok());
+            // Instrument 3's control milk, one value beyond 3 SD, for the control chart.
+            QVERIFY(store->setGroup(9, QStringLiteral("QC"), true));
+            QVERIFY(store->merge({3, QStringLiteral("COM1"), {}, {}}, ControlRecords(), std::nullopt).ok());
         }
         FormFixture f;
         static_cast<HistoryPage &>(f.form->PageOf(Page::History)).setHistoryFile(history);
@@ -218,7 +253,33 @@ private slots:
                 return std::optional<PeriodReport>();
             },
             Text(TextId::ReportWholeHistory), ReportChart(), &f.dialogs, nullptr);
-        for (QWidget *dialog : std::initializer_list<QWidget *>{&scan, &restore, &groups, &report})
+        ControlDialog control(
+            [&](const ControlChoice &choice, QString *) {
+                HistoryFailure failure = HistoryFailure::None;
+                return ControlChartsOfHistoryFile(history, {}, choice, &failure);
+            },
+            Text(TextId::ReportWholeHistory), 0, &f.dialogs, nullptr);
+        QVERIFY(control.chart() && control.violations()->rowCount() > 0);
+        // A clock job on two instruments, one mute: each row says how it ended.
+        auto line = std::make_shared<sim::SimDevice>(std::vector<sim::SimOptions>{TwoOnALine(1), TwoOnALine(2)});
+        FleetDialogContext job;
+        job.targets = {{sim::kSimPortName, 1}, {sim::kSimPortName, 2}};
+        job.ports = sim::SimSerialPort::Factory(line);
+        job.dialogs = &f.dialogs;
+        FleetDialog fleet(std::move(job));
+        fleet.choose(FleetDialog::Choice::SetClock);
+        fleet.startButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return fleet.job() && !fleet.job()->running(); }, 30000));
+        QStringList fleetCells;
+        for (int row = 0; row < fleet.table()->rowCount(); ++row) {
+            for (int col = 0; col < fleet.table()->columnCount(); ++col)
+                fleetCells << fleet.table()->item(row, col)->text();
+        }
+        for (const QString &text : fleetCells + f.dialogs.questions) {
+            if (text.contains(kCyrillic) && !russian.contains(text))
+                russian << text;
+        }
+        for (QWidget *dialog : std::initializer_list<QWidget *>{&scan, &restore, &groups, &report, &control, &fleet})
             russian = RussianShown(*dialog, russian);
         QVERIFY2(russian.isEmpty(), qPrintable(russian.join(QStringLiteral(" | "))));
         auto *records = f.control<QTableView>("GridHistory");
