@@ -179,16 +179,16 @@ void ControlDialog::fillInstruments()
 
 void ControlDialog::fillQuantities()
 {
-    const QString chosen = m_quantity->currentText();
+    const QString chosen = m_quantity->currentData().toString();
     m_quantity->clear();
     const int group = m_group->currentData().toInt();
     const qint64 instrument = m_instrument->currentData().toLongLong();
     for (const ControlChart &chart : m_all) {
         if (chart.group == group && chart.instrumentId == instrument)
-            m_quantity->addItem(chart.quantity);
+            m_quantity->addItem(ShownText(chart.quantity), chart.quantity);
     }
     // The same quantity on another instrument, when it has one.
-    m_quantity->setCurrentIndex(std::max(0, m_quantity->findText(chosen)));
+    m_quantity->setCurrentIndex(std::max(0, m_quantity->findData(chosen)));
 }
 
 bool ControlDialog::choose(int group, qint64 instrumentId, const QString &quantity)
@@ -203,7 +203,7 @@ bool ControlDialog::choose(int group, qint64 instrumentId, const QString &quanti
         return false;
     m_instrument->setCurrentIndex(instrumentIndex);
     fillQuantities();
-    const int quantityIndex = m_quantity->findText(quantity);
+    const int quantityIndex = m_quantity->findData(quantity);
     if (quantityIndex < 0)
         return false;
     m_quantity->setCurrentIndex(quantityIndex);
@@ -234,7 +234,7 @@ void ControlDialog::showChosen()
     m_model->clear();
     const int group = m_group->currentData().toInt();
     const qint64 instrument = m_instrument->currentData().toLongLong();
-    const QString quantity = m_quantity->currentText();
+    const QString quantity = m_quantity->currentData().toString();
     auto isChosen = [&](const ControlChart &chart) {
         return chart.group == group && chart.instrumentId == instrument && chart.quantity == quantity;
     };
