@@ -219,7 +219,7 @@ void paintChartPage(ChartPages &pages, QPainter &painter, const ControlChart &ch
     pages.say(QStringLiteral("%1: %2").arg(Text(TextId::ReportInstrumentColumn),
                                            ControlInstrumentText(chart.instrumentNumber, chart.instrumentName)),
               true);
-    pages.say(QStringLiteral("%1: %2").arg(Text(TextId::ControlQuantityLabel), chart.quantity), true);
+    pages.say(QStringLiteral("%1: %2").arg(Text(TextId::ControlQuantityLabel), ShownText(chart.quantity)), true);
     pages.say(QStringLiteral("%1: %2").arg(Text(TextId::ControlMilkLabel), ControlGroupText(chart)), false);
     pages.say(ControlReferenceText(chart), false);
     if (chart.check.reference && !chart.points.isEmpty()) {
@@ -279,7 +279,7 @@ QString ControlReferenceText(const ControlChart &chart)
 QString ControlInstrumentText(quint16 number, const QString &name)
 {
     // The history names an instrument "Прибор № 12 (COM1)" until the lab renames it: no number twice.
-    return name.isEmpty() ? QStringLiteral("№%1").arg(number) : name;
+    return name.isEmpty() ? QStringLiteral("№%1").arg(number) : ShownInstrumentName(name);
 }
 
 QString ControlGroupText(const ControlChart &chart)

@@ -2,6 +2,7 @@
 #include "texts/Texts.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <iterator>
 
@@ -630,6 +631,22 @@ QString ShownText(const QString &source)
     if (source.isEmpty())
         return source;
     return QCoreApplication::translate(kTextContext, source.toUtf8().constData());
+}
+
+QString ShownInstrumentName(const QString &name)
+{
+    static const QRegularExpression given = [] {
+        // "Прибор № %1 (%2)": the number, then the port.
+        const QString source = SourceText(TextId::HistoryInstrumentName);
+        const qsizetype number = source.indexOf(QLatin1String("%1"));
+        const qsizetype port = source.indexOf(QLatin1String("%2"));
+        return QRegularExpression(
+            QLatin1Char('^') + QRegularExpression::escape(source.left(number)) + QStringLiteral("(\\d+)")
+            + QRegularExpression::escape(source.mid(number + 2, port - number - 2)) + QStringLiteral("(.*)")
+            + QRegularExpression::escape(source.mid(port + 2)) + QLatin1Char('$'));
+    }();
+    const QRegularExpressionMatch match = given.match(name);
+    return match.hasMatch() ? Text(TextId::HistoryInstrumentName).arg(match.captured(1), match.captured(2)) : name;
 }
 
 const char *TextDisambiguation(TextId id) { return EntryOf(id).disambiguation; }

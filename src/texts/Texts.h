@@ -524,6 +524,10 @@ QString SourceText(TextId id);
 // SourceText gave), in the language in use, for showing it; any other string
 // comes back as it is.
 QString ShownText(const QString &source);
+// The name the history gives an instrument it meets first ("Прибор № 5
+// (COM3)", kept in the table's Russian, as files carry it) in the language
+// in use; an operator's name as typed.
+QString ShownInstrumentName(const QString &name);
 // The disambiguation a table entry is translated with, or null: Russian uses
 // one word where English has two (1 "байт" byte, 5 "байт" bytes).
 const char *TextDisambiguation(TextId id);

@@ -173,7 +173,7 @@ void ControlDialog::fillInstruments()
     for (const ControlChart &chart : m_all) {
         if (chart.group == group && m_instrument->findData(chart.instrumentId) < 0)
             m_instrument->addItem(
-                ControlInstrumentText(chart.instrumentNumber, ShownInstrumentName(chart.instrumentName)),
+                ControlInstrumentText(chart.instrumentNumber, chart.instrumentName),
                 chart.instrumentId);
     }
     fillQuantities();

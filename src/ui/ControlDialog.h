@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "history/core/ControlChart.h"
-
 #include "history/sql/ControlCharts.h"
 
 #include <functional>
@@ -56,7 +55,8 @@ public:
 
     // The chart shown; null when there is none.
     const ControlChart *chart() const { return m_shown ? &*m_shown : nullptr; }
-    // Chooses the chart of that group, instrument and quantity (false: there is none).
+    // Chooses the chart of that group, instrument and quantity (its title as
+    // the history keeps it, in Russian; false: there is none).
     bool choose(int group, qint64 instrumentId, const QString &quantity);
     // The lab's reference for the chosen quantity, or nothing: the computed one.
     void setReference(const std::optional<ControlReference> &given);

@@ -43,7 +43,7 @@ QString LastControlText(const LastControl &last)
                                 : Text(TextId::ControlFailed).arg(last.brokenRules.join(QStringLiteral(", ")));
     return QStringLiteral("%1 %2: %3, %4")
         .arg(Text(TextId::ControlLastLabel),
-             ControlInstrumentText(last.instrumentNumber, ShownInstrumentName(last.instrumentName)), when, outcome);
+             ControlInstrumentText(last.instrumentNumber, last.instrumentName), when, outcome);
 }
 
 } // namespace tamers2

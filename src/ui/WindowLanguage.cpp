@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QRegularExpression>
 
 namespace tamers2 {
 
@@ -51,22 +50,6 @@ QStringList TranslationFolders()
     const QDir program(QCoreApplication::applicationDirPath());
     return {program.filePath(QStringLiteral("translations")),
             QDir::cleanPath(program.filePath(QStringLiteral("../share/tamers2/translations")))};
-}
-
-QString ShownInstrumentName(const QString &name)
-{
-    static const QRegularExpression given = [] {
-        // "Прибор № %1 (%2)": the number, then the port.
-        const QString source = SourceText(TextId::HistoryInstrumentName);
-        const qsizetype number = source.indexOf(QLatin1String("%1"));
-        const qsizetype port = source.indexOf(QLatin1String("%2"));
-        return QRegularExpression(
-            QLatin1Char('^') + QRegularExpression::escape(source.left(number)) + QStringLiteral("(\\d+)")
-            + QRegularExpression::escape(source.mid(number + 2, port - number - 2)) + QStringLiteral("(.*)")
-            + QRegularExpression::escape(source.mid(port + 2)) + QLatin1Char('$'));
-    }();
-    const QRegularExpressionMatch match = given.match(name);
-    return match.hasMatch() ? Text(TextId::HistoryInstrumentName).arg(match.captured(1), match.captured(2)) : name;
 }
 
 bool WindowTranslations::install(TextLanguage language, const QStringList &folders)

@@ -33,11 +33,6 @@ TextLanguage RunLanguage(std::optional<TextLanguage> commandLine, std::optional<
 // tree), then ../share/tamers2/translations from it (an installation).
 QStringList TranslationFolders();
 
-// The name the history gives an instrument it meets first ("Прибор № 5
-// (COM3)", kept in the table's Russian, as files carry it) in the window's
-// language; an operator's name as typed.
-QString ShownInstrumentName(const QString &name);
-
 // The translations of one run, installed into the application: the
 // window's texts (from TranslationFolders) and Qt's own (qtbase_ru from
 // Qt's translations folder, with QtTextsFallback, for Russian; Qt's texts

@@ -41,6 +41,7 @@
 
 #include "CompletedSnapshot.h"
 #include "FormFixture.h"
+#include "PdfText.h"
 #include "ScratchFolder.h"
 
 using namespace tamers2;
@@ -288,6 +289,70 @@ private slots:
         QCOMPARE(Counted(1, CountedNoun::Byte), QStringLiteral("1 byte"));
         QCOMPARE(Counted(21, CountedNoun::Byte), QStringLiteral("21 bytes"));
         QCOMPARE(Counted(3, CountedNoun::Instrument), QStringLiteral("3 instruments"));
+    }
+
+    // The newest parts: the last control's line on the history page, the
+    // control chart and the job for several instruments. The instrument's
+    // name the history gave it ("Прибор № 7 (COM2)") is shown in English
+    // there too, as in the page's own list.
+    void controlChartAndJobInEnglish()
+    {
+        ScratchFolder folder;
+        const QString history = folder.path("history.sqlite");
+        {
+            HistoryFailure failure = HistoryFailure::None;
+            const auto store = SqlHistoryStore::OpenSqlite(history, &failure);
+            QVERIFY(store && store->setGroup(9, QStringLiteral("Control"), true));
+            QVector<ArchiveRecord> records;
+            for (int k = 0; k < 21; ++k) {
+                QByteArray bytes("\x09\x10\x03\x24\x00", 5);
+                bytes.append(char((k / 10) << 4 | (k % 10)));
+                const quint32 word = sim::EncodeDeviceReal(k % 2 ? 3.6 : 3.4);
+                for (int b = 0; b < 4; ++b)
+                    bytes.append(char(word >> (8 * b)));
+                records << ArchiveRecord{QByteArray("BDTF"), bytes};
+            }
+            QVERIFY(store->merge({7, QStringLiteral("COM2"), {}, {}}, records, std::nullopt).ok());
+        }
+        FormFixture f;
+        static_cast<HistoryPage &>(f.form->PageOf(Page::History)).setHistoryFile(history);
+        f.showPage("TabHistory");
+        QTRY_VERIFY(f.control<QLabel>("lblHistoryLastControl")->isVisible());
+        QStringList russian = RussianShown(*f.form);
+
+        ControlDialog control(
+            [&](const ControlChoice &choice, QString *why) {
+                HistoryFailure failure = HistoryFailure::None;
+                auto made = ControlChartsOfHistoryFile(history, {}, choice, &failure);
+                if (!made)
+                    *why = QStringLiteral("failure %1").arg(int(failure));
+                return made;
+            },
+            Text(TextId::ReportWholeHistory), 0, &f.dialogs, nullptr);
+        QVERIFY(control.chart());
+        russian = RussianShown(control, russian);
+        // Its printed page says the same.
+        FileFailure failure;
+        QVERIFY(control.savePdf(folder.path("control.pdf"), &failure));
+        for (const QString &line : PdfText(folder.path("control.pdf")).split(QLatin1Char('\n'))) {
+            if (line.contains(kCyrillic))
+                russian << line;
+        }
+
+        FleetDialogContext context;
+        context.targets = {{sim::kSimPortName, 3}, {sim::kSimPortName, 5}};
+        context.ports = sim::SimSerialPort::Factory(std::make_shared<sim::SimDevice>());
+        context.dialogs = &f.dialogs;
+        FleetDialog fleet(context);
+        russian = RussianShown(fleet, russian);
+        for (int row = 0; row < fleet.table()->rowCount(); ++row) {
+            for (int col = 0; col < fleet.table()->columnCount(); ++col) {
+                const QString cell = fleet.table()->item(row, col)->text();
+                if (cell.contains(kCyrillic))
+                    russian << cell;
+            }
+        }
+        QVERIFY2(russian.isEmpty(), qPrintable(russian.join(QStringLiteral(" | "))));
     }
 
     // Shown in English, kept as the table has them: the pages store the
