@@ -111,25 +111,12 @@ bool SqlHistoryStore::acceptLimits(const QVector<QualityLimitSetting> &settings)
 {
     const SqlConnection::Watched watched(*m_connection);
     m_connection->setFailure(HistoryFailure::None);
-    if (settings.isEmpty())
-        return true;
-    if (!m_sql.begin())
-        return false;
-    for (const QualityLimitSetting &one : settings) {
-        QSqlQuery insert(m_connection->database());
-        if (!m_sql.run(insert,
-                       QStringLiteral("INSERT INTO quality_limit (position, lower_bound, upper_bound, set_at) "
-                                      "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-                       {one.limit.column, boundValue(one.limit.lower), boundValue(one.limit.upper), one.setAtMs})) {
-            m_sql.rollback();
-            return false;
-        }
-    }
-    if (!m_sql.commit()) {
-        m_sql.rollback();
-        return false;
-    }
-    return true;
+    QVector<QVariantList> rows;
+    for (const QualityLimitSetting &one : settings)
+        rows << QVariantList{one.limit.column, boundValue(one.limit.lower), boundValue(one.limit.upper), one.setAtMs};
+    return m_sql.runEach(QStringLiteral("INSERT INTO quality_limit (position, lower_bound, upper_bound, set_at) "
+                                        "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+                         rows);
 }
 
 } // namespace tamers2

@@ -111,25 +111,12 @@ bool SqlHistoryStore::acceptGroups(const QVector<RecordGroup> &settings)
 {
     const SqlConnection::Watched watched(*m_connection);
     m_connection->setFailure(HistoryFailure::None);
-    if (settings.isEmpty())
-        return true;
-    if (!m_sql.begin())
-        return false;
-    for (const RecordGroup &one : settings) {
-        QSqlQuery insert(m_connection->database());
-        if (!m_sql.run(insert,
-                       QStringLiteral("INSERT INTO group_name (number, name, control, set_at) VALUES (?, ?, ?, ?) "
-                                      "ON CONFLICT DO NOTHING"),
-                       {one.number, keptName(one.name), one.control ? 1 : 0, one.setAtMs})) {
-            m_sql.rollback();
-            return false;
-        }
-    }
-    if (!m_sql.commit()) {
-        m_sql.rollback();
-        return false;
-    }
-    return true;
+    QVector<QVariantList> rows;
+    for (const RecordGroup &one : settings)
+        rows << QVariantList{one.number, keptName(one.name), one.control ? 1 : 0, one.setAtMs};
+    return m_sql.runEach(QStringLiteral("INSERT INTO group_name (number, name, control, set_at) VALUES (?, ?, ?, ?) "
+                                        "ON CONFLICT DO NOTHING"),
+                         rows);
 }
 
 } // namespace tamers2

@@ -107,4 +107,24 @@ QSqlQuery &SqlStatements::batchInsert(std::map<int, QSqlQuery> &cache, const QSt
     return cache.emplace(rows, query).first->second;
 }
 
+bool SqlStatements::runEach(const QString &sql, const QVector<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return true;
+    if (!begin())
+        return false;
+    for (const QVariantList &values : rows) {
+        QSqlQuery query(m_connection.database());
+        if (!run(query, sql, values)) {
+            rollback();
+            return false;
+        }
+    }
+    if (!commit()) {
+        rollback();
+        return false;
+    }
+    return true;
+}
+
 } // namespace tamers2

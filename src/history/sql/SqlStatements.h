@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include "history/sql/SqlConnection.h"
 
@@ -38,6 +39,9 @@ public:
     bool begin();
     bool commit();
     void rollback();
+    // `sql` run once for each of `rows`, in one write transaction: all or
+    // nothing. No rows: nothing begun, true.
+    bool runEach(const QString &sql, const QVector<QVariantList> &rows);
     // `statement` (its %1 the rows) prepared for `rows` rows of `columns`
     // values, made once for each number of rows.
     QSqlQuery &batchInsert(std::map<int, QSqlQuery> &cache, const QString &statement, int columns, int rows);

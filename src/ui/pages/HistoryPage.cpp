@@ -69,8 +69,9 @@ HistoryPage::HistoryPage(const PageContext &context)
     connect(m_w.from, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_w.to, &QDateEdit::dateChanged, this, &HistoryPage::dateEdited);
     connect(m_w.autoTimer, &QTimer::timeout, this, &HistoryPage::autoReadDue);
-    connect(m_w.reportButton, &QPushButton::clicked, this,
-            [this] { OpenHistoryReport(m_service->location(), m_w.filter(), chartAsShown(), m_dialogs, m_w.tab); });
+    connect(m_w.reportButton, &QPushButton::clicked, this, [this] {
+        OpenHistoryReport(m_service->location(), m_w.filter(), m_w.chartAsShown(m_grid), m_dialogs, m_w.tab);
+    });
     connect(m_w.limitsButton, &QPushButton::clicked, this, [this] {
         if (EditHistoryLimits(m_service->location(), m_grid, m_dialogs, m_w.tab))
             m_model->reset();
@@ -312,7 +313,7 @@ void HistoryPage::showGapsAndHealth()
 {
     m_w.showHealthAndGaps(QString(), QString());
     if (m_showsServer) {
-        markGapsOnChart({});
+        m_w.markGaps({});
         return;
     }
     QString health;
@@ -324,30 +325,8 @@ void HistoryPage::showGapsAndHealth()
             health = HistoryHealthText(found->first());
     }
     const QVector<HistoryGap> gaps = m_service->gaps(m_w.filter()).value_or(QVector<HistoryGap>());
-    markGapsOnChart(gaps);
+    m_w.markGaps(gaps);
     m_w.showHealthAndGaps(health, HistoryGapsText(gaps));
-}
-
-// The chart marks the gaps the line lists; drawn anew only when it has some
-// to mark or take away.
-void HistoryPage::markGapsOnChart(const QVector<HistoryGap> &gaps)
-{
-    const bool had = !m_w.chart->drawnGaps().isEmpty();
-    m_w.chart->setGaps(ChartGapsOf(gaps));
-    if (had || !gaps.isEmpty())
-        m_w.chart->refresh();
-}
-
-// The page's chart as it stands, for the report: its columns, its gaps.
-ReportChart HistoryPage::chartAsShown() const
-{
-    ReportChart chart;
-    for (const int column : {m_w.chart->firstColumn(), m_w.chart->secondColumn()}) {
-        if (column > 0 && (chart.lines.isEmpty() || column != m_w.chart->firstColumn()))
-            chart.lines.append({m_grid.cell(column, 0), ChartSeries(m_grid, column)});
-    }
-    chart.gaps = m_w.chart->drawnGaps();
-    return chart;
 }
 
 void HistoryPage::showRows(QVector<HistoryRow> rows)

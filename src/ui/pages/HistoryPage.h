@@ -157,8 +157,6 @@ private:
     // The chosen instrument's health and the gaps of the records shown,
     // from the local history (a server keeps neither).
     void showGapsAndHealth();
-    void markGapsOnChart(const QVector<HistoryGap> &gaps);
-    ReportChart chartAsShown() const;
     void renameChosen();
     // The period chosen from the list: "с – по" begins with the days the
     // records shown span.

@@ -22,9 +22,11 @@
 #include "model/ArchiveChart.h"
 
 #include "history/core/HistoryStore.h"
+#include "history/sql/HistoryReport.h"
 
 #include "ui/ArchiveChartView.h"
 #include "ui/ElidedLabel.h"
+#include "ui/HistoryGrid.h"
 #include "ui/LastControlLine.h"
 #include "ui/MeasurementTable.h"
 #include "ui/StoredSettings.h"
@@ -372,6 +374,28 @@ bool HistoryPageWidgets::nameTaken(bool taken)
     else
         instrument->setEditText(instrument->itemText(index));
     return taken;
+}
+
+// The chart marks the gaps the line lists; drawn anew only when it has some
+// to mark or take away.
+void HistoryPageWidgets::markGaps(const QVector<HistoryGap> &gaps)
+{
+    const bool had = !chart->drawnGaps().isEmpty();
+    chart->setGaps(ChartGapsOf(gaps));
+    if (had || !gaps.isEmpty())
+        chart->refresh();
+}
+
+// The page's chart as it stands, for the report: its columns, its gaps.
+ReportChart HistoryPageWidgets::chartAsShown(const HistoryGrid &grid) const
+{
+    ReportChart shown;
+    for (const int column : {chart->firstColumn(), chart->secondColumn()}) {
+        if (column > 0 && (shown.lines.isEmpty() || column != chart->firstColumn()))
+            shown.lines.append({grid.cell(column, 0), ChartSeries(grid, column)});
+    }
+    shown.gaps = chart->drawnGaps();
+    return shown;
 }
 
 } // namespace tamers2

@@ -8,6 +8,8 @@
 #include "history/core/HistoryRows.h"
 #include "history/core/HistoryStore.h"
 
+#include "print/ReportPages.h"
+
 #include <optional>
 
 class QCheckBox;
@@ -24,6 +26,7 @@ namespace tamers2 {
 
 class ArchiveChartView;
 class ElidedLabel;
+class HistoryGrid;
 class LastControlLine;
 
 // The periods the history page offers, in the list's order.
@@ -69,6 +72,10 @@ struct HistoryPageWidgets
     bool nameTaken(bool taken);
     // The health and gaps lines; an empty one is hidden.
     void showHealthAndGaps(const QString &healthText, const QString &gapsText);
+    // The chart marks the gaps the line lists.
+    void markGaps(const QVector<HistoryGap> &gaps);
+    // The chart as it stands, for the report: its columns of `grid`, its gaps.
+    ReportChart chartAsShown(const HistoryGrid &grid) const;
 
     QWidget *tab;
     QComboBox *instrument;
