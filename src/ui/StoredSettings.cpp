@@ -134,9 +134,15 @@ StoredSettings::StoredSettings(const QString &iniFile)
 
 void StoredSettings::KeepQtSettingsInPortableFolder()
 {
-#ifndef Q_OS_WIN
     if (PortableFolder().isEmpty())
         return;
+#ifdef Q_OS_WIN
+    // The native format is the registry, which cannot be moved: Qt's own
+    // settings (QSettings(UserScope, "QtProject"), which takes the default
+    // format) are kept in INI files there instead.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ProgramDataFolder());
+#else
     // The native format is INI here, so its user files can be moved.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ProgramDataFolder());
 #endif

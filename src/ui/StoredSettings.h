@@ -47,9 +47,9 @@ public:
 
     // In a portable folder, sends what Qt itself keeps between runs (the file
     // dialog's last folder and view, in a QSettings of its own) to the
-    // folder's "data" instead of the user's profile. Does nothing elsewhere,
-    // and on Windows, where Qt keeps those in the registry whatever is asked.
-    // Call once, after the application is named and before any dialog.
+    // folder's "data" instead of the user's profile or the registry
+    // (data/QtProject.conf, on Windows data/QtProject.ini). Does nothing
+    // elsewhere. Call once, after the application is named and before any dialog.
     static void KeepQtSettingsInPortableFolder();
 
     // The chosen port; empty when none is remembered.

@@ -170,7 +170,12 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("device")).toInt(), 12);
         QCOMPARE(stored.value(QStringLiteral("port")).toString(), QStringLiteral("COM7"));
         QVERIFY2(profileFiles().isEmpty(), qPrintable(profileFiles().join(QLatin1Char(' '))));
+        // On Windows in INI form, where Qt's native form would be the registry.
+#ifdef Q_OS_WIN
+        QVERIFY(QFile::exists(QDir(m_portable).filePath(QStringLiteral("data/QtProject.ini"))));
+#else
         QVERIFY(QFile::exists(QDir(m_portable).filePath(QStringLiteral("data/QtProject.conf"))));
+#endif
         QVERIFY(QFile::remove(marker) && QFile(marker).open(QIODevice::WriteOnly));
     }
 
