@@ -134,18 +134,50 @@ StoredSettings::StoredSettings(const QString &iniFile)
 
 void StoredSettings::KeepQtSettingsInPortableFolder()
 {
+#ifndef Q_OS_WIN
     if (PortableFolder().isEmpty())
         return;
-#ifdef Q_OS_WIN
-    // The native format is the registry, which cannot be moved: Qt's own
-    // settings (QSettings(UserScope, "QtProject"), which takes the default
-    // format) are kept in INI files there instead.
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ProgramDataFolder());
-#else
     // The native format is INI here, so its user files can be moved.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ProgramDataFolder());
 #endif
+}
+
+namespace {
+
+const QString kQtRegistryParent = QStringLiteral("HKEY_CURRENT_USER\\Software");
+const QString kQtRegistryGroup = QStringLiteral("QtProject");
+
+} // namespace
+
+StoredSettings::QtDialogRegistryGuard::QtDialogRegistryGuard()
+{
+#ifdef Q_OS_WIN
+    if (PortableFolder().isEmpty())
+        return;
+    m_active = true;
+    QSettings parent(kQtRegistryParent, QSettings::NativeFormat);
+    m_existed = parent.childGroups().contains(kQtRegistryGroup);
+    if (!m_existed)
+        return;
+    parent.beginGroup(kQtRegistryGroup);
+    for (const QString &key : parent.allKeys())
+        m_before.insert(key, parent.value(key));
+#endif
+}
+
+StoredSettings::QtDialogRegistryGuard::~QtDialogRegistryGuard()
+{
+    if (!m_active)
+        return;
+    QSettings parent(kQtRegistryParent, QSettings::NativeFormat);
+    parent.remove(kQtRegistryGroup);
+    if (m_existed) {
+        parent.beginGroup(kQtRegistryGroup);
+        for (auto value = m_before.cbegin(); value != m_before.cend(); ++value)
+            parent.setValue(value.key(), value.value());
+        parent.endGroup();
+    }
+    parent.sync();
 }
 
 StoredSettings::~StoredSettings()

@@ -40,9 +40,26 @@ int SettingsRun(int argc, char **argv)
     std::printf("%d\n", remembered ? int(*remembered) : -1);
     settings.setDeviceNumber(12);
     settings.setPort(QStringLiteral("COM7"));
+    const tamers2::StoredSettings::QtDialogRegistryGuard registry;
     QFileDialog dialog;
     dialog.setDirectory(QDir::tempPath());
     return 0;
+}
+
+// Qt's own settings in the registry (HKEY_CURRENT_USER\Software\QtProject)
+// as "key=value" lines; none on other systems.
+QStringList QtRegistryValues()
+{
+    QStringList values;
+#ifdef Q_OS_WIN
+    QSettings parent(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat);
+    if (!parent.childGroups().contains(QStringLiteral("QtProject")))
+        return values;
+    parent.beginGroup(QStringLiteral("QtProject"));
+    for (const QString &key : parent.allKeys())
+        values << key + QLatin1Char('=') + parent.value(key).toString();
+#endif
+    return values;
 }
 
 // Every file under a folder, as paths below it.
@@ -161,6 +178,7 @@ private slots:
             QSettings earlier(marker, QSettings::IniFormat);
             earlier.setValue(QStringLiteral("device"), 25);
         }
+        const QStringList qtRegistryBefore = QtRegistryValues();
         int status = -1;
         const QByteArray out = run(m_portable, QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1),
                                    {QLatin1String(kSettingsRun)}, &status);
@@ -170,9 +188,10 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("device")).toInt(), 12);
         QCOMPARE(stored.value(QStringLiteral("port")).toString(), QStringLiteral("COM7"));
         QVERIFY2(profileFiles().isEmpty(), qPrintable(profileFiles().join(QLatin1Char(' '))));
-        // On Windows in INI form, where Qt's native form would be the registry.
+        // On Windows Qt's file dialog writes them to the registry whatever is
+        // asked, and the window takes them back.
 #ifdef Q_OS_WIN
-        QVERIFY(QFile::exists(QDir(m_portable).filePath(QStringLiteral("data/QtProject.ini"))));
+        QCOMPARE(QtRegistryValues(), qtRegistryBefore);
 #else
         QVERIFY(QFile::exists(QDir(m_portable).filePath(QStringLiteral("data/QtProject.conf"))));
 #endif
