@@ -3,6 +3,7 @@
 // page file, the differences marked, and a page taken into the editor.
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -147,7 +148,8 @@ private slots:
             dialog.takeButton(Page::Print)->click();
         }));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
-        QVERIFY(f.status().startsWith(Text(TextId::CompareTakenStatus).arg(Text(TextId::TabPrintCaption), file)));
+        QVERIFY(f.status().startsWith(
+            Text(TextId::CompareTakenStatus).arg(Text(TextId::TabPrintCaption), QDir::toNativeSeparators(file))));
 
         // The receipt page shows the file's receipt as an edit; the window's
         // image and other pages are as they were.
@@ -198,7 +200,8 @@ private slots:
                 QCOMPARE(sides(pageItem(dialog, page)), Text(TextId::CompareNotHeld) + " | ");
             QCOMPARE(pageItem(dialog, TextId::CompareClock)->text(1), Text(TextId::CompareNotHeld));
         }));
-        QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareIndicators))));
+        QVERIFY(f.status().startsWith(
+            Text(TextId::CompareDifferStatus).arg(QDir::toNativeSeparators(file), Text(TextId::CompareIndicators))));
     }
 
     // A receipt file against the window: only the receipt is compared, the
@@ -233,7 +236,8 @@ private slots:
             QVERIFY(dialog.takeButton(Page::Print));
             QVERIFY(!dialog.takeButton(Page::ExtInd));
         }));
-        QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareReceipt))));
+        QVERIFY(f.status().startsWith(
+            Text(TextId::CompareDifferStatus).arg(QDir::toNativeSeparators(file), Text(TextId::CompareReceipt))));
         // Closed without taking: the edit stays.
         QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 1), QStringLiteral("Правка"));
     }
@@ -275,7 +279,8 @@ private slots:
         QVERIFY(!compareWith(f, file, [](CompareDialog &) {}));
         QCOMPARE(f.dialogs.errors.size(), 1);
         if (error == "nothing")
-            QCOMPARE(f.dialogs.errors.first(), Text(TextId::CompareNothingInCommon).arg(file));
+            QCOMPARE(f.dialogs.errors.first(),
+                     Text(TextId::CompareNothingInCommon).arg(QDir::toNativeSeparators(file)));
         else
             QVERIFY2(f.dialogs.errors.first().startsWith(Text(TextId::FileReadError)),
                      qPrintable(f.dialogs.errors.first()));
