@@ -131,6 +131,26 @@ private:
 
     static QString name(const char *program) { return QFileInfo(QString::fromUtf8(program)).fileName(); }
 
+    // Windows finds a program's DLLs beside it: what the shipped folder holds
+    // beside the programs (Qt's DLLs, plugins and qt.conf), copied from the
+    // folder the test runs in, a copy of the shipped one.
+    static bool copyRuntime(const QString &from, const QString &to)
+    {
+        const QDir source(from);
+        for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = QDir(to).filePath(entry.fileName());
+            if (entry.isDir()) {
+                if (!QDir().mkpath(target) || !copyRuntime(entry.filePath(), target))
+                    return false;
+            } else if (entry.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) != 0
+                       && entry.suffix() != QLatin1String("log") && !QFile::exists(target)
+                       && !QFile::copy(entry.filePath(), target)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -143,6 +163,9 @@ private slots:
             QVERIFY(copyInto(QStringLiteral(TAMERS2_PROGRAM), folder));
             QVERIFY(copyInto(QStringLiteral(TAMERS2CTL_PROGRAM), folder));
             QVERIFY(copyInto(QCoreApplication::applicationFilePath(), folder));
+#ifdef Q_OS_WIN
+            QVERIFY(copyRuntime(QCoreApplication::applicationDirPath(), folder));
+#endif
         }
         QFile marker(QDir(m_portable).filePath(QLatin1String(tamers2::kPortableMarker)));
         QVERIFY(marker.open(QIODevice::WriteOnly)); // empty, as a user makes it
@@ -210,6 +233,10 @@ private slots:
     void historyGoesToTheDataFolder()
     {
         QFETCH(bool, portable);
+#ifdef Q_OS_WIN
+        if (!portable)
+            QSKIP("on Windows the user's data folder is the system's own: no profile of the test's to give");
+#endif
         const QString folder = portable ? m_portable : at(QStringLiteral("installed"));
         int status = -1;
         run(folder, name(TAMERS2CTL_PROGRAM),
