@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The collector keeping many instruments for a fixed span: simulated
-// instruments at 9600 bit/s line timing, each measuring every few seconds,
-// each behind a ser2net of its own on 127.0.0.1, all in one collector.
-// Reports its processor time as a share of the span, its resident memory,
-// and the line's bytes against the records' bytes.
-//   collect_bench [SPAN_S [INSTRUMENTS [MEASURE_EVERY_S]]]   (defaults 120, 10, 3)
+// instruments at 9600 bit/s line timing, each measuring every few seconds
+// (never, with 0), several numbers on each line as on RS-485, each line
+// behind a ser2net of its own on 127.0.0.1, all in one collector. Reports
+// its processor time as a share of the span, its resident memory, and the
+// line's bytes against the records' bytes.
+//   collect_bench [SPAN_S [PORTS [PER_PORT [MEASURE_EVERY_S]]]]   (defaults 120, 10, 5, 3)
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -110,10 +111,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const int spanS = args.size() > 1 ? args.at(1).toInt() : 120;
-    const int count = args.size() > 2 ? args.at(2).toInt() : 10;
-    const int everyS = args.size() > 3 ? args.at(3).toInt() : 3;
-    if (spanS < 10 || count < 1 || everyS < 1)
-        die(QStringLiteral("usage: collect_bench [SPAN_S>=10 [INSTRUMENTS [MEASURE_EVERY_S]]]"));
+    const int ports = args.size() > 2 ? args.at(2).toInt() : 10;
+    const int perPort = args.size() > 3 ? args.at(3).toInt() : 5;
+    const int everyS = args.size() > 4 ? args.at(4).toInt() : 3;
+    if (spanS < 10 || ports < 1 || perPort < 1 || everyS < 0)
+        die(QStringLiteral("usage: collect_bench [SPAN_S>=10 [PORTS [PER_PORT [MEASURE_EVERY_S]]]]"));
+    const int count = ports * perPort;
     QTemporaryDir dir;
     if (!dir.isValid())
         die(QStringLiteral("no temporary folder"));
@@ -122,37 +125,47 @@ int main(int argc, char *argv[])
     std::vector<std::unique_ptr<Ser2netServer>> servers;
     QStringList arguments{QStringLiteral("--history"), dir.filePath(QStringLiteral("history.sqlite")),
                           QStringLiteral("collect")};
-    for (int index = 0; index < count; ++index) {
-        sim::SimOptions options;
-        options.deviceNumber = quint16(index + 1);
-        instruments.push_back(std::make_unique<sim::SimInstrument>(options));
+    // Port p holds the numbers p*PER_PORT+1 to (p+1)*PER_PORT.
+    for (int port = 0; port < ports; ++port) {
+        std::vector<quint16> numbers;
+        for (int index = 0; index < perPort; ++index)
+            numbers.push_back(quint16(port * perPort + index + 1));
+        instruments.push_back(std::make_unique<sim::SimInstrument>(sim::NumberedInstruments(numbers, {})));
         instruments.back()->device()->setMemory(sim::MakeDemoImage());
         QString error;
         if (!instruments.back()->start(&error))
             die(error);
-        const QString folder = dir.filePath(QStringLiteral("ser2net-%1").arg(index));
+        const QString folder = dir.filePath(QStringLiteral("ser2net-%1").arg(port));
         QDir().mkpath(folder);
         servers.push_back(std::make_unique<Ser2netServer>());
         if (!servers.back()->start(instruments.back()->portName(), folder, &error))
             die(error);
-        arguments << QStringLiteral("--instrument") << servers.back()->raw() + QStringLiteral(":%1").arg(index + 1);
+        for (const quint16 number : numbers)
+            arguments << QStringLiteral("--instrument") << servers.back()->raw() + QStringLiteral(":%1").arg(number);
     }
     const std::optional<ArchiveDescriptor> descriptor = ReadArchiveDescriptor(sim::MakeDemoImage(), kArchiveAddress);
     if (!descriptor)
         die(QStringLiteral("the demo image holds no archive"));
 
     // First every whole ring, at once, so the span measures the syncs that
-    // follow: a collector that has run for a while.
+    // follow: a collector that has run for a while. Without line timing a
+    // whole ring takes a second or two; the numbers of a line wait their turn.
     const Run primed = collect(arguments
-                                   + QStringList{QStringLiteral("--for"), QStringLiteral("2"),
-                                                 QStringLiteral("--min-interval"), QStringLiteral("60")},
+                                   + QStringList{QStringLiteral("--for"), QString::number(2 + 3 * perPort),
+                                                 QStringLiteral("--min-interval"), QStringLiteral("600")},
                                {}, 0);
     if (primed.exitCode != 0)
         die(QStringLiteral("the first run failed: ") + QString::fromUtf8(primed.out));
+    const qsizetype primedSyncs = QString::fromUtf8(primed.out).count(QStringLiteral("(whole archive)"));
+    if (primedSyncs != count)
+        die(QStringLiteral("the first run read %1 of %2 rings whole:\n").arg(primedSyncs).arg(count)
+            + QString::fromUtf8(primed.out));
     for (const auto &instrument : instruments) {
-        sim::SimOptions options = instrument->device()->options();
-        options.lineBaud = 9600;
-        instrument->device()->setOptions(options);
+        for (const quint16 number : instrument->device()->numbers()) {
+            sim::SimOptions options = *instrument->device()->options(number);
+            options.lineBaud = 9600;
+            instrument->device()->setOptions(number, options);
+        }
     }
 
     int measured = 0;
@@ -165,7 +178,7 @@ int main(int argc, char *argv[])
         [&] {
             for (const auto &instrument : instruments)
                 instrument->device()->takeMeasurements(1);
-            measured += int(instruments.size());
+            measured += count;
         },
         everyS * 1000);
     const double wallS = wall.elapsed() / 1000.0;
@@ -194,7 +207,9 @@ int main(int argc, char *argv[])
     }
     const double share = 100.0 * run.cpuS / wallS;
     const double perSync = syncs > 0 ? double(bytes - records * descriptor->recordSize) / double(syncs) : 0;
-    std::printf("instruments: %d, each behind its own ser2net, measuring every %d s at 9600 bit/s\n", count, everyS);
+    std::printf("instruments: %d, %d on each of %d lines, each line behind its own ser2net, measuring every %d s "
+                "(0: never) at 9600 bit/s\n",
+                count, perPort, ports, everyS);
     std::printf("span: %.1f s; measurements taken: %d; syncs: %lld (%lld of a whole archive), new records: %lld\n",
                 wallS, measured, static_cast<long long>(syncs), static_cast<long long>(whole),
                 static_cast<long long>(records));

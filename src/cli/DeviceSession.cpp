@@ -99,7 +99,10 @@ bool DeviceSession::transfer(const TransferKind &kind, const AddressRange &range
     }
     // A verified write reads its range back: twice the steps.
     const bool verifying = direction == TransferDirection::Write && m_eep.VerifyWrites();
-    TransferProgress progress(range.length() * (verifying ? 2 : 1), m_progressShown && ErrorIsTerminal());
+    const bool progressShown = m_progressShown && ErrorIsTerminal();
+    TransferProgress progress(range.length() * (verifying ? 2 : 1), progressShown);
+    // Unshown (the collector, a script), the worker need not hand off every step.
+    m_eep.setReportsProgress(progressShown);
     QEventLoop loop;
     bool started = false;
     bool completed = false;

@@ -26,6 +26,9 @@ void ForgetStopRequests() { g_stopRequested.store(false); }
 
 namespace {
 
+// Within the 5 s the system gives a closing console before it ends the program.
+constexpr DWORD kCloseAllowanceMs = 4500;
+
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
     switch (event) {
@@ -34,10 +37,14 @@ BOOL WINAPI onConsoleEvent(DWORD event)
         g_stopRequested.store(true);
         return TRUE;
     case CTRL_CLOSE_EVENT:
-        // The system ends the program when this returns: leave the transfer
-        // a moment to stop after its current byte and close the port.
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The system ends the program when this returns, and at the latest
+        // 5 s after the event: the main thread gets that time to stop the
+        // transfer after its byte and finish a merge under way. Its exit
+        // ends this thread with the process, so a quick stop does not wait.
         g_stopRequested.store(true);
-        Sleep(1000);
+        Sleep(kCloseAllowanceMs);
         return TRUE;
     default:
         return FALSE;

@@ -8,9 +8,10 @@ namespace tamers2::cli::platform {
 
 // From now until the exit turns every request to stop into setting the stop
 // flag: Ctrl-C, and on POSIX SIGTERM and SIGHUP (the terminal went away), on
-// Windows Ctrl-Break and the closing console. None of them ends the program
-// any more, a second Ctrl-C neither: the program ends its work the clean way
-// when it sees the flag. Called once, first thing in main().
+// Windows Ctrl-Break, the closing console and the end of the session (the
+// program then has about 5 s to end before the system ends it). None of them
+// ends the program any more, a second Ctrl-C neither: the program ends its
+// work the clean way when it sees the flag. Called once, first thing in main().
 void CatchStopRequests();
 // True once a request came since CatchStopRequests(). Safe from any thread.
 bool StopRequested();

@@ -6,6 +6,7 @@
 #include "cli/Console.h"
 #include "cli/Dispatch.h"
 #include "cli/PlatformConsole.h"
+#include "cli/PlatformFonts.h"
 #include "cli/PlatformInterrupts.h"
 
 #include <memory>
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     if (laysOutPages(argc, argv)) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        platform::FindSystemFontsForPages();
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

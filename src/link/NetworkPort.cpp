@@ -71,7 +71,10 @@ bool NetworkPort::connectToServer(const NetworkAddress &address)
     QElapsedTimer handshake;
     handshake.start();
     socket_.setReadBufferSize(kReceiveChunk);
-    socket_.connectToHost(host, address.port);
+    // Unbuffered: a write goes to the system at once and a read comes from
+    // it, without Qt's buffers and their wait for the socket to be writable,
+    // which cost more processor time than the exchange of a few bytes itself.
+    socket_.connectToHost(host, address.port, QIODevice::ReadWrite | QIODevice::Unbuffered);
     if (!socket_.waitForConnected(RemainingMs(deadline))) {
         const QAbstractSocket::SocketError error = socket_.error();
         const QString reason = socket_.errorString();
@@ -290,13 +293,13 @@ bool NetworkPort::clear()
         }
     }
     // What has arrived here is dropped; of a server that never stops
-    // sending, a few chunks.
+    // sending, a few chunks. Asking the system what waits is one call where
+    // a wait of no time is two: this runs before every step. (A connection
+    // the server closed meanwhile shows at the step's write or read.)
     constexpr int kDroppedChunks = 8;
-    for (int chunk = 0; chunk < kDroppedChunks; ++chunk) {
+    for (int chunk = 0; chunk < kDroppedChunks && socket_.bytesAvailable() > 0; ++chunk) {
         if (!receive(0))
             return false;
-        if (socket_.bytesAvailable() == 0)
-            break;
     }
     received_.clear();
     return true;

@@ -176,7 +176,8 @@ void TEEP::startTransfer(std::vector<AddressRange> ranges, bool isRead)
     busy_ = true;
     lastWriteReachedDevice_ = false;
     worker_ = std::make_unique<TEEPRWThread>(port_, deviceNumber_, std::move(ranges), isRead, portFactory_);
-    worker_->ProgressMethod = [this] { handOffProgress(); };
+    if (reportsProgress_)
+        worker_->ProgressMethod = [this] { handOffProgress(); };
     worker_->setVerify(verifyWrites_ && !isRead);
     connect(worker_.get(), &QThread::finished, this, &TEEP::ThreadDone, Qt::QueuedConnection);
     if (!isRead) {
@@ -187,6 +188,8 @@ void TEEP::startTransfer(std::vector<AddressRange> ranges, bool isRead)
     }
     worker_->start();
 }
+
+void TEEP::setReportsProgress(bool reports) { reportsProgress_ = reports; }
 
 void TEEP::StopTransfer()
 {

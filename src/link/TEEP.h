@@ -130,6 +130,11 @@ public:
     // Off after construction.
     void setVerifyWrites(bool verify);
     bool VerifyWrites() const;
+    // Whether the transfers started from now on report their progress
+    // (OnProgressReadWrite, DoProgressReadWrite); on at construction. Off,
+    // where nobody shows it, the worker of a short transfer no longer waits
+    // for this thread after every byte.
+    void setReportsProgress(bool reports);
     // True when the last transfer was a write whose read-back agreed.
     bool LastWriteVerified() const;
     // Where the last VerifyMismatch found another byte.
@@ -204,6 +209,7 @@ private:
     quint16 echoedDeviceNumber_ = 0;
     bool lastWriteReachedDevice_ = false;
     bool verifyWrites_ = false;
+    bool reportsProgress_ = true;
     bool lastWriteVerified_ = false;
     ByteMismatch lastMismatch_;
     int lastTransferTotal_ = 0;

@@ -139,6 +139,23 @@ void SimDevice::setMemory(quint16 number, const MemoryImage &image)
         state->setMemory(image);
 }
 
+std::optional<SimOptions> SimDevice::options(quint16 number) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const InstrumentState *state = find(number);
+    return state ? std::optional<SimOptions>(state->options()) : std::nullopt;
+}
+
+void SimDevice::setOptions(quint16 number, const SimOptions &options)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (InstrumentState *state = find(number)) {
+        SimOptions numbered = options;
+        numbered.deviceNumber = number;
+        state->setOptions(numbered);
+    }
+}
+
 int SimDevice::requestCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

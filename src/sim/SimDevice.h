@@ -64,6 +64,10 @@ public:
     // holds only zeros and takes nothing.
     MemoryImage memory(quint16 number) const;
     void setMemory(quint16 number, const MemoryImage &image);
+    // The options of the instrument numbered `number`; setting them for a
+    // number not on the line does nothing.
+    std::optional<SimOptions> options(quint16 number) const;
+    void setOptions(quint16 number, const SimOptions &options);
 
     // Requests received on the line so far, of every command and number, answered or not.
     int requestCount() const;

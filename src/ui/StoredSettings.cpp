@@ -154,6 +154,44 @@ void StoredSettings::KeepQtSettingsInPortableFolder()
 #endif
 }
 
+namespace {
+
+const QString kQtRegistryParent = QStringLiteral("HKEY_CURRENT_USER\\Software");
+const QString kQtRegistryGroup = QStringLiteral("QtProject");
+
+} // namespace
+
+StoredSettings::QtDialogRegistryGuard::QtDialogRegistryGuard()
+{
+#ifdef Q_OS_WIN
+    if (PortableFolder().isEmpty())
+        return;
+    m_active = true;
+    QSettings parent(kQtRegistryParent, QSettings::NativeFormat);
+    m_existed = parent.childGroups().contains(kQtRegistryGroup);
+    if (!m_existed)
+        return;
+    parent.beginGroup(kQtRegistryGroup);
+    for (const QString &key : parent.allKeys())
+        m_before.insert(key, parent.value(key));
+#endif
+}
+
+StoredSettings::QtDialogRegistryGuard::~QtDialogRegistryGuard()
+{
+    if (!m_active)
+        return;
+    QSettings parent(kQtRegistryParent, QSettings::NativeFormat);
+    parent.remove(kQtRegistryGroup);
+    if (m_existed) {
+        parent.beginGroup(kQtRegistryGroup);
+        for (auto value = m_before.cbegin(); value != m_before.cend(); ++value)
+            parent.setValue(value.key(), value.value());
+        parent.endGroup();
+    }
+    parent.sync();
+}
+
 StoredSettings::~StoredSettings()
 {
     if (!m_copy || !m_changed || !m_settings)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QVariant>
+#include <QVariantMap>
 
 #include "history/core/ServerAddress.h"
 #include "texts/Texts.h"
@@ -52,9 +53,29 @@ public:
     // In a portable folder, sends what Qt itself keeps between runs (the file
     // dialog's last folder and view, in a QSettings of its own) to the
     // folder's "data" instead of the user's profile. Does nothing elsewhere,
-    // and on Windows, where Qt keeps those in the registry whatever is asked.
+    // and on Windows, where Qt keeps those in the registry whatever is asked
+    // (QtDialogRegistryGuard takes them back there).
     // Call once, after the application is named and before any dialog.
     static void KeepQtSettingsInPortableFolder();
+
+    // Made just before one of Qt's file dialogs and gone after it: in a
+    // portable folder on Windows, Qt's file dialog writes its last folder and
+    // view to HKEY_CURRENT_USER\Software\QtProject whatever is asked; the
+    // guard puts that key back as it was when the guard was made, or removes
+    // it where there was none. Does nothing elsewhere.
+    class QtDialogRegistryGuard
+    {
+    public:
+        QtDialogRegistryGuard();
+        ~QtDialogRegistryGuard();
+        QtDialogRegistryGuard(const QtDialogRegistryGuard &) = delete;
+        QtDialogRegistryGuard &operator=(const QtDialogRegistryGuard &) = delete;
+
+    private:
+        bool m_active = false;
+        bool m_existed = false;
+        QVariantMap m_before;
+    };
 
     // The chosen port; empty when none is remembered.
     QString port() const;

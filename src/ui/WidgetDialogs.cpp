@@ -7,6 +7,8 @@
 
 #include "texts/Texts.h"
 
+#include "ui/StoredSettings.h"
+
 namespace tamers2 {
 
 namespace {
@@ -75,6 +77,7 @@ SaveChoice WidgetDialogs::askSaveChanges(QWidget *parent, const QString &text)
 QString WidgetDialogs::openFileName(QWidget *parent, const FileFilter &filter)
 {
     // The file need not exist: a missing file is reported as a read error.
+    const StoredSettings::QtDialogRegistryGuard registry;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -83,6 +86,7 @@ QString WidgetDialogs::openFileName(QWidget *parent, const FileFilter &filter)
 
 QString WidgetDialogs::saveFileName(QWidget *parent, const FileFilter &filter, const QString &proposedName)
 {
+    const StoredSettings::QtDialogRegistryGuard registry;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

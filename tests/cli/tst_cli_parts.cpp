@@ -270,7 +270,8 @@ private slots:
     void collectConfig()
     {
         QString error;
-        const auto settings = ParseCollectConfig("# the lab's two lines\r\n"
+        // As Notepad saves it: a byte order mark, CR LF.
+        const auto settings = ParseCollectConfig("\xEF\xBB\xBF# the lab's two lines\r\n"
                                                  "instrument = /dev/ttyUSB0:3\r\n"
                                                  "  instrument=tcp://10.0.0.5:4001:4\n"
                                                  "\n"

@@ -139,21 +139,27 @@ private slots:
         QTest::addColumn<int>("last");
         QTest::addColumn<int>("progress");
         QTest::addColumn<bool>("noisyTags");
-        QTest::newRow("5 bytes, every byte") << 2040 << 2044 << 5 << false;
-        QTest::newRow("1038 bytes, step 10") << 192 << 1229 << 103 << false;
-        QTest::newRow("1038 bytes, tags ignored") << 192 << 1229 << 103 << true;
-        QTest::newRow("whole image, step 348") << 0 << 34815 << 100 << false;
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("5 bytes, every byte") << 2040 << 2044 << 5 << false << true;
+        QTest::newRow("1038 bytes, step 10") << 192 << 1229 << 103 << false << true;
+        QTest::newRow("1038 bytes, tags ignored") << 192 << 1229 << 103 << true << true;
+        QTest::newRow("whole image, step 348") << 0 << 34815 << 100 << false << true;
+        // Where nobody shows it (the collector): the same bytes, no hand-offs.
+        QTest::newRow("5 bytes, unreported") << 2040 << 2044 << 0 << false << false;
+        QTest::newRow("1038 bytes, unreported") << 192 << 1229 << 0 << false << false;
     }
     void readProgress()
     {
         QFETCH(int, first);
         QFETCH(int, last);
         QFETCH(bool, noisyTags);
+        QFETCH(bool, reported);
         startSim();
         sim::SimFaults faults;
         faults.randomHighNibbles = noisyTags;
         setFaults(faults);
         m_teep->Memory = filledImage(0xEE);
+        m_teep->setReportsProgress(reported);
 
         m_teep->ReadMemory({quint16(first), quint16(last)});
         QCOMPARE(m_log->events, QStringList{"start read"});
@@ -163,7 +169,7 @@ private slots:
 
         QCOMPARE(m_log->events, QStringList({"start read", "complete ok"}));
         QTEST(m_log->progressCount, "progress");
-        QVERIFY(m_log->busyInProgress);
+        QCOMPARE(m_log->busyInProgress, reported);
         QVERIFY(m_log->busyInComplete);
         QVERIFY(!m_log->wrongSender);
         QVERIFY(m_teep->LastError().isEmpty());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -148,7 +149,8 @@ private slots:
             dialog.takeButton(Page::Print)->click();
         }));
         QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join('\n')));
-        QVERIFY(f.status().startsWith(Text(TextId::CompareTakenStatus).arg(Text(TextId::TabPrintCaption), file)));
+        QVERIFY(f.status().startsWith(
+            Text(TextId::CompareTakenStatus).arg(Text(TextId::TabPrintCaption), QDir::toNativeSeparators(file))));
 
         // The receipt page shows the file's receipt as an edit; the window's
         // image and other pages are as they were.
@@ -244,7 +246,8 @@ private slots:
                      Text(TextId::CompareNotHeld) + " | " + VersionText(sim::MakeDemoImage()));
             QCOMPARE(pageItem(dialog, TextId::CompareClock)->text(1), Text(TextId::CompareNotHeld));
         }));
-        QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareIndicators))));
+        QVERIFY(f.status().startsWith(
+            Text(TextId::CompareDifferStatus).arg(QDir::toNativeSeparators(file), Text(TextId::CompareIndicators))));
     }
 
     // A receipt file against the window: only the receipt is compared, the
@@ -281,7 +284,8 @@ private slots:
             QVERIFY(dialog.takeButton(Page::Print));
             QVERIFY(!dialog.takeButton(Page::ExtInd));
         }));
-        QVERIFY(f.status().startsWith(Text(TextId::CompareDifferStatus).arg(file, Text(TextId::CompareReceipt))));
+        QVERIFY(f.status().startsWith(
+            Text(TextId::CompareDifferStatus).arg(QDir::toNativeSeparators(file), Text(TextId::CompareReceipt))));
         // Closed without taking: the edit stays.
         QCOMPARE(f.printCell(ReceiptCodec::kTextColumn, 1), QStringLiteral("Правка"));
     }
@@ -323,7 +327,8 @@ private slots:
         QVERIFY(!compareWith(f, file, [](CompareDialog &) {}));
         QCOMPARE(f.dialogs.errors.size(), 1);
         if (error == "nothing")
-            QCOMPARE(f.dialogs.errors.first(), Text(TextId::CompareNothingInCommon).arg(file));
+            QCOMPARE(f.dialogs.errors.first(),
+                     Text(TextId::CompareNothingInCommon).arg(QDir::toNativeSeparators(file)));
         else
             QVERIFY2(f.dialogs.errors.first().startsWith(Text(TextId::FileReadError)),
                      qPrintable(f.dialogs.errors.first()));

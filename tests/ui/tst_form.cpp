@@ -426,34 +426,36 @@ private slots:
     }
 
     // The clock with its seconds, and how far it stands from the computer's
-    // clock now (a second either way is the reading's own rounding).
+    // clock now (a second either way is the reading's own rounding). A
+    // reading near the computer's clock is taken from it just before the
+    // tick, the window already made: on a slow machine (Wine) making it takes
+    // seconds.
     void clockDisplayAndTimer_data()
     {
-        QTest::addColumn<QDateTime>("reading");
-        QTest::addColumn<QString>("afterTick"); // a pattern
-        const QDateTime now = QDateTime::currentDateTime();
-        const auto shown = [](const QDateTime &t) {
-            return QRegularExpression::escape(t.toString("dd.MM.yyyy  HH:mm:ss"));
-        };
-        QTest::newRow("day rolls over") << QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))
+        QTest::addColumn<QDateTime>("reading"); // null: the computer's clock and offsetS
+        QTest::addColumn<int>("offsetS");
+        QTest::addColumn<QString>("afterTick"); // a pattern; after the shown time where the reading is null
+        QTest::newRow("day rolls over") << QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)) << 0
                                         << "^06\\.03\\.2024  00:00:00, отстаёт на \\d+ сут\\. \\d+ ч$";
-        QTest::newRow("year rolls over") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))
+        QTest::newRow("year rolls over") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)) << 0
                                          << "^01\\.01\\.2024  00:00:00, отстаёт на \\d+ сут\\. \\d+ ч$";
-        const QDateTime onTime = now.addSecs(-1);
-        QTest::newRow("on time") << onTime << "^" + shown(onTime.addSecs(1)) + ", идёт точно$";
-        const QDateTime ahead = now.addSecs(3600 + 2 * 60 + 20);
-        QTest::newRow("ahead by hours") << ahead << "^" + shown(ahead.addSecs(1)) + ", спешит на 1 ч 2 мин$";
-        const QDateTime behind = now.addSecs(-(5 * 60 + 30));
-        QTest::newRow("behind by minutes") << behind << "^" + shown(behind.addSecs(1)) + ", отстаёт на 5 мин 2\\d с$";
-        const QDateTime seconds = now.addSecs(20);
-        QTest::newRow("ahead by seconds") << seconds << "^" + shown(seconds.addSecs(1)) + ", спешит на 2\\d с$";
-        QTest::newRow("no time") << QDateTime() << "^$";
+        QTest::newRow("on time") << QDateTime() << -1 << ", идёт точно$";
+        QTest::newRow("ahead by hours") << QDateTime() << 3600 + 2 * 60 + 20 << ", спешит на 1 ч 2 мин$";
+        QTest::newRow("behind by minutes") << QDateTime() << -(5 * 60 + 30) << ", отстаёт на 5 мин 2\\d с$";
+        QTest::newRow("ahead by seconds") << QDateTime() << 20 << ", спешит на 2\\d с$";
+        QTest::newRow("no time") << QDateTime() << 0 << "^$";
     }
     void clockDisplayAndTimer()
     {
         QFETCH(QDateTime, reading);
+        QFETCH(int, offsetS);
         QFETCH(QString, afterTick);
         FormFixture f;
+        if (!reading.isValid() && offsetS != 0) {
+            reading = QDateTime::currentDateTime().addSecs(offsetS);
+            afterTick =
+                "^" + QRegularExpression::escape(reading.addSecs(1).toString("dd.MM.yyyy  HH:mm:ss")) + afterTick;
+        }
         f.form->DeviceTime = reading;
         QVERIFY(QMetaObject::invokeMethod(f.form.get(), "Timer1Timer"));
         const QString text = f.control<QLineEdit>("IndTime")->text();

@@ -40,9 +40,26 @@ int SettingsRun(int argc, char **argv)
     std::printf("%d\n", remembered ? int(*remembered) : -1);
     settings.setDeviceNumber(12);
     settings.setPort(QStringLiteral("COM7"));
+    const tamers2::StoredSettings::QtDialogRegistryGuard registry;
     QFileDialog dialog;
     dialog.setDirectory(QDir::tempPath());
     return 0;
+}
+
+// Qt's own settings in the registry (HKEY_CURRENT_USER\Software\QtProject)
+// as "key=value" lines; none on other systems.
+QStringList QtRegistryValues()
+{
+    QStringList values;
+#ifdef Q_OS_WIN
+    QSettings parent(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat);
+    if (!parent.childGroups().contains(QStringLiteral("QtProject")))
+        return values;
+    parent.beginGroup(QStringLiteral("QtProject"));
+    for (const QString &key : parent.allKeys())
+        values << key + QLatin1Char('=') + parent.value(key).toString();
+#endif
+    return values;
 }
 
 // Every file under a folder, as paths below it.
@@ -114,6 +131,26 @@ private:
 
     static QString name(const char *program) { return QFileInfo(QString::fromUtf8(program)).fileName(); }
 
+    // Windows finds a program's DLLs beside it: what the shipped folder holds
+    // beside the programs (Qt's DLLs, plugins and qt.conf), copied from the
+    // folder the test runs in, a copy of the shipped one.
+    static bool copyRuntime(const QString &from, const QString &to)
+    {
+        const QDir source(from);
+        for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = QDir(to).filePath(entry.fileName());
+            if (entry.isDir()) {
+                if (!QDir().mkpath(target) || !copyRuntime(entry.filePath(), target))
+                    return false;
+            } else if (entry.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) != 0
+                       && entry.suffix() != QLatin1String("log") && !QFile::exists(target)
+                       && !QFile::copy(entry.filePath(), target)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -126,6 +163,9 @@ private slots:
             QVERIFY(copyInto(QStringLiteral(TAMERS2_PROGRAM), folder));
             QVERIFY(copyInto(QStringLiteral(TAMERS2CTL_PROGRAM), folder));
             QVERIFY(copyInto(QCoreApplication::applicationFilePath(), folder));
+#ifdef Q_OS_WIN
+            QVERIFY(copyRuntime(QCoreApplication::applicationDirPath(), folder));
+#endif
         }
         QFile marker(QDir(m_portable).filePath(QLatin1String(tamers2::kPortableMarker)));
         QVERIFY(marker.open(QIODevice::WriteOnly)); // empty, as a user makes it
@@ -161,6 +201,7 @@ private slots:
             QSettings earlier(marker, QSettings::IniFormat);
             earlier.setValue(QStringLiteral("device"), 25);
         }
+        const QStringList qtRegistryBefore = QtRegistryValues();
         int status = -1;
         const QByteArray out = run(m_portable, QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1),
                                    {QLatin1String(kSettingsRun)}, &status);
@@ -170,7 +211,13 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("device")).toInt(), 12);
         QCOMPARE(stored.value(QStringLiteral("port")).toString(), QStringLiteral("COM7"));
         QVERIFY2(profileFiles().isEmpty(), qPrintable(profileFiles().join(QLatin1Char(' '))));
+        // On Windows Qt's file dialog writes them to the registry whatever is
+        // asked, and the window takes them back.
+#ifdef Q_OS_WIN
+        QCOMPARE(QtRegistryValues(), qtRegistryBefore);
+#else
         QVERIFY(QFile::exists(QDir(m_portable).filePath(QStringLiteral("data/QtProject.conf"))));
+#endif
         QVERIFY(QFile::remove(marker) && QFile(marker).open(QIODevice::WriteOnly));
     }
 
@@ -186,6 +233,10 @@ private slots:
     void historyGoesToTheDataFolder()
     {
         QFETCH(bool, portable);
+#ifdef Q_OS_WIN
+        if (!portable)
+            QSKIP("on Windows the user's data folder is the system's own: no profile of the test's to give");
+#endif
         const QString folder = portable ? m_portable : at(QStringLiteral("installed"));
         int status = -1;
         run(folder, name(TAMERS2CTL_PROGRAM),

@@ -115,8 +115,12 @@ private slots:
         program.start(Program(), {QStringLiteral("--sim"), QStringLiteral("--sim-device"), QStringLiteral("1,3,1")});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitCode(), 2);
-        // Qt may say something of its own first.
-        const QByteArray errors = program.readAllStandardError();
+        // Qt may say something of its own first. (On Windows the window's
+        // standard error is in text mode: CR LF.)
+        QByteArray errors = program.readAllStandardError();
+#ifdef Q_OS_WIN
+        errors.replace("\r\n", "\n");
+#endif
         QVERIFY2(errors.endsWith("\ntamers2: --sim-device: instrument 1 is listed twice\n")
                      || errors == "tamers2: --sim-device: instrument 1 is listed twice\n",
                  errors.constData());
