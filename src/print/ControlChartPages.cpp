@@ -11,6 +11,7 @@
 
 #include "model/MeasuredValue.h"
 
+#include "print/PageFrame.h"
 #include "print/PdfBytes.h"
 
 #include <algorithm>
@@ -114,26 +115,14 @@ void paintRuleNames(QPainter &painter, const QRectF &plot, const ControlChart &c
 }
 
 // Where the pen is on a page of charts, and the top of each page.
-class ChartPages
+class ChartPages : public PageFrame
 {
 public:
     ChartPages(QPagedPaintDevice &device, QPainter &painter, const QString &period)
-        : m_device(device)
-        , m_painter(painter)
-        , m_period(period)
-        , m_text(QStringLiteral("DejaVu Sans"), 9)
+        : PageFrame(device, painter, period, 0)
     {
-        m_bold = m_text;
-        m_bold.setBold(true);
-        m_title = m_bold;
-        m_title.setPointSize(14);
-        m_line = QFontMetricsF(m_text, &device).height() * 1.5;
     }
 
-    int pages() const { return m_pages; }
-    qreal width() const { return m_device.width(); }
-    qreal line() const { return m_line; }
-    qreal y() const { return m_y; }
     void skip(qreal height) { m_y += height; }
 
     // The next page, topped by the title, the page number and the period.
@@ -142,17 +131,7 @@ public:
         if (m_pages > 0)
             m_device.newPage();
         ++m_pages;
-        m_painter.setFont(m_title);
-        const qreal titleLine = QFontMetricsF(m_title, &m_device).height() * 1.3;
-        m_painter.setPen(Qt::black);
-        m_painter.drawText(QRectF(0, 0, width(), titleLine), Qt::AlignLeft | Qt::AlignVCenter,
-                           Text(TextId::ControlTitle));
-        m_painter.setFont(m_text);
-        m_painter.drawText(QRectF(0, 0, width(), titleLine), Qt::AlignRight | Qt::AlignVCenter,
-                           QStringLiteral("%1 %2").arg(Text(TextId::ReportPageLabel)).arg(m_pages));
-        m_y = titleLine;
-        say(QStringLiteral("%1: %2").arg(Text(TextId::ReportPeriodLabel), m_period), false);
-        m_y += m_line * 0.5;
+        top(Text(TextId::ControlTitle));
     }
 
     // Room for `lines` more lines, else a new page.
@@ -200,17 +179,6 @@ public:
     }
 
     qreal room() const { return m_device.height() - m_y; }
-
-private:
-    QPagedPaintDevice &m_device;
-    QPainter &m_painter;
-    QString m_period;
-    QFont m_text;
-    QFont m_bold;
-    QFont m_title;
-    qreal m_line = 0;
-    qreal m_y = 0;
-    int m_pages = 0;
 };
 
 void paintChartPage(ChartPages &pages, QPainter &painter, const ControlChart &chart)

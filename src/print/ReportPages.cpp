@@ -12,6 +12,7 @@
 
 #include "model/MeasuredValue.h"
 
+#include "print/PageFrame.h"
 #include "print/PdfBytes.h"
 
 #include <algorithm>
@@ -60,25 +61,14 @@ constexpr int kDrawnRuns = 1000;
 constexpr int kTicks = 5;
 
 // Where the pen is on the page, and what goes at the top of every page.
-class Pages
+class Pages : public PageFrame
 {
 public:
     Pages(QPagedPaintDevice &device, QPainter &painter, const QString &period)
-        : m_device(device)
-        , m_painter(painter)
-        , m_period(period)
+        : PageFrame(device, painter, period, 1)
     {
-        m_text = QFont(QStringLiteral("DejaVu Sans"), 9);
-        m_bold = m_text;
-        m_bold.setBold(true);
-        m_title = m_bold;
-        m_title.setPointSize(14);
-        m_line = QFontMetricsF(m_text, &device).height() * 1.5;
-        top();
+        top(Text(TextId::ReportTitle));
     }
-
-    int pages() const { return m_pages; }
-    qreal width() const { return m_device.width(); }
 
     // Room for `lines` more lines, else the next page.
     void need(int lines)
@@ -92,7 +82,7 @@ public:
     {
         m_device.newPage();
         ++m_pages;
-        top();
+        top(Text(TextId::ReportTitle));
     }
 
     // A band across the page `fraction` of its height tall at the pen, the
@@ -137,31 +127,6 @@ public:
     }
 
 private:
-    void top()
-    {
-        m_y = 0;
-        m_painter.setFont(m_title);
-        const qreal titleLine = QFontMetricsF(m_title, &m_device).height() * 1.3;
-        m_painter.drawText(QRectF(0, 0, width(), titleLine), Qt::AlignLeft | Qt::AlignVCenter,
-                           Text(TextId::ReportTitle));
-        m_painter.setFont(m_text);
-        m_painter.drawText(QRectF(0, 0, width(), titleLine), Qt::AlignRight | Qt::AlignVCenter,
-                           QStringLiteral("%1 %2").arg(Text(TextId::ReportPageLabel)).arg(m_pages));
-        m_y = titleLine;
-        m_painter.drawText(QRectF(0, m_y, width(), m_line), Qt::AlignLeft | Qt::AlignVCenter,
-                           QStringLiteral("%1: %2").arg(Text(TextId::ReportPeriodLabel), m_period));
-        m_y += m_line * 1.5;
-    }
-
-    QPagedPaintDevice &m_device;
-    QPainter &m_painter;
-    QString m_period;
-    QFont m_text;
-    QFont m_bold;
-    QFont m_title;
-    qreal m_line = 0;
-    qreal m_y = 0;
-    int m_pages = 1;
 };
 
 // The values outside the limits from a new page: each group that has

@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "history/core/PeriodReport.h"
 #include "model/ArchiveChart.h"
+
+#include "history/core/PeriodReport.h"
 
 #include <optional>
 
