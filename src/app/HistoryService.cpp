@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "history/server/HistoryOpen.h"
+#include "history/sql/ControlCharts.h"
 #include "history/sql/HistoryReport.h"
 
 #include "app/HistoryForwarder.h"
@@ -129,7 +130,18 @@ bool HistoryService::renameInstrument(qint64 id, const QString &name)
 QVector<QualityLimit> HistoryService::qualityLimits() const
 {
     HistoryFailure failure = HistoryFailure::None;
+    // The open file answers: another opening would check the whole file again.
+    if (m_store && !m_location.isServer())
+        return m_store->qualityLimits().value_or(QVector<QualityLimit>());
     return QualityLimitsOfHistoryFile(m_location.file(), &failure).value_or(QVector<QualityLimit>());
+}
+
+std::optional<QVector<ControlChart>> HistoryService::controlCharts(const HistoryFilter &filter) const
+{
+    HistoryFailure failure = HistoryFailure::None;
+    if (m_store && !m_location.isServer())
+        return ControlChartsOfStore(*m_store, filter, {}, &failure);
+    return ControlChartsOfHistoryFile(m_location.file(), filter, {}, &failure);
 }
 
 // ---- merges -----------------------------------------------------------------------------

@@ -8,10 +8,11 @@
 #include "model/MemoryMap.h"
 #include "model/TransferKind.h"
 
-#include "history/sql/HistoryFile.h"
+#include "history/core/ControlChart.h"
 #include "history/core/HistoryImport.h"
 #include "history/core/HistoryLocation.h"
 #include "history/core/HistoryMerge.h"
+#include "history/sql/HistoryFile.h"
 #include "history/sql/SqlHistoryStore.h"
 #include "link/LinkFailure.h"
 
@@ -85,6 +86,10 @@ public:
     // The lab's quality limits, kept in this computer's history file; none
     // when it cannot be read (its failure is told where the records are read).
     QVector<QualityLimit> qualityLimits() const;
+    // The charts of every control group (ControlChartsOfStore) in this
+    // computer's history file, through the store open for the records when it
+    // is; none when they cannot be read (told where the records are read).
+    std::optional<QVector<ControlChart>> controlCharts(const HistoryFilter &filter) const;
 
     // ---- merges ----
     // After a transfer that ended well: the records a transfer that brings

@@ -38,12 +38,18 @@ std::optional<QVector<ControlChart>> ControlChartsOfHistoryFile(const QString &f
     const auto store = SqlHistoryStore::OpenSqlite(file, failure, options);
     if (!store)
         return std::nullopt;
-    const auto groups = store->groups();
+    return ControlChartsOfStore(*store, filter, choice, failure);
+}
+
+std::optional<QVector<ControlChart>> ControlChartsOfStore(SqlHistoryStore &store, const HistoryFilter &filter,
+                                                          const ControlChoice &choice, HistoryFailure *failure)
+{
+    const auto groups = store.groups();
     if (!groups) {
-        *failure = store->lastFailure();
+        *failure = store.lastFailure();
         return std::nullopt;
     }
-    HistoryReport report(*store);
+    HistoryReport report(store);
     QVector<ControlChart> charts;
     for (const RecordGroup &group : *groups) {
         if (!group.control)

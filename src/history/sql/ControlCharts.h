@@ -5,7 +5,6 @@
 #include <QVector>
 
 #include "history/core/ControlChart.h"
-
 #include "history/core/HistoryStore.h"
 
 #include <optional>
@@ -13,6 +12,7 @@
 namespace tamers2 {
 
 class HistoryReport;
+class SqlHistoryStore;
 
 // Which charts of a control milk, checked against what.
 struct ControlChoice
@@ -29,8 +29,13 @@ std::optional<QVector<ControlChart>> ControlCharts(HistoryReport &report, const 
                                                    const RecordGroup &group, const ControlChoice &choice);
 
 // The charts of every group the lab marked as its control milk, in the
-// order of the group numbers, from the SQLite history in `file` opened only
-// to read; nothing with *failure set when it cannot be opened or read.
+// order of the group numbers, from `store`; nothing with *failure set when
+// it cannot be read.
+std::optional<QVector<ControlChart>> ControlChartsOfStore(SqlHistoryStore &store, const HistoryFilter &filter,
+                                                          const ControlChoice &choice, HistoryFailure *failure);
+
+// The same from the SQLite history in `file` opened only to read; nothing
+// with *failure set when it cannot be opened or read.
 std::optional<QVector<ControlChart>> ControlChartsOfHistoryFile(const QString &file, const HistoryFilter &filter,
                                                                 const ControlChoice &choice, HistoryFailure *failure);
 

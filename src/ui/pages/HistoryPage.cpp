@@ -281,14 +281,13 @@ void HistoryPage::reload()
 {
     m_stale = false;
     m_shownPeriod = m_w.chosenPeriod();
-    // The last control whatever the period: of the chosen instrument, or of each.
-    HistoryFailure controlFailure = HistoryFailure::None;
-    m_w.lastControl->showControls(ControlChartsOfHistoryFile(
-        m_service->location().file(), {std::nullopt, m_w.filter().instrumentId, {}, {}}, {}, &controlFailure));
+    const auto instrumentId = m_w.filter().instrumentId;
     if (m_server->active())
         m_service->forwarder().read(m_w.filter());
     else
         loadLocal();
+    // The last control whatever the period: of the chosen instrument, or of each.
+    m_w.lastControl->showControls(m_service->controlCharts({std::nullopt, instrumentId, {}, {}}));
 }
 
 void HistoryPage::loadLocal()
