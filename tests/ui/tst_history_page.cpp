@@ -22,9 +22,9 @@
 #include "model/DeviceGates.h"
 
 #include "history/core/HistoryFailure.h"
+#include "history/core/HistoryMerge.h"
 #include "history/server/HistoryFailureText.h"
 #include "history/sql/SqlHistoryStore.h"
-#include "history/core/HistoryMerge.h"
 #include "link/LinkFailureText.h"
 
 #include "ui/ArchiveChartView.h"
@@ -461,6 +461,29 @@ private slots:
         QCOMPARE(field->text(), QString());
         field->insert(QStringLiteral("Цех \\ 3"));
         QCOMPARE(field->text(), QStringLiteral("Цех \\ 3"));
+    }
+
+    // Records another program (the collector beside the window) adds to the
+    // history file are shown when the page is shown again, not only after a
+    // restart; showing it again with nothing written reads nothing anew.
+    void recordsWrittenElsewhereShownOnReturn()
+    {
+        HistoryFixture f;
+        const QDate today = QDate::currentDate();
+        QVERIFY(f.merged(1, {Measured(today, 8, 1)}));
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 1);
+        f.showPage("TabMain");
+        // Apart from the page: as the collector writes it.
+        QVERIFY(f.merged(1, {Measured(today, 9, 2), Measured(today, 10, 3)}));
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 3);
+        // Nothing written since: the rows shown stay the very ones.
+        f.table()->selectRow(1);
+        f.showPage("TabMain");
+        f.showPage("TabHistory");
+        QCOMPARE(f.shownRows(), 3);
+        QCOMPARE(f.table()->selectionModel()->selectedRows().size(), 1);
     }
 
     // "с – по" begins with the days the records span; a date typed over a

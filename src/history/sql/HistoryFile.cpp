@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "model/DataFolder.h"
@@ -41,6 +42,17 @@ NewHistory StartNewHistory(const QString &file)
         return result;
     SqlHistoryStore::OpenSqlite(file, &result.started);
     return result;
+}
+
+QString HistoryFileStamp(const QString &file)
+{
+    QString stamp;
+    for (const QString &name : {file, file + QStringLiteral("-wal")}) {
+        const QFileInfo info(name);
+        stamp += info.exists() ? QStringLiteral("%1@%2;").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch())
+                               : QStringLiteral("-;");
+    }
+    return stamp;
 }
 
 } // namespace tamers2

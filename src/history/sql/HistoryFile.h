@@ -20,6 +20,11 @@ QString DefaultHistoryFile();
 // it could not be moved (the file is then untouched).
 bool MoveHistoryAside(const QString &file, QString *movedTo);
 
+// What a write to the history file by any program (the collector beside the
+// window) changes: the size and time of the file and of its write-ahead log.
+// Equal stamps: nothing was written in between. Reads nothing but the folder.
+QString HistoryFileStamp(const QString &file);
+
 // A new history in place of a damaged one, as the operator asks for it.
 struct NewHistory
 {

@@ -20,6 +20,7 @@
 #include "history/core/HistoryExport.h"
 #include "history/server/HistoryFailureText.h"
 #include "history/sql/ControlCharts.h"
+#include "history/sql/HistoryFile.h"
 #include "history/sql/HistoryReport.h"
 
 #include "ui/ArchiveChartView.h"
@@ -246,13 +247,16 @@ void HistoryPage::serverRead(const ServerRead &read)
 
 bool HistoryPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_w.tab && event->type() == QEvent::Show && m_stale)
+    // Shown again after another program (the collector) wrote the file: shown anew.
+    if (watched == m_w.tab && event->type() == QEvent::Show && (m_stale || writtenElsewhere()))
         reload();
     // The columns share the table's width as it is once laid out.
     if (watched == m_w.table->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QObject::eventFilter(watched, event);
 }
+
+bool HistoryPage::writtenElsewhere() const { return !m_showsServer && HistoryFileStamp(historyFile()) != m_shownStamp; }
 
 void HistoryPage::reloadSoon()
 {
@@ -306,6 +310,8 @@ void HistoryPage::loadLocal()
         showGapsAndHealth();
     else
         m_w.showHealthAndGaps(QString(), QString());
+    // After the reads: what they wrote themselves (a new file, its log) is no change.
+    m_shownStamp = HistoryFileStamp(historyFile());
 }
 
 void HistoryPage::showGapsAndHealth()

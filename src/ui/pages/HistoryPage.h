@@ -147,6 +147,8 @@ private:
     // The records anew from the store, by the filter; later when the page is
     // hidden. With a server: asked of it, shown when they come.
     void reload();
+    // The file changed on disk since the records shown were read.
+    bool writtenElsewhere() const;
     void reloadSoon();
     void loadLocal();
     void showRows(QVector<HistoryRow> rows);
@@ -174,6 +176,7 @@ private:
     HistoryPeriod m_shownPeriod = HistoryPeriod::All;
     QVector<HistoryInstrument> m_instruments;
     bool m_stale = true;
+    QString m_shownStamp; // HistoryFileStamp of the records shown
 
     bool m_showsServer = false;
 };
