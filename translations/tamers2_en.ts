@@ -1348,6 +1348,10 @@
         <translation>control milk</translation>
     </message>
     <message>
+        <source>Строка %1: «%2» — не номер группы (0–255)</source>
+        <translation>Row %1: «%2» is not a group number (0–255)</translation>
+    </message>
+    <message>
         <source>Ни в одной строке нет метки &lt;Конец чека&gt;: в файл войдут все 49 строк, пустые тоже. Сохранить?</source>
         <translation>No row holds the mark &lt;Receipt end&gt;: all 49 rows will go into the file, blank ones too. Save?</translation>
     </message>

@@ -293,11 +293,14 @@ Outcome CheckControlMilk(SqlHistoryStore &store, const HistoryFilter &filter, co
         const QString what = QStringLiteral("%1 (%2), %3").arg(name).arg(chart.instrumentNumber).arg(chart.quantity);
         const ControlCheck &check = chart.check;
         if (!check.reference) {
-            PrintErrorLine(QStringLiteral("%1: %2 control values, fewer than %3 to compute the reference from; "
-                                          "give --mean and --sd")
+            // Enough values without a reference: the first ones are all equal.
+            const QString why = chart.points.size() < kReferenceValues
+                                    ? QStringLiteral("fewer than %1 to compute the reference from")
+                                    : QStringLiteral("the first %1 all equal, no SD to compute the reference from");
+            PrintErrorLine(QStringLiteral("%1: %2 control values, %3; give --mean and --sd")
                                .arg(what)
                                .arg(chart.points.size())
-                               .arg(kReferenceValues));
+                               .arg(why.arg(kReferenceValues)));
             continue;
         }
         ++checked;

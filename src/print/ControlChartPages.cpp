@@ -95,22 +95,12 @@ void paintLines(QPainter &painter, const QRectF &area, const QRectF &plot, const
 // Each violation's rule beside its first value, clear of its dot (`radius`).
 void paintRuleNames(QPainter &painter, const QRectF &plot, const ControlChart &chart, qreal radius)
 {
-    const QFontMetricsF metrics(painter.font(), painter.device());
-    QVector<int> labelled(chart.points.size(), 0);
-    for (const WestgardViolation &violation : chart.check.violations) {
-        const int first = violation.indices.constFirst();
-        const QPointF at = ControlPointAt(plot, chart, first);
-        const int row = labelled[first]++;
-        painter.setPen(ControlMarkColour(IsRejection(violation.rule) ? PointMark::Rejection : PointMark::Warning));
-        const QString name = WestgardRuleName(violation.rule);
-        const qreal width = metrics.horizontalAdvance(name);
-        // Above a value over the mean, below one under it, so the name keeps off the line.
-        const bool above = chart.check.reference && chart.points.at(first).value >= chart.check.reference->mean;
-        const qreal y =
-            above ? at.y() - radius - metrics.height() * (row + 1) : at.y() + radius + metrics.height() * row;
-        // Kept inside the plot: a value at either end would cut its name.
-        const qreal x = std::clamp(at.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
-        painter.drawText(QRectF(x, y, width, metrics.height()), Qt::AlignCenter, name);
+    const QVector<QRectF> boxes =
+        ControlRuleNameBoxes(plot, chart, radius, QFontMetricsF(painter.font(), painter.device()));
+    for (int v = 0; v < chart.check.violations.size(); ++v) {
+        const WestgardRule rule = chart.check.violations.at(v).rule;
+        painter.setPen(ControlMarkColour(IsRejection(rule) ? PointMark::Rejection : PointMark::Warning));
+        painter.drawText(boxes.at(v), Qt::AlignCenter, WestgardRuleName(rule));
     }
 }
 
@@ -273,6 +263,42 @@ QRectF ControlPlotArea(const QRectF &area)
     const qreal left = std::min(area.width() * 0.2, area.height() * 0.45);
     const qreal edge = area.height() * 0.08;
     return area.adjusted(left, edge, -area.width() * 0.02, -edge);
+}
+
+QVector<QRectF> ControlRuleNameBoxes(const QRectF &plot, const ControlChart &chart, qreal radius,
+                                     const QFontMetricsF &metrics)
+{
+    // The names of each value's violations, stacked in the order found.
+    QVector<QVector<int>> byValue(chart.points.size());
+    for (int v = 0; v < chart.check.violations.size(); ++v)
+        byValue[chart.check.violations.at(v).indices.constFirst()] << v;
+    QVector<QRectF> boxes(chart.check.violations.size());
+    const qreal height = metrics.height();
+    for (int index = 0; index < byValue.size(); ++index) {
+        const QVector<int> &names = byValue.at(index);
+        if (names.isEmpty())
+            continue;
+        qreal width = 0;
+        for (const int v : names)
+            width = std::max(width, metrics.horizontalAdvance(WestgardRuleName(chart.check.violations.at(v).rule)));
+        const QPointF at = ControlPointAt(plot, chart, index);
+        const qreal stack = height * names.size();
+        // Above a value over the mean, below one under it, so the names keep
+        // off the lines; beside the dot where the plot's edge leaves no room.
+        const bool overMean = chart.check.reference && chart.points.at(index).value >= chart.check.reference->mean;
+        QPointF topLeft(at.x() - width / 2, overMean ? at.y() - radius - stack : at.y() + radius);
+        if (topLeft.y() < plot.top() || topLeft.y() + stack > plot.bottom()) {
+            const qreal clear = radius * 1.25;
+            const bool right = at.x() + clear + width <= plot.right();
+            topLeft = QPointF(right ? at.x() + clear : at.x() - clear - width, at.y() - stack / 2);
+        }
+        // Kept inside the plot: a value at either end or edge would cut them.
+        topLeft.setX(std::clamp(topLeft.x(), plot.left(), std::max(plot.left(), plot.right() - width)));
+        topLeft.setY(std::clamp(topLeft.y(), plot.top(), std::max(plot.top(), plot.bottom() - stack)));
+        for (int row = 0; row < names.size(); ++row)
+            boxes[names.at(row)] = QRectF(topLeft.x(), topLeft.y() + height * row, width, height);
+    }
+    return boxes;
 }
 
 QPointF ControlPointAt(const QRectF &plot, const ControlChart &chart, int index)

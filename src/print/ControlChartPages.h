@@ -13,6 +13,7 @@
 #include "history/core/ControlChart.h"
 
 class QPagedPaintDevice;
+class QFontMetricsF;
 class QPainter;
 
 namespace tamers2 {
@@ -40,6 +41,11 @@ QVector<QStringList> ControlViolationRows(const ControlChart &chart);
 QRectF ControlPlotArea(const QRectF &area);
 // Where the value at `index` is drawn in `plot`.
 QPointF ControlPointAt(const QRectF &plot, const ControlChart &chart, int index);
+// Where each of the chart's violations (in its order) has its rule's name
+// written in `plot`: by its first value, clear of that value's dot of
+// `radius`, of the other names there and of the plot's edges.
+QVector<QRectF> ControlRuleNameBoxes(const QRectF &plot, const ControlChart &chart, qreal radius,
+                                     const QFontMetricsF &metrics);
 // The colour of a value's dot: marked or not.
 QColor ControlMarkColour(PointMark mark);
 // Paints the chart into `area`.

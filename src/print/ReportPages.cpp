@@ -335,8 +335,10 @@ void PaintReportChart(QPainter &painter, const QRectF &area, const ReportChart &
         painter.setBrush(Qt::NoBrush);
         painter.fillRect(QRectF(legend, area.top() + line * 0.35, line, line * 0.3), kLineColours[k]);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(legend + line * 1.3, area.top() + metrics.ascent() * 0.9), one.title);
-        legend += line * 2.5 + metrics.horizontalAdvance(one.title);
+        // The column's title as the table heads it, in the window's language.
+        const QString title = ShownText(one.title);
+        painter.drawText(QPointF(legend + line * 1.3, area.top() + metrics.ascent() * 0.9), title);
+        legend += line * 2.5 + metrics.horizontalAdvance(title);
     }
     if (!gaps.isEmpty()) {
         painter.fillRect(QRectF(legend, area.top() + line * 0.1, line, line * 0.8), ReportChartGapColour());
@@ -369,7 +371,8 @@ int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, con
         // outside the quantity's limit where it has one.
         const qreal outsideWidth = limit ? 0.13 : 0;
         QVector<qreal> widths(keys.size(), 0.14);
-        widths << 0.48 - 0.14 * keys.size() - outsideWidth << 0.08 << 0.11 << 0.11 << 0.11 << 0.11;
+        // The count's column wide enough for its English title ("Samples").
+        widths << 0.46 - 0.14 * keys.size() - outsideWidth << 0.10 << 0.11 << 0.11 << 0.11 << 0.11;
         QStringList columns = titles;
         if (limit) {
             widths << outsideWidth;

@@ -533,6 +533,7 @@ const Entry kTexts[] = {
     {QT_TRANSLATE_NOOP("tamers2", "Не более")}, // HistoryLimitsUpperColumn
     {QT_TRANSLATE_NOOP("tamers2", "%1: «%2» — не число")}, // HistoryLimitNotNumber
     {QT_TRANSLATE_NOOP("tamers2", "%1: нижний предел больше верхнего")}, // HistoryLimitsCrossed
+    {QT_TRANSLATE_NOOP("tamers2", "Строка %1: «%2» — не номер группы (0–255)")}, // HistoryGroupNotNumber
     {QT_TRANSLATE_NOOP("tamers2", "Ни в одной строке нет метки <Конец чека>: в файл войдут все 49 строк, "
                                   "пустые тоже. Сохранить?")},                            // NoEndMarkSaveWarning
     {QT_TRANSLATE_NOOP("tamers2", "Файл %1 не найден")},                                  // FileNotFoundDetail

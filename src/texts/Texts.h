@@ -442,6 +442,7 @@ enum class TextId {
     HistoryLimitsUpperColumn,         // "Не более"
     HistoryLimitNotNumber,            // "%1: «%2» — не число"
     HistoryLimitsCrossed,             // "%1: нижний предел больше верхнего"
+    HistoryGroupNotNumber,            // "Строка %1: «%2» — не номер группы (0–255)"
     NoEndMarkSaveWarning, // "Ни в одной строке нет метки <Конец чека>: в файл войдут ..."
     FileNotFoundDetail,     // "Файл %1 не найден"
     FolderNotFoundDetail,   // "Папка для файла %1 не найдена"

@@ -5,6 +5,7 @@
 
 #include "history/core/HistoryStore.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace tamers2 {
@@ -21,6 +22,11 @@ public:
     // The rows as the operator left them: a number 0..255 with a name or the
     // tick; a row without a valid number, or with neither, is left out.
     QVector<RecordGroup> groups() const;
+    // What keeps the dialog from closing, or empty: a row with a name or the
+    // tick whose number is no group number (0..255), which OK would lose.
+    QString problem() const;
+    // Closes only when no row would be lost, else shows the problem.
+    void accept() override;
     // The table, for tests.
     QTableWidget *table() const { return m_table; }
 
@@ -29,6 +35,7 @@ private:
     void keepOneEmptyRow();
 
     QTableWidget *m_table;
+    QLabel *m_problem;
 };
 
 } // namespace tamers2

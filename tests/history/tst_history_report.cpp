@@ -24,8 +24,8 @@
 #include "history/server/HistoryPush.h"
 #include "history/server/ServerHistoryStore.h"
 #include "history/sql/HistoryReport.h"
-#include "history/sql/SqlHistoryStore.h"
 #include "history/sql/HistorySchema.h"
+#include "history/sql/SqlHistoryStore.h"
 
 #include "sim/DeviceRealEncoder.h"
 
@@ -1001,6 +1001,11 @@ private slots:
         run = tool({"--history", history, "history", "qc", "--group", "1"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.errText().contains("fewer than 20"));
+        // Enough values, all equal (the density 1028.0 of every control): no
+        // SD to chart by, and said so, not that they are too few.
+        run = tool({"--history", history, "history", "qc", "--group", "9", "--quantity", ReportQuantityTitle(5)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errText().contains("22 control values, the first 20 all equal"), qPrintable(run.errText()));
         QCOMPARE(tool({"--history", history, "history", "qc"}).exitCode, 2);
         QCOMPARE(tool({"--history", history, "history", "qc", "--group", "9", "--mean", "3.5", "--sd", "0.1"}).exitCode,
                  2);

@@ -4,10 +4,10 @@
 #include <QtTest>
 
 #include "model/ArchiveFields.h"
+#include "model/MeasuredValue.h"
 
 #include "history/core/QualityLimits.h"
 #include "history/core/Westgard.h"
-#include "model/MeasuredValue.h"
 
 #include "sim/DeviceRealEncoder.h"
 
@@ -119,6 +119,11 @@ private slots:
             values << (k % 2 ? 3.6 : 3.4);
         QVERIFY(!CheckControls(values.mid(0, kReferenceValues - 1), std::nullopt).reference);
         QVERIFY(!CheckControls(repeated(3.5, kReferenceValues), std::nullopt).reference);
+        // Also equal values binary fractions cannot hold, whose mean is off
+        // by a rounding error: no SD of 1e-15 that the next equal value breaks.
+        for (const double equal : {8.6, 3.2, 1028.88, 0.1})
+            QVERIFY2(!CheckControls(repeated(equal, kReferenceValues + 10), std::nullopt).reference,
+                     qPrintable(QString::number(equal)));
 
         values << 4.0;
         ControlCheck check = CheckControls(values, std::nullopt);

@@ -11,12 +11,15 @@
 
 #include "model/ReceiptPreview.h"
 
+#include "print/ControlChartPages.h"
 #include "print/ReceiptPages.h"
 #include "print/ReportPages.h"
 
 #include <cmath>
 
 using namespace tamers2;
+
+Q_DECLARE_METATYPE(ControlChart)
 
 namespace {
 
@@ -34,6 +37,24 @@ QString poppler(const QString &program, const QStringList &arguments)
 constexpr double kPointsPerMm = 72 / 25.4;
 
 QDateTime day(int d, int hour = 0) { return QDateTime(QDate(2024, 3, d), QTime(hour, 0)); }
+
+// A control series of 20 values alternating 3.40 and 3.60 (mean 3.50, SD
+// 0.10), then `after` spliced in at `at` (-1: at the end).
+ControlChart controlChart(const QVector<double> &after, int at = -1)
+{
+    ControlChart chart;
+    chart.quantity = QStringLiteral("Жир");
+    QVector<double> values;
+    for (int k = 0; k < 20; ++k)
+        values << (k % 2 ? 3.6 : 3.4);
+    if (at < 0)
+        values += after;
+    else
+        values = values.mid(0, at) + after + values.mid(at);
+    for (double value : values)
+        chart.points << ControlPoint{std::nullopt, value};
+    return CheckedChart(chart, ControlReference{3.5, 0.1, false});
+}
 
 } // namespace
 
@@ -161,6 +182,44 @@ private slots:
         }
         for (int x = 0; x < empty.width(); ++x)
             QVERIFY(empty.pixel(x, 100) != gap);
+    }
+
+    // Rule names by their value, on paper's proportions and the window's:
+    // inside the plot (not across its frame, as two names stacked over a
+    // value 30 SD high at the right end once were), clear of the value's dot
+    // and of each other.
+    void controlRuleNamesStayInsideThePlot_data()
+    {
+        QTest::addColumn<ControlChart>("chart");
+        QTest::addColumn<int>("names");
+        QTest::newRow("far high at the end") << controlChart({6.5}) << 2;
+        QTest::newRow("far low at the end") << controlChart({0.5}) << 2;
+        QTest::newRow("far high first") << controlChart({6.5}, 0) << 2;
+        QTest::newRow("far high in the middle") << controlChart({6.5}, 10) << 2;
+        QTest::newRow("a warning in the middle") << controlChart({3.75}, 10) << 1;
+    }
+
+    void controlRuleNamesStayInsideThePlot()
+    {
+        QFETCH(ControlChart, chart);
+        QFETCH(int, names);
+        QCOMPARE(chart.check.violations.size(), names);
+        for (const QRectF area : {QRectF(0, 0, 1600, 700), QRectF(0, 0, 560, 300)}) {
+            const QRectF plot = ControlPlotArea(area);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(int(area.height() / 28));
+            const qreal radius = plot.height() / 60;
+            const QVector<QRectF> boxes = ControlRuleNameBoxes(plot, chart, radius, QFontMetricsF(font));
+            QCOMPARE(boxes.size(), names);
+            for (int v = 0; v < boxes.size(); ++v) {
+                const QRectF box = boxes.at(v);
+                QVERIFY2(plot.contains(box), qPrintable(QStringLiteral("%1 out of the plot").arg(v)));
+                const QPointF dot = ControlPointAt(plot, chart, chart.check.violations.at(v).indices.constFirst());
+                QVERIFY(!box.intersects(QRectF(dot - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius))));
+                for (int w = 0; w < v; ++w)
+                    QVERIFY(!box.intersects(boxes.at(w)));
+            }
+        }
     }
 };
 

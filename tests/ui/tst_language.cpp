@@ -18,10 +18,12 @@
 
 #include "model/Archive.h"
 #include "model/FileFailure.h"
+#include "model/ImageFiles.h"
 #include "model/MemoryMap.h"
 
 #include "history/core/MeasurementText.h"
 #include "history/sql/ControlCharts.h"
+#include "history/sql/HistoryReport.h"
 #include "history/sql/SqlHistoryStore.h"
 
 #include "sim/DeviceRealEncoder.h"
@@ -43,6 +45,7 @@
 #include "FormFixture.h"
 #include "PdfText.h"
 #include "ScratchFolder.h"
+#include "print/ReportPages.h"
 
 using namespace tamers2;
 
@@ -333,8 +336,27 @@ private slots:
         russian = RussianShown(control, russian);
         // Its printed page says the same.
         FileFailure failure;
+        HistoryFailure failureOfHistory = HistoryFailure::None;
         QVERIFY(control.savePdf(folder.path("control.pdf"), &failure));
         for (const QString &line : PdfText(folder.path("control.pdf")).split(QLatin1Char('\n'))) {
+            if (line.contains(kCyrillic))
+                russian << line;
+        }
+
+        // So does the period's report with the page's chart: the chart's
+        // legend and every column title whole (none cut with "…").
+        const auto report = ReportOfHistoryFile(history, {}, ReportGrouping::Group, &failureOfHistory);
+        QVERIFY(report);
+        ReportChart chart;
+        chart.lines.append({ReportQuantityTitle(4),
+                            {{QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 3.4, 1},
+                             {QDateTime(QDate(2024, 3, 10), QTime(1, 0)), 3.6, 2}}});
+        QVERIFY(SaveBytesToFile(PeriodReportPdf(*report, Text(TextId::ReportWholeHistory), chart),
+                                folder.path("report.pdf"), &failure));
+        const QString reportText = PdfText(folder.path("report.pdf"));
+        QVERIFY2(reportText.contains(QStringLiteral("Samples")), qPrintable(reportText));
+        QVERIFY2(!reportText.contains(QStringLiteral("…")), qPrintable(reportText));
+        for (const QString &line : reportText.split(QLatin1Char('\n'))) {
             if (line.contains(kCyrillic))
                 russian << line;
         }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -170,8 +171,8 @@ private slots:
     }
 
     // "Группы…": a row renamed, one emptied, one typed into the empty row
-    // (a new empty row follows), one with no valid number; what the dialog
-    // gives becomes the groups in force, and only the changed ones are
+    // (a new empty row follows), one with no valid number, which keeps the
+    // dialog open with OK; what the dialog gives becomes the groups in force, and only the changed ones are
     // written: a second time writes nothing.
     void groupsEditedAndKept()
     {
@@ -195,6 +196,17 @@ private slots:
         table->item(3, 1)->setText(QStringLiteral("Маршрут 3"));
         table->item(4, 0)->setText(QStringLiteral("300"));
         table->item(4, 1)->setText(QStringLiteral("никакой"));
+        // OK with the named row numbered 300 keeps the dialog open, naming
+        // the row, instead of dropping the name typed into it.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.problem(), QStringLiteral("Строка 5: «300» — не номер группы (0–255)"));
+        // The columns of the number and the tick are as wide as their titles.
+        for (const int column : {0, 2})
+            QVERIFY(table->horizontalHeader()->sectionSize(column)
+                    >= table->horizontalHeader()->sectionSizeHint(column));
         const QVector<RecordGroup> wanted = dialog.groups();
         QCOMPARE(wanted.size(), 3);
         const qsizetype before = store->groupSettings()->size();

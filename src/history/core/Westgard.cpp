@@ -95,6 +95,11 @@ std::optional<ControlReference> ComputedReference(const QVector<double> &values)
 {
     if (values.size() < kReferenceValues)
         return std::nullopt;
+    // Equal values (8.60 twenty times) leave a rounding error for an SD
+    // (1e-15), against which the next equal value would break 10-x.
+    if (std::all_of(values.cbegin(), values.cbegin() + kReferenceValues,
+                    [&values](double value) { return value == values.constFirst(); }))
+        return std::nullopt;
     double sum = 0;
     for (int k = 0; k < kReferenceValues; ++k)
         sum += values.at(k);
