@@ -29,7 +29,7 @@ namespace {
 
 QString valueText(const std::optional<double> &value)
 {
-    return value ? FormatMeasuredValue(*value, QLocale::c()) : QString();
+    return value ? FormatMeasuredValue(*value, QLocale()) : QString();
 }
 
 QStandardItem *cell(const QString &text, bool number)

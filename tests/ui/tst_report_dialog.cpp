@@ -94,6 +94,14 @@ private slots:
         dialog.showGrouping(ReportGrouping::Instrument);
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("Прибор"));
+        // Numbers as the history table beside it writes them: in the
+        // window's language (the files keep '.').
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        dialog.showGrouping(ReportGrouping::Group);
+        const QString mean = table->item(5, 3)->text();
+        QLocale::setDefault(before);
+        QVERIFY2(mean.contains(QLatin1Char(',')) && !mean.contains(QLatin1Char('.')), qPrintable(mean));
         dialog.showGrouping(ReportGrouping::Group);
 
         const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
