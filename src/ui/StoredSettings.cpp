@@ -156,40 +156,63 @@ void StoredSettings::KeepQtSettingsInPortableFolder()
 
 namespace {
 
-const QString kQtRegistryParent = QStringLiteral("HKEY_CURRENT_USER\\Software");
-const QString kQtRegistryGroup = QStringLiteral("QtProject");
+// Where QSettings(QSettings::UserScope, "QtProject"), which Qt's file
+// dialog writes through, keeps its group "FileDialog" below Software.
+const QStringList kQtDialogPath{QStringLiteral("QtProject"), QStringLiteral("OrganizationDefaults"),
+                                QStringLiteral("FileDialog")};
 
 } // namespace
+
+StoredSettings::QtDialogRegistryGuard::Kept::Kept(QSettings &software)
+{
+    QString path;
+    for (const QString &part : kQtDialogPath) {
+        if (!path.isEmpty())
+            software.beginGroup(path);
+        const bool there = software.childGroups().contains(part);
+        if (!path.isEmpty())
+            software.endGroup();
+        path += (path.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        if (!there) {
+            m_firstMissing = path;
+            return;
+        }
+    }
+    software.beginGroup(path);
+    for (const QString &key : software.allKeys())
+        m_values.insert(key, software.value(key));
+    software.endGroup();
+}
+
+void StoredSettings::QtDialogRegistryGuard::Kept::putBack(QSettings &software) const
+{
+    if (!m_firstMissing.isEmpty()) {
+        software.remove(m_firstMissing);
+    } else {
+        const QString group = kQtDialogPath.join(QLatin1Char('/'));
+        software.remove(group);
+        software.beginGroup(group);
+        for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
+            software.setValue(value.key(), value.value());
+        software.endGroup();
+    }
+    software.sync();
+}
 
 StoredSettings::QtDialogRegistryGuard::QtDialogRegistryGuard()
 {
 #ifdef Q_OS_WIN
     if (PortableFolder().isEmpty())
         return;
-    m_active = true;
-    QSettings parent(kQtRegistryParent, QSettings::NativeFormat);
-    m_existed = parent.childGroups().contains(kQtRegistryGroup);
-    if (!m_existed)
-        return;
-    parent.beginGroup(kQtRegistryGroup);
-    for (const QString &key : parent.allKeys())
-        m_before.insert(key, parent.value(key));
+    m_software = std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat);
+    m_kept.emplace(*m_software);
 #endif
 }
 
 StoredSettings::QtDialogRegistryGuard::~QtDialogRegistryGuard()
 {
-    if (!m_active)
-        return;
-    QSettings parent(kQtRegistryParent, QSettings::NativeFormat);
-    parent.remove(kQtRegistryGroup);
-    if (m_existed) {
-        parent.beginGroup(kQtRegistryGroup);
-        for (auto value = m_before.cbegin(); value != m_before.cend(); ++value)
-            parent.setValue(value.key(), value.value());
-        parent.endGroup();
-    }
-    parent.sync();
+    if (m_kept)
+        m_kept->putBack(*m_software);
 }
 
 StoredSettings::~StoredSettings()

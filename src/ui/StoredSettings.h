@@ -8,9 +8,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "history/core/ServerAddress.h"
 #include "texts/Texts.h"
 
+#include "history/core/ServerAddress.h"
 
 #include <memory>
 #include <optional>
@@ -61,8 +61,8 @@ public:
     // Made just before one of Qt's file dialogs and gone after it: in a
     // portable folder on Windows, Qt's file dialog writes its last folder and
     // view to HKEY_CURRENT_USER\Software\QtProject whatever is asked; the
-    // guard puts that key back as it was when the guard was made, or removes
-    // it where there was none. Does nothing elsewhere.
+    // guard puts them back as they were when it was made (Kept). Does
+    // nothing elsewhere.
     class QtDialogRegistryGuard
     {
     public:
@@ -71,10 +71,27 @@ public:
         QtDialogRegistryGuard(const QtDialogRegistryGuard &) = delete;
         QtDialogRegistryGuard &operator=(const QtDialogRegistryGuard &) = delete;
 
+        // What Qt's file dialog keeps under `software` (the registry's
+        // HKEY_CURRENT_USER\Software on Windows): its group
+        // QtProject/OrganizationDefaults/FileDialog, taken as it is and put
+        // back as it was. Where the dialog's writing made a key (QtProject
+        // itself, its OrganizationDefaults or FileDialog), putting back
+        // removes that key whole; nothing else of QtProject (other Qt
+        // programs' settings) is read or written.
+        class Kept
+        {
+        public:
+            explicit Kept(QSettings &software);
+            void putBack(QSettings &software) const;
+
+        private:
+            QString m_firstMissing; // the shallowest key of the group's path not there; empty: all were
+            QVariantMap m_values;
+        };
+
     private:
-        bool m_active = false;
-        bool m_existed = false;
-        QVariantMap m_before;
+        std::unique_ptr<QSettings> m_software; // the guard's one reader of the registry
+        std::optional<Kept> m_kept;
     };
 
     // The chosen port; empty when none is remembered.

@@ -152,6 +152,52 @@ private:
     }
 
 private slots:
+    // What the guard around Qt's file dialog puts back: the dialog's own
+    // group as it was, keys the dialog made removed whole, and nothing else
+    // of QtProject touched, so another Qt program's settings written
+    // meanwhile stand. An INI file plays HKEY_CURRENT_USER\\Software here.
+    void dialogKeysPutBack_data()
+    {
+        QTest::addColumn<QStringList>("before"); // key=value lines below Software
+        QTest::addColumn<QStringList>("after");
+        const QString dialog = QStringLiteral("QtProject/OrganizationDefaults/FileDialog/");
+        QTest::newRow("no QtProject: none left")
+            << QStringList{QStringLiteral("Other/kept=1")} << QStringList{QStringLiteral("Other/kept=1")};
+        QTest::newRow("QtProject of another Qt program only: its keys alone")
+            << QStringList{QStringLiteral("QtProject/Designer/geometry=old")}
+            << QStringList{QStringLiteral("QtProject/Designer/geometry=new")};
+        QTest::newRow("the dialog's group there: as it was, the rest as it is now")
+            << QStringList{dialog + QStringLiteral("lastVisited=C:/A"),
+                           QStringLiteral("QtProject/Designer/geometry=old")}
+            << QStringList{QStringLiteral("QtProject/Designer/geometry=new"),
+                           dialog + QStringLiteral("lastVisited=C:/A")};
+    }
+
+    void dialogKeysPutBack()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        const QString file = at(QStringLiteral("software.ini"));
+        QFile::remove(file);
+        QSettings software(file, QSettings::IniFormat);
+        for (const QString &line : before)
+            software.setValue(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        const tamers2::StoredSettings::QtDialogRegistryGuard::Kept kept(software);
+        // The dialog writes its own; another Qt program writes its own meanwhile.
+        const QString dialog = QStringLiteral("QtProject/OrganizationDefaults/FileDialog/");
+        software.setValue(dialog + QStringLiteral("lastVisited"), QStringLiteral("C:/B"));
+        software.setValue(dialog + QStringLiteral("history"), QStringLiteral("C:/B"));
+        if (software.contains(QStringLiteral("QtProject/Designer/geometry")))
+            software.setValue(QStringLiteral("QtProject/Designer/geometry"), QStringLiteral("new"));
+        kept.putBack(software);
+        QStringList now;
+        for (const QString &key : software.allKeys())
+            now << key + QLatin1Char('=') + software.value(key).toString();
+        QCOMPARE(now, after);
+        QCOMPARE(software.childGroups().contains(QStringLiteral("QtProject")),
+                 before.join(QString()).contains(QStringLiteral("QtProject")));
+    }
+
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
