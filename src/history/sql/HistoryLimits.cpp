@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QVariant>
 
+#include "history/core/SettingRows.h"
 #include "history/sql/SqlHistoryStore.h"
 
 #include <algorithm>
@@ -48,16 +49,12 @@ std::optional<QVector<QualityLimit>> SqlHistoryStore::qualityLimits()
     const auto all = limitSettings();
     if (!all)
         return std::nullopt;
-    // Oldest first: a later setting of a column takes the earlier's place.
-    std::map<int, QualityLimit> newest;
+    QVector<QualityLimit> limits;
     for (const QualityLimitSetting &one : *all)
-        newest[one.limit.column] = one.limit;
-    QVector<QualityLimit> inForce;
-    for (const auto &[column, limit] : newest) {
-        if (limit.lower || limit.upper)
-            inForce << limit;
-    }
-    return inForce;
+        limits << one.limit;
+    return NewestInForce(
+        limits, [](const QualityLimit &one) { return one.column; },
+        [](const QualityLimit &one) { return one.lower || one.upper; });
 }
 
 bool SqlHistoryStore::setQualityLimits(const QVector<QualityLimit> &limits)
@@ -81,24 +78,15 @@ bool SqlHistoryStore::setQualityLimits(const QVector<QualityLimit> &limits)
     m_connection->setFailure(HistoryFailure::None);
     if (!m_sql.begin())
         return false;
-    // Later than any setting kept, whatever the clock did.
-    QSqlQuery latest(m_connection->database());
-    if (!m_sql.run(latest, QStringLiteral("SELECT MAX(set_at) FROM quality_limit"), {})) {
-        m_sql.rollback();
-        return false;
-    }
-    qint64 at = QDateTime::currentMSecsSinceEpoch();
-    if (m_sql.nextRow(latest) && !latest.value(0).isNull())
-        at = std::max(at, latest.value(0).toLongLong() + 1);
-    latest.finish();
-    bool ok = !m_connection->failed();
+    const std::optional<qint64> at = m_sql.settingTime(QStringLiteral("SELECT MAX(set_at) FROM quality_limit"), {});
+    bool ok = at.has_value();
     for (const QualityLimit &one : changed) {
         QSqlQuery insert(m_connection->database());
         ok = ok
              && m_sql.run(insert,
                           QStringLiteral("INSERT INTO quality_limit (position, lower_bound, upper_bound, set_at) "
                                          "VALUES (?, ?, ?, ?)"),
-                          {one.column, boundValue(one.lower), boundValue(one.upper), at});
+                          {one.column, boundValue(one.lower), boundValue(one.upper), *at});
     }
     if (!ok || !m_sql.commit()) {
         m_sql.rollback();

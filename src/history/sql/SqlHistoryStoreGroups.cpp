@@ -5,6 +5,7 @@
 
 #include "texts/Quoting.h"
 
+#include "history/core/SettingRows.h"
 #include "history/sql/SqlHistoryStore.h"
 
 #include <algorithm>
@@ -44,16 +45,9 @@ std::optional<QVector<RecordGroup>> SqlHistoryStore::groups()
     const auto all = groupSettings();
     if (!all)
         return std::nullopt;
-    // Oldest first: a later setting of a number takes the earlier's place.
-    std::map<int, RecordGroup> newest;
-    for (const RecordGroup &one : *all)
-        newest[one.number] = one;
-    QVector<RecordGroup> inForce;
-    for (const auto &[number, one] : newest) {
-        if (!one.name.isEmpty() || one.control)
-            inForce << one;
-    }
-    return inForce;
+    return NewestInForce(
+        *all, [](const RecordGroup &one) { return one.number; },
+        [](const RecordGroup &one) { return !one.name.isEmpty() || one.control; });
 }
 
 bool SqlHistoryStore::setGroup(int number, const QString &name, bool control)
@@ -63,21 +57,13 @@ bool SqlHistoryStore::setGroup(int number, const QString &name, bool control)
     m_connection->setFailure(HistoryFailure::None);
     if (!m_sql.begin())
         return false;
-    // Later than any setting of the number kept, whatever the clock did.
-    QSqlQuery latest(m_connection->database());
-    if (!m_sql.run(latest, QStringLiteral("SELECT MAX(set_at) FROM group_name WHERE number = ?"), {number})) {
-        m_sql.rollback();
-        return false;
-    }
-    qint64 at = QDateTime::currentMSecsSinceEpoch();
-    if (m_sql.nextRow(latest) && !latest.value(0).isNull())
-        at = std::max(at, latest.value(0).toLongLong() + 1);
-    latest.finish();
+    const std::optional<qint64> at =
+        m_sql.settingTime(QStringLiteral("SELECT MAX(set_at) FROM group_name WHERE number = ?"), {number});
     QSqlQuery insert(m_connection->database());
-    if (m_connection->failed()
+    if (!at
         || !m_sql.run(insert,
                       QStringLiteral("INSERT INTO group_name (number, name, control, set_at) VALUES (?, ?, ?, ?)"),
-                      {number, keptName(name), control ? 1 : 0, at})
+                      {number, keptName(name), control ? 1 : 0, *at})
         || !m_sql.commit()) {
         m_sql.rollback();
         return false;

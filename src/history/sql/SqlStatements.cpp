@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tamers2 {
 
 namespace {
@@ -125,6 +127,19 @@ bool SqlStatements::runEach(const QString &sql, const QVector<QVariantList> &row
         return false;
     }
     return true;
+}
+
+std::optional<qint64> SqlStatements::settingTime(const QString &newestSql, const QVariantList &values)
+{
+    QSqlQuery latest(m_connection.database());
+    if (!run(latest, newestSql, values))
+        return std::nullopt;
+    qint64 at = QDateTime::currentMSecsSinceEpoch();
+    if (nextRow(latest) && !latest.value(0).isNull())
+        at = std::max(at, latest.value(0).toLongLong() + 1);
+    if (m_connection.failed())
+        return std::nullopt;
+    return at;
 }
 
 } // namespace tamers2

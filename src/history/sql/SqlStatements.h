@@ -42,6 +42,11 @@ public:
     // `sql` run once for each of `rows`, in one write transaction: all or
     // nothing. No rows: nothing begun, true.
     bool runEach(const QString &sql, const QVector<QVariantList> &rows);
+    // The time (ms since 1970) for a new setting row: now, or just after the
+    // newest that `newestSql` (a SELECT MAX(set_at) … with `values`) finds,
+    // so a setting is later than any kept whatever the computer's clock did.
+    // None, with the failure kept, when the statement fails.
+    std::optional<qint64> settingTime(const QString &newestSql, const QVariantList &values);
     // `statement` (its %1 the rows) prepared for `rows` rows of `columns`
     // values, made once for each number of rows.
     QSqlQuery &batchInsert(std::map<int, QSqlQuery> &cache, const QString &statement, int columns, int rows);
