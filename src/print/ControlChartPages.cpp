@@ -365,10 +365,8 @@ int PaintControlCharts(QPagedPaintDevice &device, const QVector<ControlChart> &c
 {
     if (charts.isEmpty())
         return 0;
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                     QPageLayout::Millimeter));
     QPainter painter;
-    if (!painter.begin(&device))
+    if (!PageFrame::BeginA4(device, painter))
         return 0;
     ChartPages pages(device, painter, period);
     for (const ControlChart &chart : charts)

@@ -2,6 +2,8 @@
 #include "print/PageFrame.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -21,6 +23,13 @@ PageFrame::PageFrame(QPagedPaintDevice &device, QPainter &painter, const QString
     m_title = m_bold;
     m_title.setPointSize(14);
     m_line = QFontMetricsF(m_text, &device).height() * 1.5;
+}
+
+bool PageFrame::BeginA4(QPagedPaintDevice &device, QPainter &painter)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                     QPageLayout::Millimeter));
+    return painter.begin(&device);
 }
 
 qreal PageFrame::width() const { return m_device.width(); }

@@ -15,6 +15,11 @@ namespace tamers2 {
 class PageFrame
 {
 public:
+    // `device` laid out as every printed page of the history is (A4
+    // portrait, 15 mm margins) and `painter` begun on it; false when it
+    // cannot paint there.
+    static bool BeginA4(QPagedPaintDevice &device, QPainter &painter);
+
     // `pages`: the page the painter is on (0: none begun yet).
     PageFrame(QPagedPaintDevice &device, QPainter &painter, const QString &period, int pages);
 

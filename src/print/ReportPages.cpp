@@ -352,10 +352,8 @@ void PaintReportChart(QPainter &painter, const QRectF &area, const ReportChart &
 int PaintPeriodReport(QPagedPaintDevice &device, const PeriodReport &report, const QString &period,
                       const ReportChart &chart)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                     QPageLayout::Millimeter));
     QPainter painter;
-    if (!painter.begin(&device))
+    if (!PageFrame::BeginA4(device, painter))
         return 0;
     Pages pages(device, painter, period);
     if (!chart.isEmpty())
